@@ -1,0 +1,167 @@
+#include "proc2d/processing_dll.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace proc2d {
+
+wxString ProcessingFolder;
+
+namespace {
+
+// One resolution step: the name to look up and how to store what was found.
+struct EntrySlot {
+    const char* name;
+    void (*store)(ProcessingDLL& dll, void* address);
+};
+
+#define PROC2D_ENTRY(entry)                                                       \
+    EntrySlot {                                                                   \
+        #entry, [](ProcessingDLL& dll, void* address) {                           \
+            dll.entry = reinterpret_cast<decltype(ProcessingDLL::entry)>(address); \
+        }                                                                         \
+    }
+
+// The order of resolution is part of the library's contract.
+const EntrySlot kEntrySlots[kEntryPointCount] = {
+    PROC2D_ENTRY(ImageProcessor2DCreate),
+    PROC2D_ENTRY(ImageProcessor2DDestroy),
+    PROC2D_ENTRY(ImageProcessor2DLoadImage),
+    PROC2D_ENTRY(ImageProcessor2DLoadImageEx),
+    PROC2D_ENTRY(ImageProcessor2DLoadFrame),
+    PROC2D_ENTRY(ImageProcessor2DLoadFrameEx),
+    PROC2D_ENTRY(ImageProcessor2DGetImageInformation),
+    PROC2D_ENTRY(ImageProcessor2DSaveImage),
+    PROC2D_ENTRY(ImageProcessor2DGetStepCount),
+    PROC2D_ENTRY(ImageProcessor2DGetStepId),
+    PROC2D_ENTRY(ImageProcessor2DIsStepInExclusiveMode),
+    PROC2D_ENTRY(ImageProcessor2DGetStepAlgoCount),
+    PROC2D_ENTRY(ImageProcessor2DGetStepAlgoId),
+    PROC2D_ENTRY(ImageProcessor2DGetAlgoParameter),
+    PROC2D_ENTRY(ImageProcessor2DGetAlgoParameterRange),
+    PROC2D_ENTRY(ImageProcessor2DSetAlgoParameter),
+    PROC2D_ENTRY(ImageProcessor2DEnableAlgo),
+    PROC2D_ENTRY(ImageProcessor2DIsAlgoEnabled),
+    PROC2D_ENTRY(ImageProcessor2DLoadState),
+    PROC2D_ENTRY(ImageProcessor2DSaveState),
+    PROC2D_ENTRY(ImageProcessor2DSetState),
+    PROC2D_ENTRY(ImageProcessor2DGetState),
+    PROC2D_ENTRY(ImageProcessor2DResetState),
+    PROC2D_ENTRY(ImageProcessor2DGetOriginalHBITMAP),
+    PROC2D_ENTRY(ImageProcessor2DGetProcessedHBITMAP),
+    PROC2D_ENTRY(ImageProcessor2DGetIntegerValue),
+    PROC2D_ENTRY(ImageProcessor2DGetFloatValue),
+    PROC2D_ENTRY(ImageProcessor2DGetStringValue),
+    PROC2D_ENTRY(LocalProcessor2DCreate),
+    PROC2D_ENTRY(LocalProcessor2DDestroy),
+    PROC2D_ENTRY(LocalProcessor2DGetParameterCount),
+    PROC2D_ENTRY(LocalProcessor2DGetParameterId),
+    PROC2D_ENTRY(LocalProcessor2DGetParameter),
+    PROC2D_ENTRY(LocalProcessor2DGetParameterRange),
+    PROC2D_ENTRY(LocalProcessor2DSetParameter),
+    PROC2D_ENTRY(LocalProcessor2DExecute),
+    PROC2D_ENTRY(ImageProcessor2DInfo),
+    PROC2D_ENTRY(ImageProcessor2DPurgeBuffers),
+    PROC2D_ENTRY(ImageProcessor2DPurgeBuffersFromStep),
+};
+
+#undef PROC2D_ENTRY
+
+// Serialises binding attempts made through the accessor; `published` lets a
+// bound library be used without taking it.
+std::mutex bindMutex;
+std::atomic<bool> published{false};
+
+}  // namespace
+
+const char* EntryPointName(std::size_t index) {
+    return index < kEntryPointCount ? kEntrySlots[index].name : nullptr;
+}
+
+bool IsRequired(std::size_t index) {
+    return index < kRequiredEntryPointCount;
+}
+
+ProcessingDLL::ProcessingDLL(const wxString& folder, const wxString& fileName, unsigned char flag)
+    : ExternalLibrary(flag) {
+    if (!folder.empty()) Bind(folder, fileName);
+}
+
+ProcessingDLL::~ProcessingDLL() {
+    Clear();
+}
+
+ProcessingDLL& ProcessingDLL::Instance() {
+    static ProcessingDLL instance(wxString(), wxString(WSM_LIBRARY_FILE_NAME), 1);
+    return instance;
+}
+
+void ProcessingDLL::Clear() {
+    Unload();
+    for (const EntrySlot& slot : kEntrySlots) slot.store(*this, nullptr);
+}
+
+void* ProcessingDLL::GetProcAddress(const char* name) const {
+    if (module_ == nullptr) return nullptr;
+    return platform::GetProcAddress(module_, name);
+}
+
+bool ProcessingDLL::Bind(const wxString& folder, const wxString& fileName) {
+    Clear();
+    // The processing folder already ends in a separator, so the joined path
+    // holds two; the system accepts that.
+    wxString path = fileName;
+    if (!folder.empty()) path = folder + GetPathSeparator() + fileName;
+    if (path.empty()) {
+        Clear();
+        return false;
+    }
+    if (!Load(path)) {
+        Clear();
+        return false;
+    }
+    for (std::size_t index = 0; index < kEntryPointCount; ++index) {
+        void* address = GetProcAddress(kEntrySlots[index].name);
+        kEntrySlots[index].store(*this, address);
+        if (address == nullptr && IsRequired(index)) {
+            Clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string ProcessingDLL::InfoText(const char* key, const char* fallback) const {
+    if (ImageProcessor2DInfo != nullptr) {
+        const char* text = nullptr;
+        if (ImageProcessor2DInfo(key, &text) != 0 && text != nullptr) return text;
+    }
+    return fallback;
+}
+
+std::string ProcessingDLL::GetApiVersion() const {
+    return InfoText("apiversion", "1.0");
+}
+
+std::string ProcessingDLL::GetDllVersion() const {
+    return InfoText("dllversion", "");
+}
+
+bool ProcessingDLL::CanBind(const wxString& folder, const wxString& fileName, unsigned char flag) {
+    ProcessingDLL probe(folder, fileName, flag);
+    return probe.IsLoaded();
+}
+
+ProcessingDLL* GetProcessingDLL() {
+    ProcessingDLL& dll = ProcessingDLL::Instance();
+    if (published.load(std::memory_order_acquire) && dll.IsLoaded()) return &dll;
+    std::lock_guard<std::mutex> lock(bindMutex);
+    // Another caller may have bound it while this one waited.
+    if (!dll.IsLoaded() && !ProcessingFolder.empty()) {
+        dll.Bind(ProcessingFolder, wxString(WSM_LIBRARY_FILE_NAME));
+    }
+    published.store(dll.IsLoaded(), std::memory_order_release);
+    return &dll;
+}
+
+}  // namespace proc2d
