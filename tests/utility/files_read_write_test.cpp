@@ -1,0 +1,102 @@
+#include <string>
+
+#include <boost/filesystem/operations.hpp>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "harness/test_support.h"
+#include "utility/files.h"
+
+namespace {
+
+wxString Text(const std::string& path) {
+    return wxString::FromUTF8(path);
+}
+
+std::string ReadBack(const std::string& path) {
+    std::string bytes;
+    EXPECT_TRUE(utility::ReadFileToString(Text(path), bytes)) << path;
+    return bytes;
+}
+
+TEST(ReadFileToString, ReadsEveryByte) {
+    testsupport::TempDir dir;
+    std::string binary("\0\x01\xff\0\r\n\x1a", 7);
+    binary += std::string(100000, '\0') + "end";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"text.xml", "<a>\n</a>"},
+        {"binary.bin", binary},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.Write(c.name, c.bytes);
+        std::string out = "earlier content that must go";
+        ASSERT_TRUE(utility::ReadFileToString(Text(path), out)) << c.name;
+        EXPECT_EQ(out.size(), c.bytes.size()) << c.name;
+        EXPECT_TRUE(out == c.bytes) << c.name;
+    }
+}
+
+TEST(ReadFileToString, FailuresLeaveTheOutputAsItWas) {
+    testsupport::TempDir dir;
+    dir.Write("folder/inside", "x");
+    const std::string paths[] = {
+        dir.Str() + "/missing",
+        dir.Str() + "/folder",
+        "",
+        "/dev/null",  // not a regular file
+    };
+    for (const std::string& path : paths) {
+        std::string out = "kept";
+        EXPECT_FALSE(utility::ReadFileToString(Text(path), out)) << path;
+        EXPECT_EQ(out, "kept") << path;
+    }
+}
+
+TEST(ReadFileToString, UnreadableFileIsAFailure) {
+    if (testsupport::RunningAsRoot()) GTEST_SKIP() << "root reads every file";
+    testsupport::TempDir dir;
+    const std::string path = dir.Write("secret", "abc");
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    std::string out = "kept";
+    EXPECT_FALSE(utility::ReadFileToString(Text(path), out));
+    EXPECT_EQ(out, "kept");
+}
+
+TEST(WriteTextFile, WritesUtf8WithoutMarkAndReplacesContent) {
+    testsupport::TempDir dir;
+    const std::string path = dir.Str() + "/out.txt";
+    ASSERT_TRUE(utility::WriteTextFile(Text(path), wxString::FromUTF8("Zahn 11 – Größe")));
+    EXPECT_EQ(ReadBack(path), "Zahn 11 \xE2\x80\x93 Gr\xC3\xB6\xC3\x9F" "e");
+
+    ASSERT_TRUE(utility::WriteTextFile(Text(path), "short"));
+    EXPECT_EQ(ReadBack(path), "short");
+
+    ASSERT_TRUE(utility::WriteTextFile(Text(path), ""));
+    EXPECT_EQ(ReadBack(path), "");
+}
+
+TEST(WriteTextFile, NewFileGetsReadWriteBitsUnderTheUmask) {
+    testsupport::TempDir dir;
+    const std::string path = dir.Str() + "/fresh.txt";
+    const mode_t mask = umask(022);
+    const bool written = utility::WriteTextFile(Text(path), "x");
+    umask(mask);
+    ASSERT_TRUE(written);
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+TEST(WriteTextFile, UnwritablePlacesAreFailures) {
+    testsupport::TempDir dir;
+    dir.Write("folder/inside", "x");
+    EXPECT_FALSE(utility::WriteTextFile(Text(dir.Str() + "/folder"), "x"));
+    EXPECT_FALSE(utility::WriteTextFile(Text(dir.Str() + "/no/such/folder/file.txt"), "x"));
+    EXPECT_FALSE(utility::WriteTextFile("", "x"));
+}
+
+}  // namespace
