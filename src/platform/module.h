@@ -4,6 +4,8 @@
 
 #include <wx/string.h>
 
+#include "platform/paths.h"  // kPathSeparator, for callers that join module paths
+
 namespace platform {
 
 // An opened module; null when none.
@@ -31,8 +33,5 @@ bool FreeLibrary(ModuleHandle module);
 // The full file name of a module as the system reports it; with a null module,
 // the running executable's own file. False when the system cannot tell.
 bool GetModuleFileName(ModuleHandle module, wxString& fileName);
-
-// The separator between the folders of a path on this system.
-inline constexpr wchar_t kPathSeparator = L'/';
 
 }  // namespace platform

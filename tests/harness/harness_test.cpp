@@ -19,7 +19,7 @@ TEST(Harness, RunsInAFreshHomeUnderTheCLocale) {
     EXPECT_EQ(std::string(std::getenv("HOME")), testsupport::TestHome().string());
     EXPECT_EQ(std::string(std::getenv("XDG_DATA_HOME")), (testsupport::TestHome() / ".local/share").string());
     EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
-    EXPECT_EQ(wxTheApp->GetAppName(), "Brinvale");
+    EXPECT_EQ(wxAppConsole::GetInstance()->GetAppName(), "Brinvale");
 }
 
 TEST(Harness, CommaLocaleIsAvailable) {

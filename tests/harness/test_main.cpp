@@ -93,8 +93,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "test main: the toolkit did not start (is DISPLAY set?)\n");
         return 2;
     }
-    wxTheApp->SetAppName("Brinvale");
-    wxTheApp->CallOnInit();
+    wxAppConsole::GetInstance()->SetAppName("Brinvale");
+    wxAppConsole::GetInstance()->CallOnInit();
     wxSetAssertHandler(FailOnAssert);
     delete wxLog::SetActiveTarget(new wxLogStderr);
 #ifdef BRINVALE_TEST_GUI
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
 #ifdef BRINVALE_TEST_GUI
     hook.Unregister();
 #endif
-    wxTheApp->OnExit();
+    wxAppConsole::GetInstance()->OnExit();
     wxEntryCleanup();
     boost::system::error_code ec;
     boost::filesystem::remove_all(testsupport::detail::g_testHome, ec);
