@@ -1,0 +1,418 @@
+// The drawing context against the recording graphics context: which primitive
+// reaches the toolkit, mapped how, under which matrix and with which pen.
+
+#include <cmath>
+#include <limits>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/bitmap.h>
+
+#include "annotation/drawing_context.h"
+#include "annotation/drawing_recorder.h"
+
+using annotation::AffineTransform;
+using annotation::DrawingContext;
+using annotation::Point;
+using drawtest::Op;
+using drawtest::RecordingContext;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+void ExpectPoint(const Point& actual, double x, double y) {
+    EXPECT_NEAR(actual.x, x, 1e-9) << "x of (" << actual.x << ", " << actual.y << ")";
+    EXPECT_NEAR(actual.y, y, 1e-9) << "y of (" << actual.x << ", " << actual.y << ")";
+}
+
+void ExpectTransform(const AffineTransform& t, const AffineTransform& expected) {
+    EXPECT_NEAR(t.m11, expected.m11, 1e-9);
+    EXPECT_NEAR(t.m12, expected.m12, 1e-9);
+    EXPECT_NEAR(t.m21, expected.m21, 1e-9);
+    EXPECT_NEAR(t.m22, expected.m22, 1e-9);
+    EXPECT_NEAR(t.dx, expected.dx, 1e-9);
+    EXPECT_NEAR(t.dy, expected.dy, 1e-9);
+}
+
+annotation::Style PenStyle(const wxColour& colour, int width) {
+    annotation::Style style;
+    style.pen = wxPen(colour, width);
+    return style;
+}
+
+}  // namespace
+
+TEST(DrawingContext, NewContextReadsTheBaseAndStartsNeutral) {
+    RecordingContext gc(AffineTransform(2, 0, 0, 3, 10, 20));
+    DrawingContext dc(&gc);
+    ExpectTransform(dc.GetBaseTransform(), AffineTransform(2, 0, 0, 3, 10, 20));
+    EXPECT_TRUE(dc.GetTransform().IsIdentity());
+    EXPECT_FALSE(dc.GetHideHandles());
+    EXPECT_TRUE(dc.GetFlipMarkedTexts());
+    // The scale is the annotation transform's only: the base does not count.
+    EXPECT_DOUBLE_EQ(dc.GetScaleX(), 1.0);
+    EXPECT_DOUBLE_EQ(dc.GetScaleY(), 1.0);
+    dc.Concat(AffineTransform(0, 2, -5, 0, 7, 7));  // a quarter turn with scales 2 and 5
+    EXPECT_DOUBLE_EQ(dc.GetScaleX(), 2.0);
+    EXPECT_DOUBLE_EQ(dc.GetScaleY(), 5.0);
+}
+
+TEST(DrawingContext, LineIsMappedByTheCurrentTransformAndKeepsItsPenWidth) {
+    RecordingContext gc(AffineTransform(1, 0, 0, 1, 100, 0));
+    DrawingContext dc(&gc);
+    dc.SetStyle(PenStyle(*wxRED, 3));
+    dc.Concat(AffineTransform(4, 0, 0, 4, 0, 0));
+    dc.Concat(AffineTransform(1, 0, 0, 1, 1, 2));  // acts first: (x + 1, y + 2), then times 4
+    dc.DrawLine(Point(0, 0), Point(10, 5));
+
+    auto strokes = gc.OfKind(Op::kStroke);
+    ASSERT_EQ(strokes.size(), 1u);
+    auto points = strokes[0].Points();
+    ASSERT_EQ(points.size(), 2u);
+    ExpectPoint(points[0], 4, 8);
+    ExpectPoint(points[1], 44, 28);
+    // The geometry is drawn under the graphics context's own (base) transform,
+    // with the pen as given: the annotation scale does not widen it.
+    ExpectTransform(strokes[0].transform, AffineTransform(1, 0, 0, 1, 100, 0));
+    EXPECT_TRUE(strokes[0].pen.set);
+    EXPECT_DOUBLE_EQ(strokes[0].pen.width, 3.0);
+    EXPECT_EQ(strokes[0].pen.colour, *wxRED);
+}
+
+TEST(DrawingContext, FiguresAreDrawnWithTheOddEvenRuleAndFillRulesMap) {
+    RecordingContext gc;
+    DrawingContext dc(&gc);
+    dc.Concat(AffineTransform(2, 0, 0, 2, 0, 0));
+    dc.DrawRectangle(annotation::Rect(1, 1, 3, 2));
+    dc.DrawEllipse(0, 0, 10, 4);
+    dc.DrawRoundedRectangle(0, 0, 10, 10, 2);
+    auto figures = gc.OfKind(Op::kDraw);
+    ASSERT_EQ(figures.size(), 3u);
+    for (const Op& op : figures) EXPECT_EQ(op.fillRule, wxODDEVEN_RULE);
+    // The rectangle's corners, mapped by the scale of 2.
+    auto corners = figures[0].Points();
+    ASSERT_GE(corners.size(), 4u);
+    ExpectPoint(corners[0], 2, 2);
+    ExpectPoint(corners[2], 8, 6);
+    // The ellipse is inscribed in its rectangle, mapped: every point through which
+    // the path passes lies on the ellipse centred at (10, 4) with radii 10 and 4.
+    int onCurve = 0;
+    for (const drawtest::Segment& segment : figures[1].path) {
+        if (segment.points.empty()) continue;
+        const Point& end = segment.points.back();
+        const double u = (end.x - 10) / 10, v = (end.y - 4) / 4;
+        EXPECT_NEAR(u * u + v * v, 1.0, 1e-6) << end.x << ", " << end.y;
+        ++onCurve;
+    }
+    EXPECT_GE(onCurve, 4);
+    wxGraphicsPath path = dc.CreatePath();
+    path.MoveToPoint(0, 0);
+    path.AddLineToPoint(1, 0);
+    path.AddLineToPoint(1, 1);
+    dc.FillPath(path, 1);
+    dc.FillPath(path, 0);
+    dc.DrawPath(path, 7);
+    auto fills = gc.OfKind(Op::kFill);
+    ASSERT_EQ(fills.size(), 2u);
+    EXPECT_EQ(fills[0].fillRule, wxODDEVEN_RULE);
+    EXPECT_EQ(fills[1].fillRule, wxWINDING_RULE);
+    EXPECT_EQ(gc.OfKind(Op::kDraw).back().fillRule, wxWINDING_RULE);
+    ExpectPoint(fills[0].Points()[2], 2, 2);
+}
+
+TEST(DrawingContext, SaveAndRestorePairWithTheGraphicsContext) {
+    RecordingContext gc(AffineTransform(1, 0, 0, 1, 5, 5));
+    DrawingContext dc(&gc);
+    dc.Concat(AffineTransform(1, 0, 0, 1, 3, 0));
+    const AffineTransform before = dc.GetTransform();
+    dc.Save();
+    EXPECT_EQ(gc.Depth(), 1);
+    dc.Concat(AffineTransform(2, 0, 0, 2, 0, 0));
+    dc.Restore();
+    EXPECT_EQ(gc.Depth(), 0);
+    ExpectTransform(dc.GetTransform(), before);
+    // Restoring a saved transform puts the graphics context back to the base.
+    auto sets = gc.OfKind(Op::kSetTransform);
+    ASSERT_EQ(sets.size(), 1u);
+    ExpectTransform(sets[0].matrix, AffineTransform(1, 0, 0, 1, 5, 5));
+}
+
+TEST(DrawingContext, RestoreWithoutSaveKeepsTheTransformAndPopsNothing) {
+    RecordingContext gc;
+    gc.PushState();  // a state of the caller's, which the context must not pop
+    DrawingContext dc(&gc);
+    dc.Concat(AffineTransform(3, 0, 0, 3, 0, 0));
+    dc.Restore();
+    ExpectTransform(dc.GetTransform(), AffineTransform(3, 0, 0, 3, 0, 0));
+    EXPECT_EQ(gc.Count(Op::kPop), 0);
+    EXPECT_EQ(gc.Depth(), 1);
+}
+
+TEST(DrawingContext, ApplyTransformHandsTheCurrentTransformToTheGraphicsContext) {
+    RecordingContext gc(AffineTransform(1, 0, 0, 1, 50, 0));
+    DrawingContext dc(&gc);
+    dc.Save();
+    dc.Concat(AffineTransform(2, 0, 0, 2, 1, 1));
+    dc.ApplyTransform();
+    EXPECT_TRUE(dc.GetTransform().IsIdentity());
+    ExpectTransform(gc.Current(), AffineTransform(2, 0, 0, 2, 51, 1));
+    dc.DrawLine(0, 0, 1, 0);
+    auto strokes = gc.OfKind(Op::kStroke);
+    ASSERT_EQ(strokes.size(), 1u);
+    ExpectPoint(strokes[0].Points()[1], 1, 0);  // mapped by the graphics context, not by the path
+    ExpectTransform(strokes[0].transform, AffineTransform(2, 0, 0, 2, 51, 1));
+    dc.Restore();
+    ExpectTransform(gc.Current(), AffineTransform(1, 0, 0, 1, 50, 0));
+}
+
+TEST(DrawingContext, CrossHalfSizesAreDevicePixelsTruncated) {
+    struct Case {
+        double scale;
+        double half;  // expected half length in the shape's units
+    };
+    for (const Case& c : {Case{1, 5}, Case{2, 2}, Case{0.5, 10}, Case{6, 0}}) {
+        SCOPED_TRACE(c.scale);
+        RecordingContext gc;
+        DrawingContext dc(&gc);
+        dc.Concat(AffineTransform(c.scale, 0, 0, c.scale, 0, 0));
+        dc.DrawCross(Point(10, 20), 5, 5);
+        auto strokes = gc.OfKind(Op::kStroke);
+        ASSERT_EQ(strokes.size(), 2u);
+        auto h = strokes[0].Points();
+        auto v = strokes[1].Points();
+        ExpectPoint(h[0], (10 - c.half) * c.scale, 20 * c.scale);
+        ExpectPoint(h[1], (10 + c.half) * c.scale, 20 * c.scale);
+        ExpectPoint(v[0], 10 * c.scale, (20 - c.half) * c.scale);
+        ExpectPoint(v[1], 10 * c.scale, (20 + c.half) * c.scale);
+    }
+}
+
+TEST(DrawingContext, CrossDrawsNothingUnderAZeroOrNonFiniteScale) {
+    // Computed in doubles: an int conversion of 5 / 0 or 5 / NaN would be
+    // undefined. Such a scale has no sensible cross.
+    for (const AffineTransform& t : {AffineTransform(0, 0, 0, 1, 0, 0), AffineTransform(1, 0, 0, 0, 0, 0),
+                                     AffineTransform(kNaN, 0, 0, 1, 0, 0), AffineTransform(kInf, 0, 0, 1, 0, 0)}) {
+        RecordingContext gc;
+        DrawingContext dc(&gc);
+        dc.SetTransform(t);
+        dc.DrawCross(Point(10, 10), 5, 5);
+        EXPECT_TRUE(gc.Figures().empty()) << t.m11 << " " << t.m22;
+    }
+}
+
+TEST(DrawingContext, UnusableTransformLosesOnlyItsOwnPrimitives) {
+    const AffineTransform bad[] = {
+        AffineTransform(0, 0, 0, 0, 0, 0),        // zero scale
+        AffineTransform(1, 2, 2, 4, 0, 0),        // singular
+        AffineTransform(1, 0, 0, 1, kNaN, 0),     // non-finite offset
+        AffineTransform(kInf, 0, 0, 1, 0, 0),     // non-finite scale
+        AffineTransform(1e200, 0, 0, 1e200, 0, 0) // determinant overflows
+    };
+    wxBitmap bitmap(4, 4, 24);
+    for (const AffineTransform& t : bad) {
+        SCOPED_TRACE(testing::Message() << t.m11 << " " << t.m12 << " " << t.m21 << " " << t.m22 << " " << t.dx);
+        RecordingContext gc;
+        DrawingContext dc(&gc);
+        dc.SetStyle(PenStyle(*wxBLUE, 1));
+        dc.DrawLine(0, 0, 1, 1);  // before: drawn
+        dc.Save();
+        dc.Concat(t);
+        dc.DrawLine(0, 0, 1, 1);
+        dc.DrawRectangle(0, 0, 2, 2);
+        dc.DrawEllipse(0, 0, 2, 2);
+        dc.DrawText("lost", 0, 0);
+        dc.DrawBitmap(bitmap, 0, 0, 4, 4);
+        dc.DrawCross(Point(1, 1), 5, 5);
+        double w = 99, h = 99;
+        dc.GetTextExtent("abc", &w, &h);  // measured without the unusable matrix
+        EXPECT_DOUBLE_EQ(w, 21.0);
+        EXPECT_DOUBLE_EQ(h, 13.0);
+        dc.ApplyTransform();
+        dc.DrawLine(0, 0, 1, 1);           // the applied transform was unusable too
+        dc.DrawText("lost", 0, 0, true);
+        dc.Restore();
+        dc.DrawLine(2, 2, 3, 3);  // after: drawn
+        EXPECT_FALSE(gc.sawUnusableMatrix);
+        EXPECT_EQ(gc.Count(Op::kText), 0);
+        EXPECT_EQ(gc.Count(Op::kBitmap), 0);
+        EXPECT_EQ(gc.Count(Op::kDraw), 0);
+        auto strokes = gc.OfKind(Op::kStroke);
+        ASSERT_EQ(strokes.size(), 2u);
+        ExpectPoint(strokes[1].Points()[0], 2, 2);
+    }
+}
+
+TEST(DrawingContext, PrimitivesWithNonFiniteCoordinatesAreSkipped) {
+    RecordingContext gc;
+    DrawingContext dc(&gc);
+    wxBitmap bitmap(4, 4, 24);
+    dc.DrawLine(0, kNaN, 1, 1);
+    dc.DrawRectangle(0, 0, kInf, 1);
+    dc.DrawEllipse(kNaN, 0, 1, 1);
+    dc.DrawRoundedRectangle(0, 0, 1, 1, kNaN);
+    dc.DrawText("x", kInf, 0);
+    dc.DrawBitmap(bitmap, 0, 0, kNaN, 4);
+    dc.DrawBitmap(bitmap, 0, 0, 0, 4);  // a zero size would scale the bitmap by 0
+    EXPECT_TRUE(gc.Figures().empty());
+    EXPECT_EQ(gc.Count(Op::kText), 0);
+    EXPECT_EQ(gc.Count(Op::kBitmap), 0);
+    dc.DrawLine(0, 0, 1, 1);
+    EXPECT_EQ(gc.Count(Op::kStroke), 1);
+}
+
+TEST(DrawingContext, TextsAndBitmapsRunUnderBaseThenCurrent) {
+    RecordingContext gc(AffineTransform(1, 0, 0, 1, 100, 200));
+    DrawingContext dc(&gc);
+    dc.SetStyle(PenStyle(*wxGREEN, 2));
+    dc.Concat(AffineTransform(2, 0, 0, 2, 5, 0));
+    dc.DrawText("label", 3, 4);
+    dc.DrawBitmap(wxBitmap(8, 8, 24), 1, 2, 16, 16);
+    auto texts = gc.OfKind(Op::kText);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, "label");
+    EXPECT_DOUBLE_EQ(texts[0].x, 3);
+    EXPECT_DOUBLE_EQ(texts[0].y, 4);
+    // The current transform acts first, then the base.
+    ExpectTransform(texts[0].transform, AffineTransform(2, 0, 0, 2, 105, 200));
+    EXPECT_EQ(texts[0].font.colour, *wxGREEN);  // the font in the pen's colour
+    auto bitmaps = gc.OfKind(Op::kBitmap);
+    ASSERT_EQ(bitmaps.size(), 1u);
+    ExpectTransform(bitmaps[0].transform, AffineTransform(2, 0, 0, 2, 105, 200));
+    EXPECT_DOUBLE_EQ(bitmaps[0].w, 16);
+    // Each ran inside its own push and pop: the graphics context is back at the base.
+    EXPECT_EQ(gc.Count(Op::kPush), 2);
+    EXPECT_EQ(gc.Count(Op::kPop), 2);
+    ExpectTransform(gc.Current(), AffineTransform(1, 0, 0, 1, 100, 200));
+
+    // A direct text ignores the current transform.
+    dc.DrawText("direct", 1, 1, true);
+    ExpectTransform(gc.OfKind(Op::kText).back().transform, AffineTransform(1, 0, 0, 1, 100, 200));
+}
+
+TEST(DrawingContext, TextExtentOutputsAreZeroedFirst) {
+    RecordingContext gc;
+    gc.writeExtents = false;  // as the backend does for a text it cannot measure
+    DrawingContext dc(&gc);
+    double w = 5, h = 5, d = 5, l = 5;
+    dc.GetTextExtent("abc", &w, &h, &d, &l);
+    EXPECT_EQ(w, 0.0);
+    EXPECT_EQ(h, 0.0);
+    EXPECT_EQ(d, 0.0);
+    EXPECT_EQ(l, 0.0);
+
+    // An invalid font is never handed over: nothing is measured or drawn with it.
+    gc.writeExtents = true;
+    annotation::Style noFont = PenStyle(*wxBLACK, 1);
+    noFont.font = wxFont();
+    dc.SetStyle(noFont);
+    const int extentsBefore = gc.Count(Op::kExtent);
+    w = h = 5;
+    dc.GetTextExtent("abc", &w, &h);
+    dc.DrawText("abc", 0, 0);
+    EXPECT_EQ(w, 0.0);
+    EXPECT_EQ(h, 0.0);
+    EXPECT_EQ(gc.Count(Op::kExtent), extentsBefore);
+    EXPECT_EQ(gc.Count(Op::kText), 0);
+
+    // Null outputs are allowed.
+    dc.SetStyle(PenStyle(*wxBLACK, 1));
+    dc.GetTextExtent("abcd", &w, nullptr);
+    EXPECT_DOUBLE_EQ(w, 28.0);
+}
+
+TEST(DrawingContext, StyleReachesTheGraphicsContextWithInvalidBrushAsNoFill) {
+    RecordingContext gc;
+    DrawingContext dc(&gc);
+    annotation::Style style;  // the toolkit's default pen and brush: both invalid
+    dc.SetStyle(style);
+    dc.DrawRectangle(0, 0, 4, 4);
+    Op op = gc.OfKind(Op::kDraw).back();
+    EXPECT_FALSE(op.pen.set);
+    EXPECT_FALSE(op.brush.set);
+
+    style.pen = wxPen(*wxRED, 2);
+    style.brush = wxBrush(*wxBLUE);
+    dc.SetStyle(style);
+    dc.DrawRectangle(0, 0, 4, 4);
+    op = gc.OfKind(Op::kDraw).back();
+    EXPECT_TRUE(op.pen.set);
+    EXPECT_EQ(op.pen.colour, *wxRED);
+    EXPECT_TRUE(op.brush.set);
+    EXPECT_EQ(op.brush.colour, *wxBLUE);
+
+    style.brush = wxBrush(wxColour(0, 0, 255, 0));  // fully transparent colour: no fill either
+    dc.SetStyle(style);
+    dc.DrawRectangle(0, 0, 4, 4);
+    EXPECT_FALSE(gc.OfKind(Op::kDraw).back().brush.set);
+
+    dc.SetPenStyle(wxPENSTYLE_SHORT_DASH);
+    EXPECT_EQ(dc.GetStyle().pen.GetStyle(), wxPENSTYLE_SHORT_DASH);
+    dc.DrawLine(0, 0, 1, 1);
+    Op line = gc.OfKind(Op::kStroke).back();
+    EXPECT_EQ(line.pen.style, wxPENSTYLE_SHORT_DASH);
+    EXPECT_EQ(line.pen.colour, *wxRED);
+}
+
+TEST(DrawingContext, WithoutGraphicsContextEverythingIsANoOp) {
+    DrawingContext dc(nullptr);
+    dc.SetStyle(PenStyle(*wxRED, 1));
+    dc.Save();
+    dc.Concat(AffineTransform(2, 0, 0, 2, 0, 0));
+    dc.DrawLine(0, 0, 1, 1);
+    dc.DrawText("x", 0, 0);
+    dc.ApplyTransform();
+    dc.Restore();
+    double w = 1;
+    dc.GetTextExtent("x", &w, nullptr);
+    EXPECT_EQ(w, 0.0);
+    EXPECT_TRUE(dc.GetTransform().IsIdentity());
+    EXPECT_TRUE(dc.TransformPath(dc.CreatePath()).IsNull());
+}
+
+TEST(MeasuringContext, IsOneContextWithAValidFont) {
+    wxGraphicsContext* gc = DrawingContext::GetMeasuringContext();
+    ASSERT_NE(gc, nullptr);
+    EXPECT_EQ(DrawingContext::GetMeasuringContext(), gc);
+    EXPECT_TRUE(DrawingContext::CreateMeasuringContext());
+    DrawingContext dc(gc);  // never given a font: measures with the context's own
+    double w = 0, h = 0;
+    dc.GetTextExtent("Measure me", &w, &h);
+    EXPECT_GT(w, 10.0);
+    EXPECT_GT(h, 4.0);
+}
+
+TEST(MeasuringContext, ContextsOnSeveralThreadsEachMeasureInTheirOwnFont) {
+    ASSERT_NE(DrawingContext::GetMeasuringContext(), nullptr);
+    const wxString text = "The quick brown fox";
+    auto styleOfSize = [](int points) {
+        annotation::Style style;
+        style.font = wxFont(wxFontInfo(points).Family(wxFONTFAMILY_SWISS));
+        return style;
+    };
+    // Each context chose its font once; between its uses others choose theirs.
+    DrawingContext small(DrawingContext::GetMeasuringContext());
+    DrawingContext large(DrawingContext::GetMeasuringContext());
+    small.SetStyle(styleOfSize(8));
+    large.SetStyle(styleOfSize(30));
+    double smallWidth = 0, largeWidth = 0;
+    small.GetTextExtent(text, &smallWidth, nullptr);
+    large.GetTextExtent(text, &largeWidth, nullptr);
+    ASSERT_GT(largeWidth, smallWidth * 2);
+
+    std::vector<int> mismatches(2, 0);
+    auto measureMany = [&](DrawingContext* dc, double expected, int slot) {
+        for (int i = 0; i < 200; ++i) {
+            double w = 0;
+            dc->GetTextExtent(text, &w, nullptr);
+            if (std::abs(w - expected) > 0.5) ++mismatches[slot];
+        }
+    };
+    std::thread worker(measureMany, &large, largeWidth, 1);
+    measureMany(&small, smallWidth, 0);
+    worker.join();
+    EXPECT_EQ(mismatches[0], 0);
+    EXPECT_EQ(mismatches[1], 0);
+}
