@@ -1,0 +1,179 @@
+#include "utility/xml.h"
+
+#include <algorithm>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include "harness/test_support.h"
+#include "utility/conversion.h"
+
+namespace {
+
+// An element parsed from text, as the readers meet them.
+class ParsedElement {
+public:
+    explicit ParsedElement(const std::string& xml) {
+        document_.Parse(xml.c_str());
+        EXPECT_FALSE(document_.Error()) << document_.ErrorDesc();
+    }
+    const TiXmlElement& Get() const {
+        static const TiXmlElement empty("empty");
+        const TiXmlElement* root = document_.RootElement();
+        return root ? *root : empty;
+    }
+
+private:
+    TiXmlDocument document_;
+};
+
+std::string Print(const TiXmlNode& node) {
+    TiXmlPrinter printer;
+    node.Accept(&printer);
+    return printer.CStr();
+}
+
+TEST(XmlAttributes, TextAndBoolean) {
+    ParsedElement e(R"(<e name="Smith" empty="" on="TRUE" off="0" odd="yes"/>)");
+    EXPECT_EQ(utility::GetAttributeText(e.Get(), "name"), "Smith");
+    EXPECT_EQ(utility::GetAttributeText(e.Get(), "empty"), "");
+    EXPECT_EQ(utility::GetAttributeText(e.Get(), "missing"), "");
+
+    EXPECT_TRUE(utility::GetAttributeBool(e.Get(), "on", false));
+    EXPECT_FALSE(utility::GetAttributeBool(e.Get(), "off", true));
+    for (bool fallback : {false, true}) {
+        EXPECT_EQ(utility::GetAttributeBool(e.Get(), "missing", fallback), fallback);
+        EXPECT_EQ(utility::GetAttributeBool(e.Get(), "empty", fallback), fallback);
+        EXPECT_EQ(utility::GetAttributeBool(e.Get(), "odd", fallback), fallback);
+    }
+}
+
+TEST(XmlAttributes, GetAttributeNumberNeedsAWholeNumber) {
+    ParsedElement e(R"(<e a="2.5" b="-1e3" c="abc" d="2.5mm" f=""/>)");
+    EXPECT_DOUBLE_EQ(utility::GetAttributeNumber(e.Get(), "a", 9.0), 2.5);
+    EXPECT_DOUBLE_EQ(utility::GetAttributeNumber(e.Get(), "b", 9.0), -1000.0);
+    EXPECT_DOUBLE_EQ(utility::GetAttributeNumber(e.Get(), "c", 9.0), 9.0);
+    EXPECT_DOUBLE_EQ(utility::GetAttributeNumber(e.Get(), "d", 9.0), 9.0);
+    EXPECT_DOUBLE_EQ(utility::GetAttributeNumber(e.Get(), "f", 9.0), 9.0);
+    EXPECT_DOUBLE_EQ(utility::GetAttributeNumber(e.Get(), "missing", 9.0), 9.0);
+}
+
+void CheckQueryDouble() {
+    struct Case {
+        const char* value;
+        double expected;  // out started at 42.0
+    };
+    const Case cases[] = {
+        {"12,5", 12.5},     {"12.5", 12.5}, {"-0,5 mm", -0.5}, {"1,234,5", 1.0},  // only the last comma
+        {"1.5,25", 1.5},    {"7", 7.0},     {"abc", 42.0},     {"", 42.0},
+        {",", 42.0},        {"3e2", 300.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("value \"") + c.value + "\"");
+        TiXmlElement element("e");
+        element.SetAttribute("v", c.value);
+        double out = 42.0;
+        EXPECT_EQ(utility::QueryDoubleAttribute(element, "v", out), TIXML_SUCCESS);
+        EXPECT_DOUBLE_EQ(out, c.expected);
+    }
+    TiXmlElement element("e");
+    double out = 42.0;
+    EXPECT_EQ(utility::QueryDoubleAttribute(element, "v", out), TIXML_NO_ATTRIBUTE);
+    EXPECT_EQ(out, 42.0);
+}
+
+TEST(XmlAttributes, QueryDoubleReadsCommaOrPointUnderTheCLocale) { CheckQueryDouble(); }
+
+TEST(XmlAttributes, QueryDoubleReadsCommaOrPointUnderTheCommaLocale) {
+    testsupport::ScopedLocale german(testsupport::kCommaLocale);
+    ASSERT_TRUE(german.Ok());
+    CheckQueryDouble();
+}
+
+void CheckSetDouble() {
+    struct Case {
+        double value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0.1, "0.1"},          {2.5, "2.5"},           {0.0, "0"},
+        {123456.0, "123456"},  {1234567.0, "1.23457e+06"}, {-0.000012345, "-1.2345e-05"},
+        {1.0 / 3.0, "0.333333"},
+    };
+    for (const Case& c : cases) {
+        TiXmlElement element("e");
+        utility::SetDoubleAttribute(element, "v", c.value);
+        EXPECT_EQ(utility::GetAttributeText(element, "v"), c.expected) << c.value;
+    }
+}
+
+TEST(XmlAttributes, SetDoubleWritesTheStreamDefaultFormUnderTheCLocale) { CheckSetDouble(); }
+
+TEST(XmlAttributes, SetDoubleWritesTheStreamDefaultFormUnderTheCommaLocale) {
+    testsupport::ScopedLocale german(testsupport::kCommaLocale);
+    ASSERT_TRUE(german.Ok());
+    CheckSetDouble();
+}
+
+TEST(XmlAttributes, FixedAndLocaleDoublesWriteNothingForZero) {
+    for (bool comma : {false, true}) {
+        SCOPED_TRACE(comma ? "comma locale" : "C locale");
+        testsupport::ScopedLocale locale(comma ? testsupport::kCommaLocale : "C");
+        ASSERT_TRUE(locale.Ok());
+
+        TiXmlElement element("e");
+        utility::SetFixedDoubleAttribute(element, "width", 0.0, 2);
+        utility::SetFixedDoubleAttribute(element, "tiny", 0.004, 2);
+        utility::SetLocaleDoubleAttribute(element, "zero", 0.0, 1);
+        EXPECT_EQ(element.FirstAttribute(), nullptr) << Print(element);
+
+        utility::SetFixedDoubleAttribute(element, "width", 2.5, 2);
+        utility::SetFixedDoubleAttribute(element, "minus", -0.004, 2);
+        utility::SetLocaleDoubleAttribute(element, "local", 2.5, 2);
+        EXPECT_EQ(utility::GetAttributeText(element, "width"), "2.50");
+        EXPECT_EQ(utility::GetAttributeText(element, "minus"), "-0.00");
+        EXPECT_EQ(utility::GetAttributeText(element, "local"), comma ? "2,50" : "2.50");
+    }
+}
+
+// What the writers put into a document reads back the same after printing
+// and parsing it again, under either locale.
+TEST(XmlAttributes, WrittenDocumentsReadBack) {
+    for (bool comma : {false, true}) {
+        SCOPED_TRACE(comma ? "comma locale" : "C locale");
+        testsupport::ScopedLocale locale(comma ? testsupport::kCommaLocale : "C");
+        ASSERT_TRUE(locale.Ok());
+
+        TiXmlDocument written;
+        auto* root = new TiXmlElement("shape");
+        written.LinkEndChild(root);
+        root->SetAttribute("visible", utility::BoolToString(true));
+        root->SetAttribute("locked", utility::BoolToString(false));
+        utility::SetDoubleAttribute(*root, "angle", -12.375);
+        utility::SetFixedDoubleAttribute(*root, "x", 1024.256, 2);
+        utility::SetFixedDoubleAttribute(*root, "y", 0.0, 2);
+        utility::SetLocaleDoubleAttribute(*root, "scale", 0.125, 3);
+        const std::string text = Print(written);
+
+        TiXmlDocument read;
+        read.Parse(text.c_str());
+        ASSERT_FALSE(read.Error()) << text;
+        const TiXmlElement& e = *read.RootElement();
+        EXPECT_TRUE(utility::GetAttributeBool(e, "visible", false));
+        EXPECT_FALSE(utility::GetAttributeBool(e, "locked", true));
+        double angle = 0, x = 0, y = -1, scale = 0;
+        EXPECT_EQ(utility::QueryDoubleAttribute(e, "angle", angle), TIXML_SUCCESS);
+        EXPECT_EQ(utility::QueryDoubleAttribute(e, "x", x), TIXML_SUCCESS);
+        EXPECT_EQ(utility::QueryDoubleAttribute(e, "y", y), TIXML_NO_ATTRIBUTE);
+        EXPECT_EQ(utility::QueryDoubleAttribute(e, "scale", scale), TIXML_SUCCESS);
+        EXPECT_DOUBLE_EQ(angle, -12.375);
+        EXPECT_DOUBLE_EQ(x, 1024.26);
+        EXPECT_EQ(y, -1.0);
+        EXPECT_DOUBLE_EQ(scale, 0.125);
+        // Only the locale writer uses the comma.
+        EXPECT_EQ(std::count(text.begin(), text.end(), ','), comma ? 1 : 0) << text;
+    }
+}
+
+}  // namespace
