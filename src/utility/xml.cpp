@@ -3,8 +3,6 @@
 #include <locale>
 #include <sstream>
 
-#include <boost/lexical_cast.hpp>
-
 #include "utility/conversion.h"
 
 namespace utility {
@@ -19,11 +17,15 @@ bool GetAttributeBool(const TiXmlElement& element, const std::string& name, bool
 }
 
 double GetAttributeNumber(const TiXmlElement& element, const std::string& name, double defaultValue) {
-    try {
-        return boost::lexical_cast<double>(GetAttributeText(element, name));
-    } catch (const boost::bad_lexical_cast&) {
-        return defaultValue;
-    }
+    // The whole text must be a number, as boost::lexical_cast wants it, but
+    // read in the classic locale: lexical_cast follows the global C++ locale,
+    // and the documents always write a point.
+    std::istringstream stream(GetAttributeText(element, name));
+    stream.imbue(std::locale::classic());
+    double value = 0.0;
+    stream >> std::noskipws >> value;
+    if (stream.fail() || stream.peek() != std::char_traits<char>::eof()) return defaultValue;
+    return value;
 }
 
 int QueryDoubleAttribute(const TiXmlElement& element, const std::string& name, double& out) {

@@ -49,14 +49,25 @@ TEST(XmlAttributes, TextAndBoolean) {
     }
 }
 
+// The whole text must be a number with a point, whatever the locale.
 TEST(XmlAttributes, GetAttributeNumberNeedsAWholeNumber) {
-    ParsedElement e(R"(<e a="2.5" b="-1e3" c="abc" d="2.5mm" f=""/>)");
-    EXPECT_DOUBLE_EQ(utility::GetAttributeNumber(e.Get(), "a", 9.0), 2.5);
-    EXPECT_DOUBLE_EQ(utility::GetAttributeNumber(e.Get(), "b", 9.0), -1000.0);
-    EXPECT_DOUBLE_EQ(utility::GetAttributeNumber(e.Get(), "c", 9.0), 9.0);
-    EXPECT_DOUBLE_EQ(utility::GetAttributeNumber(e.Get(), "d", 9.0), 9.0);
-    EXPECT_DOUBLE_EQ(utility::GetAttributeNumber(e.Get(), "f", 9.0), 9.0);
-    EXPECT_DOUBLE_EQ(utility::GetAttributeNumber(e.Get(), "missing", 9.0), 9.0);
+    for (bool comma : {false, true}) {
+        SCOPED_TRACE(comma ? "comma locale" : "C locale");
+        testsupport::ScopedLocale locale(comma ? testsupport::kCommaLocale : "C");
+        ASSERT_TRUE(locale.Ok());
+        ParsedElement e(R"(<e a="2.5" b="-1e3" p="+4" c="abc" d="2.5mm" s=" 2.5" t="2.5 " k="2,5" f=""/>)");
+        struct Case {
+            const char* name;
+            double expected;  // the default is 9
+        };
+        const Case cases[] = {
+            {"a", 2.5}, {"b", -1000.0}, {"p", 4.0}, {"c", 9.0}, {"d", 9.0},
+            {"s", 9.0}, {"t", 9.0},     {"k", 9.0}, {"f", 9.0}, {"missing", 9.0},
+        };
+        for (const Case& c : cases) {
+            EXPECT_DOUBLE_EQ(utility::GetAttributeNumber(e.Get(), c.name, 9.0), c.expected) << c.name;
+        }
+    }
 }
 
 void CheckQueryDouble() {
