@@ -83,8 +83,7 @@ TEST(DrawingPixels, BadPrimitivesLoseOnlyThemselves) {
     dc.Restore();
 
     dc.DrawBitmap(wxBitmap(4, 4, 24), 0, 0, 0, 10);  // a zero-size bitmap
-    dc.Restore();                                     // a restore without save
-    dc.Restore();
+    for (int i = 0; i < 5; ++i) dc.Restore();         // restores without a save
 
     dc.DrawLine(10, 40, 110, 40);
     const wxImage& image = canvas.Image();
