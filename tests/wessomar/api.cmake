@@ -1,0 +1,12 @@
+# The processing library's entry points, pipeline, state and local processors.
+# The tests link the library's static twin, which holds the same objects as
+# the shared library and lets them look at inner counters; one test opens the
+# shared library itself to check what it exports.
+brinvale_test(wessomar_api_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/api_geometry_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/api_bitmap_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/api_handles_test.cpp
+  LIBS wessomar_internal ${CMAKE_DL_LIBS})
+target_compile_definitions(wessomar_api_tests PRIVATE WESSOMAR_SHARED_LIBRARY="$<TARGET_FILE:wessomar>")
+add_dependencies(wessomar_api_tests wessomar)

@@ -1,0 +1,87 @@
+// Mirror, 180-degree turn and quarter turn: all eight combinations on a small
+// picture whose pixels all differ, for grey and colour images, checked against
+// the mapping the annotations rely on.
+#include <tuple>
+
+#include "api_fixtures.h"
+
+namespace wessomar_test {
+namespace {
+
+// Where (x, y) of a W x H picture lands: mirror first, then q clockwise quarter turns.
+cv::Mat Expected(const cv::Mat& picture, bool mirror, int q) {
+    const int w = picture.cols, h = picture.rows;
+    const bool swapped = q % 2 == 1;
+    cv::Mat out(swapped ? w : h, swapped ? h : w, picture.type());
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int mx = mirror ? w - 1 - x : x;
+            int nx = mx, ny = y;
+            if (q == 1) { nx = h - 1 - y; ny = mx; }
+            if (q == 2) { nx = w - 1 - mx; ny = h - 1 - y; }
+            if (q == 3) { nx = y; ny = w - 1 - mx; }
+            if (picture.channels() == 1) out.at<uchar>(ny, nx) = picture.at<uchar>(y, x);
+            else out.at<cv::Vec3b>(ny, nx) = picture.at<cv::Vec3b>(y, x);
+        }
+    }
+    return out;
+}
+
+class GeometryTest : public ::testing::TestWithParam<std::tuple<bool, bool, bool, bool>> {};
+
+TEST_P(GeometryTest, EveryCombinationMovesEachPixelWhereExpected) {
+    const auto [colour, mirror, flip, rotate] = GetParam();
+    testsupport::TempDir dir;
+    const cv::Mat picture = colour ? DistinctColour(3, 2) : DistinctGrey(3, 2);
+    const std::string path = WritePng(dir, "distinct.png", picture);
+
+    ProcessorHandle p;
+    ASSERT_NE(ImageProcessor2DLoadImage(p, path.c_str()), 0);
+    ASSERT_NE(ImageProcessor2DEnableAlgo(p, 0, 10008, mirror), 0);
+    ASSERT_NE(ImageProcessor2DEnableAlgo(p, 0, 10009, flip), 0);
+    ASSERT_NE(ImageProcessor2DEnableAlgo(p, 0, 10010, rotate), 0);
+    // A neighbourhood adjustment at its identity takes the slower rendering
+    // path; both paths must place the pixels alike.
+    for (bool slowPath : {false, true}) {
+        ASSERT_NE(ImageProcessor2DEnableAlgo(p, 4, 10012, 0), 0);
+        ASSERT_NE(ImageProcessor2DEnableAlgo(p, 3, 10018, slowPath ? 1 : 0), 0);
+        Bitmap bitmap(ImageProcessor2DGetProcessedHBITMAP(p));
+        ASSERT_TRUE(bitmap);
+        const int q = 2 * flip + rotate;
+        EXPECT_TRUE(SamePixels(PictureOf(bitmap.get()), Expected(picture, mirror, q)))
+            << "mirror " << mirror << " flip " << flip << " rotate " << rotate << " slow path " << slowPath;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllCombinations, GeometryTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool(), ::testing::Bool(),
+                                            ::testing::Bool()));
+
+TEST(GeometryTest, QuarterTurnOfThreeByTwoIsTwoByThreeWithTheFirstColumnAsTopRow) {
+    // Spelled out once, independent of the helper above: a quarter turn
+    // clockwise puts the left column, read bottom to top, on the top row.
+    testsupport::TempDir dir;
+    const cv::Mat picture = (cv::Mat_<uchar>(2, 3) << 1, 2, 3, 4, 5, 6);
+    ProcessorHandle p;
+    ASSERT_NE(ImageProcessor2DLoadImage(p, WritePng(dir, "six.png", picture).c_str()), 0);
+    ASSERT_NE(ImageProcessor2DEnableAlgo(p, 0, 10010, 1), 0);
+    Bitmap bitmap(ImageProcessor2DGetProcessedHBITMAP(p));
+    ASSERT_TRUE(bitmap);
+    const cv::Mat expected = (cv::Mat_<uchar>(3, 2) << 4, 1, 5, 2, 6, 3);
+    EXPECT_TRUE(SamePixels(PictureOf(bitmap.get()), expected));
+}
+
+TEST(GeometryTest, OriginalBitmapIgnoresGeometry) {
+    testsupport::TempDir dir;
+    const cv::Mat picture = DistinctGrey(3, 2);
+    ProcessorHandle p;
+    ASSERT_NE(ImageProcessor2DLoadImage(p, WritePng(dir, "g.png", picture).c_str()), 0);
+    ASSERT_NE(ImageProcessor2DEnableAlgo(p, 0, 10010, 1), 0);
+    ASSERT_NE(ImageProcessor2DEnableAlgo(p, 0, 10008, 1), 0);
+    Bitmap bitmap(ImageProcessor2DGetOriginalHBITMAP(p));
+    ASSERT_TRUE(bitmap);
+    EXPECT_TRUE(SamePixels(PictureOf(bitmap.get()), picture));
+}
+
+}  // namespace
+}  // namespace wessomar_test
