@@ -1,0 +1,523 @@
+// The node tree: attaching, unlinking, deleting, searching, reordering,
+// copying, labels, attributes, style, visibility and suppression, each with the
+// notifications it sends.
+
+#include <memory>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "annotation/core_test_support.h"
+#include "annotation/node.h"
+#include "annotation/state.h"
+
+namespace annotation {
+namespace {
+
+using coretest::Dot;
+using coretest::Heard;
+using coretest::Pred;
+using coretest::RecordingListener;
+using ::testing::ElementsAre;
+
+constexpr int kAll = Node::kKnownChangeBits;
+
+// A root with three children a, b, c; b has one child b1. The root owns them.
+struct Tree {
+    Node* root = new Node("root");
+    Node* a = new Node("a");
+    Node* b = new Node("b");
+    Node* c = new Node("c");
+    Node* b1 = new Node("b1");
+    Tree() {
+        root->AddChild(a);
+        root->AddChild(b);
+        root->AddChild(c);
+        b->AddChild(b1);
+    }
+    ~Tree() { root->Delete(); }
+    std::vector<std::string> Ids(const Node* n) const {
+        std::vector<std::string> ids;
+        for (const Node* child : n->GetChildren()) {
+            ids.push_back(child->GetId());
+        }
+        return ids;
+    }
+};
+
+TEST(NodeTree, ConstructionDefaults) {
+    Node node("n1");
+    EXPECT_EQ(node.GetFlags(), 0x63D);
+    EXPECT_TRUE(node.IsVisible());
+    EXPECT_FALSE(node.IsAtomic());
+    EXPECT_TRUE(node.IsSelectable());
+    EXPECT_FALSE(node.IsMuted());
+    EXPECT_EQ(node.GetId(), "n1");
+    EXPECT_EQ(node.GetParent(), nullptr);
+    EXPECT_TRUE(node.GetTransform().IsIdentity());
+    ASSERT_NE(node.GetState(), nullptr);
+    EXPECT_EQ(node.GetState()->GetName(), "State");
+    EXPECT_EQ(node.GetStyle().GetPenWidth(), -1);
+    EXPECT_EQ(node.GetTypeName(), "Node");
+    EXPECT_EQ(node.AsGroup(), &node);
+    EXPECT_EQ(node.AsComposite(), nullptr);
+    EXPECT_EQ(node.AsDrawable(), nullptr);
+}
+
+TEST(NodeTree, AttachRefusalsChangeNothing) {
+    Tree t;
+    RecordingListener heard;
+    t.root->AddListener(kAll, &heard);
+    EXPECT_FALSE(t.root->AddChild(nullptr));
+    EXPECT_FALSE(t.root->AddChild(t.a));                // already a child
+    EXPECT_FALSE(t.root->InsertChild(t.a, 0));          // already a child
+    EXPECT_FALSE(t.root->AddChild(t.root));             // itself
+    EXPECT_FALSE(t.b1->AddChild(t.root));               // an ancestor: would make a cycle
+    EXPECT_FALSE(t.b1->InsertChild(t.b, 0));            // the parent
+    EXPECT_FALSE(t.b->InsertChild(t.b, 0));
+    EXPECT_THAT(t.Ids(t.root), ElementsAre("a", "b", "c"));
+    EXPECT_EQ(t.b1->GetParent(), t.b);
+    EXPECT_EQ(t.root->GetParent(), nullptr);
+    EXPECT_TRUE(heard.heard.empty());
+}
+
+TEST(NodeTree, InsertAtIndices) {
+    Tree t;
+    auto* x = new Node("x");
+    auto* y = new Node("y");
+    auto* z = new Node("z");
+    EXPECT_FALSE(t.root->InsertChild(x, 4));  // one above the count
+    EXPECT_EQ(x->GetParent(), nullptr);
+    EXPECT_TRUE(t.root->InsertChild(x, 3));   // the count appends
+    EXPECT_TRUE(t.root->InsertChild(y, 0));
+    EXPECT_TRUE(t.root->InsertChild(z, 2));   // before the child at 2
+    EXPECT_THAT(t.Ids(t.root), ElementsAre("y", "a", "z", "b", "c", "x"));
+    EXPECT_EQ(t.root->GetChild(5), x);
+    EXPECT_EQ(t.root->GetChild(6), nullptr);
+}
+
+TEST(NodeTree, MovingAChildNotifiesOldAndNewParent) {
+    Tree t;
+    RecordingListener atRoot, atA, atB, atMoved;
+    t.root->AddListener(kAll, &atRoot);
+    t.a->AddListener(kAll, &atA);
+    t.b->AddListener(kAll, &atB);
+    t.b1->AddListener(kAll, &atMoved);
+
+    ASSERT_TRUE(t.a->AddChild(t.b1));
+    EXPECT_EQ(t.b1->GetParent(), t.a);
+    EXPECT_FALSE(t.b->HasChildren());
+    // The old parent hears the unlink through the node, the new one the addition.
+    EXPECT_THAT(atB.heard, ElementsAre(Heard{Node::Unlinked, t.b1, false}));
+    EXPECT_THAT(atA.heard, ElementsAre(Heard{Node::ChildAdded, t.b1, false}));
+    // The moved node hears its own unlink but not its arrival.
+    EXPECT_THAT(atMoved.heard, ElementsAre(Heard{Node::Unlinked, t.b1, false}));
+    EXPECT_THAT(atRoot.heard, ElementsAre(Heard{Node::Unlinked, t.b1, false}, Heard{Node::ChildAdded, t.b1, false}));
+}
+
+TEST(NodeTree, RemoveChildUnlinksWithoutDeleting) {
+    Tree t;
+    RecordingListener atRoot, atB1;
+    t.root->AddListener(kAll, &atRoot);
+    t.b1->AddListener(kAll, &atB1);
+    EXPECT_FALSE(t.root->RemoveChild(t.b1));  // a grandchild is not a child
+    EXPECT_FALSE(t.root->RemoveChild(nullptr));
+    std::unique_ptr<Node> removed(t.b1);
+    ASSERT_TRUE(t.b->RemoveChild(t.b1));
+    EXPECT_EQ(t.b1->GetParent(), nullptr);
+    EXPECT_FALSE(t.b->HasChildren());
+    EXPECT_THAT(atB1.heard, ElementsAre(Heard{Node::Unlinked, t.b1, false}));
+    EXPECT_THAT(atRoot.heard, ElementsAre(Heard{Node::Unlinked, t.b1, false}));
+    // Detach of a node without a parent does nothing.
+    t.b1->Detach();
+    EXPECT_EQ(atRoot.heard.size(), 1u);
+}
+
+TEST(NodeTree, RemoveChildrenIsOneListNotificationAndDeletesNone) {
+    Tree t;
+    RecordingListener atRoot;
+    t.root->AddListener(kAll, &atRoot);
+    std::unique_ptr<Node> a(t.a), b(t.b), c(t.c);
+    t.root->RemoveChildren();
+    EXPECT_FALSE(t.root->HasChildren());
+    for (Node* n : {t.a, t.b, t.c}) {
+        EXPECT_EQ(n->GetParent(), nullptr);
+    }
+    EXPECT_EQ(t.b1->GetParent(), t.b);  // grandchildren stay with their parents
+    EXPECT_THAT(atRoot.listSizes, ElementsAre(3u));
+    EXPECT_THAT(atRoot.heard, ElementsAre(Heard{Node::Unlinked, t.a, true}, Heard{Node::Unlinked, t.b, true},
+                                          Heard{Node::Unlinked, t.c, true}));
+}
+
+TEST(NodeTree, DeletingNotifiesEachDescendantBeforeTheNode) {
+    Tree t;
+    auto* b2 = new Node("b2");
+    auto* b11 = new Node("b11");
+    t.b->AddChild(b2);
+    t.b1->AddChild(b11);
+    RecordingListener atRoot;
+    t.root->AddListener(Node::Deleting, &atRoot);
+    t.b->Delete();
+    EXPECT_THAT(t.Ids(t.root), ElementsAre("a", "c"));
+    ASSERT_EQ(atRoot.heard.size(), 4u);
+    // Depth first: b11 before b1, b1 and b2 before b.
+    EXPECT_EQ(atRoot.heard[0].node, b11);
+    EXPECT_EQ(atRoot.heard[1].node, t.b1);
+    EXPECT_EQ(atRoot.heard[2].node, b2);
+    EXPECT_EQ(atRoot.heard[3].node, t.b);
+    for (const Heard& h : atRoot.heard) {
+        EXPECT_EQ(h.code, Node::Deleting);
+    }
+}
+
+TEST(NodeTree, DeleteChildAndDeleteIf) {
+    Tree t;
+    EXPECT_FALSE(t.root->DeleteChild(nullptr));
+    EXPECT_FALSE(t.root->DeleteChild(t.b1));  // not a direct child
+    auto* c1 = new Node("drop");
+    t.c->AddChild(c1);
+    t.a->SetLabel("drop");
+    // Matching nodes are deleted and not searched; others are searched below.
+    EXPECT_TRUE(t.root->DeleteIf(NodeIdIs("drop")));
+    EXPECT_THAT(t.Ids(t.root), ElementsAre("a", "b", "c"));
+    EXPECT_FALSE(t.c->HasChildren());
+    EXPECT_TRUE(t.root->DeleteIf(NodeLabelIs("drop")));
+    EXPECT_THAT(t.Ids(t.root), ElementsAre("b", "c"));
+    EXPECT_FALSE(t.root->DeleteIf(NodeIdIs("none")));
+    EXPECT_TRUE(t.root->DeleteChild(t.c));
+    EXPECT_THAT(t.Ids(t.root), ElementsAre("b"));
+}
+
+TEST(NodeTree, AncestryQueries) {
+    Tree t;
+    EXPECT_TRUE(t.root->Contains(t.b1));
+    EXPECT_TRUE(t.root->Contains(t.root));
+    EXPECT_FALSE(t.a->Contains(t.b1));
+    EXPECT_TRUE(t.b->IsAncestorOf(t.b1));
+    EXPECT_TRUE(t.b->IsAncestorOf(t.b));
+    EXPECT_TRUE(t.b->IsParentOf(t.b1));
+    EXPECT_FALSE(t.root->IsParentOf(t.b1));
+    EXPECT_TRUE(t.b1->IsDescendantOf(t.root));
+    EXPECT_FALSE(t.b1->IsDescendantOf(t.b1));
+    EXPECT_TRUE(t.root->IsChild(t.c));
+    EXPECT_FALSE(t.root->IsChild(t.b1));
+
+    EXPECT_EQ(CommonAncestor({}), nullptr);
+    EXPECT_EQ(CommonAncestor({t.b1}), t.b1);
+    EXPECT_EQ(CommonAncestor({t.b1, t.a}), t.root);
+    EXPECT_EQ(CommonAncestor({t.a, t.b1}), t.root);
+    EXPECT_EQ(CommonAncestor({t.b1, t.b}), t.b);
+    EXPECT_EQ(CommonAncestor({t.b, t.b1, t.b1}), t.b);
+    Node stranger;
+    EXPECT_EQ(CommonAncestor({t.b1, &stranger}), nullptr);
+}
+
+TEST(NodeTree, Searches) {
+    Tree t;
+    t.b1->SetLabel("label");
+    auto* second = new Node("a");  // a second child with id "a", later in the list
+    t.root->AddChild(second);
+
+    EXPECT_EQ(t.root->FindById("a"), t.a);   // the first direct child
+    EXPECT_EQ(t.root->FindById("b1"), nullptr);  // not a grandchild
+    EXPECT_EQ(t.root->FindById("root"), nullptr);  // not the node itself
+    EXPECT_EQ(t.root->FindByLabel("label"), nullptr);
+    EXPECT_EQ(t.b->FindByLabel("label"), t.b1);
+
+    EXPECT_EQ(t.root->FindInTreeById("root"), t.root);
+    EXPECT_EQ(t.root->FindInTreeById("b1"), t.b1);
+    EXPECT_EQ(t.root->FindInTreeById("a"), second);  // searched from the last child
+    EXPECT_EQ(t.root->FindInTreeByLabel("label"), t.b1);
+    EXPECT_EQ(t.root->FindInTreeById("B1"), nullptr);  // with case
+
+    EXPECT_EQ(t.root->FindChildIf(NodeIdIs("c")), t.c);
+    EXPECT_TRUE(t.root->AnyMatch(NodeLabelIs("label")));
+    EXPECT_FALSE(t.a->AnyMatch(NodeLabelIs("label")));
+
+    // A match is collected without its subtree; the rest from the last child on.
+    t.b1->SetId("x");
+    t.c->SetId("x");
+    auto* c1 = new Node("x");
+    t.c->AddChild(c1);
+    Pred idX([](const Node& n) { return n.GetId() == "x"; });
+    EXPECT_THAT(t.root->CollectIf(idX), ElementsAre(t.c, t.b1));
+}
+
+TEST(NodeTree, LabelAndAttributesNotifyOnlyOnChange) {
+    Node node;
+    RecordingListener heard;
+    node.AddListener(kAll, &heard);
+    node.SetLabel("");
+    EXPECT_TRUE(heard.heard.empty());
+    node.SetLabel("tooth");
+    EXPECT_THAT(heard.Codes(), ElementsAre(Node::ContentChanging, Node::ContentChanged));
+    EXPECT_EQ(node.GetDescription(), wxString("tooth"));
+    heard.Clear();
+
+    EXPECT_EQ(node.GetAttribute("missing"), "");
+    node.SetAttribute("k", "");  // a new key with an empty value is inserted
+    EXPECT_THAT(heard.Codes(), ElementsAre(Node::ContentChanged));
+    EXPECT_EQ(node.GetAttributes().count("k"), 1u);
+    node.SetAttribute("k", "");
+    EXPECT_EQ(heard.heard.size(), 1u);
+    node.SetAttribute("k", "v");
+    EXPECT_EQ(heard.heard.size(), 2u);
+    EXPECT_EQ(node.GetAttribute("k"), "v");
+
+    struct Collect : Node::AttributeHandler {
+        std::vector<std::string> seen;
+        void OnAttribute(const std::string& key, const std::string& value) override { seen.push_back(key + "=" + value); }
+    } collect;
+    node.SetAttribute("B", "2");
+    node.SetAttribute("a", "1");
+    node.ForEachAttribute(collect);
+    EXPECT_THAT(collect.seen, ElementsAre("B=2", "a=1", "k=v"));  // byte-wise key order
+}
+
+TEST(NodeTree, DescriptionKeepsUtf8Labels) {
+    Node node;
+    node.SetLabel("Z\xC3\xA4hne");
+    EXPECT_EQ(node.GetDescription(), wxString::FromUTF8("Z\xC3\xA4hne"));
+    node.SetLabel("Z\xE4hne");  // not UTF-8: still shown
+    EXPECT_FALSE(node.GetDescription().empty());
+}
+
+struct ReorderCase {
+    const char* name;
+    const char* moved;
+    void (Node::*op)();
+    std::vector<int> suppressed;  // indices of suppressed siblings
+    std::vector<std::string> expected;
+    bool notifies;
+};
+
+TEST(NodeTree, Reordering) {
+    const std::vector<ReorderCase> cases = {
+        {"to back", "c", &Node::SendToBack, {}, {"c", "a", "b", "d"}, true},
+        {"to back when first", "a", &Node::SendToBack, {}, {"a", "b", "c", "d"}, false},
+        {"to front", "b", &Node::BringToFront, {}, {"a", "c", "d", "b"}, true},
+        {"to front when last", "d", &Node::BringToFront, {}, {"a", "b", "c", "d"}, false},
+        {"backward", "c", &Node::SendBackward, {}, {"a", "c", "b", "d"}, true},
+        {"backward over suppressed", "c", &Node::SendBackward, {1}, {"c", "a", "b", "d"}, true},
+        {"backward blocked by suppressed first", "b", &Node::SendBackward, {0}, {"a", "b", "c", "d"}, false},
+        {"backward when first", "a", &Node::SendBackward, {}, {"a", "b", "c", "d"}, false},
+        {"forward", "a", &Node::BringForward, {}, {"b", "a", "c", "d"}, true},
+        {"forward over suppressed", "a", &Node::BringForward, {1, 2}, {"b", "c", "d", "a"}, true},
+        {"forward followed only by suppressed", "b", &Node::BringForward, {2, 3}, {"a", "b", "c", "d"}, false},
+        {"forward when last", "d", &Node::BringForward, {}, {"a", "b", "c", "d"}, false},
+    };
+    for (const ReorderCase& rc : cases) {
+        SCOPED_TRACE(rc.name);
+        Node root;
+        for (const char* id : {"a", "b", "c", "d"}) {
+            root.AddChild(new Node(id));
+        }
+        for (int index : rc.suppressed) {
+            root.GetChild(index)->Suppress(true);
+        }
+        Node* moved = root.FindById(rc.moved);
+        RecordingListener heard;
+        root.AddListener(kAll, &heard);
+        (moved->*rc.op)();
+        std::vector<std::string> ids;
+        for (const Node* child : root.GetChildren()) {
+            ids.push_back(child->GetId());
+        }
+        EXPECT_EQ(ids, rc.expected);
+        if (rc.notifies) {
+            EXPECT_THAT(heard.heard, ElementsAre(Heard{Node::OrderChanging, moved, false},
+                                                 Heard{Node::OrderChanged, moved, false}));
+        } else {
+            EXPECT_TRUE(heard.heard.empty());
+        }
+    }
+    Node lonely;
+    lonely.SendToBack();
+    lonely.BringForward();  // no parent: nothing
+}
+
+TEST(NodeTree, CopyKeepsIdsAndClonesTheSubtree) {
+    Tree t;
+    t.b->SetLabel("group");
+    t.b->SetAttribute("k", "v");
+    t.b->SetState(new StateNSR);
+    t.b->Select(true);
+    t.b->SetTransform(AffineTransform(2, 0, 0, 2, 5, 5));
+    RecordingListener heard;
+    t.b->AddListener(kAll, &heard);
+
+    std::unique_ptr<Node> copy(t.b->Clone());
+    EXPECT_EQ(copy->GetId(), "b");
+    EXPECT_EQ(copy->GetLabel(), "group");
+    EXPECT_EQ(copy->GetAttribute("k"), "v");
+    EXPECT_EQ(copy->GetTransform(), t.b->GetTransform());
+    EXPECT_EQ(copy->GetParent(), nullptr);
+    EXPECT_FALSE(copy->HasListeners());
+    EXPECT_NE(copy->GetState(), t.b->GetState());
+    EXPECT_EQ(copy->GetState()->GetName(), "StateNSR");
+    EXPECT_EQ(copy->GetState()->GetValue(), 1);
+    ASSERT_EQ(copy->GetChildCount(), 1u);
+    Node* b1copy = copy->GetChild(0);
+    EXPECT_NE(b1copy, t.b1);
+    EXPECT_EQ(b1copy->GetId(), "b1");
+    EXPECT_EQ(b1copy->GetParent(), copy.get());
+    // The copy's growth reaches no listener of the original.
+    EXPECT_TRUE(heard.heard.empty());
+}
+
+TEST(NodeTree, AssignKeepsIdAndExistingChildren) {
+    Tree t;
+    Node source("source");
+    source.SetLabel("from source");
+    source.AddChild(new Node("s1"));
+    RecordingListener heard;
+    t.b->AddListener(kAll, &heard);
+    t.b->Assign(source);
+    EXPECT_EQ(t.b->GetId(), "b");
+    EXPECT_EQ(t.b->GetLabel(), "from source");
+    ASSERT_EQ(t.b->GetChildCount(), 2u);
+    EXPECT_EQ(t.b->GetChild(0), t.b1);
+    EXPECT_EQ(t.b->GetChild(1)->GetId(), "s1");
+    EXPECT_NE(t.b->GetChild(1), source.GetChild(0));
+    // Only the attachment of the clone is heard; Assign itself sends nothing.
+    EXPECT_THAT(heard.Codes(), ElementsAre(Node::ChildAdded));
+    t.b->Assign(*t.b);  // itself: nothing
+    EXPECT_EQ(t.b->GetChildCount(), 2u);
+}
+
+TEST(NodeTree, ExchangeSwapsValuesBetweenContentNotifications) {
+    Node a("a"), b("b");
+    a.SetLabel("first");
+    b.SetLabel("second");
+    RecordingListener atA, atB;
+    a.AddListener(kAll, &atA);
+    b.AddListener(kAll, &atB);
+    a.Exchange(b);
+    EXPECT_EQ(a.GetLabel(), "second");
+    EXPECT_EQ(b.GetLabel(), "first");
+    EXPECT_EQ(a.GetId(), "a");
+    EXPECT_THAT(atA.Codes(), ElementsAre(Node::ContentChanging, Node::ContentChanged));
+    EXPECT_THAT(atB.Codes(), ElementsAre(Node::ContentChanging, Node::ContentChanged));
+    a.Exchange(a);
+    EXPECT_EQ(atA.heard.size(), 2u);
+}
+
+TEST(NodeTree, StyleLimitsAndNotifications) {
+    Node node;
+    RecordingListener heard;
+    node.AddListener(kAll, &heard);
+
+    Style wide;
+    wide.pen = wxPen(*wxRED, 25);
+    node.SetStyle(wide);
+    EXPECT_EQ(node.GetStyle().GetPenWidth(), 20);
+    EXPECT_THAT(heard.Codes(), ElementsAre(Node::StyleChanging, Node::StyleChanged));
+
+    Style thin;
+    thin.pen = wxPen(*wxRED, 0);
+    node.SetStyle(thin);
+    EXPECT_EQ(node.GetStyle().GetPenWidth(), 0);  // no lower bound here
+
+    heard.Clear();
+    node.SetPenWidth(0);
+    EXPECT_EQ(node.GetStyle().GetPenWidth(), 1);
+    node.SetPenWidth(1);  // unchanged: nothing
+    node.SetPenWidth(99);
+    EXPECT_EQ(node.GetStyle().GetPenWidth(), 20);
+    EXPECT_THAT(heard.Codes(), ElementsAre(Node::StyleChanging, Node::StyleChanged, Node::StyleChanging,
+                                           Node::StyleChanged));
+
+    heard.Clear();
+    node.SetPenColour(wxColour(255, 0, 0));  // the pen is already red
+    EXPECT_TRUE(heard.heard.empty());
+    node.SetPenColour(wxColour(255, 0, 0, 128));  // only alpha differs
+    EXPECT_EQ(heard.heard.size(), 2u);
+    EXPECT_EQ(node.GetStyle().GetPenColour().Alpha(), 128);
+
+    // A node whose pen is the toolkit's default one takes a colour too.
+    Node plain;
+    plain.SetPenColour(*wxBLUE);
+    EXPECT_EQ(plain.GetStyle().GetPenColour(), *wxBLUE);
+    node.SetStyle(node.GetStyle());  // its own style: still a notified no-op
+    EXPECT_EQ(node.GetStyle().GetPenWidth(), 20);
+}
+
+TEST(NodeTree, VisibilityAndVisibleInTree) {
+    Tree t;
+    RecordingListener heard;
+    t.root->AddListener(kAll, &heard);
+    t.b->SetVisible(true);  // unchanged
+    EXPECT_TRUE(heard.heard.empty());
+    t.b->SetVisible(false, false);  // silently
+    EXPECT_TRUE(heard.heard.empty());
+    EXPECT_FALSE(t.b1->IsVisibleInTree());
+    EXPECT_TRUE(t.b1->IsVisible());
+    t.b->SetVisible(true);
+    EXPECT_THAT(heard.heard, ElementsAre(Heard{Node::VisibilityChanging, t.b, false},
+                                         Heard{Node::VisibilityChanged, t.b, false}));
+    EXPECT_TRUE(t.b1->IsVisibleInTree());
+}
+
+TEST(NodeTree, SuppressionCountsAndNotifiesOnlyStateChanges) {
+    Node root;
+    auto* node = new Node("n");
+    root.AddChild(node);
+    node->SetState(new StateNS);
+    node->Select(true);
+    RecordingListener heard;
+    root.AddListener(kAll, &heard);
+
+    node->Suppress(true);
+    EXPECT_TRUE(node->IsSuppressed());
+    EXPECT_FALSE(node->IsShown());
+    EXPECT_FALSE(node->IsInteractive());
+    // Deselected first (its state changed), then the suppression.
+    EXPECT_THAT(heard.Codes(), ElementsAre(Node::StateChanged, Node::SuppressionChanged));
+    EXPECT_EQ(node->GetState()->GetValue(), 0);
+
+    heard.Clear();
+    node->Suppress(true);  // count 2: no change of state
+    node->Suppress(false);
+    EXPECT_TRUE(node->IsSuppressed());
+    EXPECT_TRUE(heard.heard.empty());
+    node->Suppress(false);
+    EXPECT_FALSE(node->IsSuppressed());
+    EXPECT_THAT(heard.Codes(), ElementsAre(Node::SuppressionChanged));
+}
+
+TEST(NodeTree, SuppressIfIsOneBatch) {
+    Tree t;
+    t.b1->SetLabel("hide");
+    t.c->SetLabel("hide");
+    RecordingListener atRoot;
+    t.root->AddListener(kAll, &atRoot);
+    t.root->SuppressIf(NodeLabelIs("hide"));
+    EXPECT_TRUE(t.b1->IsSuppressed());
+    EXPECT_TRUE(t.c->IsSuppressed());
+    EXPECT_FALSE(t.b->IsSuppressed());
+    // Both suppressions arrive together, as one list, at the flush.
+    EXPECT_THAT(atRoot.listSizes, ElementsAre(2u));
+    ASSERT_EQ(atRoot.heard.size(), 2u);
+    EXPECT_EQ(atRoot.heard[0].code, Node::SuppressionChanged);
+    EXPECT_TRUE(atRoot.heard[0].inList);
+    EXPECT_FALSE(t.root->IsBatching());
+}
+
+TEST(NodeTree, FlagSettersAnswerThePreviousValue) {
+    Node node;
+    EXPECT_FALSE(node.SetAtomic(true));
+    EXPECT_TRUE(node.SetAtomic(true));
+    EXPECT_TRUE(node.SetSelectable(false));
+    EXPECT_FALSE(node.IsSelectable());
+    EXPECT_TRUE(node.SetGeneral1(false));
+    EXPECT_TRUE(node.SetGeneral2(false));
+    EXPECT_TRUE(node.SetGeneral3(false));
+    EXPECT_FALSE(node.IsGeneral1() || node.IsGeneral2() || node.IsGeneral3());
+    EXPECT_FALSE(node.MuteNotifications(true));
+    EXPECT_TRUE(node.MuteNotifications(false));
+    EXPECT_TRUE(node.Has(Node::FlagVisible | Node::FlagAtomic));
+    EXPECT_FALSE(node.Has(Node::FlagVisible | Node::FlagSelectable));
+}
+
+}  // namespace
+}  // namespace annotation
