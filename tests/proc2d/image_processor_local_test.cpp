@@ -1,0 +1,191 @@
+// The image processor's local processors.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fake_library.h"
+
+namespace {
+
+using proc2dtest::CallsStartingWith;
+using proc2dtest::FakeLibraryTest;
+
+using Local = FakeLibraryTest;
+
+const char* kZoomWarning = "Real zoom factor is different from the original zoom factor!";
+
+int ZoomWarnings() {
+    int count = 0;
+    for (const TraceLog::LogEntry& entry : proc2dtest::RecentErrors()) {
+        if (entry.GetText() == kZoomWarning) {
+            EXPECT_EQ(entry.GetLine(), 997);
+            EXPECT_EQ(entry.GetFile(), "src\\proc2d\\image_processor");
+            EXPECT_EQ(entry.GetLevel(), 4);
+            ++count;
+        }
+    }
+    return count;
+}
+
+TEST_F(Local, MadeOnFirstUseAndSizedOnEveryLaterUse) {
+    auto processor = LoadMonochrome();
+    EXPECT_EQ(processor->GetLocal0(), 1001);
+    EXPECT_EQ(CallsStartingWith("LocalCreate"), (std::vector<std::string>{"LocalCreate(1,0,400,400,1001)"}));
+    EXPECT_TRUE(CallsStartingWith("LocalSetParameter").empty());
+    EXPECT_EQ(processor->GetLocal0(), 1001);
+    EXPECT_EQ(CallsStartingWith("LocalSetParameter"),
+              (std::vector<std::string>{"LocalSetParameter(1001,0,400)", "LocalSetParameter(1001,1,400)"}));
+
+    fakewsm::ClearCalls();
+    EXPECT_EQ(processor->GetLocal1(), 1002);
+    EXPECT_EQ(processor->GetLocal1(), 1002);
+    EXPECT_EQ(CallsStartingWith("LocalCreate"), (std::vector<std::string>{"LocalCreate(1,1,500,500,1002)"}));
+    EXPECT_EQ(CallsStartingWith("LocalSetParameter"),
+              (std::vector<std::string>{"LocalSetParameter(1002,0,500)", "LocalSetParameter(1002,1,500)",
+                                        "LocalSetParameter(1002,2,150)"}));
+    EXPECT_EQ(processor->GetLocal0ForFrame(0), 0);  // no frames
+}
+
+TEST_F(Local, PerFrameProcessors) {
+    auto processor = LoadMonochrome(3);
+    EXPECT_EQ(processor->GetLocal0ForFrame(2), 1001);
+    EXPECT_EQ(processor->GetLocal1ForFrame(0), 1002);
+    EXPECT_EQ(CallsStartingWith("LocalCreate"),
+              (std::vector<std::string>{"LocalCreate(4,0,400,400,1001)", "LocalCreate(2,1,500,500,1002)"}));
+    EXPECT_EQ(processor->GetLocal0ForFrame(3), 0);
+    EXPECT_EQ(processor->GetLocal1ForFrame(-1), 0);
+    EXPECT_EQ(processor->CreateLocal(0, 8, 8, 7), 0);
+
+    fakewsm::FailOn("LocalCreate", 3);
+    EXPECT_EQ(processor->GetLocal0ForFrame(1), 0);
+}
+
+TEST_F(Local, SizesAreClampedToTheLibrarysRange) {
+    auto processor = LoadMonochrome();
+    fakewsm::SetLocalRange(0, 64, 1024);
+    struct Case {
+        int asked, kept;
+    };
+    for (const Case& c : {Case{10, 64}, Case{2000, 1024}, Case{300, 300}, Case{64, 64}}) {
+        EXPECT_TRUE(processor->SetLocal0Size(c.asked));
+        EXPECT_EQ(processor->GetLocal0Size(), c.kept) << c.asked;
+        EXPECT_TRUE(processor->SetLocal1Size(c.asked));
+        EXPECT_EQ(processor->GetLocal1Size(), c.kept) << c.asked;
+    }
+    // The new size reaches the library at the next use.
+    ASSERT_TRUE(processor->SetLocal0Size(128));
+    fakewsm::ClearCalls();
+    const int local = processor->GetLocal0();
+    EXPECT_EQ(fakewsm::LocalParameterOf(local, 0), 128);
+    EXPECT_EQ(fakewsm::LocalParameterOf(local, 1), 128);
+}
+
+TEST_F(Local, WithoutARangeTheAskedSizeStands) {
+    auto processor = LoadMonochrome();
+    EXPECT_TRUE(processor->SetLocal0Size(250));
+    EXPECT_EQ(processor->GetLocal0Size(), 250);
+    EXPECT_TRUE(processor->SetLocal1Size(333));
+    EXPECT_EQ(processor->GetLocal1Size(), 333);
+}
+
+TEST_F(Local, ZoomIsClampedAndADifferenceTraced) {
+    auto processor = LoadMonochrome();
+    fakewsm::SetLocalRange(2, 50, 200);
+    EXPECT_TRUE(processor->SetZoom(300));
+    EXPECT_EQ(processor->GetZoom(), 200);
+    EXPECT_EQ(ZoomWarnings(), 1);
+    EXPECT_EQ(CallsStartingWith("LocalSetParameter").back(), "LocalSetParameter(1001,2,200)");
+
+    EXPECT_TRUE(processor->SetZoom(120));
+    EXPECT_EQ(processor->GetZoom(), 120);
+    EXPECT_EQ(ZoomWarnings(), 1);
+}
+
+TEST_F(Local, ZoomWithoutARangeIs100) {
+    auto processor = LoadMonochrome();
+    EXPECT_TRUE(processor->SetZoom(100));
+    EXPECT_EQ(processor->GetZoom(), 100);
+    EXPECT_EQ(ZoomWarnings(), 0);
+    EXPECT_TRUE(processor->SetZoom(300));
+    EXPECT_EQ(processor->GetZoom(), 100);
+    EXPECT_EQ(ZoomWarnings(), 1);
+}
+
+TEST_F(Local, SettingsNeedAMainProcessorAndALocalOne) {
+    proc2d::ImageProcessor unloaded("/i.dcm");
+    EXPECT_FALSE(unloaded.SetLocal0Size(100));
+    EXPECT_FALSE(unloaded.SetZoom(100));
+    wxBitmap bitmap;
+    std::pair<int, int> values{0, 0};
+    EXPECT_FALSE(unloaded.RenderLocal0At(wxPoint(0, 0), values, bitmap));
+    EXPECT_FALSE(unloaded.RenderLocal1At(wxPoint(0, 0), bitmap));
+
+    auto processor = LoadMonochrome();
+    fakewsm::FailOn("LocalCreate", 0);
+    EXPECT_FALSE(processor->SetLocal1Size(100));
+    EXPECT_FALSE(processor->SetZoom(100));
+    EXPECT_FALSE(processor->RenderLocal1At(wxPoint(0, 0), bitmap));
+}
+
+TEST_F(Local, RenderingAtAPoint) {
+    auto processor = LoadMonochrome(1, 16, 8);
+    fakewsm::SetLocalPicture(proc2dtest::GreyPicture(2, 1, {30, 60}));
+    wxBitmap bitmap;
+    std::pair<int, int> values{3, 4};
+    ASSERT_TRUE(processor->RenderLocal0At(wxPoint(15, 7), values, bitmap));
+    ASSERT_TRUE(bitmap.IsOk());
+    EXPECT_EQ(bitmap.GetSize(), wxSize(2, 1));
+    EXPECT_EQ(bitmap.ConvertToImage().GetRed(1, 0), 60);
+    EXPECT_EQ(CallsStartingWith("LocalExecute"), (std::vector<std::string>{"LocalExecute(1001,15,7)"}));
+
+    // Outside the plain display size: false, without a call.
+    fakewsm::ClearCalls();
+    for (wxPoint point : {wxPoint(16, 0), wxPoint(0, 8), wxPoint(-1, 0)}) {
+        EXPECT_FALSE(processor->RenderLocal1At(point, bitmap)) << point.x << "," << point.y;
+    }
+    EXPECT_TRUE(CallsStartingWith("LocalExecute").empty());
+    EXPECT_FALSE(processor->RenderLocal(0, 1, 1, nullptr, nullptr, bitmap));
+
+    // Nothing from the library: still true, with an invalid bitmap.
+    fakewsm::SetLocalPicture(fakewsm::Picture{});
+    EXPECT_TRUE(processor->RenderLocal1At(wxPoint(1, 1), bitmap));
+    EXPECT_FALSE(bitmap.IsOk());
+}
+
+TEST_F(Local, ColourTableRendering) {
+    auto processor = LoadMonochrome(1, 16, 8);
+    ASSERT_TRUE(processor->SetExtremeMarking(true));
+    fakewsm::Preset(1, 3, 20051, true, 0);
+    fakewsm::SetLocalPicture(proc2dtest::GreyPicture(2, 1, {0, 100}));
+    wxBitmap bitmap;
+    ASSERT_TRUE(processor->RenderLocal1At(wxPoint(2, 2), bitmap));
+    const wxImage image = bitmap.ConvertToImage();
+    EXPECT_EQ(image.GetBlue(0, 0), 255);  // extreme marking of level 0
+    proc2d::ColorTableEntries table;
+    proc2d::ColorTable().GetTable(1, true, table);
+    EXPECT_EQ(image.GetRed(1, 0), table[100].red);
+    EXPECT_EQ(image.GetGreen(1, 0), table[100].green);
+    EXPECT_TRUE(fakewsm::IsEnabled(1, 3, 20051));
+
+    fakewsm::SetLocalPicture(proc2dtest::FlatPicture(2, 1, 5, 24));
+    EXPECT_FALSE(processor->RenderLocal1At(wxPoint(2, 2), bitmap));
+    EXPECT_TRUE(fakewsm::IsEnabled(1, 3, 20051));
+    fakewsm::SetLocalPicture(fakewsm::Picture{});
+    EXPECT_FALSE(processor->RenderLocal1At(wxPoint(2, 2), bitmap));
+}
+
+TEST_F(Local, FrameRendering) {
+    auto processor = LoadMonochrome(2, 16, 8);
+    fakewsm::SetLocalPicture(proc2dtest::GreyPicture(1, 1, {9}));
+    wxBitmap bitmap;
+    std::pair<int, int> values{0, 0};
+    EXPECT_TRUE(processor->RenderLocal0InFrame(1, wxPoint(1, 1), values, bitmap));
+    EXPECT_TRUE(processor->RenderLocal1InFrame(0, wxPoint(1, 1), bitmap));
+    EXPECT_FALSE(processor->RenderLocal1InFrame(2, wxPoint(1, 1), bitmap));
+    EXPECT_EQ(CallsStartingWith("LocalCreate"),
+              (std::vector<std::string>{"LocalCreate(3,0,400,400,1001)", "LocalCreate(2,1,500,500,1002)"}));
+}
+
+}  // namespace

@@ -1,0 +1,537 @@
+// The image processor against the scriptable stand-in library: loading,
+// values, steps, parameters, defaults and feature kinds.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fake_library.h"
+
+namespace {
+
+using proc2d::ImageProcessor;
+using proc2dtest::CallsStartingWith;
+using proc2dtest::FakeLibraryTest;
+using proc2dtest::FindCall;
+using proc2dtest::InformationXml;
+
+// The newest trace entry, which each failing load writes.
+void ExpectTrace(int line, const std::string& text) {
+    const auto errors = proc2dtest::RecentErrors();
+    ASSERT_FALSE(errors.empty()) << "no trace for line " << line;
+    EXPECT_EQ(errors[0].GetFile(), "src\\proc2d\\image_processor");
+    EXPECT_EQ(errors[0].GetLine(), line);
+    EXPECT_EQ(errors[0].GetId(), 0);
+    EXPECT_EQ(errors[0].GetLevel(), 4);
+    EXPECT_EQ(errors[0].GetText(), text);
+}
+
+using Load = FakeLibraryTest;
+
+TEST_F(Load, SingleFrameImage) {
+    proc2dtest::OfferUsualSteps();
+    fakewsm::SetImageInformation(InformationXml(16, 8, "MONOCHROME1"));
+    fakewsm::SetPicture(proc2dtest::FlatPicture(16, 8, 40));
+    {
+        ImageProcessor processor(wxString::FromUTF8("/images/ä.dcm"));
+        EXPECT_TRUE(processor.IsMonochromeImage());  // until a load decides
+        ASSERT_TRUE(processor.Load("", true));
+        EXPECT_EQ(processor.GetHandle(), 1);
+        EXPECT_TRUE(processor.GetFrameHandles().empty());
+        EXPECT_EQ(processor.GetFrameCount(), 1);
+        EXPECT_EQ(processor.GetImageSize(), wxSize(16, 8));
+        EXPECT_TRUE(processor.IsMonochrome());
+        EXPECT_TRUE(processor.IsMonochromeImage());
+        EXPECT_EQ(processor.GetHistogram().GetCounts()[40], 128u);
+
+        const auto calls = fakewsm::Calls();
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls[0], "Create(1)");
+        EXPECT_EQ(calls[1], "LoadImage(1,/images/\xc3\xa4.dcm)");  // the path as UTF-8
+        EXPECT_LT(FindCall(calls, "EnableAlgo(1,3,20047,1)"), FindCall(calls, "GetImageInformation(1)"));
+        EXPECT_EQ(CallsStartingWith("Create").size(), 1u);
+        EXPECT_EQ(CallsStartingWith("SetAlgoParameter").size(), 6u);  // the histogram's neutral window and back
+        for (int algo : {20045, 20046, 20047}) EXPECT_TRUE(fakewsm::IsEnabled(1, 3, algo)) << algo;
+        fakewsm::ClearCalls();
+    }
+    EXPECT_EQ(fakewsm::Calls(), (std::vector<std::string>{"Destroy(1)"}));
+}
+
+TEST_F(Load, ThreeFrameImageGetsAProcessorPerFrame) {
+    proc2dtest::OfferUsualSteps();
+    fakewsm::SetIntegerValue(7, 3);
+    fakewsm::SetImageInformation(InformationXml(4, 4, "MONOCHROME2"));
+    fakewsm::SetPicture(proc2dtest::FlatPicture(4, 4, 10));
+    {
+        ImageProcessor processor("/images/multi.dcm");
+        ASSERT_TRUE(processor.Load("", true));
+        EXPECT_EQ(processor.GetFrameHandles(), (std::vector<int>{2, 3, 4}));
+        EXPECT_EQ(processor.GetHandle(), 2);  // frame 0 is the main processor
+        EXPECT_EQ(processor.GetFrameCount(), 3);
+        const auto calls = fakewsm::Calls();
+        const std::vector<std::string> expected = {
+            "Create(1)",         "LoadImage(1,/images/multi.dcm)", "GetIntegerValue(1,7)",
+            "Create(2)",         "LoadFrame(2,/images/multi.dcm,0)", "Create(3)",
+            "LoadFrame(3,/images/multi.dcm,1)", "Create(4)", "LoadFrame(4,/images/multi.dcm,2)",
+            "Destroy(1)",
+        };
+        ASSERT_GE(calls.size(), expected.size());
+        EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + expected.size()), expected);
+        for (int frame : {2, 3, 4}) EXPECT_TRUE(fakewsm::IsEnabled(frame, 3, 20045)) << frame;
+        fakewsm::ClearCalls();
+    }
+    EXPECT_EQ(CallsStartingWith("Destroy"), (std::vector<std::string>{"Destroy(2)", "Destroy(3)", "Destroy(4)"}));
+}
+
+TEST_F(Load, EveryFailureIsTracedWithItsLineAndText) {
+    struct Case {
+        const char* name;
+        void (*arrange)();
+        const char* path;
+        int line;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"empty path", [] {}, "", 356, "The image to be loaded in the 2D processing SDK is invalid."},
+        {"no processor", [] { fakewsm::FailCreateCall(1); }, "/i.dcm", 369,
+         "Failed to obtain a valid image processor instance."},
+        {"load refused", [] { fakewsm::FailOn("LoadImage", 0); }, "/i.dcm", 375,
+         "Failed to load the image in the image processor."},
+        {"frame processor", [] { fakewsm::SetIntegerValue(7, 3); fakewsm::FailCreateCall(3); }, "/i.dcm", 392,
+         "Failed to create processor for frame: 1"},
+        {"frame refused", [] { fakewsm::SetIntegerValue(7, 3); fakewsm::FailOn("LoadFrame", 4); }, "/i.dcm", 397,
+         "Failed to load frame: 2"},
+        {"no histogram", [] { fakewsm::SetNoPicture(true); }, "/i.dcm", 444, "Failed to build the image's histogram."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakewsm::Reset();
+        proc2dtest::OfferUsualSteps();
+        fakewsm::SetImageInformation(InformationXml(4, 4, "MONOCHROME2"));
+        fakewsm::SetPicture(proc2dtest::FlatPicture(4, 4, 10));
+        c.arrange();
+        {
+            ImageProcessor processor(c.path);
+            EXPECT_FALSE(processor.Load("", true));
+            ExpectTrace(c.line, c.text);
+            if (c.line == 356) {
+                EXPECT_TRUE(fakewsm::Calls().empty()) << "no call into the library";
+            }
+        }
+        // Whatever the load made is released with the processor.
+        EXPECT_EQ(fakewsm::LiveProcessors(), 0);
+    }
+}
+
+TEST_F(Load, SecondLoadIsRefusedAndChangesNothing) {
+    auto processor = LoadMonochrome();
+    EXPECT_FALSE(processor->Load("", true));
+    ExpectTrace(362, "Abnormal existing image processor handle(s) detected.");
+    EXPECT_TRUE(fakewsm::Calls().empty());
+    EXPECT_EQ(processor->GetHandle(), 1);
+}
+
+TEST_F(Load, WithoutTheLibrary) {
+    proc2d::ProcessingFolder.clear();
+    proc2d::ProcessingDLL::Instance().Clear();
+    {
+        ImageProcessor processor("/images/p.dcm");
+        EXPECT_FALSE(processor.Load("<state/>", true));
+        ExpectTrace(350, "The 2D processing SDK DLL seems to be not correctly loaded.");
+        int value = 5;
+        float number = 0.5f;
+        EXPECT_EQ(processor.GetFrameCount(), 1);
+        EXPECT_FALSE(processor.GetIntegerValue(7, value));
+        EXPECT_FALSE(processor.GetFloatValue(9, number));
+        EXPECT_EQ(processor.GetStringValue(31), nullptr);
+        EXPECT_EQ(processor.GetKindCode(), "");
+        EXPECT_EQ(processor.GetStepCount(), 0);
+        EXPECT_FALSE(processor.HasStep(0));
+        EXPECT_FALSE(processor.SetAlgo(3, 20045, true, 4));
+        EXPECT_FALSE(processor.GetProcessedImage(false).IsOk());
+        EXPECT_EQ(processor.GetApiVersionText(), "1.0");
+        EXPECT_EQ(processor.GetDllVersionText(), "");
+    }
+    EXPECT_TRUE(fakewsm::Calls().empty());
+    // Binding comes back with the folder.
+    proc2d::ProcessingFolder = wxString::FromUTF8(PROC2D_FAKE_DIR "/");
+    EXPECT_TRUE(ImageProcessor::IsLibraryBound());
+    EXPECT_EQ(ImageProcessor().GetApiVersionText(), "3.1");
+}
+
+TEST_F(Load, DefaultWindowCodeSetsTheWindowOnEveryFrame) {
+    for (int code : {88, 89, 0, 65}) {
+        SCOPED_TRACE(code);
+        fakewsm::Reset();
+        proc2dtest::OfferUsualSteps();
+        fakewsm::SetIntegerValue(7, 2);
+        fakewsm::SetIntegerValue(38, code);
+        fakewsm::SetImageInformation(InformationXml(4, 4, "RGB"));
+        ImageProcessor processor("/i.dcm");
+        ASSERT_TRUE(processor.Load("", true));
+        const bool window = code == 88 || code == 89;
+        for (int frame : processor.GetFrameHandles()) {
+            EXPECT_EQ(fakewsm::ParameterOf(frame, 3, 20045), window ? 125 : 0);
+            EXPECT_EQ(fakewsm::ParameterOf(frame, 3, 20046), window ? 121 : 0);
+            EXPECT_EQ(fakewsm::ParameterOf(frame, 3, 20047), 0);
+            for (int algo : {20045, 20046, 20047}) EXPECT_TRUE(fakewsm::IsEnabled(frame, 3, algo));
+        }
+        EXPECT_EQ(CallsStartingWith("SetAlgoParameter").size(), window ? 6u : 0u);
+        EXPECT_EQ(processor.GetIntegerValue38(), code);
+    }
+}
+
+TEST_F(Load, ProcessingStateGoesToTheFramesUntilOneRefuses) {
+    proc2dtest::OfferUsualSteps();
+    fakewsm::SetIntegerValue(7, 3);
+    fakewsm::SetImageInformation(InformationXml(4, 4, "RGB"));
+    fakewsm::FailOn("SetState", 3);
+    ImageProcessor processor("/i.dcm");
+    ASSERT_TRUE(processor.Load("<state a='1'/>", true));  // the state's result does not count
+    EXPECT_EQ(fakewsm::StateOf(2), "<state a='1'/>");
+    EXPECT_EQ(fakewsm::StateOf(4), "");
+    EXPECT_EQ(CallsStartingWith("SetState").size(), 2u);
+
+    EXPECT_FALSE(processor.SetStateAll("x"));
+    EXPECT_TRUE(processor.SetStateOn("y", 2));
+    EXPECT_EQ(fakewsm::StateOf(4), "y");
+    EXPECT_FALSE(processor.SetStateOn("y", 3));
+    EXPECT_TRUE(processor.SetStateOn("z", -1));
+    EXPECT_EQ(fakewsm::StateOf(2), "z");
+
+    fakewsm::ClearCalls();
+    EXPECT_FALSE(processor.ApplyProcessingState(""));
+    EXPECT_TRUE(fakewsm::Calls().empty());
+    EXPECT_TRUE(processor.ApplyProcessingState("w"));
+    EXPECT_EQ(fakewsm::StateOf(2), "w");
+
+    fakewsm::SetStateText("<kept/>");
+    std::string state;
+    EXPECT_TRUE(processor.GetState(state));
+    EXPECT_EQ(state, "<kept/>");
+}
+
+TEST_F(Load, MissingOrBrokenInformation) {
+    {
+        // No information: the load succeeds, the size reads 0 by 0 and the
+        // image counts as colour (no histogram is needed).
+        proc2dtest::OfferUsualSteps();
+        ImageProcessor processor("/i.dcm");
+        ASSERT_TRUE(processor.Load("", true));
+        EXPECT_EQ(processor.GetImageSize(), wxSize(0, 0));
+        EXPECT_FALSE(processor.IsMonochromeImage());
+        EXPECT_TRUE(CallsStartingWith("GetProcessedHBITMAP").empty());
+    }
+    {
+        fakewsm::Reset();
+        fakewsm::SetImageInformation(
+            "<w><imagefile><information><patient><x key=\"id\" value=\"P1\"/></patient><study/><series/>"
+            "<instance><image><number key=\"columns\" value=\"9\"/></image></instance></information></imagefile></w>");
+        ImageProcessor processor("/i.dcm");
+        ASSERT_TRUE(processor.Load("", true));
+        EXPECT_EQ(processor.GetImageInformation().patientId, "P1");
+        EXPECT_EQ(processor.GetImageInformation().columns, 0);
+    }
+}
+
+TEST_F(Load, PartialLoadsReleaseEveryProcessor) {
+    // Frame 2's load fails after frames 0 and 1 were made: the first main
+    // processor and both frames go with the processor.
+    proc2dtest::OfferUsualSteps();
+    fakewsm::SetIntegerValue(7, 3);
+    fakewsm::FailOn("LoadFrame", 4);
+    {
+        ImageProcessor processor("/i.dcm");
+        EXPECT_FALSE(processor.Load("", true));
+        EXPECT_EQ(fakewsm::LiveProcessors(), 4);
+    }
+    EXPECT_EQ(fakewsm::LiveProcessors(), 0);
+
+    // Not loading the frames keeps the main processor, with empty frame slots.
+    fakewsm::Reset();
+    proc2dtest::OfferUsualSteps();
+    fakewsm::SetIntegerValue(7, 3);
+    {
+        ImageProcessor processor("/i.dcm");
+        processor.Load("", false);
+        EXPECT_EQ(processor.GetFrameHandles(), (std::vector<int>{0, 0, 0}));
+        EXPECT_EQ(processor.GetHandle(), 1);
+    }
+    EXPECT_EQ(fakewsm::LiveProcessors(), 0);
+}
+
+using Values = FakeLibraryTest;
+
+TEST_F(Values, AnsweredOrNeutral) {
+    auto processor = LoadMonochrome();
+    int value = -3;
+    float number = -3.0f;
+    EXPECT_FALSE(processor->GetIntegerValue(26, value));
+    EXPECT_EQ(processor->GetFrameCount(), 1);
+    EXPECT_EQ(processor->GetIntegerValue38(), 0);
+    EXPECT_EQ(processor->GetStringValue6(), "");
+    EXPECT_FALSE(processor->GetPixelSpacing(number, number));
+    EXPECT_EQ(processor->GetFloatValue4(), 0.0f);
+    EXPECT_FALSE(processor->GetIntegerFlag2());
+
+    fakewsm::SetIntegerValue(26, 195);
+    fakewsm::SetIntegerValue(2, 1);
+    fakewsm::SetIntegerValue(3, 0);
+    fakewsm::SetFloatValue(9, 0.1f);
+    fakewsm::SetFloatValue(4, 2.5f);
+    fakewsm::SetFloatValue(5, -1.5f);
+    fakewsm::SetStringValue(6, "v6");
+    fakewsm::SetStringValue(30, "INTRAORAL");
+    fakewsm::SetStringValue(31, "CRIO");
+    EXPECT_TRUE(processor->GetIntegerValue(26, value));
+    EXPECT_EQ(value, 195);
+    EXPECT_TRUE(processor->GetIntegerFlag2());
+    EXPECT_FALSE(processor->GetIntegerFlag3());
+    EXPECT_EQ(processor->GetFloatValue4(), 2.5f);
+    EXPECT_EQ(processor->GetFloatValue5(), -1.5f);
+    EXPECT_EQ(processor->GetStringValue6(), "v6");
+    EXPECT_EQ(processor->GetImageType(), "INTRAORAL");
+    EXPECT_EQ(processor->GetKindCode(), "CRIO");
+    EXPECT_STREQ(processor->GetStringValue(31), "CRIO");
+
+    float x = 0, y = 0;
+    EXPECT_FALSE(processor->GetPixelSpacing(x, y));  // only one of the two
+    fakewsm::SetFloatValue(10, 0.2f);
+    EXPECT_TRUE(processor->GetPixelSpacing(x, y));
+    EXPECT_FLOAT_EQ(x, 0.1f);
+    EXPECT_FLOAT_EQ(y, 0.2f);
+
+    EXPECT_TRUE(processor->SaveImage(7, 8));
+    EXPECT_EQ(CallsStartingWith("SaveImage"), (std::vector<std::string>{"SaveImage(7,8)"}));
+}
+
+using Algorithms = FakeLibraryTest;
+
+TEST_F(Algorithms, StepsAndAlgorithmsOfTheLibrary) {
+    auto processor = LoadMonochrome();
+    EXPECT_EQ(processor->GetStepCount(), 5);
+    EXPECT_TRUE(processor->HasStep(4));
+    EXPECT_FALSE(processor->HasStep(5));
+    EXPECT_EQ(processor->GetStepAlgoCount(0), 3);
+    EXPECT_EQ(processor->GetStepAlgoCount(9), 0);
+    EXPECT_TRUE(processor->HasAlgo(0, 10010));
+    EXPECT_FALSE(processor->HasAlgo(0, 10012));
+    EXPECT_FALSE(processor->HasAlgo(5, 10012));
+    int id = 0;
+    EXPECT_TRUE(processor->GetStepAlgoId(4, 0, id));
+    EXPECT_EQ(id, 10012);
+    EXPECT_FALSE(processor->GetStepAlgoId(4, 1, id));
+}
+
+TEST_F(Algorithms, ColourMapsExistExactlyForMonochromeImages) {
+    auto colour = LoadColour();
+    for (int algo : {20049, 20050, 20051, 20052}) EXPECT_FALSE(colour->HasAlgo(3, algo));
+    EXPECT_TRUE(fakewsm::Calls().empty()) << "answered without the library";
+    colour.reset();
+
+    fakewsm::Reset();
+    auto mono = LoadMonochrome();
+    fakewsm::SetSteps({});  // even a library that does not list them
+    for (int algo : {20049, 20050, 20051, 20052}) EXPECT_TRUE(mono->HasAlgo(3, algo));
+    EXPECT_FALSE(mono->HasAlgo(3, 20048));
+}
+
+TEST_F(Algorithms, SetAlgoSetsAValueOnlyWithARange) {
+    auto processor = LoadMonochrome();
+    struct Case {
+        int step, algorithm;
+        bool enable;
+        int value;
+        bool expectedValue;
+    };
+    // (3, 20045) has a range; (3, 20048) answers (0, 0); (4, 10012) answers none.
+    for (const Case& c : {Case{3, 20045, true, 40, true}, Case{3, 20048, true, 5, false},
+                          Case{4, 10012, true, 5, false}}) {
+        fakewsm::ClearCalls();
+        EXPECT_TRUE(processor->SetAlgo(c.step, c.algorithm, c.enable, c.value)) << c.algorithm;
+        EXPECT_TRUE(fakewsm::IsEnabled(1, c.step, c.algorithm));
+        EXPECT_EQ(CallsStartingWith("SetAlgoParameter").size(), c.expectedValue ? 1u : 0u) << c.algorithm;
+        EXPECT_EQ(fakewsm::ParameterOf(1, c.step, c.algorithm), c.expectedValue ? c.value : 0);
+    }
+    fakewsm::ClearCalls();
+    EXPECT_TRUE(processor->SetAlgo(3, 20045, false, 99));
+    EXPECT_FALSE(fakewsm::IsEnabled(1, 3, 20045));
+    EXPECT_EQ(fakewsm::ParameterOf(1, 3, 20045), 40);
+    EXPECT_TRUE(CallsStartingWith("SetAlgoParameter").empty());
+
+    fakewsm::FailOn("EnableAlgo", 1);
+    EXPECT_FALSE(processor->SetAlgo(3, 20046, true, 10));
+    EXPECT_EQ(fakewsm::ParameterOf(1, 3, 20046), 0);
+}
+
+TEST_F(Algorithms, AllFramesRulesForAFailingFrame) {
+    auto processor = LoadMonochrome(3);
+    ASSERT_EQ(processor->GetFrameHandles(), (std::vector<int>{2, 3, 4}));
+
+    // A value goes on to the frames after a failing one.
+    fakewsm::FailOn("SetAlgoParameter", 3);
+    EXPECT_FALSE(processor->SetAlgoParameterAll(3, 20046, 17));
+    EXPECT_EQ(fakewsm::ParameterOf(2, 3, 20046), 17);
+    EXPECT_EQ(fakewsm::ParameterOf(4, 3, 20046), 17);
+    EXPECT_EQ(CallsStartingWith("SetAlgoParameter").size(), 3u);
+
+    // Switching stops at it.
+    fakewsm::FailOn("EnableAlgo", 3);
+    EXPECT_FALSE(processor->EnableAlgoAll(4, 10012, true));
+    EXPECT_TRUE(fakewsm::IsEnabled(2, 4, 10012));
+    EXPECT_FALSE(fakewsm::IsEnabled(4, 4, 10012));
+    EXPECT_EQ(CallsStartingWith("EnableAlgo"),
+              (std::vector<std::string>{"EnableAlgo(2,4,10012,1)", "EnableAlgo(3,4,10012,1)"}));
+}
+
+TEST_F(Algorithms, OneProcessorByIndex) {
+    auto processor = LoadMonochrome(3);
+    EXPECT_TRUE(processor->EnableAlgoOn(0, 10008, true, 1));
+    EXPECT_TRUE(fakewsm::IsEnabled(3, 0, 10008));
+    EXPECT_TRUE(processor->IsAlgoEnabled(0, 10008, 1));
+    EXPECT_FALSE(processor->IsAlgoEnabled(0, 10008, -1));  // main = frame 0
+    EXPECT_TRUE(processor->SetAlgoParameterOn(3, 20045, 9, 2));
+    EXPECT_EQ(fakewsm::ParameterOf(4, 3, 20045), 9);
+    fakewsm::ClearCalls();
+    for (int index : {3, 5, -2}) {
+        EXPECT_FALSE(processor->EnableAlgoOn(0, 10008, true, index));
+        EXPECT_FALSE(processor->IsAlgoEnabled(0, 10008, index));
+        EXPECT_FALSE(processor->SetAlgoParameterOn(3, 20045, 1, index));
+        EXPECT_FALSE(processor->SetStateOn("s", index));
+    }
+    EXPECT_TRUE(fakewsm::Calls().empty());
+
+    int minimum = 1, maximum = 1;
+    EXPECT_TRUE(processor->GetAlgoParameterRange(3, 10019, minimum, maximum));
+    EXPECT_EQ(minimum, -180);
+    EXPECT_EQ(maximum, 180);
+    EXPECT_TRUE(processor->HasParameterRange(3, 10019));
+    EXPECT_FALSE(processor->HasParameterRange(3, 20049));
+    EXPECT_FALSE(processor->HasParameterRange(0, 10008));
+}
+
+TEST_F(Algorithms, DisplaySizeFollowsTheQuarterTurn) {
+    auto processor = LoadMonochrome(1, 16, 9);
+    EXPECT_EQ(processor->GetDisplaySize(false), wxSize(16, 9));
+    ASSERT_TRUE(processor->SetAlgo(0, 10010, true, 0));
+    EXPECT_EQ(processor->GetDisplaySize(false), wxSize(9, 16));
+    EXPECT_EQ(processor->GetDisplaySize(true), wxSize(9, 16));
+    EXPECT_EQ(processor->GetImageSize(), wxSize(16, 9));
+}
+
+TEST_F(Algorithms, DefaultWindowAndColourReset) {
+    auto processor = LoadColour();
+    fakewsm::SetIntegerValue(38, 89);
+    EXPECT_TRUE(processor->SetDefaultWindow());
+    EXPECT_EQ(fakewsm::ParameterOf(1, 3, 20045), 125);
+    EXPECT_EQ(fakewsm::ParameterOf(1, 3, 20046), 121);
+    EXPECT_EQ(fakewsm::ParameterOf(1, 3, 20047), 0);
+    fakewsm::SetIntegerValue(38, 1);
+    EXPECT_TRUE(processor->SetDefaultWindow());
+    EXPECT_EQ(fakewsm::ParameterOf(1, 3, 20045), 0);
+
+    int b = 1, c = 1, g = 1;
+    EXPECT_FALSE(proc2d::GetDefaultWindow(90, b, c, g));
+    EXPECT_EQ(b + c + g, 0);
+    EXPECT_TRUE(proc2d::GetDefaultWindow(88, b, c, g));
+    EXPECT_EQ(b, 125);
+    EXPECT_EQ(c, 121);
+
+    fakewsm::Preset(1, 3, 10019, false, 30);
+    fakewsm::Preset(1, 3, 10021, false, -20);
+    EXPECT_TRUE(processor->ResetColorParameters());
+    for (int algo : {10017, 10018, 10019, 10021}) {
+        EXPECT_TRUE(fakewsm::IsEnabled(1, 3, algo)) << algo;
+        EXPECT_EQ(fakewsm::ParameterOf(1, 3, algo), 0) << algo;
+    }
+    processor.reset();
+
+    fakewsm::Reset();
+    auto mono = LoadMonochrome();
+    EXPECT_TRUE(mono->ResetColorParameters());
+    EXPECT_FALSE(fakewsm::IsEnabled(1, 3, 10019));
+    EXPECT_FALSE(fakewsm::IsEnabled(1, 3, 10021));
+    EXPECT_TRUE(fakewsm::IsEnabled(1, 3, 10017));
+}
+
+using Features = FakeLibraryTest;
+
+TEST_F(Features, KindsFindTheFirstCandidateInTheLibrarysOrder) {
+    auto processor = LoadMonochrome();
+    // Step 1 offers 10013, 10001; step 2 offers 20099, 20005, 20001, 20002.
+    struct Case {
+        int kind;
+        bool found;
+        int step, algorithm;
+    };
+    for (const Case& c : {Case{0, true, 1, 10013}, Case{1, true, 2, 20001}, Case{2, true, 2, 20099},
+                          Case{3, false, 0, 0}, Case{10, false, 0, 0}, Case{11, false, 0, 0},
+                          Case{-1, false, 0, 0}}) {
+        int step = 0, algorithm = 0;
+        EXPECT_EQ(processor->FindAlgoForFeature(c.kind, step, algorithm), c.found) << c.kind;
+        if (c.found) {
+            EXPECT_EQ(step, c.step) << c.kind;
+            EXPECT_EQ(algorithm, c.algorithm) << c.kind;
+        }
+    }
+    const int list[] = {3, 4, 10000, 5};
+    EXPECT_TRUE(proc2d::IsInList(list, 4));
+    EXPECT_FALSE(proc2d::IsInList(list, 5));  // past the end mark
+}
+
+TEST_F(Features, OperationsThroughTheFoundAlgorithm) {
+    auto processor = LoadMonochrome();
+    fakewsm::SetIntegerValue(38, 88);
+    fakewsm::Preset(1, 3, 20045, true, 3);
+    EXPECT_TRUE(processor->EnableFeature(0, true));  // kind 0 leaves the window alone
+    EXPECT_TRUE(fakewsm::IsEnabled(1, 1, 10013));
+    EXPECT_EQ(fakewsm::ParameterOf(1, 3, 20045), 3);
+
+    EXPECT_TRUE(processor->EnableFeature(2, true));  // other kinds reset the window first
+    EXPECT_TRUE(fakewsm::IsEnabled(1, 2, 20099));
+    EXPECT_EQ(fakewsm::ParameterOf(1, 3, 20045), 125);
+    EXPECT_TRUE(processor->IsFeatureEnabled(2));
+    EXPECT_FALSE(processor->IsFeatureEnabled(1));
+    EXPECT_TRUE(processor->HasFeature(1));
+    EXPECT_FALSE(processor->HasFeature(5));
+
+    EXPECT_TRUE(processor->SetFeatureParameter(1, 6));
+    int value = 0;
+    EXPECT_TRUE(processor->GetFeatureParameter(1, value));
+    EXPECT_EQ(value, 6);
+    EXPECT_FALSE(processor->GetFeatureParameter(7, value));
+    EXPECT_FALSE(processor->EnableFeature(7, true));
+    EXPECT_FALSE(processor->SetFeatureParameter(7, 1));
+}
+
+TEST_F(Features, Summaries) {
+    auto processor = LoadMonochrome();
+    fakewsm::Preset(1, 3, 20045, true, 0);
+    fakewsm::Preset(1, 3, 20046, true, 0);
+    fakewsm::Preset(1, 3, 20047, true, 0);
+    EXPECT_FALSE(processor->HasActiveAdjustment());
+    EXPECT_FALSE(processor->HasActiveFilter());
+    fakewsm::Preset(1, 3, 10017, false, 12);
+    EXPECT_FALSE(processor->HasActiveAdjustment());  // a value without the switch
+    fakewsm::Preset(1, 3, 10017, true, 12);
+    EXPECT_TRUE(processor->HasActiveAdjustment());
+    fakewsm::Preset(1, 2, 20002, true, 0);
+    EXPECT_TRUE(processor->HasActiveFilter());
+}
+
+TEST_F(Features, LocalProcessorsGoBeforeTheProcessorsTheyWereMadeOn) {
+    {
+        auto processor = LoadMonochrome(2);
+        ASSERT_NE(processor->GetLocal0(), 0);
+        ASSERT_NE(processor->GetLocal1ForFrame(1), 0);
+        fakewsm::ClearCalls();
+    }
+    const auto calls = fakewsm::Calls();
+    const int lastLocal = std::max(FindCall(calls, "LocalDestroy(1001)"), FindCall(calls, "LocalDestroy(1002)"));
+    EXPECT_GE(FindCall(calls, "LocalDestroy(1001)"), 0);
+    EXPECT_GE(FindCall(calls, "LocalDestroy(1002)"), 0);
+    EXPECT_LT(lastLocal, FindCall(calls, "Destroy("));
+}
+
+}  // namespace
