@@ -1,0 +1,64 @@
+// Pieces shared by the decoders: limits, the frame a decoder produces before
+// the monochrome/colour rules run, and small text helpers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+namespace wessomar::decode {
+
+// A frame may hold at most this many pixels; more is refused as implausible
+// (and would need gigabytes once processed).
+inline constexpr std::uint64_t kMaxFramePixels = std::uint64_t{1} << 28;
+
+// How the samples of a monochrome frame become stored values and display greys.
+struct MonochromeRules {
+    int bitsAllocated = 16;  // 8 or 16: the frame type and the lookup-table size
+    int bitsStored = 16;     // 1..bitsAllocated
+    int shift = 0;           // bits below the stored bits (high bit + 1 - bits stored)
+    bool isSigned = false;   // two's complement stored values
+    double slope = 1.0;      // rescale
+    double intercept = 0.0;
+    bool hasWindow = false;  // a window centre/width given by the file
+    double centre = 0.0;
+    double width = 0.0;
+    bool invert = false;     // MONOCHROME1 or an INVERSE presentation LUT shape
+};
+
+// Turns raw samples (one per pixel, 8-bit or native-endian 16-bit words) into
+// the stored values the pipeline keeps: shifted down, masked to the stored bits
+// and, when signed, moved into unsigned order by flipping the sign bit (so the
+// lookup index of signed value v is v + 2^(bitsStored-1)).
+cv::Mat StoredValues(const std::uint8_t* raw, int rows, int columns, const MonochromeRules& rules);
+
+// The lookup table from stored value (index) to display grey, with rescale,
+// window and inversion folded in: 256 entries for 8-bit frames, 65536 for
+// 16-bit ones. Without a window in the file, unsigned 8-bit data is shown as
+// it is (its rescaled values as greys, clamped); anything else gets a robust
+// percentile window of the stored values of `referenceFrame` (frame 0), so
+// every frame of a file shares one rendering.
+std::vector<unsigned char> BuildDisplayLut(const MonochromeRules& rules, const cv::Mat& referenceFrame);
+
+// The DICOM linear VOI function (window centre c, width w >= 1) to 0..255.
+double LinearWindow(double x, double centre, double width);
+
+// Texts.
+std::string Trim(const std::string& text);          // blanks, NULs and control padding at both ends
+std::string ToUpperAscii(std::string text);
+std::string ToLowerAscii(std::string text);
+// Makes bytes valid UTF-8: valid sequences stay, any other byte is read as
+// Latin-1; XML-illegal control characters are dropped.
+std::string SanitiseUtf8(const std::string& bytes);
+// A number in the classic "C" form (shortest round-trip text, '.' as decimal
+// separator), whatever the process locale.
+std::string FormatNumber(double value);
+// Parses a decimal number written with '.', ignoring surrounding blanks;
+// nothing for anything else.
+std::optional<double> ParseNumber(const std::string& text);
+
+}  // namespace wessomar::decode

@@ -1,0 +1,583 @@
+#include "dicom_decoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdatset.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcpixel.h>
+#include <dcmtk/dcmdata/dcpixseq.h>
+#include <dcmtk/dcmdata/dcxfer.h>
+#include <dcmtk/dcmjpeg/djdecode.h>
+#include <dcmtk/dcmjpls/djdecode.h>
+#include <dcmtk/oflog/oflog.h>
+
+#include "decode_common.h"
+#include "dicom_encapsulated.h"
+
+namespace wessomar::decode {
+
+namespace {
+
+enum class Encoding { Native, Rle, Jpeg2000, Codec };
+
+std::unique_ptr<DecodedImage> Refuse(std::string* why, const std::string& reason) {
+    if (why != nullptr) {
+        *why = reason;
+    }
+    return nullptr;
+}
+
+std::string Text(DcmItem& item, const DcmTagKey& tag, long position = 0) {
+    OFString value;
+    if (item.findAndGetOFString(tag, value, static_cast<unsigned long>(position)).bad()) {
+        return {};
+    }
+    return Trim(std::string(value.c_str(), value.length()));
+}
+
+// A numeric attribute read through its text, so that US, SS, IS and DS all work.
+bool Number(DcmItem& item, const DcmTagKey& tag, double& out, long position = 0) {
+    const auto value = ParseNumber(Text(item, tag, position));
+    if (!value) {
+        return false;
+    }
+    out = *value;
+    return true;
+}
+
+// Everything the pixel module says about the frames.
+struct PixelModule {
+    int rows = 0;
+    int columns = 0;
+    int samples = 1;
+    int bitsAllocated = 0;
+    int bitsStored = 0;
+    int highBit = 0;
+    bool isSigned = false;
+    int planar = 0;
+    std::uint32_t frames = 1;
+    std::string photometric;
+};
+
+bool ReadPixelModule(DcmDataset& ds, PixelModule& m, std::string* why) {
+    auto fail = [why](const char* reason) {
+        if (why != nullptr) {
+            *why = reason;
+        }
+        return false;
+    };
+    Uint16 rows = 0;
+    Uint16 columns = 0;
+    if (ds.findAndGetUint16(DCM_Rows, rows).bad() || ds.findAndGetUint16(DCM_Columns, columns).bad()) {
+        return fail("rows or columns are missing");
+    }
+    if (rows < 1 || columns < 1) {
+        return fail("rows and columns must be at least 1");
+    }
+    m.rows = rows;
+    m.columns = columns;
+    if (static_cast<std::uint64_t>(rows) * columns > kMaxFramePixels) {
+        return fail("a frame of more than 2^28 pixels");
+    }
+    Uint16 value = 0;
+    m.samples = ds.findAndGetUint16(DCM_SamplesPerPixel, value).good() ? value : 1;
+    if (m.samples != 1 && m.samples != 3) {
+        return fail("samples per pixel other than 1 or 3");
+    }
+    if (ds.findAndGetUint16(DCM_BitsAllocated, value).bad()) {
+        return fail("bits allocated is missing");
+    }
+    m.bitsAllocated = value;
+    if (m.bitsAllocated != 8 && m.bitsAllocated != 16) {
+        return fail("bits allocated other than 8 or 16");
+    }
+    m.bitsStored = ds.findAndGetUint16(DCM_BitsStored, value).good() ? value : m.bitsAllocated;
+    if (m.bitsStored < 1 || m.bitsStored > m.bitsAllocated) {
+        return fail("bits stored outside 1..bits allocated");
+    }
+    m.highBit = ds.findAndGetUint16(DCM_HighBit, value).good() ? value : m.bitsStored - 1;
+    if (m.highBit < m.bitsStored - 1 || m.highBit >= m.bitsAllocated) {
+        m.highBit = m.bitsStored - 1;
+    }
+    m.isSigned = ds.findAndGetUint16(DCM_PixelRepresentation, value).good() && value == 1;
+    m.planar = m.samples > 1 && ds.findAndGetUint16(DCM_PlanarConfiguration, value).good() && value == 1 ? 1 : 0;
+    const std::string frames = Text(ds, DCM_NumberOfFrames);
+    if (!frames.empty()) {
+        const auto count = ParseNumber(frames);
+        if (!count || *count < 1 || *count != std::floor(*count) || *count > 4294967295.0) {
+            return fail("number of frames below 1 or unreadable");
+        }
+        m.frames = static_cast<std::uint32_t>(*count);
+    }
+    m.photometric = ToUpperAscii(Text(ds, DCM_PhotometricInterpretation));
+    if (m.photometric.empty()) {
+        m.photometric = m.samples == 1 ? "MONOCHROME2" : "RGB";
+    }
+    static const char* const kGrey[] = {"MONOCHROME1", "MONOCHROME2", "PALETTE COLOR"};
+    static const char* const kColour[] = {"RGB",          "YBR_FULL",        "YBR_FULL_422", "YBR_PARTIAL_422",
+                                          "YBR_PARTIAL_420", "YBR_ICT", "YBR_RCT"};
+    const auto known = [&](const auto& list) {
+        return std::any_of(std::begin(list), std::end(list), [&](const char* p) { return m.photometric == p; });
+    };
+    if (m.samples == 1 ? !known(kGrey) : !known(kColour)) {
+        return fail(("photometric interpretation not covered: " + m.photometric).c_str());
+    }
+    if (m.photometric == "PALETTE COLOR" && m.bitsStored > 16) {
+        return fail("palette indices wider than 16 bits");
+    }
+    return true;
+}
+
+// A palette colour lookup table as 8-bit entries.
+struct Palette {
+    int entries = 0;
+    int firstMapped = 0;
+    std::vector<std::uint8_t> red, green, blue;
+};
+
+bool ReadPaletteChannel(DcmDataset& ds, const DcmTagKey& descriptorTag, const DcmTagKey& dataTag,
+                        std::vector<std::uint8_t>& out, int& entries, int& firstMapped) {
+    double d0 = 0;
+    double d1 = 0;
+    double d2 = 0;
+    if (!Number(ds, descriptorTag, d0, 0) || !Number(ds, descriptorTag, d1, 1) || !Number(ds, descriptorTag, d2, 2)) {
+        return false;
+    }
+    entries = d0 == 0 ? 65536 : static_cast<int>(d0);
+    if (entries < 1 || entries > 65536) {
+        return false;
+    }
+    firstMapped = static_cast<int>(d1);
+    const int bits = static_cast<int>(d2);
+    const Uint16* words = nullptr;
+    unsigned long count = 0;
+    if (ds.findAndGetUint16Array(dataTag, words, &count).bad() || words == nullptr) {
+        return false;
+    }
+    out.resize(static_cast<std::size_t>(entries));
+    if (count >= static_cast<unsigned long>(entries)) {
+        const bool wide = bits > 8 || std::any_of(words, words + entries, [](Uint16 w) { return w > 255; });
+        for (int e = 0; e < entries; ++e) {
+            out[e] = static_cast<std::uint8_t>(wide ? words[e] >> 8 : words[e]);
+        }
+        return true;
+    }
+    if (bits <= 8 && count * 2 >= static_cast<unsigned long>(entries)) {
+        // Two 8-bit entries packed in each word, the first in the low byte.
+        for (int e = 0; e < entries; ++e) {
+            const Uint16 w = words[e / 2];
+            out[e] = static_cast<std::uint8_t>(e % 2 == 0 ? (w & 0xFF) : (w >> 8));
+        }
+        return true;
+    }
+    return false;
+}
+
+bool ReadPalette(DcmDataset& ds, Palette& p, std::string* why) {
+    int entries[3] = {0, 0, 0};
+    int first[3] = {0, 0, 0};
+    if (!ReadPaletteChannel(ds, DCM_RedPaletteColorLookupTableDescriptor, DCM_RedPaletteColorLookupTableData, p.red,
+                            entries[0], first[0]) ||
+        !ReadPaletteChannel(ds, DCM_GreenPaletteColorLookupTableDescriptor, DCM_GreenPaletteColorLookupTableData,
+                            p.green, entries[1], first[1]) ||
+        !ReadPaletteChannel(ds, DCM_BluePaletteColorLookupTableDescriptor, DCM_BluePaletteColorLookupTableData,
+                            p.blue, entries[2], first[2])) {
+        if (why != nullptr) {
+            *why = "the palette colour lookup tables are missing or unreadable";
+        }
+        return false;
+    }
+    if (entries[0] != entries[1] || entries[0] != entries[2] || first[0] != first[1] || first[0] != first[2]) {
+        if (why != nullptr) {
+            *why = "the three palette lookup tables disagree";
+        }
+        return false;
+    }
+    p.entries = entries[0];
+    p.firstMapped = first[0];
+    return true;
+}
+
+// Reads sample s of pixel p from a frame buffer as an 8-bit value.
+struct SampleReader {
+    const std::uint8_t* raw;
+    std::size_t plane;
+    int samples;
+    int bytes;
+    bool planar;
+    unsigned mask;
+    int downShift;  // bits stored above 8
+    int upShift;    // bits stored below 8
+
+    unsigned Word(std::size_t p, int s) const {
+        const std::size_t index = planar ? static_cast<std::size_t>(s) * plane + p : p * samples + s;
+        if (bytes == 1) {
+            return raw[index];
+        }
+        std::uint16_t w;
+        std::memcpy(&w, raw + index * 2, 2);
+        return w;
+    }
+    std::uint8_t Sample8(std::size_t p, int s) const {
+        const unsigned v = Word(p, s) & mask;
+        return static_cast<std::uint8_t>(downShift > 0 ? v >> downShift : v << upShift);
+    }
+};
+
+inline std::uint8_t Clamp8(double v) {
+    return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+}
+
+inline void StoreYbr(std::uint8_t* bgr, double y, double cb, double cr, bool partial) {
+    if (partial) {
+        y = 1.1644 * (y - 16.0);
+        cb = (cb - 128.0) * 1.1384;
+        cr = (cr - 128.0) * 1.1384;
+    } else {
+        cb -= 128.0;
+        cr -= 128.0;
+    }
+    bgr[0] = Clamp8(y + 1.772 * cb);
+    bgr[1] = Clamp8(y - 0.344136 * cb - 0.714136 * cr);
+    bgr[2] = Clamp8(y + 1.402 * cr);
+}
+
+// A colour frame as 8-bit B, G, R. `model` is the colour model of the buffer
+// (after any decompression); `packed422` marks native YBR_FULL_422 data, which
+// holds Y1 Y2 Cb Cr for every pair of pixels.
+cv::Mat ColourFrame(const std::uint8_t* raw, const PixelModule& m, bool planar, const std::string& model,
+                    bool packed422) {
+    cv::Mat out(m.rows, m.columns, CV_8UC3);
+    const std::size_t plane = static_cast<std::size_t>(m.rows) * static_cast<std::size_t>(m.columns);
+    auto* bgr = out.ptr<std::uint8_t>();
+    if (packed422) {
+        const int pairs = (m.columns + 1) / 2;
+        for (int r = 0; r < m.rows; ++r) {
+            for (int c = 0; c < m.columns; ++c) {
+                const std::uint8_t* group = raw + (static_cast<std::size_t>(r) * pairs + c / 2) * 4;
+                StoreYbr(bgr + (static_cast<std::size_t>(r) * m.columns + c) * 3, group[c % 2], group[2], group[3],
+                         false);
+            }
+        }
+        return out;
+    }
+    const SampleReader reader{raw,
+                              plane,
+                              3,
+                              m.bitsAllocated / 8,
+                              planar,
+                              m.bitsStored >= 32 ? 0xffffffffu : (1u << m.bitsStored) - 1u,
+                              std::max(0, m.bitsStored - 8),
+                              std::max(0, 8 - m.bitsStored)};
+    const bool full = model == "YBR_FULL" || model == "YBR_FULL_422";
+    const bool partial = model == "YBR_PARTIAL_422" || model == "YBR_PARTIAL_420";
+    for (std::size_t p = 0; p < plane; ++p) {
+        const std::uint8_t a = reader.Sample8(p, 0);
+        const std::uint8_t b = reader.Sample8(p, 1);
+        const std::uint8_t c = reader.Sample8(p, 2);
+        if (full || partial) {
+            StoreYbr(bgr + p * 3, a, b, c, partial);
+        } else {
+            bgr[p * 3] = c;
+            bgr[p * 3 + 1] = b;
+            bgr[p * 3 + 2] = a;
+        }
+    }
+    return out;
+}
+
+cv::Mat PaletteFrame(const std::uint8_t* raw, const PixelModule& m, int shift, const Palette& palette) {
+    cv::Mat out(m.rows, m.columns, CV_8UC3);
+    const std::size_t plane = static_cast<std::size_t>(m.rows) * static_cast<std::size_t>(m.columns);
+    const unsigned mask = (1u << m.bitsStored) - 1u;
+    auto* bgr = out.ptr<std::uint8_t>();
+    for (std::size_t p = 0; p < plane; ++p) {
+        unsigned word;
+        if (m.bitsAllocated == 8) {
+            word = raw[p];
+        } else {
+            std::uint16_t w;
+            std::memcpy(&w, raw + p * 2, 2);
+            word = w;
+        }
+        long value = static_cast<long>((word >> shift) & mask);
+        if (m.isSigned && (value & (1L << (m.bitsStored - 1))) != 0) {
+            value -= 1L << m.bitsStored;
+        }
+        const long index = std::clamp(value - palette.firstMapped, 0L, static_cast<long>(palette.entries - 1));
+        bgr[p * 3] = palette.blue[static_cast<std::size_t>(index)];
+        bgr[p * 3 + 1] = palette.green[static_cast<std::size_t>(index)];
+        bgr[p * 3 + 2] = palette.red[static_cast<std::size_t>(index)];
+    }
+    return out;
+}
+
+Encoding EncodingOf(E_TransferSyntax xfer) {
+    switch (xfer) {
+        case EXS_LittleEndianImplicit:
+        case EXS_LittleEndianExplicit:
+        case EXS_BigEndianExplicit:
+        case EXS_BigEndianImplicit:
+        case EXS_DeflatedLittleEndianExplicit:
+            return Encoding::Native;
+        case EXS_RLELossless:
+            return Encoding::Rle;
+        case EXS_JPEG2000LosslessOnly:
+        case EXS_JPEG2000:
+            return Encoding::Jpeg2000;
+        default:
+            return Encoding::Codec;
+    }
+}
+
+bool CodecCovered(E_TransferSyntax xfer) {
+    switch (xfer) {
+        case EXS_JPEGProcess1:
+        case EXS_JPEGProcess2_4:
+        case EXS_JPEGProcess14:
+        case EXS_JPEGProcess14SV1:
+        case EXS_JPEGLSLossless:
+        case EXS_JPEGLSLossy:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+void PrepareDicomToolkit() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // The viewer's standard error is its log: the toolkit says nothing.
+        OFLog::configure(OFLogger::OFF_LOG_LEVEL);
+        // Decoded colour frames always come interleaved, whatever the dataset says.
+        DJDecoderRegistration::registerCodecs(EDC_photometricInterpretation, EUC_default, EPC_colorByPixel);
+        DJLSDecoderRegistration::registerCodecs(EJLSUC_default, EJLSPC_colorByPixel);
+    });
+}
+
+std::unique_ptr<DecodedImage> DecodeDicom(const std::string& path, int frame, const std::string& kindCode,
+                                          std::string* why) {
+    PrepareDicomToolkit();
+    DcmFileFormat file;
+    if (file.loadFile(OFFilename(path.c_str()), EXS_Unknown, EGL_noChange, DCM_MaxReadLength, ERM_autoDetect)
+            .bad()) {
+        return Refuse(why, "not a readable DICOM file");
+    }
+    DcmDataset& ds = *file.getDataset();
+    PixelModule m;
+    if (!ReadPixelModule(ds, m, why)) {
+        return nullptr;
+    }
+    if (frame >= 0 && static_cast<std::uint32_t>(frame) >= m.frames) {
+        return Refuse(why, "no such frame");
+    }
+    DcmElement* element = nullptr;
+    if (ds.findAndGetElement(DCM_PixelData, element).bad() || element == nullptr ||
+        element->ident() != EVR_PixelData) {
+        return Refuse(why, "the file holds no pixel data");
+    }
+    auto& pixelData = *OFstatic_cast(DcmPixelData*, element);
+    const E_TransferSyntax xfer = ds.getOriginalXfer();
+    const Encoding encoding = EncodingOf(xfer);
+    if (encoding == Encoding::Codec && !CodecCovered(xfer)) {
+        return Refuse(why, "transfer syntax not covered");
+    }
+    const bool palette = m.photometric == "PALETTE COLOR";
+    const bool monochrome = m.samples == 1 && !palette;
+    const bool packed422 = encoding == Encoding::Native && m.photometric == "YBR_FULL_422";
+    if (packed422 && (m.bitsAllocated != 8 || m.planar != 0)) {
+        return Refuse(why, "YBR_FULL_422 pixel data must be 8-bit and interleaved");
+    }
+    const int bytes = m.bitsAllocated / 8;
+    const std::uint64_t plane = static_cast<std::uint64_t>(m.rows) * static_cast<std::uint64_t>(m.columns);
+    const std::uint64_t fullFrameBytes = plane * static_cast<std::uint64_t>(m.samples * bytes);
+    const std::uint64_t nativeFrameBytes =
+        packed422 ? static_cast<std::uint64_t>(m.rows) * static_cast<std::uint64_t>((m.columns + 1) / 2) * 4
+                  : fullFrameBytes;
+
+    Palette lookup;
+    if (palette && !ReadPalette(ds, lookup, why)) {
+        return nullptr;
+    }
+
+    // Where the frames come from.
+    const std::uint8_t* nativeBase = nullptr;
+    DcmPixelSequence* sequence = nullptr;
+    if (encoding == Encoding::Native) {
+        const std::uint64_t length = pixelData.getLength();
+        if (length < nativeFrameBytes * m.frames) {
+            return Refuse(why, "the pixel data is shorter than the header promises");
+        }
+        if (bytes == 2) {
+            Uint16* words = nullptr;
+            if (pixelData.getUint16Array(words).good() && words != nullptr) {
+                nativeBase = reinterpret_cast<const std::uint8_t*>(words);
+            }
+        }
+        if (nativeBase == nullptr) {
+            Uint8* data = nullptr;
+            if (pixelData.getUint8Array(data).good() && data != nullptr) {
+                nativeBase = data;
+            }
+        }
+        if (nativeBase == nullptr) {
+            return Refuse(why, "the pixel data cannot be read");
+        }
+    } else {
+        if (pixelData.getEncapsulatedRepresentation(xfer, nullptr, sequence).bad() || sequence == nullptr) {
+            return Refuse(why, "the compressed pixel data cannot be read");
+        }
+        if (sequence->card() < 2) {
+            return Refuse(why, "the encapsulated pixel data holds no fragment");
+        }
+        if (m.frames > sequence->card() - 1) {
+            return Refuse(why, "more frames than pixel data fragments");
+        }
+    }
+
+    const FrameShape shape{m.rows, m.columns, m.samples, bytes};
+    Uint32 nextFragment = 0;
+    std::uint32_t lastCodecFrame = 0;
+    bool codecSequential = false;
+    // The bytes of one frame, its colour model and sample layout.
+    auto rawFrame = [&](std::uint32_t f, std::vector<std::uint8_t>& scratch, const std::uint8_t*& raw,
+                        std::string& model, bool& planar, std::string* reason) -> bool {
+        model = m.photometric;
+        planar = m.planar == 1;
+        switch (encoding) {
+            case Encoding::Native:
+                raw = nativeBase + nativeFrameBytes * f;
+                return true;
+            case Encoding::Rle:
+            case Encoding::Jpeg2000: {
+                std::vector<Fragment> fragments;
+                const bool j2k = encoding == Encoding::Jpeg2000;
+                if (!FrameFragments(*sequence, m.frames, f, j2k, fragments, reason)) {
+                    return false;
+                }
+                const bool ok = j2k ? DecodeJpeg2000Frame(fragments, shape, scratch, reason)
+                                    : DecodeRleFrame(fragments, shape, scratch, reason);
+                if (!ok) {
+                    return false;
+                }
+                raw = scratch.data();
+                planar = false;
+                if (j2k && (model == "YBR_RCT" || model == "YBR_ICT")) {
+                    model = "RGB";  // the decoder undid the component transform
+                }
+                return true;
+            }
+            case Encoding::Codec: {
+                scratch.assign(static_cast<std::size_t>(fullFrameBytes + (fullFrameBytes & 1)), 0);
+                Uint32 start = codecSequential && f == lastCodecFrame + 1 ? nextFragment : 0;
+                OFString decompressedModel;
+                if (pixelData
+                        .getUncompressedFrame(&ds, f, start, scratch.data(), static_cast<Uint32>(scratch.size()),
+                                              decompressedModel)
+                        .bad()) {
+                    if (reason != nullptr) {
+                        *reason = "a compressed frame cannot be decoded";
+                    }
+                    return false;
+                }
+                codecSequential = true;
+                lastCodecFrame = f;
+                nextFragment = start;
+                raw = scratch.data();
+                planar = false;
+                if (!decompressedModel.empty()) {
+                    model = ToUpperAscii(Trim(decompressedModel.c_str()));
+                }
+                return true;
+            }
+        }
+        return false;
+    };
+
+    MonochromeRules rules;
+    if (monochrome) {
+        rules.bitsAllocated = m.bitsAllocated;
+        rules.bitsStored = m.bitsStored;
+        rules.shift = encoding == Encoding::Native ? m.highBit + 1 - m.bitsStored : 0;
+        rules.isSigned = m.isSigned;
+        double slope = 1.0;
+        double intercept = 0.0;
+        if (Number(ds, DCM_RescaleSlope, slope) && slope != 0.0) {
+            rules.slope = slope;
+        }
+        if (Number(ds, DCM_RescaleIntercept, intercept)) {
+            rules.intercept = intercept;
+        }
+        double centre = 0.0;
+        double width = 0.0;
+        if (Number(ds, DCM_WindowCenter, centre) && Number(ds, DCM_WindowWidth, width) && width >= 1.0) {
+            rules.hasWindow = true;
+            rules.centre = centre;
+            rules.width = width;
+        }
+        rules.invert = m.photometric == "MONOCHROME1" || ToUpperAscii(Text(ds, DCM_PresentationLUTShape)) == "INVERSE";
+    }
+    const int paletteShift = encoding == Encoding::Native ? m.highBit + 1 - m.bitsStored : 0;
+
+    auto result = std::make_unique<DecodedImage>();
+    result->frameCount = static_cast<int>(std::min<std::uint32_t>(m.frames, 0x7fffffff));
+    result->firstFrame = frame < 0 ? 0 : frame;
+    result->monochrome = monochrome;
+    const std::uint32_t firstWanted = frame < 0 ? 0 : static_cast<std::uint32_t>(frame);
+    const std::uint32_t endWanted = frame < 0 ? m.frames : firstWanted + 1;
+
+    cv::Mat reference;  // frame 0's stored values, for the percentile window
+    const bool needReference = monochrome && !rules.hasWindow && firstWanted != 0;
+    std::vector<std::uint8_t> scratch;
+    if (needReference) {
+        const std::uint8_t* raw = nullptr;
+        std::string model;
+        bool planar = false;
+        if (!rawFrame(0, scratch, raw, model, planar, why)) {
+            return nullptr;
+        }
+        reference = StoredValues(raw, m.rows, m.columns, rules);
+    }
+    for (std::uint32_t f = firstWanted; f < endWanted; ++f) {
+        const std::uint8_t* raw = nullptr;
+        std::string model;
+        bool planar = false;
+        if (!rawFrame(f, scratch, raw, model, planar, why)) {
+            return nullptr;
+        }
+        if (monochrome) {
+            result->frames.push_back(StoredValues(raw, m.rows, m.columns, rules));
+            if (f == 0) {
+                reference = result->frames.back();
+            }
+        } else if (palette) {
+            result->frames.push_back(PaletteFrame(raw, m, paletteShift, lookup));
+        } else {
+            result->frames.push_back(ColourFrame(raw, m, planar, model, packed422 && encoding == Encoding::Native));
+        }
+    }
+    if (monochrome) {
+        result->displayLut = BuildDisplayLut(rules, reference);
+    }
+
+    PixelDescription description;
+    description.rows = m.rows;
+    description.columns = m.columns;
+    description.bitsAllocated = m.bitsAllocated;
+    description.bitsStored = m.bitsStored;
+    description.samplesPerPixel = m.samples;
+    description.photometric = m.photometric;
+    description.transferSyntax = DcmXfer(xfer).getXferID();
+    DescribeDicom(ds, description, kindCode, *result);
+    return result;
+}
+
+}  // namespace wessomar::decode

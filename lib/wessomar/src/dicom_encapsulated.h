@@ -1,0 +1,48 @@
+// Encapsulated pixel data that the decoder reads itself rather than through a
+// DCMTK codec: RLE (DCMTK's frame decoder trusts the RLE header's offsets) and
+// JPEG 2000 (which DCMTK lacks; decoded with OpenJPEG).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class DcmPixelSequence;
+
+namespace wessomar::decode {
+
+struct Fragment {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+};
+
+// The fragments holding frame `frame` of `frames`: every fragment for a single
+// frame; else by the basic offset table, else one fragment per frame, else
+// (JPEG 2000) by the fragments that open with a codestream marker. False with a
+// reason when the frame cannot be found.
+bool FrameFragments(DcmPixelSequence& sequence, std::uint32_t frames, std::uint32_t frame, bool jpeg2000,
+                    std::vector<Fragment>& out, std::string* why);
+
+// Geometry of one frame as the dataset declares it.
+struct FrameShape {
+    int rows = 0;
+    int columns = 0;
+    int samples = 1;         // 1 or 3
+    int bytesPerSample = 1;  // 1 or 2
+};
+
+// Decodes one RLE frame into `out`: samples interleaved per pixel, 16-bit
+// samples in native byte order. Every segment must be well-formed and hold a
+// full plane.
+bool DecodeRleFrame(const std::vector<Fragment>& fragments, const FrameShape& shape, std::vector<std::uint8_t>& out,
+                    std::string* why);
+
+// Decodes one JPEG 2000 frame (raw codestream or JP2 file) into `out`, laid out
+// as DecodeRleFrame does; component values are kept as their low bits (two's
+// complement when signed). The codestream's size and component count must
+// match the dataset's.
+bool DecodeJpeg2000Frame(const std::vector<Fragment>& fragments, const FrameShape& shape,
+                         std::vector<std::uint8_t>& out, std::string* why);
+
+}  // namespace wessomar::decode

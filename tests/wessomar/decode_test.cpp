@@ -1,0 +1,540 @@
+// The decoders: every lossless transfer syntax gives the pixels of the native
+// file, the monochrome rules, colour models, frames and ordinary image files.
+
+#include <cmath>
+#include <string>
+#include <tuple>
+
+#include <dcmtk/dcmdata/dcdatset.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcuid.h>
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "decode_values.h"
+#include "decoded_image.h"
+#include "harness/test_support.h"
+#include "wessomar/decode_fixtures.h"
+
+namespace {
+
+using decodetest::DicomSpec;
+using decodetest::WriteDicom;
+using wessomar::DecodedImage;
+
+std::unique_ptr<DecodedImage> Decode(const std::string& path, int frame = -1) {
+    std::string why;
+    auto image = wessomar::DecodeFile(path, frame, &why);
+    EXPECT_TRUE(image) << path << " frame " << frame << ": " << why;
+    return image;
+}
+
+bool SameMat(const cv::Mat& a, const cv::Mat& b) {
+    if (a.type() != b.type() || a.size() != b.size()) {
+        return false;
+    }
+    cv::Mat difference;
+    cv::absdiff(a, b, difference);
+    return cv::countNonZero(difference.reshape(1)) == 0;
+}
+
+void ExpectSameImage(const DecodedImage& expected, const DecodedImage& actual) {
+    EXPECT_EQ(expected.frameCount, actual.frameCount);
+    EXPECT_EQ(expected.firstFrame, actual.firstFrame);
+    EXPECT_EQ(expected.monochrome, actual.monochrome);
+    ASSERT_EQ(expected.frames.size(), actual.frames.size());
+    for (std::size_t f = 0; f < expected.frames.size(); ++f) {
+        EXPECT_TRUE(SameMat(expected.frames[f], actual.frames[f])) << "frame " << f;
+    }
+    EXPECT_TRUE(expected.displayLut == actual.displayLut);
+}
+
+// ---------------------------------------------------------------------------
+// The decoding matrix.
+
+struct ImageKind {
+    const char* name;
+    DicomSpec spec;
+};
+
+DicomSpec Spec(int bitsAllocated, int bitsStored, bool isSigned, int samples, int planar, int frames,
+               const char* photometric) {
+    DicomSpec spec;
+    spec.bitsAllocated = bitsAllocated;
+    spec.bitsStored = bitsStored;
+    spec.isSigned = isSigned;
+    spec.samples = samples;
+    spec.planar = planar;
+    spec.frames = frames;
+    spec.photometric = photometric;
+    return spec;
+}
+
+const ImageKind kKinds[] = {
+    {"Grey12of16ThreeFrames", Spec(16, 12, false, 1, 0, 3, "MONOCHROME2")},
+    {"Grey8", Spec(8, 8, false, 1, 0, 1, "MONOCHROME2")},
+    {"Signed12of16", Spec(16, 12, true, 1, 0, 1, "MONOCHROME2")},
+    {"Signed16", Spec(16, 16, true, 1, 0, 2, "MONOCHROME2")},
+    {"Monochrome1", Spec(16, 10, false, 1, 0, 1, "MONOCHROME1")},
+    {"Rgb8", Spec(8, 8, false, 3, 0, 1, "RGB")},
+    {"Rgb8Planar", Spec(8, 8, false, 3, 1, 2, "RGB")},
+};
+
+struct Syntax {
+    const char* name;
+    E_TransferSyntax xfer;
+};
+
+const Syntax kLossless[] = {
+    {"ImplicitLittle", EXS_LittleEndianImplicit},
+    {"ExplicitBig", EXS_BigEndianExplicit},
+    {"Deflated", EXS_DeflatedLittleEndianExplicit},
+    {"Rle", EXS_RLELossless},
+    {"JpegLossless14", EXS_JPEGProcess14},
+    {"JpegLossless14SV1", EXS_JPEGProcess14SV1},
+    {"JpegLsLossless", EXS_JPEGLSLossless},
+    {"Jpeg2000Lossless", EXS_JPEG2000LosslessOnly},
+    {"Jpeg2000", EXS_JPEG2000},
+};
+
+void PrintTo(const ImageKind& kind, std::ostream* out) { *out << kind.name; }
+void PrintTo(const Syntax& syntax, std::ostream* out) { *out << syntax.name; }
+
+class DecodingMatrix : public testing::TestWithParam<std::tuple<ImageKind, Syntax>> {};
+
+TEST_P(DecodingMatrix, GivesThePixelsOfTheNativeFile) {
+    const auto& [kind, syntax] = GetParam();
+    testsupport::TempDir dir;
+    const std::string native = dir.Str() + "/native.dcm";
+    const std::string encoded = dir.Str() + "/encoded.dcm";
+    ASSERT_TRUE(WriteDicom(kind.spec, EXS_LittleEndianExplicit, native));
+    ASSERT_TRUE(WriteDicom(kind.spec, syntax.xfer, encoded));
+
+    auto expected = Decode(native);
+    auto actual = Decode(encoded);
+    ASSERT_TRUE(expected && actual);
+    EXPECT_EQ(kind.spec.frames, actual->frameCount);
+    ExpectSameImage(*expected, *actual);
+
+    // Every frame on its own, as a frame handle loads it, in reverse order so
+    // that no decoder can lean on having decoded the frame before.
+    for (int f = kind.spec.frames - 1; f >= 0; --f) {
+        auto single = Decode(encoded, f);
+        ASSERT_TRUE(single);
+        EXPECT_EQ(f, single->firstFrame);
+        EXPECT_EQ(kind.spec.frames, single->frameCount);
+        ASSERT_EQ(1u, single->frames.size());
+        EXPECT_TRUE(SameMat(expected->frames[f], single->frames[0])) << "frame " << f;
+        EXPECT_TRUE(expected->displayLut == single->displayLut) << "frame " << f;
+    }
+    std::string why;
+    EXPECT_FALSE(wessomar::DecodeFile(encoded, kind.spec.frames, &why));
+    EXPECT_FALSE(why.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLossless, DecodingMatrix,
+                         testing::Combine(testing::ValuesIn(kKinds), testing::ValuesIn(kLossless)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+TEST(DecodeDicom, NativeFramesHoldTheStoredValues) {
+    // The reference itself must be right: stored values masked, signed ones
+    // moved into unsigned order (index of value v is v + 2^(bits stored - 1)).
+    DicomSpec spec = Spec(16, 12, true, 1, 0, 1, "MONOCHROME2");
+    spec.rows = 1;
+    spec.columns = 4;
+    spec.pixels = {0xFF, 0xFF, 0x00, 0xF8, 0xFF, 0x07, 0x00, 0x00};  // -1, -2048, 2047, 0
+    testsupport::TempDir dir;
+    const std::string path = dir.Str() + "/signed.dcm";
+    ASSERT_TRUE(WriteDicom(spec, EXS_LittleEndianExplicit, path));
+    auto image = Decode(path);
+    ASSERT_TRUE(image);
+    ASSERT_EQ(CV_16UC1, image->frames[0].type());
+    const auto* v = image->frames[0].ptr<std::uint16_t>();
+    EXPECT_EQ(2047, v[0]);
+    EXPECT_EQ(0, v[1]);
+    EXPECT_EQ(4095, v[2]);
+    EXPECT_EQ(2048, v[3]);
+    ASSERT_EQ(65536u, image->displayLut.size());
+    EXPECT_LE(image->displayLut[0], image->displayLut[2048]);
+    EXPECT_LE(image->displayLut[2048], image->displayLut[4095]);
+}
+
+TEST(DecodeDicom, BitsAboveTheStoredBitsAndBelowTheHighBitAreDropped) {
+    // 12 bits stored at bits 4..15 (high bit 15), and 12 stored bits under
+    // overlay garbage in the top nibble: both decode to the plain values.
+    DicomSpec plain = Spec(16, 12, false, 1, 0, 1, "MONOCHROME2");
+    plain.rows = 1;
+    plain.columns = 3;
+    plain.pixels = {0x01, 0x00, 0xFF, 0x0F, 0x34, 0x02};  // 1, 4095, 564
+    DicomSpec shifted = plain;
+    shifted.pixels = {0x10, 0x00, 0xF0, 0xFF, 0x40, 0x23};
+    shifted.extra = [](DcmDataset& ds) { ds.putAndInsertUint16(DCM_HighBit, 15); };
+    DicomSpec overlay = plain;
+    overlay.pixels = {0x01, 0xF0, 0xFF, 0xAF, 0x34, 0x52};
+    testsupport::TempDir dir;
+    ASSERT_TRUE(WriteDicom(plain, EXS_LittleEndianExplicit, dir.Str() + "/plain.dcm"));
+    ASSERT_TRUE(WriteDicom(shifted, EXS_LittleEndianExplicit, dir.Str() + "/shifted.dcm"));
+    ASSERT_TRUE(WriteDicom(overlay, EXS_LittleEndianExplicit, dir.Str() + "/overlay.dcm"));
+    auto a = Decode(dir.Str() + "/plain.dcm");
+    auto b = Decode(dir.Str() + "/shifted.dcm");
+    auto c = Decode(dir.Str() + "/overlay.dcm");
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(564, a->frames[0].at<std::uint16_t>(0, 2));
+    ExpectSameImage(*a, *b);
+    ExpectSameImage(*a, *c);
+}
+
+TEST(DecodeDicom, BareDatasetWithoutPreambleIsFoundByContent) {
+    DicomSpec spec = Spec(16, 12, false, 1, 0, 1, "MONOCHROME2");
+    testsupport::TempDir dir;
+    ASSERT_TRUE(WriteDicom(spec, EXS_LittleEndianExplicit, dir.Str() + "/with.dcm"));
+    spec.preamble = false;
+    ASSERT_TRUE(WriteDicom(spec, EXS_LittleEndianImplicit, dir.Str() + "/bare.img"));
+    auto with = Decode(dir.Str() + "/with.dcm");
+    auto bare = Decode(dir.Str() + "/bare.img");
+    ASSERT_TRUE(with && bare);
+    ExpectSameImage(*with, *bare);
+}
+
+// ---------------------------------------------------------------------------
+// Monochrome rendering folded into the lookup table.
+
+std::unique_ptr<DecodedImage> DecodeSpec(const DicomSpec& spec, int frame = -1) {
+    testsupport::TempDir dir;
+    const std::string path = dir.Str() + "/image.dcm";
+    if (!WriteDicom(spec, EXS_LittleEndianExplicit, path)) {
+        return nullptr;
+    }
+    return Decode(path, frame);
+}
+
+TEST(DecodeMonochrome, Monochrome1AndInversePresentationShapeInvertTheGreys) {
+    const DicomSpec two = Spec(16, 12, false, 1, 0, 1, "MONOCHROME2");
+    DicomSpec one = two;
+    one.photometric = "MONOCHROME1";
+    DicomSpec inverse = two;
+    inverse.extra = [](DcmDataset& ds) { ds.putAndInsertString(DCM_PresentationLUTShape, "INVERSE"); };
+    DicomSpec both = one;  // the usual pairing of the two is still one inversion
+    both.extra = inverse.extra;
+    auto a = DecodeSpec(two);
+    auto b = DecodeSpec(one);
+    auto c = DecodeSpec(inverse);
+    auto d = DecodeSpec(both);
+    ASSERT_TRUE(a && b && c && d);
+    for (int i = 0; i < 4096; ++i) {
+        ASSERT_EQ(255 - a->displayLut[i], b->displayLut[i]) << i;
+    }
+    EXPECT_TRUE(b->displayLut == c->displayLut);
+    EXPECT_TRUE(b->displayLut == d->displayLut);
+    EXPECT_TRUE(SameMat(a->frames[0], b->frames[0]));
+}
+
+TEST(DecodeMonochrome, FirstWindowOfTheFileUsesTheLinearFunctionOnRescaledValues) {
+    struct Case {
+        const char* name;
+        const char* slope;
+        const char* intercept;
+        std::vector<std::pair<int, int>> indexToGrey;
+    };
+    // Window centre 1000, width 201 (the file lists a second window that must
+    // not count): lower edge 899.5, upper edge 1099.5.
+    const Case cases[] = {
+        {"no rescale", nullptr, nullptr, {{0, 0}, {899, 0}, {900, 1}, {1000, 128}, {1099, 254}, {1100, 255}}},
+        {"rescaled", "2", "-1000", {{949, 0}, {950, 1}, {1000, 128}, {1049, 253}, {1050, 255}, {4095, 255}}},
+    };
+    for (const auto& c : cases) {
+        DicomSpec spec = Spec(16, 12, false, 1, 0, 1, "MONOCHROME2");
+        spec.extra = [&c](DcmDataset& ds) {
+            ds.putAndInsertString(DCM_WindowCenter, "1000\\3000");
+            ds.putAndInsertString(DCM_WindowWidth, "201\\50");
+            if (c.slope != nullptr) {
+                ds.putAndInsertString(DCM_RescaleSlope, c.slope);
+                ds.putAndInsertString(DCM_RescaleIntercept, c.intercept);
+            }
+        };
+        auto image = DecodeSpec(spec);
+        ASSERT_TRUE(image) << c.name;
+        for (const auto& [index, grey] : c.indexToGrey) {
+            EXPECT_EQ(grey, image->displayLut[index]) << c.name << " index " << index;
+        }
+    }
+}
+
+TEST(DecodeMonochrome, SignedValuesAreWindowedInTheirSignedUnits) {
+    DicomSpec spec = Spec(16, 12, true, 1, 0, 1, "MONOCHROME2");
+    spec.extra = [](DcmDataset& ds) {
+        ds.putAndInsertString(DCM_WindowCenter, "0");
+        ds.putAndInsertString(DCM_WindowWidth, "2");
+    };
+    auto image = DecodeSpec(spec);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(0, image->displayLut[2048 - 1]);  // -1
+    EXPECT_EQ(255, image->displayLut[2048 + 1]);  // +1
+    EXPECT_EQ(0, image->displayLut[0]);  // -2048
+    EXPECT_EQ(255, image->displayLut[4095]);  // 2047
+}
+
+TEST(DecodeMonochrome, WithoutWindowARobustWindowOfFrameZeroServesEveryFrame) {
+    // Frame 0: values 1000..2000 with 0.2 % outliers at 0 and 65535; frame 1
+    // holds quite other values, which must not change the window.
+    DicomSpec spec = Spec(16, 16, false, 1, 0, 2, "MONOCHROME2");
+    spec.rows = 100;
+    spec.columns = 100;
+    const int plane = spec.rows * spec.columns;
+    spec.pixels.resize(static_cast<std::size_t>(plane) * 2 * 2);
+    for (int p = 0; p < plane; ++p) {
+        int value = 1000 + p % 1001;
+        if (p % 500 == 7) {
+            value = 65535;
+        } else if (p % 500 == 9) {
+            value = 0;
+        }
+        spec.pixels[2 * p] = static_cast<std::uint8_t>(value & 0xFF);
+        spec.pixels[2 * p + 1] = static_cast<std::uint8_t>(value >> 8);
+        const int other = 30000 + p % 1000;
+        spec.pixels[2 * (plane + p)] = static_cast<std::uint8_t>(other & 0xFF);
+        spec.pixels[2 * (plane + p) + 1] = static_cast<std::uint8_t>(other >> 8);
+    }
+    auto all = DecodeSpec(spec);
+    auto second = DecodeSpec(spec, 1);
+    ASSERT_TRUE(all && second);
+    const auto& lut = all->displayLut;
+    EXPECT_LE(lut[1005], 3);
+    EXPECT_GE(lut[1995], 252);
+    EXPECT_NEAR(127, lut[1500], 4);
+    EXPECT_EQ(0, lut[0]);
+    EXPECT_EQ(255, lut[65535]);
+    EXPECT_EQ(255, lut[30000]);  // frame 1 is simply bright under frame 0's window
+    EXPECT_TRUE(lut == second->displayLut);
+}
+
+TEST(DecodeMonochrome, EightBitDataWithoutWindowIsShownAsItIs) {
+    auto image = DecodeSpec(Spec(8, 8, false, 1, 0, 1, "MONOCHROME2"));
+    ASSERT_TRUE(image);
+    ASSERT_EQ(256u, image->displayLut.size());
+    ASSERT_EQ(CV_8UC1, image->frames[0].type());
+    for (int i = 0; i < 256; ++i) {
+        ASSERT_EQ(i, image->displayLut[i]);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Colour.
+
+cv::Vec3b Bgr(const DecodedImage& image, int row, int column, int frame = 0) {
+    return image.frames[static_cast<std::size_t>(frame)].at<cv::Vec3b>(row, column);
+}
+
+TEST(DecodeColour, RgbPlanarConfigurationsGiveTheSameBgrPixels) {
+    DicomSpec byPixel = Spec(8, 8, false, 3, 0, 1, "RGB");
+    byPixel.rows = 1;
+    byPixel.columns = 2;
+    byPixel.pixels = {10, 20, 30, 40, 50, 60};
+    DicomSpec byPlane = byPixel;
+    byPlane.planar = 1;
+    byPlane.pixels = {10, 40, 20, 50, 30, 60};
+    auto a = DecodeSpec(byPixel);
+    auto b = DecodeSpec(byPlane);
+    ASSERT_TRUE(a && b);
+    EXPECT_FALSE(a->monochrome);
+    EXPECT_TRUE(a->displayLut.empty());
+    EXPECT_EQ(cv::Vec3b(30, 20, 10), Bgr(*a, 0, 0));
+    EXPECT_EQ(cv::Vec3b(60, 50, 40), Bgr(*a, 0, 1));
+    ExpectSameImage(*a, *b);
+}
+
+void ExpectNear(const cv::Vec3b& expected, const cv::Vec3b& actual, int tolerance, const char* what) {
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(expected[k], actual[k], tolerance) << what << " channel " << k;
+    }
+}
+
+TEST(DecodeColour, YbrFullAndPackedYbrFull422BecomeRgb) {
+    // Y, Cb, Cr of grey 128, pure red and pure blue.
+    DicomSpec full = Spec(8, 8, false, 3, 0, 1, "YBR_FULL");
+    full.rows = 1;
+    full.columns = 3;
+    full.pixels = {128, 128, 128, 76, 85, 255, 29, 255, 107};
+    auto a = DecodeSpec(full);
+    ASSERT_TRUE(a);
+    ExpectNear({128, 128, 128}, Bgr(*a, 0, 0), 1, "grey");
+    ExpectNear({0, 0, 255}, Bgr(*a, 0, 1), 2, "red");
+    ExpectNear({255, 0, 0}, Bgr(*a, 0, 2), 2, "blue");
+
+    // 4:2:2 native data: Y1 Y2 Cb Cr for each pair of pixels.
+    DicomSpec packed = Spec(8, 8, false, 3, 0, 1, "YBR_FULL_422");
+    packed.rows = 2;
+    packed.columns = 2;
+    packed.pixels = {76, 76, 85, 255, 128, 200, 128, 128};
+    auto b = DecodeSpec(packed);
+    ASSERT_TRUE(b);
+    ExpectNear({0, 0, 255}, Bgr(*b, 0, 0), 2, "red left");
+    ExpectNear({0, 0, 255}, Bgr(*b, 0, 1), 2, "red right");
+    ExpectNear({128, 128, 128}, Bgr(*b, 1, 0), 1, "grey");
+    ExpectNear({200, 200, 200}, Bgr(*b, 1, 1), 1, "light grey");
+}
+
+TEST(DecodeColour, PaletteColourLooksUpEachIndex) {
+    DicomSpec spec = Spec(8, 8, false, 1, 0, 1, "PALETTE COLOR");
+    spec.rows = 1;
+    spec.columns = 4;
+    spec.pixels = {0, 1, 2, 3};
+    spec.extra = [](DcmDataset& ds) {
+        // 256 entries from index 0, 16 bits each: 1 red, 2 green, 3 a mix.
+        std::vector<Uint16> red(256, 0), green(256, 0), blue(256, 0);
+        red[1] = 0xFFFF;
+        green[2] = 0xFFFF;
+        red[3] = 0x8000;
+        green[3] = 0x4000;
+        blue[3] = 0x2000;
+        for (const auto& [descriptor, data, table] :
+             {std::tuple{DCM_RedPaletteColorLookupTableDescriptor, DCM_RedPaletteColorLookupTableData, &red},
+              std::tuple{DCM_GreenPaletteColorLookupTableDescriptor, DCM_GreenPaletteColorLookupTableData, &green},
+              std::tuple{DCM_BluePaletteColorLookupTableDescriptor, DCM_BluePaletteColorLookupTableData, &blue}}) {
+            const Uint16 values[3] = {256, 0, 16};
+            ds.putAndInsertUint16Array(descriptor, values, 3);
+            ds.putAndInsertUint16Array(data, table->data(), 256);
+        }
+    };
+    auto image = DecodeSpec(spec);
+    ASSERT_TRUE(image);
+    EXPECT_FALSE(image->monochrome);
+    EXPECT_EQ(cv::Vec3b(0, 0, 0), Bgr(*image, 0, 0));
+    EXPECT_EQ(cv::Vec3b(0, 0, 255), Bgr(*image, 0, 1));
+    EXPECT_EQ(cv::Vec3b(0, 255, 0), Bgr(*image, 0, 2));
+    EXPECT_EQ(cv::Vec3b(0x20, 0x40, 0x80), Bgr(*image, 0, 3));
+}
+
+TEST(DecodeColour, LossyJpegIsCloseToTheOriginal) {
+    // A smooth picture over the whole 0..255 range, as lossy coding expects
+    // (DCMTK's lossy encoder stretches monochrome values to the full range).
+    struct Case {
+        const char* name;
+        DicomSpec spec;
+    };
+    const Case cases[] = {{"grey", Spec(8, 8, false, 1, 0, 1, "MONOCHROME2")},
+                          {"colour", Spec(8, 8, false, 3, 0, 1, "RGB")}};
+    for (auto c : cases) {
+        c.spec.rows = 32;
+        c.spec.columns = 48;
+        const int samples = c.spec.samples;
+        for (int r = 0; r < c.spec.rows; ++r) {
+            for (int x = 0; x < c.spec.columns; ++x) {
+                for (int s = 0; s < samples; ++s) {
+                    const int v = (r * 255 / 31 + x * 255 / 47) / 2;
+                    c.spec.pixels.push_back(static_cast<std::uint8_t>(s == 1 ? 255 - v : v));
+                }
+            }
+        }
+        testsupport::TempDir dir;
+        ASSERT_TRUE(WriteDicom(c.spec, EXS_LittleEndianExplicit, dir.Str() + "/n.dcm"));
+        ASSERT_TRUE(WriteDicom(c.spec, EXS_JPEGProcess1, dir.Str() + "/j.dcm"));
+        auto native = Decode(dir.Str() + "/n.dcm");
+        auto lossy = Decode(dir.Str() + "/j.dcm");
+        ASSERT_TRUE(native && lossy) << c.name;
+        ASSERT_EQ(native->frames[0].type(), lossy->frames[0].type()) << c.name;
+        // The encoder may move the values and say so by a rescale: compare
+        // what is shown.
+        cv::Mat shownNative = native->frames[0];
+        cv::Mat shownLossy = lossy->frames[0];
+        if (samples == 1) {
+            cv::LUT(native->frames[0], cv::Mat(native->displayLut), shownNative);
+            cv::LUT(lossy->frames[0], cv::Mat(lossy->displayLut), shownLossy);
+        }
+        cv::Mat difference;
+        cv::absdiff(shownNative, shownLossy, difference);
+        EXPECT_LT(cv::mean(difference)[0], 3.0) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Ordinary image files.
+
+TEST(DecodeRaster, ImageFilesKeepTheirDepthAndColour) {
+    cv::Mat grey8(5, 7, CV_8UC1);
+    cv::Mat grey16(5, 7, CV_16UC1);
+    cv::Mat colour(5, 7, CV_8UC3);
+    for (int r = 0; r < 5; ++r) {
+        for (int c = 0; c < 7; ++c) {
+            grey8.at<std::uint8_t>(r, c) = static_cast<std::uint8_t>(r * 40 + c);
+            grey16.at<std::uint16_t>(r, c) = static_cast<std::uint16_t>(r * 9000 + c * 100);
+            colour.at<cv::Vec3b>(r, c) = cv::Vec3b(static_cast<std::uint8_t>(r * 50), static_cast<std::uint8_t>(c * 30),
+                                                   static_cast<std::uint8_t>(200 - r * 10));
+        }
+    }
+    cv::Mat withAlpha;
+    cv::cvtColor(colour, withAlpha, cv::COLOR_BGR2BGRA);
+    struct Case {
+        const char* file;
+        cv::Mat written;
+        cv::Mat expected;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"grey8.png", grey8, grey8, "SC"},       {"grey16.png", grey16, grey16, "SC"},
+        {"grey16.tif", grey16, grey16, "SC"},    {"colour.png", colour, colour, "VL"},
+        {"alpha.png", withAlpha, colour, "VL"},  {"colour.bmp", colour, colour, "VL"},
+        {"colour.tiff", colour, colour, "VL"},
+    };
+    testsupport::TempDir dir;
+    for (const auto& c : cases) {
+        const std::string path = dir.Str() + "/" + c.file;
+        ASSERT_TRUE(cv::imwrite(path, c.written)) << c.file;
+        auto image = Decode(path);
+        ASSERT_TRUE(image) << c.file;
+        EXPECT_EQ(c.expected.channels() == 1, image->monochrome) << c.file;
+        ASSERT_EQ(1u, image->frames.size());
+        EXPECT_TRUE(SameMat(c.expected, image->frames[0])) << c.file;
+        EXPECT_EQ(1, image->integers.at(wessomar::decode::kIntegerFrameCount)) << c.file;
+        EXPECT_EQ(c.kind, image->strings.at(wessomar::decode::kStringKindCode)) << c.file;
+        if (image->monochrome) {
+            EXPECT_EQ(c.expected.depth() == CV_8U ? 256u : 65536u, image->displayLut.size()) << c.file;
+        } else {
+            EXPECT_TRUE(image->displayLut.empty()) << c.file;
+        }
+    }
+    auto eight = Decode(dir.Str() + "/grey8.png");
+    ASSERT_TRUE(eight);
+    for (int i = 0; i < 256; ++i) {
+        ASSERT_EQ(i, eight->displayLut[i]);
+    }
+}
+
+TEST(DecodeRaster, JpegPhotographDecodesInBgr) {
+    cv::Mat colour(16, 16, CV_8UC3, cv::Scalar(200, 100, 30));
+    testsupport::TempDir dir;
+    const std::string path = dir.Str() + "/photo.jpg";
+    ASSERT_TRUE(cv::imwrite(path, colour, {cv::IMWRITE_JPEG_QUALITY, 98}));
+    auto image = Decode(path);
+    ASSERT_TRUE(image);
+    EXPECT_FALSE(image->monochrome);
+    ExpectNear({200, 100, 30}, Bgr(*image, 8, 8), 3, "jpeg");
+    std::string why;
+    EXPECT_FALSE(wessomar::DecodeFile(path, 1, &why)) << "an image file has only frame 0";
+}
+
+TEST(DecodeSniffing, ContentNotExtensionChoosesTheDecoder) {
+    testsupport::TempDir dir;
+    cv::Mat grey(3, 4, CV_8UC1, cv::Scalar(77));
+    ASSERT_TRUE(cv::imwrite(dir.Str() + "/real.png", grey));
+    decodetest::WriteBytes(dir.Str() + "/png-named.dcm", decodetest::ReadBytes(dir.Str() + "/real.png"));
+    decodetest::WriteBytes(dir.Str() + "/png-named.ceph", decodetest::ReadBytes(dir.Str() + "/real.png"));
+    ASSERT_TRUE(WriteDicom(Spec(16, 12, false, 1, 0, 1, "MONOCHROME2"), EXS_LittleEndianExplicit,
+                           dir.Str() + "/dicom-named.png"));
+
+    auto png = Decode(dir.Str() + "/png-named.dcm");
+    ASSERT_TRUE(png);
+    EXPECT_EQ(77, png->frames[0].at<std::uint8_t>(1, 1));
+    EXPECT_EQ("SC", png->strings.at(wessomar::decode::kStringKindCode));
+    auto ceph = Decode(dir.Str() + "/png-named.ceph");
+    ASSERT_TRUE(ceph);
+    EXPECT_EQ("CEPH", ceph->strings.at(wessomar::decode::kStringKindCode));
+    auto dicom = Decode(dir.Str() + "/dicom-named.png");
+    ASSERT_TRUE(dicom);
+    EXPECT_EQ(CV_16UC1, dicom->frames[0].type());
+}
+
+}  // namespace
