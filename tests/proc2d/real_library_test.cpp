@@ -1,0 +1,223 @@
+// The image processor against the real processing library: a generated
+// 16-bit DICOM file (single and multi-frame) and a colour PNG load, answer
+// their information, and give pictures whose pixels follow mirror, flip
+// (a half turn) and the quarter turn exactly.
+
+#include <string>
+#include <vector>
+
+#include <dcmtk/dcmdata/dctk.h>
+#include <gtest/gtest.h>
+#include <wx/image.h>
+
+#include "harness/test_support.h"
+#include "proc2d/image_processor.h"
+
+namespace {
+
+using proc2d::ImageProcessor;
+
+constexpr int kWidth = 4;
+constexpr int kHeight = 3;
+
+// A 4 by 3 (per frame) 16-bit image, 12 bits stored, whose pixels are all
+// distinct under its window, and distinct between frames.
+std::string WriteDicom(const testsupport::TempDir& dir, int frames) {
+    DcmFileFormat file;
+    DcmDataset* data = file.getDataset();
+    data->putAndInsertString(DCM_SOPClassUID, UID_DigitalIntraOralXRayImageStorageForPresentation);
+    data->putAndInsertString(DCM_SOPInstanceUID, "1.2.826.0.1.3680043.2.1143.7.1");
+    data->putAndInsertString(DCM_StudyInstanceUID, "1.2.826.0.1.3680043.2.1143.7.2");
+    data->putAndInsertString(DCM_SeriesInstanceUID, "1.2.826.0.1.3680043.2.1143.7.3");
+    data->putAndInsertString(DCM_Modality, "IO");
+    data->putAndInsertString(DCM_PatientName, "Doe^Jane");
+    data->putAndInsertString(DCM_PatientID, "P-42");
+    data->putAndInsertString(DCM_ManufacturerModelName, "Test Sensor");
+    data->putAndInsertUint16(DCM_Rows, kHeight);
+    data->putAndInsertUint16(DCM_Columns, kWidth);
+    data->putAndInsertUint16(DCM_SamplesPerPixel, 1);
+    data->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
+    data->putAndInsertUint16(DCM_BitsAllocated, 16);
+    data->putAndInsertUint16(DCM_BitsStored, 12);
+    data->putAndInsertUint16(DCM_HighBit, 11);
+    data->putAndInsertUint16(DCM_PixelRepresentation, 0);
+    data->putAndInsertString(DCM_WindowCenter, "2048");
+    data->putAndInsertString(DCM_WindowWidth, "4096");
+    data->putAndInsertString(DCM_PixelSpacing, "0.02\\0.03");
+    if (frames > 1) data->putAndInsertString(DCM_NumberOfFrames, std::to_string(frames).c_str());
+    std::vector<Uint16> pixels;
+    for (int frame = 0; frame < frames; ++frame) {
+        for (int i = 0; i < kWidth * kHeight; ++i) pixels.push_back(static_cast<Uint16>(100 + i * 300 + frame * 40));
+    }
+    data->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size()));
+    const std::string path = (dir.Path() / (frames > 1 ? "multi.dcm" : "single.dcm")).string();
+    EXPECT_TRUE(file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good());
+    return path;
+}
+
+std::string WritePng(const testsupport::TempDir& dir) {
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
+    wxImage image(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) image.SetRGB(x, y, 10 + 60 * x, 20 + 70 * y, 200 - 10 * (x + y));
+    }
+    const std::string path = (dir.Path() / "photo.png").string();
+    EXPECT_TRUE(image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+    return path;
+}
+
+class RealLibrary : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { proc2d::ProcessingFolder = wxString::FromUTF8(BRINVALE_PROCESSING_DIR "/"); }
+    void SetUp() override { ASSERT_TRUE(ImageProcessor::IsLibraryBound()) << "libwessomar.so is built first"; }
+    testsupport::TempDir dir_;
+};
+
+unsigned long Rgb(const wxImage& image, int x, int y) {
+    return static_cast<unsigned long>(image.GetRed(x, y)) << 16 | image.GetGreen(x, y) << 8 | image.GetBlue(x, y);
+}
+
+// Where pixel (x, y) of the plain picture lands: mirror first, then q
+// clockwise quarter turns.
+wxPoint Landing(int x, int y, int width, int height, bool mirror, int q) {
+    if (mirror) x = width - 1 - x;
+    switch (q) {
+        case 1: return wxPoint(height - 1 - y, x);
+        case 2: return wxPoint(width - 1 - x, height - 1 - y);
+        case 3: return wxPoint(y, width - 1 - x);
+        default: return wxPoint(x, y);
+    }
+}
+
+void ExpectGeometry(ImageProcessor& processor, const wxImage& plain, int frame) {
+    for (int combination = 0; combination < 8; ++combination) {
+        const bool mirror = combination & 1;
+        const bool flip = combination & 2;
+        const bool rotate = combination & 4;
+        SCOPED_TRACE(testing::Message() << "mirror " << mirror << " flip " << flip << " rotate " << rotate);
+        ASSERT_TRUE(processor.SetAlgo(0, 10008, mirror, 0));
+        ASSERT_TRUE(processor.SetAlgo(0, 10009, flip, 0));
+        ASSERT_TRUE(processor.SetAlgo(0, 10010, rotate, 0));
+        const wxImage turned = frame < 0 ? processor.GetProcessedImage(false) : processor.GetFrameImage(frame, false);
+        ASSERT_TRUE(turned.IsOk());
+        const int q = 2 * flip + rotate;
+        const wxSize expected = q % 2 ? wxSize(plain.GetHeight(), plain.GetWidth()) : plain.GetSize();
+        ASSERT_EQ(turned.GetSize(), expected);
+        EXPECT_EQ(processor.GetDisplaySize(false), rotate ? wxSize(kHeight, kWidth) : wxSize(kWidth, kHeight));
+        for (int y = 0; y < plain.GetHeight(); ++y) {
+            for (int x = 0; x < plain.GetWidth(); ++x) {
+                const wxPoint at = Landing(x, y, plain.GetWidth(), plain.GetHeight(), mirror, q);
+                EXPECT_EQ(Rgb(turned, at.x, at.y), Rgb(plain, x, y)) << "pixel " << x << "," << y;
+            }
+        }
+    }
+    for (int algo : {10008, 10009, 10010}) processor.SetAlgo(0, algo, false, 0);
+}
+
+void ExpectDistinctGrey(const wxImage& image) {
+    std::vector<int> seen;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            ASSERT_EQ(image.GetRed(x, y), image.GetGreen(x, y));
+            ASSERT_EQ(image.GetRed(x, y), image.GetBlue(x, y));
+            seen.push_back(image.GetRed(x, y));
+        }
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end()) << "every pixel tells where it went";
+}
+
+TEST_F(RealLibrary, MonochromeDicomLoadsAndFollowsTheGeometry) {
+    ImageProcessor processor(wxString::FromUTF8(WriteDicom(dir_, 1)));
+    ASSERT_TRUE(processor.Load("", true));
+    const proc2d::ImageInformation& info = processor.GetImageInformation();
+    EXPECT_EQ(info.columns, kWidth);
+    EXPECT_EQ(info.rows, kHeight);
+    EXPECT_EQ(info.bitsStored, 12);
+    EXPECT_EQ(info.bitsAllocated, 16);
+    EXPECT_EQ(info.photometricInterpretation, "MONOCHROME2");
+    EXPECT_EQ(info.patientFamilyName, "Doe");
+    EXPECT_EQ(info.patientGivenName, "Jane");
+    EXPECT_EQ(info.patientId, "P-42");
+    EXPECT_EQ(info.modality, "IO");
+    EXPECT_EQ(info.equipmentModelName, "Test Sensor");
+    EXPECT_TRUE(processor.IsMonochromeImage());
+    EXPECT_TRUE(processor.GetHistogram().IsValid());
+    EXPECT_EQ(processor.GetFrameCount(), 1);
+    EXPECT_EQ(processor.GetImageType(), "INTRAORAL");
+    EXPECT_EQ(processor.GetKindCode(), "IO");
+    float x = 0, y = 0;
+    ASSERT_TRUE(processor.GetPixelSpacing(x, y));
+    EXPECT_FLOAT_EQ(x, 0.03f);  // between columns: the second value
+    EXPECT_FLOAT_EQ(y, 0.02f);
+    for (int algo : {10008, 10009, 10010}) EXPECT_TRUE(processor.HasAlgo(0, algo)) << algo;
+    for (int algo : {20045, 20046, 20047}) EXPECT_TRUE(processor.IsAlgoEnabled(3, algo)) << algo;
+
+    // A neutral window keeps every pixel distinct.
+    for (int algo : {20045, 20046, 20047}) ASSERT_TRUE(processor.SetAlgo(3, algo, true, 0));
+    const wxImage plain = processor.GetProcessedImage(false);
+    ASSERT_EQ(plain.GetSize(), wxSize(kWidth, kHeight));
+    ExpectDistinctGrey(plain);
+    // Brighter pixels of the file stay brighter: its first pixel is its darkest.
+    EXPECT_LT(plain.GetRed(0, 0), plain.GetRed(kWidth - 1, kHeight - 1));
+    ExpectGeometry(processor, plain, -1);
+
+    // A colour map turns the grey picture into colours and back.
+    ASSERT_TRUE(processor.SetAlgo(3, 20049, true, 0));
+    const wxImage mapped = processor.GetProcessedImage(false);
+    ASSERT_TRUE(mapped.IsOk());
+    ASSERT_TRUE(processor.SetAlgo(3, 20049, false, 0));
+    EXPECT_EQ(Rgb(processor.GetProcessedImage(false), 1, 1), Rgb(plain, 1, 1));
+}
+
+TEST_F(RealLibrary, MultiFrameDicomLoadsEveryFrame) {
+    ImageProcessor processor(wxString::FromUTF8(WriteDicom(dir_, 3)));
+    ASSERT_TRUE(processor.Load("", true));
+    EXPECT_EQ(processor.GetFrameCount(), 3);
+    ASSERT_EQ(processor.GetFrameHandles().size(), 3u);
+    EXPECT_EQ(processor.GetHandle(), processor.GetFrameHandles()[0]);
+    for (int algo : {20045, 20046, 20047}) ASSERT_TRUE(processor.SetAlgo(3, algo, true, 0));
+    std::vector<wxImage> frames;
+    for (int frame = 0; frame < 3; ++frame) {
+        frames.push_back(processor.GetFrameImage(frame, false));
+        ASSERT_EQ(frames.back().GetSize(), wxSize(kWidth, kHeight)) << frame;
+    }
+    // Later frames are brighter, pixel by pixel.
+    EXPECT_LT(frames[0].GetRed(2, 1), frames[2].GetRed(2, 1));
+    EXPECT_FALSE(processor.GetFrameImage(3, false).IsOk());
+    ExpectDistinctGrey(frames[2]);
+    ExpectGeometry(processor, frames[2], 2);
+}
+
+TEST_F(RealLibrary, ColourPngLoadsWithItsOwnColours) {
+    ImageProcessor processor(wxString::FromUTF8(WritePng(dir_)));
+    ASSERT_TRUE(processor.Load("", true));
+    EXPECT_FALSE(processor.IsMonochromeImage());
+    EXPECT_EQ(processor.GetImageInformation().photometricInterpretation, "RGB");
+    EXPECT_EQ(processor.GetImageSize(), wxSize(kWidth, kHeight));
+    EXPECT_EQ(processor.GetKindCode(), "VL");
+    EXPECT_FALSE(processor.HasAlgo(3, 20050));
+    EXPECT_TRUE(processor.ResetColorParameters());
+    const wxImage plain = processor.GetProcessedImage(false);
+    ASSERT_EQ(plain.GetSize(), wxSize(kWidth, kHeight));
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            EXPECT_EQ(plain.GetRed(x, y), 10 + 60 * x);
+            EXPECT_EQ(plain.GetGreen(x, y), 20 + 70 * y);
+            EXPECT_EQ(plain.GetBlue(x, y), 200 - 10 * (x + y));
+        }
+    }
+    ExpectGeometry(processor, plain, -1);
+}
+
+TEST_F(RealLibrary, FilesTheLibraryRefuses) {
+    const std::string text = dir_.Write("notes.dcm", "this is not an image");
+    const std::string empty = dir_.Write("empty.png", "");
+    for (const std::string& path : {text, empty, (dir_.Path() / "missing.dcm").string()}) {
+        ImageProcessor processor(wxString::FromUTF8(path));
+        EXPECT_FALSE(processor.Load("", true)) << path;
+        EXPECT_FALSE(processor.GetProcessedImage(false).IsOk());
+    }
+}
+
+}  // namespace
