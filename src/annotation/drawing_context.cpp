@@ -13,9 +13,23 @@ namespace annotation {
 namespace {
 
 std::recursive_mutex g_measuringMutex;
-// Written once, under the mutex, on the interface thread; read without it by
-// the constructor to tell whether a context is the shared one.
-std::atomic<wxGraphicsContext*> g_measuringContext{nullptr};
+
+// The objects behind the measuring context. Made once, under the mutex, on the
+// interface thread, and kept until the process ends on purpose (never
+// destroyed): destroying toolkit drawing objects after the toolkit has shut
+// down is not safe. Read without the mutex by the constructor to tell whether a
+// context is the shared one.
+struct MeasuringObjects {
+    wxBitmap bitmap{1, 1, wxBITMAP_SCREEN_DEPTH};
+    wxMemoryDC memory{bitmap};
+    wxGCDC gcdc{memory};
+};
+std::atomic<MeasuringObjects*> g_measuring{nullptr};
+
+wxGraphicsContext* SharedContext() {
+    MeasuringObjects* objects = g_measuring.load();
+    return objects ? objects->gcdc.GetGraphicsContext() : nullptr;
+}
 
 bool Finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
 bool Finite(double a, double b, double c, double d) { return Finite(a, b) && Finite(c, d); }
@@ -26,7 +40,7 @@ wxPolygonFillMode FillMode(int rule) { return rule == DrawingContext::kOddEvenRu
 
 DrawingContext::DrawingContext(wxGraphicsContext* graphicsContext) : gc_(graphicsContext) {
     if (!gc_) return;
-    shared_ = gc_ == g_measuringContext.load();
+    shared_ = gc_ == SharedContext();
     auto lock = GuardShared();
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     gc_->GetTransform().Get(&a, &b, &c, &d, &tx, &ty);
@@ -316,25 +330,24 @@ void DrawingContext::GetTextExtent(const wxString& text, double* width, double* 
 
 bool DrawingContext::CreateMeasuringContext() {
     std::lock_guard<std::recursive_mutex> lock(g_measuringMutex);
-    if (g_measuringContext.load()) return true;
+    if (SharedContext()) return true;
     if (!wxTheApp || !wxIsMainThread()) return false;
     Style::PrepareDefaultFont();
-    // Kept until the process ends on purpose: destroying toolkit drawing objects
-    // after the toolkit has shut down is not safe.
-    auto* bitmap = new wxBitmap(1, 1, wxBITMAP_SCREEN_DEPTH);
-    auto* memory = new wxMemoryDC(*bitmap);
-    auto* gcdc = new wxGCDC(*memory);
-    wxGraphicsContext* gc = gcdc->GetGraphicsContext();
-    if (!gc) return false;
+    auto* objects = new MeasuringObjects;
+    wxGraphicsContext* gc = objects->gcdc.GetGraphicsContext();
+    if (!gc) {
+        delete objects;
+        return false;
+    }
     gc->SetFont(Style::MakeDefaultFont(), wxColour(0, 0, 0));
-    g_measuringContext.store(gc);
+    g_measuring.store(objects);
     return true;
 }
 
 wxGraphicsContext* DrawingContext::GetMeasuringContext() {
-    if (wxGraphicsContext* gc = g_measuringContext.load()) return gc;
+    if (wxGraphicsContext* gc = SharedContext()) return gc;
     CreateMeasuringContext();
-    return g_measuringContext.load();
+    return SharedContext();
 }
 
 std::unique_lock<std::recursive_mutex> DrawingContext::LockMeasuringContext() {

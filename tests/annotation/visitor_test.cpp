@@ -160,10 +160,12 @@ TEST(Visitor, RefusingChildrenSeesOnlyTheRootAndDoesNotLeave) {
     };
     std::unique_ptr<Node> roots[] = {std::make_unique<Node>(), std::make_unique<Composite>(), std::make_unique<Canvas>()};
     for (auto& root : roots) {
-        root->AddChild(new Circle);
+        std::unique_ptr<Node> child(new Circle);
+        root->AddChild(child.get());
         Shallow visitor;
         root->Accept(visitor);
-        ASSERT_EQ(visitor.trace.size(), 1u) << visitor.trace.back();
+        EXPECT_EQ(visitor.trace.size(), 1u) << visitor.trace.back();
+        root->RemoveChildren();  // the canvas does not own it either
     }
 }
 
@@ -197,6 +199,10 @@ TEST(Visitor, StopFlagEndsAGroupButNotACanvasOrComposite) {
     Stopper inCanvas;
     canvas.Accept(inCanvas);
     EXPECT_EQ(inCanvas.trace, (Trace{"Canvas", "Node", "Leave", "Circle:first", "Line:second", "Text:third", "Leave"}));
+    // The canvas owns none of what it shows.
+    const NodeList shown = canvas.GetChildren();
+    canvas.RemoveChildren();
+    for (std::size_t i = 1; i < shown.size(); ++i) delete shown[i];
 }
 
 TEST(Visitor, SuppressedNodesAndTheirSubtreesAreNotVisited) {
