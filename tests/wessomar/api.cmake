@@ -7,6 +7,11 @@ brinvale_test(wessomar_api_tests
     ${CMAKE_CURRENT_LIST_DIR}/api_geometry_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/api_bitmap_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/api_handles_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/api_parameters_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/api_pipeline_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/api_state_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/api_local_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/api_concurrency_test.cpp
   LIBS wessomar_internal ${CMAKE_DL_LIBS})
 target_compile_definitions(wessomar_api_tests PRIVATE WESSOMAR_SHARED_LIBRARY="$<TARGET_FILE:wessomar>")
 add_dependencies(wessomar_api_tests wessomar)

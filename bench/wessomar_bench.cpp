@@ -1,0 +1,217 @@
+// The processing library's speed, each figure next to the reference it is
+// judged against in the same run:
+// - a brightness change then GetProcessedHBITMAP on a 3000 x 1500, 16-bit
+//   (12 stored) monochrome image, against a plain 16-to-8-bit lookup-table
+//   pass over the same pixels (aim: within 3x);
+// - loading that image from an uncompressed DICOM file, against DCMTK's own
+//   DicomImage load of the file (aim: within 1.5x);
+// - a hue and a saturation change on a 3000 x 2000 colour photograph (aim:
+//   within 30 ms).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcuid.h>
+#include <dcmtk/dcmimgle/dcmimage.h>
+#include <dcmtk/oflog/oflog.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "wessomar/wessomar.h"
+
+namespace {
+
+constexpr int kMonoWidth = 3000;
+constexpr int kMonoHeight = 1500;
+constexpr int kColourWidth = 3000;
+constexpr int kColourHeight = 2000;
+
+// A radiograph-like 12-bit picture: smooth shapes plus noise.
+const cv::Mat& MonochromePixels() {
+    static const cv::Mat pixels = [] {
+        cv::Mat m(kMonoHeight, kMonoWidth, CV_16UC1);
+        cv::RNG rng(7);
+        for (int y = 0; y < m.rows; ++y) {
+            auto* row = m.ptr<uint16_t>(y);
+            for (int x = 0; x < m.cols; ++x) {
+                const double base = 1800 + 1200 * std::sin(x / 300.0) * std::cos(y / 200.0);
+                row[x] = static_cast<uint16_t>(std::clamp(base + rng.gaussian(60), 0.0, 4095.0));
+            }
+        }
+        return m;
+    }();
+    return pixels;
+}
+
+std::string Folder() {
+    static const std::string folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "wessomar-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        return pattern;
+    }();
+    return folder;
+}
+
+const std::string& DicomPath() {
+    static const std::string path = [] {
+        OFLog::configure(OFLogger::FATAL_LOG_LEVEL);
+        const std::string file = Folder() + "/mono16.dcm";
+        DcmFileFormat format;
+        DcmDataset* ds = format.getDataset();
+        char uid[100];
+        ds->putAndInsertString(DCM_SOPClassUID, UID_DigitalXRayImageStorageForPresentation);
+        ds->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT));
+        ds->putAndInsertString(DCM_StudyInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_STUDY_UID_ROOT));
+        ds->putAndInsertString(DCM_SeriesInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_SERIES_UID_ROOT));
+        ds->putAndInsertString(DCM_Modality, "DX");
+        ds->putAndInsertString(DCM_PatientName, "Bench^Mark");
+        ds->putAndInsertUint16(DCM_SamplesPerPixel, 1);
+        ds->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
+        ds->putAndInsertUint16(DCM_Rows, kMonoHeight);
+        ds->putAndInsertUint16(DCM_Columns, kMonoWidth);
+        ds->putAndInsertUint16(DCM_BitsAllocated, 16);
+        ds->putAndInsertUint16(DCM_BitsStored, 12);
+        ds->putAndInsertUint16(DCM_HighBit, 11);
+        ds->putAndInsertUint16(DCM_PixelRepresentation, 0);
+        const cv::Mat& pixels = MonochromePixels();
+        ds->putAndInsertUint16Array(DCM_PixelData, pixels.ptr<Uint16>(0),
+                                    static_cast<unsigned long>(pixels.total()));
+        if (format.saveFile(file.c_str(), EXS_LittleEndianExplicit).bad()) std::abort();
+        return file;
+    }();
+    return path;
+}
+
+const std::string& ColourPath() {
+    static const std::string path = [] {
+        const std::string file = Folder() + "/colour.png";
+        cv::Mat m(kColourHeight, kColourWidth, CV_8UC3);
+        cv::RNG rng(11);
+        rng.fill(m, cv::RNG::UNIFORM, 0, 256);
+        cv::GaussianBlur(m, m, cv::Size(), 8.0);
+        cv::normalize(m, m, 0, 255, cv::NORM_MINMAX);
+        if (!cv::imwrite(file, m, {cv::IMWRITE_PNG_COMPRESSION, 1})) std::abort();
+        return file;
+    }();
+    return path;
+}
+
+// A processor with the image loaded and brightness, contrast and gamma on.
+int LoadedProcessor(const std::string& path) {
+    const int h = ImageProcessor2DCreate();
+    if (ImageProcessor2DLoadImage(h, path.c_str()) == 0) std::abort();
+    for (int id : {20045, 20046, 20047}) ImageProcessor2DEnableAlgo(h, 3, id, 1);
+    return h;
+}
+
+void Release(WsmBitmap bitmap) {
+    if (bitmap == nullptr) std::abort();
+    bitmap->release(bitmap);
+}
+
+// The reference: one lookup-table pass from 16-bit values to 8-bit greys.
+void BM_Mono_PlainLookupTablePass(benchmark::State& state) {
+    const cv::Mat& pixels = MonochromePixels();
+    std::vector<uint8_t> lut(65536);
+    for (int v = 0; v < 65536; ++v) lut[v] = static_cast<uint8_t>(std::min(v, 4095) >> 4);
+    cv::Mat out(pixels.size(), CV_8UC1);
+    for (auto _ : state) {
+        for (int y = 0; y < pixels.rows; ++y) {
+            const uint16_t* src = pixels.ptr<uint16_t>(y);
+            uint8_t* dst = out.ptr<uint8_t>(y);
+            for (int x = 0; x < pixels.cols; ++x) dst[x] = lut[src[x]];
+        }
+        benchmark::DoNotOptimize(out.data);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Mono_PlainLookupTablePass)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Mono_BrightnessChangeThenProcessedBitmap(benchmark::State& state) {
+    const int h = LoadedProcessor(DicomPath());
+    int step = 0;
+    for (auto _ : state) {
+        ImageProcessor2DSetAlgoParameter(h, 3, 20045, 10 + (step++ % 50));
+        Release(ImageProcessor2DGetProcessedHBITMAP(h));
+    }
+    ImageProcessor2DDestroy(h);
+}
+BENCHMARK(BM_Mono_BrightnessChangeThenProcessedBitmap)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with a quarter turn on (the geometry pass comes on top).
+void BM_Mono_BrightnessChangeThenProcessedBitmapTurned(benchmark::State& state) {
+    const int h = LoadedProcessor(DicomPath());
+    ImageProcessor2DEnableAlgo(h, 0, 10010, 1);
+    int step = 0;
+    for (auto _ : state) {
+        ImageProcessor2DSetAlgoParameter(h, 3, 20045, 10 + (step++ % 50));
+        Release(ImageProcessor2DGetProcessedHBITMAP(h));
+    }
+    ImageProcessor2DDestroy(h);
+}
+BENCHMARK(BM_Mono_BrightnessChangeThenProcessedBitmapTurned)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reference: DCMTK's own load of the uncompressed file.
+void BM_Dicom_DcmtkDicomImageLoad(benchmark::State& state) {
+    const std::string& path = DicomPath();
+    for (auto _ : state) {
+        DicomImage image(path.c_str());
+        if (image.getStatus() != EIS_Normal) std::abort();
+        benchmark::DoNotOptimize(image.getWidth());
+    }
+}
+BENCHMARK(BM_Dicom_DcmtkDicomImageLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Dicom_LibraryLoadImage(benchmark::State& state) {
+    const std::string& path = DicomPath();
+    const int h = ImageProcessor2DCreate();
+    for (auto _ : state) {
+        if (ImageProcessor2DLoadImage(h, path.c_str()) == 0) std::abort();
+    }
+    ImageProcessor2DDestroy(h);
+}
+BENCHMARK(BM_Dicom_LibraryLoadImage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Colour_HueChangeThenProcessedBitmap(benchmark::State& state) {
+    const int h = LoadedProcessor(ColourPath());
+    ImageProcessor2DEnableAlgo(h, 3, 10019, 1);
+    int step = 0;
+    for (auto _ : state) {
+        ImageProcessor2DSetAlgoParameter(h, 3, 10019, -90 + (step++ % 180));
+        Release(ImageProcessor2DGetProcessedHBITMAP(h));
+    }
+    ImageProcessor2DDestroy(h);
+}
+BENCHMARK(BM_Colour_HueChangeThenProcessedBitmap)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Colour_SaturationChangeThenProcessedBitmap(benchmark::State& state) {
+    const int h = LoadedProcessor(ColourPath());
+    ImageProcessor2DEnableAlgo(h, 3, 10019, 1);
+    ImageProcessor2DSetAlgoParameter(h, 3, 10019, 30);
+    ImageProcessor2DEnableAlgo(h, 3, 10021, 1);
+    int step = 0;
+    for (auto _ : state) {
+        ImageProcessor2DSetAlgoParameter(h, 3, 10021, -90 + (step++ % 180));
+        Release(ImageProcessor2DGetProcessedHBITMAP(h));
+    }
+    ImageProcessor2DDestroy(h);
+}
+BENCHMARK(BM_Colour_SaturationChangeThenProcessedBitmap)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(Folder(), ignored);
+    return 0;
+}
