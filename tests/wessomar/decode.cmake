@@ -6,6 +6,9 @@ find_package(DCMTK REQUIRED CONFIG)
 find_path(WESSOMAR_OPENJPEG_INCLUDE openjpeg.h PATH_SUFFIXES openjpeg-2.5 REQUIRED)
 find_library(WESSOMAR_OPENJPEG_LIBRARY openjp2 REQUIRED)
 find_package(OpenCV REQUIRED COMPONENTS core imgproc imgcodecs)
+find_package(ZLIB REQUIRED)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
 
 set(wessomar_src ${CMAKE_SOURCE_DIR}/lib/wessomar/src)
 file(GLOB wessomar_decode_sources CONFIGURE_DEPENDS
@@ -16,12 +19,12 @@ target_include_directories(wessomar_decode_testlib PUBLIC ${wessomar_src} ${CMAK
 target_include_directories(wessomar_decode_testlib SYSTEM PUBLIC ${WESSOMAR_OPENJPEG_INCLUDE} ${OpenCV_INCLUDE_DIRS})
 target_link_libraries(wessomar_decode_testlib PUBLIC
   DCMTK::dcmdata DCMTK::dcmjpeg DCMTK::dcmjpls DCMTK::dcmimgle DCMTK::oflog DCMTK::ofstd
-  ${WESSOMAR_OPENJPEG_LIBRARY} opencv_core opencv_imgproc opencv_imgcodecs)
+  ${WESSOMAR_OPENJPEG_LIBRARY} opencv_core opencv_imgproc opencv_imgcodecs ZLIB::ZLIB PNG::PNG JPEG::JPEG)
 
 # Fixtures: DCMTK's encoders write every transfer syntax, OpenJPEG the JPEG 2000 ones.
 add_library(wessomar_decode_fixtures STATIC ${CMAKE_CURRENT_SOURCE_DIR}/decode_fixtures.cpp)
 target_link_libraries(wessomar_decode_fixtures PUBLIC wessomar_decode_testlib DCMTK::dcmimage GTest::gtest)
 
 brinvale_test(wessomar_decode_tests
-  SOURCES decode_test.cpp decode_information_test.cpp
+  SOURCES decode_test.cpp decode_information_test.cpp decode_malformed_test.cpp
   LIBS wessomar_decode_fixtures wessomar_decode_testlib brinvale_tinyxml)

@@ -342,6 +342,47 @@ bool WriteJpeg2000Dicom(const DicomSpec& spec, E_TransferSyntax xfer, const std:
     return true;
 }
 
+bool RewriteEncapsulated(const std::string& path, const std::function<void(Fragments&, DcmDataset&)>& change) {
+    DcmFileFormat file;
+    if (file.loadFile(path.c_str()).bad()) {
+        ADD_FAILURE() << "cannot read " << path;
+        return false;
+    }
+    DcmDataset& ds = *file.getDataset();
+    const E_TransferSyntax xfer = ds.getOriginalXfer();
+    DcmElement* element = nullptr;
+    DcmPixelSequence* old = nullptr;
+    if (ds.findAndGetElement(DCM_PixelData, element).bad() ||
+        OFstatic_cast(DcmPixelData*, element)->getEncapsulatedRepresentation(xfer, nullptr, old).bad()) {
+        ADD_FAILURE() << path << " holds no encapsulated pixel data";
+        return false;
+    }
+    Fragments fragments;
+    for (unsigned long i = 1; i < old->card(); ++i) {
+        DcmPixelItem* item = nullptr;
+        Uint8* data = nullptr;
+        old->getItem(item, static_cast<Uint32>(i));
+        item->getUint8Array(data);
+        fragments.emplace_back(data, data + item->getLength());
+    }
+    change(fragments, ds);
+    auto* sequence = new DcmPixelSequence(DcmTag(DCM_PixelData, EVR_OB));
+    sequence->insert(new DcmPixelItem(DcmTag(DCM_Item, EVR_OB)));
+    for (auto& fragment : fragments) {
+        auto* item = new DcmPixelItem(DcmTag(DCM_Item, EVR_OB));
+        item->putUint8Array(fragment.data(), static_cast<unsigned long>(fragment.size()));
+        sequence->insert(item);
+    }
+    auto* pixelData = new DcmPixelData(DCM_PixelData);
+    pixelData->putOriginalRepresentation(xfer, nullptr, sequence);
+    ds.insert(pixelData, OFTrue);
+    if (file.saveFile(path.c_str(), xfer).bad()) {
+        ADD_FAILURE() << "cannot write " << path;
+        return false;
+    }
+    return true;
+}
+
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

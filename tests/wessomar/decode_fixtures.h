@@ -51,6 +51,12 @@ bool WriteDicom(const DicomSpec& spec, E_TransferSyntax xfer, const std::string&
 // them as encapsulated pixel data, one fragment per frame.
 bool WriteJpeg2000Dicom(const DicomSpec& spec, E_TransferSyntax xfer, const std::string& path, bool colourTransform);
 
+// Reads an encapsulated file's fragments (not the offset table), lets
+// `change` edit them and the dataset, and writes the file back in its own
+// transfer syntax with an empty offset table.
+using Fragments = std::vector<std::vector<std::uint8_t>>;
+bool RewriteEncapsulated(const std::string& path, const std::function<void(Fragments&, DcmDataset&)>& change);
+
 // Whole file as bytes, and writing bytes back.
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);

@@ -516,6 +516,42 @@ TEST(DecodeRaster, JpegPhotographDecodesInBgr) {
     EXPECT_FALSE(wessomar::DecodeFile(path, 1, &why)) << "an image file has only frame 0";
 }
 
+// A JPEG with an EXIF block that says how the camera was held.
+std::string WithExifOrientation(const std::string& jpeg, int orientation) {
+    std::string tiff = std::string("II*\0", 4) + std::string("\x08\0\0\0", 4) + std::string("\x01\0", 2) +
+                       std::string("\x12\x01\x03\0\x01\0\0\0", 8) + static_cast<char>(orientation) +
+                       std::string(3, '\0') + std::string(4, '\0');
+    const std::string payload = std::string("Exif\0\0", 6) + tiff;
+    const std::size_t length = payload.size() + 2;
+    const std::string segment = std::string("\xFF\xE1", 2) + static_cast<char>(length >> 8) +
+                                static_cast<char>(length & 0xFF) + payload;
+    return jpeg.substr(0, 2) + segment + jpeg.substr(2);
+}
+
+TEST(DecodeRaster, JpegIsTurnedUprightByItsExifOrientation) {
+    // 32 x 16: left half dark, right half bright.
+    cv::Mat picture(16, 32, CV_8UC1, cv::Scalar(20));
+    picture(cv::Rect(16, 0, 16, 16)).setTo(230);
+    testsupport::TempDir dir;
+    const std::string plain = dir.Str() + "/plain.jpg";
+    ASSERT_TRUE(cv::imwrite(plain, picture, {cv::IMWRITE_JPEG_QUALITY, 100}));
+    struct Case {
+        int orientation;
+        cv::Size size;
+        cv::Point bright;  // a point well inside the bright half after turning
+    };
+    const Case cases[] = {{1, {32, 16}, {28, 8}}, {3, {32, 16}, {3, 8}}, {6, {16, 32}, {8, 28}},
+                          {8, {16, 32}, {8, 3}}, {2, {32, 16}, {3, 8}}};
+    for (const auto& c : cases) {
+        const std::string path = dir.Str() + "/turned.jpg";
+        decodetest::WriteBytes(path, WithExifOrientation(decodetest::ReadBytes(plain), c.orientation));
+        auto image = Decode(path);
+        ASSERT_TRUE(image) << c.orientation;
+        EXPECT_EQ(c.size, image->frames[0].size()) << c.orientation;
+        EXPECT_GT(image->frames[0].at<std::uint8_t>(c.bright), 200) << c.orientation;
+    }
+}
+
 TEST(DecodeSniffing, ContentNotExtensionChoosesTheDecoder) {
     testsupport::TempDir dir;
     cv::Mat grey(3, 4, CV_8UC1, cv::Scalar(77));

@@ -19,6 +19,7 @@
 
 #include "decode_common.h"
 #include "dicom_encapsulated.h"
+#include "dicom_structure.h"
 
 namespace wessomar::decode {
 
@@ -366,6 +367,9 @@ void PrepareDicomToolkit() {
 std::unique_ptr<DecodedImage> DecodeDicom(const std::string& path, int frame, const std::string& kindCode,
                                           std::string* why) {
     PrepareDicomToolkit();
+    if (!DicomStructureIsSafe(path, why)) {
+        return nullptr;
+    }
     DcmFileFormat file;
     if (file.loadFile(OFFilename(path.c_str()), EXS_Unknown, EGL_noChange, DCM_MaxReadLength, ERM_autoDetect)
             .bad()) {

@@ -2,6 +2,11 @@
 
 #include <cctype>
 #include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <mutex>
+#include <sstream>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -9,6 +14,7 @@
 #include "decode_common.h"
 #include "decode_values.h"
 #include "information_xml.h"
+#include "raster_codecs.h"
 
 namespace wessomar::decode {
 
@@ -172,6 +178,32 @@ cv::Mat Normalise(cv::Mat image, bool& monochrome) {
     return colour;
 }
 
+// OpenCV reports a decoder's failure on std::cerr; the library prints nothing,
+// so std::cerr goes nowhere while OpenCV reads (one reader at a time).
+cv::Mat ReadThroughOpenCv(const std::string& path) {
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::ostringstream sink;
+    std::streambuf* const saved = std::cerr.rdbuf(sink.rdbuf());
+    cv::Mat image;
+    try {
+        image = cv::imread(path, cv::IMREAD_ANYDEPTH | cv::IMREAD_ANYCOLOR);
+    } catch (...) {
+        image.release();
+    }
+    std::cerr.rdbuf(saved);
+    return image;
+}
+
+bool ReadAll(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
 }  // namespace
 
 bool LooksLikeRaster(const std::uint8_t* head, std::size_t size) {
@@ -246,7 +278,26 @@ std::unique_ptr<DecodedImage> DecodeRaster(const std::string& path, const std::u
             return fail("the image is larger than 2^28 pixels");
         }
     }
-    cv::Mat image = cv::imread(path, cv::IMREAD_ANYDEPTH | cv::IMREAD_ANYCOLOR);
+    cv::Mat image;
+    const bool png = StartsWith(head, headSize, "\x89PNG\r\n\x1a\n", 8);
+    const bool jpeg = StartsWith(head, headSize, "\xFF\xD8\xFF", 3);
+    if (png || jpeg) {
+        std::vector<std::uint8_t> bytes;
+        if (!ReadAll(path, bytes)) {
+            return fail("the image file cannot be read");
+        }
+        std::string reason;
+        const bool ok = png ? ReadPng(bytes, kMaxFramePixels, image, &reason)
+                            : ReadJpeg(bytes, kMaxFramePixels, image, &reason);
+        if (!ok) {
+            if (why != nullptr) {
+                *why = reason;
+            }
+            return nullptr;
+        }
+    } else {
+        image = ReadThroughOpenCv(path);
+    }
     if (image.empty() || image.dims != 2 || image.rows < 1 || image.cols < 1) {
         return fail("the image file could not be read");
     }

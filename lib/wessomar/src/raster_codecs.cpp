@@ -1,0 +1,249 @@
+#include "raster_codecs.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <jpeglib.h>
+#include <png.h>
+
+namespace wessomar::decode {
+
+namespace {
+
+bool Fail(std::string* why, const char* reason) {
+    if (why != nullptr) {
+        *why = reason;
+    }
+    return false;
+}
+
+// ---- PNG -------------------------------------------------------------------
+
+struct PngInput {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t position;
+};
+
+void PngRead(png_structp png, png_bytep out, png_size_t length) {
+    auto* in = static_cast<PngInput*>(png_get_io_ptr(png));
+    if (length > in->size - in->position) {
+        png_error(png, "truncated");
+    }
+    std::memcpy(out, in->data + in->position, length);
+    in->position += length;
+}
+
+[[noreturn]] void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarning(png_structp, png_const_charp) {}
+
+struct PngState {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    cv::Mat image;
+    std::vector<png_bytep> rows;
+    ~PngState() { png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr); }
+};
+
+// ---- JPEG ------------------------------------------------------------------
+
+struct JpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void JpegExit(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+void JpegEmit(j_common_ptr, int) {}
+void JpegOutput(j_common_ptr) {}
+
+struct JpegState {
+    jpeg_decompress_struct info;
+    JpegError error;
+    bool created = false;
+    cv::Mat image;
+    std::vector<std::uint8_t> row;
+    ~JpegState() {
+        if (created) {
+            jpeg_destroy_decompress(&info);
+        }
+    }
+};
+
+std::uint32_t Read16(const std::uint8_t* p, bool little) {
+    return little ? (p[0] | (p[1] << 8)) : ((p[0] << 8) | p[1]);
+}
+std::uint32_t Read32(const std::uint8_t* p, bool little) {
+    return little ? (Read16(p, true) | (Read16(p + 2, true) << 16)) : ((Read16(p, false) << 16) | Read16(p + 2, false));
+}
+
+}  // namespace
+
+bool ReadPng(const std::vector<std::uint8_t>& bytes, std::uint64_t maxPixels, cv::Mat& out, std::string* why) {
+    auto state = std::make_unique<PngState>();
+    PngInput input{bytes.data(), bytes.size(), 0};
+    state->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    if (state->png == nullptr) {
+        return Fail(why, "the PNG reader cannot be made");
+    }
+    state->info = png_create_info_struct(state->png);
+    if (state->info == nullptr) {
+        return Fail(why, "the PNG reader cannot be made");
+    }
+    PngState* s = state.get();
+    if (setjmp(png_jmpbuf(s->png)) != 0) {
+        return Fail(why, "the PNG file is damaged");
+    }
+    png_set_read_fn(s->png, &input, PngRead);
+    png_read_info(s->png, s->info);
+    const png_uint_32 width = png_get_image_width(s->png, s->info);
+    const png_uint_32 height = png_get_image_height(s->png, s->info);
+    if (width == 0 || height == 0 || static_cast<std::uint64_t>(width) * height > maxPixels ||
+        width > 0x7fffffffu || height > 0x7fffffffu) {
+        return Fail(why, "the PNG image is empty or larger than 2^28 pixels");
+    }
+    const int depth = png_get_bit_depth(s->png, s->info);
+    const int type = png_get_color_type(s->png, s->info);
+    if (type == PNG_COLOR_TYPE_PALETTE) {
+        png_set_palette_to_rgb(s->png);
+    }
+    if (type == PNG_COLOR_TYPE_GRAY && depth < 8) {
+        png_set_expand_gray_1_2_4_to_8(s->png);
+    }
+    if ((type & PNG_COLOR_MASK_ALPHA) != 0) {
+        png_set_strip_alpha(s->png);
+    }
+    if (depth == 16) {
+        png_set_swap(s->png);  // native little-endian words
+    }
+    png_set_bgr(s->png);
+    png_set_interlace_handling(s->png);
+    png_read_update_info(s->png, s->info);
+    const int channels = png_get_channels(s->png, s->info);
+    const int outDepth = png_get_bit_depth(s->png, s->info);
+    if ((channels != 1 && channels != 3) || (outDepth != 8 && outDepth != 16)) {
+        return Fail(why, "the PNG layout is not covered");
+    }
+    s->image.create(static_cast<int>(height), static_cast<int>(width),
+                    CV_MAKETYPE(outDepth == 16 ? CV_16U : CV_8U, channels));
+    if (png_get_rowbytes(s->png, s->info) != s->image.step[0]) {
+        return Fail(why, "the PNG layout is not covered");
+    }
+    s->rows.resize(height);
+    for (png_uint_32 r = 0; r < height; ++r) {
+        s->rows[r] = s->image.ptr<png_byte>(static_cast<int>(r));
+    }
+    png_read_image(s->png, s->rows.data());
+    out = s->image;
+    return true;
+}
+
+bool ReadJpeg(const std::vector<std::uint8_t>& bytes, std::uint64_t maxPixels, cv::Mat& out, std::string* why) {
+    auto state = std::make_unique<JpegState>();
+    JpegState* s = state.get();
+    s->info.err = jpeg_std_error(&s->error.manager);
+    s->error.manager.error_exit = JpegExit;
+    s->error.manager.emit_message = JpegEmit;
+    s->error.manager.output_message = JpegOutput;
+    if (setjmp(s->error.jump) != 0) {
+        return Fail(why, "the JPEG file is damaged");
+    }
+    jpeg_create_decompress(&s->info);
+    s->created = true;
+    jpeg_mem_src(&s->info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_save_markers(&s->info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&s->info, TRUE);
+    if (s->info.image_width == 0 || s->info.image_height == 0 ||
+        static_cast<std::uint64_t>(s->info.image_width) * s->info.image_height > maxPixels) {
+        return Fail(why, "the JPEG image is empty or larger than 2^28 pixels");
+    }
+    int orientation = 1;
+    for (jpeg_saved_marker_ptr m = s->info.marker_list; m != nullptr; m = m->next) {
+        if (m->marker == JPEG_APP0 + 1 && m->data_length > 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0) {
+            orientation = ExifOrientation(m->data + 6, m->data_length - 6);
+            break;
+        }
+    }
+    const bool grey = s->info.jpeg_color_space == JCS_GRAYSCALE;
+    const bool cmyk = s->info.jpeg_color_space == JCS_CMYK || s->info.jpeg_color_space == JCS_YCCK;
+    s->info.out_color_space = grey ? JCS_GRAYSCALE : (cmyk ? JCS_CMYK : JCS_EXT_BGR);
+    jpeg_start_decompress(&s->info);
+    const int width = static_cast<int>(s->info.output_width);
+    const int height = static_cast<int>(s->info.output_height);
+    const int components = s->info.output_components;
+    if (components != (grey ? 1 : (cmyk ? 4 : 3))) {
+        return Fail(why, "the JPEG layout is not covered");
+    }
+    s->image.create(height, width, grey ? CV_8UC1 : CV_8UC3);
+    s->row.resize(static_cast<std::size_t>(width) * components);
+    while (s->info.output_scanline < s->info.output_height) {
+        const int r = static_cast<int>(s->info.output_scanline);
+        JSAMPROW row = cmyk ? s->row.data() : s->image.ptr<JSAMPLE>(r);
+        if (jpeg_read_scanlines(&s->info, &row, 1) != 1) {
+            return Fail(why, "the JPEG file is damaged");
+        }
+        if (cmyk) {
+            // Inverted (Adobe) CMYK, as photographs carry it.
+            auto* bgr = s->image.ptr<std::uint8_t>(r);
+            for (int x = 0; x < width; ++x) {
+                const int c = s->row[x * 4];
+                const int m = s->row[x * 4 + 1];
+                const int y = s->row[x * 4 + 2];
+                const int k = s->row[x * 4 + 3];
+                bgr[x * 3] = static_cast<std::uint8_t>(y * k / 255);
+                bgr[x * 3 + 1] = static_cast<std::uint8_t>(m * k / 255);
+                bgr[x * 3 + 2] = static_cast<std::uint8_t>(c * k / 255);
+            }
+        }
+    }
+    jpeg_finish_decompress(&s->info);
+    out = s->image;
+    ApplyExifOrientation(orientation, out);
+    return true;
+}
+
+int ExifOrientation(const std::uint8_t* tiff, std::size_t size) {
+    if (size < 8) {
+        return 1;
+    }
+    bool little;
+    if (tiff[0] == 'I' && tiff[1] == 'I') {
+        little = true;
+    } else if (tiff[0] == 'M' && tiff[1] == 'M') {
+        little = false;
+    } else {
+        return 1;
+    }
+    const std::uint64_t ifd = Read32(tiff + 4, little);
+    if (ifd + 2 > size) {
+        return 1;
+    }
+    const std::uint32_t count = Read16(tiff + ifd, little);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint64_t entry = ifd + 2 + 12ull * i;
+        if (entry + 12 > size) {
+            break;
+        }
+        if (Read16(tiff + entry, little) == 0x0112 && Read16(tiff + entry + 2, little) == 3) {
+            const int value = static_cast<int>(Read16(tiff + entry + 8, little));
+            return value >= 1 && value <= 8 ? value : 1;
+        }
+    }
+    return 1;
+}
+
+void ApplyExifOrientation(int orientation, cv::Mat& image) {
+    switch (orientation) {
+        case 2: cv::flip(image, image, 1); break;
+        case 3: cv::flip(image, image, -1); break;
+        case 4: cv::flip(image, image, 0); break;
+        case 5: cv::transpose(image, image); break;
+        case 6: cv::transpose(image, image); cv::flip(image, image, 1); break;
+        case 7: cv::transpose(image, image); cv::flip(image, image, -1); break;
+        case 8: cv::transpose(image, image); cv::flip(image, image, 0); break;
+        default: break;
+    }
+}
+
+}  // namespace wessomar::decode
