@@ -1,0 +1,76 @@
+// A multi-frame file through the entry points: the load holds frame 0, each
+// frame handle its own frame, and every handle answers the file's frame count.
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcuid.h>
+
+#include "api_fixtures.h"
+
+namespace wessomar_test {
+namespace {
+
+constexpr int kRows = 4, kColumns = 5, kFrames = 3;
+
+// 8-bit MONOCHROME2 without window: shown as stored. Frame f pixel i = 40 f + 2 i.
+std::string WriteThreeFrames(const testsupport::TempDir& dir) {
+    const std::string path = (dir.Path() / "frames.dcm").string();
+    DcmFileFormat format;
+    DcmDataset* ds = format.getDataset();
+    char uid[100];
+    ds->putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage);
+    ds->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT));
+    ds->putAndInsertString(DCM_Modality, "OT");
+    ds->putAndInsertUint16(DCM_SamplesPerPixel, 1);
+    ds->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
+    ds->putAndInsertUint16(DCM_Rows, kRows);
+    ds->putAndInsertUint16(DCM_Columns, kColumns);
+    ds->putAndInsertString(DCM_NumberOfFrames, std::to_string(kFrames).c_str());
+    ds->putAndInsertUint16(DCM_BitsAllocated, 8);
+    ds->putAndInsertUint16(DCM_BitsStored, 8);
+    ds->putAndInsertUint16(DCM_HighBit, 7);
+    ds->putAndInsertUint16(DCM_PixelRepresentation, 0);
+    std::vector<Uint8> pixels(kRows * kColumns * kFrames);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = static_cast<Uint8>(40 * (i / (kRows * kColumns)) + 2 * (i % (kRows * kColumns)));
+    }
+    ds->putAndInsertUint8Array(DCM_PixelData, pixels.data(), pixels.size());
+    EXPECT_TRUE(format.saveFile(path.c_str(), EXS_LittleEndianExplicit).good());
+    return path;
+}
+
+cv::Mat Frame(int f) {
+    cv::Mat m(kRows, kColumns, CV_8UC1);
+    for (int i = 0; i < kRows * kColumns; ++i) m.at<uchar>(i / kColumns, i % kColumns) = uchar(40 * f + 2 * i);
+    return m;
+}
+
+TEST(FramesTest, MainHandleHoldsFrameZeroAndFrameHandlesTheirOwn) {
+    testsupport::TempDir dir;
+    const std::string path = WriteThreeFrames(dir);
+
+    ProcessorHandle main;
+    ASSERT_NE(ImageProcessor2DLoadImage(main, path.c_str()), 0);
+    int count = 0;
+    ASSERT_NE(ImageProcessor2DGetIntegerValue(main, 7, &count), 0);
+    EXPECT_EQ(count, kFrames);
+    Bitmap first(ImageProcessor2DGetProcessedHBITMAP(main));
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(SamePixels(PictureOf(first.get()), Frame(0)));
+
+    for (int f = 0; f < kFrames; ++f) {
+        ProcessorHandle frame;
+        ASSERT_NE(ImageProcessor2DLoadFrame(frame, path.c_str(), f), 0) << f;
+        ASSERT_NE(ImageProcessor2DGetIntegerValue(frame, 7, &count), 0);
+        EXPECT_EQ(count, kFrames);
+        Bitmap bitmap(ImageProcessor2DGetProcessedHBITMAP(frame));
+        ASSERT_TRUE(bitmap);
+        EXPECT_TRUE(SamePixels(PictureOf(bitmap.get()), Frame(f))) << f;
+    }
+    ProcessorHandle beyond;
+    EXPECT_EQ(ImageProcessor2DLoadFrame(beyond, path.c_str(), kFrames), 0);
+    EXPECT_EQ(ImageProcessor2DGetProcessedHBITMAP(beyond), nullptr);
+}
+
+}  // namespace
+}  // namespace wessomar_test
