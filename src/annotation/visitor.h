@@ -12,8 +12,8 @@
 //
 // The visits take the node of the class named, by reference. The shape classes
 // only need to be declared here; the few places that must see a shape as its
-// base class or as a measurement go through the link functions at the end of
-// this header, which are compiled next to the classes themselves.
+// base class or as a measurement go through the table of links at the end of
+// this header, which the classes themselves fill.
 
 #include "annotation/calibration.h"
 
@@ -132,29 +132,53 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// Links to the shape classes, defined next to each class (where it is
-// complete), one line each:
-//   PolyLine& VisitedAsBase(MeasurementPolyLine& node) { return node; }
-//   void SetCalibrationOf(MeasurementLine& node, const Calibration& c) { node.SetCalibration(c); }
-// The visitor's forwarding defaults and the calibration setter call them, so a
-// program that makes a visitor links the classes that the links name.
+// Links to the shape classes.
+//
+// The forwarding defaults must see a shape as its base class (a measured line
+// as a straight line, an implant as a drawable, ...) and the calibration setter
+// must reach the measuring side of a shape; both need the complete classes,
+// which this model only declares. The table below holds those conversions as
+// plain functions. The source file of each shape class fills its entries when
+// the program starts, for instance:
+//
+//   const bool kVisitorLinked = [] {
+//       GetVisitorLinks().measurementLineAsStraightLine = &VisitAs<StraightLine, MeasurementLine>;
+//       GetVisitorLinks().setMeasurementLineCalibration =
+//           [](MeasurementLine& n, const Calibration& c) { n.SetCalibration(c); };
+//       return true;
+//   }();
+//
+// so that no program needs a class it does not use. While an entry is empty
+// its default visit forwards nowhere and the calibration setter skips the class.
 
-StraightLine& VisitedAsBase(MeasurementLine& node);
-PolyLine& VisitedAsBase(MeasurementPolyLine& node);
-OrthoLine& VisitedAsBase(MeasurementOrthoLine& node);
-Angle& VisitedAsBase(MeasurementAngle& node);
-Drawable& VisitedAsBase(Implant& node);
-Drawable& VisitedAsBase(MandibularCanal& node);
-Drawable& VisitedAsBase(Spline& node);
-Drawable& VisitedAsBase(Landmark& node);
-Drawable& VisitedAsBase(OrthoLine& node);
-Line& VisitedAsBase(ArrowLine& node);
-Line& VisitedAsBase(StraightLine& node);
+struct VisitorLinks {
+    StraightLine& (*measurementLineAsStraightLine)(MeasurementLine&) = nullptr;
+    PolyLine& (*measurementPolyLineAsPolyLine)(MeasurementPolyLine&) = nullptr;
+    OrthoLine& (*measurementOrthoLineAsOrthoLine)(MeasurementOrthoLine&) = nullptr;
+    Angle& (*measurementAngleAsAngle)(MeasurementAngle&) = nullptr;
+    Drawable& (*implantAsDrawable)(Implant&) = nullptr;
+    Drawable& (*mandibularCanalAsDrawable)(MandibularCanal&) = nullptr;
+    Drawable& (*splineAsDrawable)(Spline&) = nullptr;
+    Drawable& (*landmarkAsDrawable)(Landmark&) = nullptr;
+    Drawable& (*orthoLineAsDrawable)(OrthoLine&) = nullptr;
+    Line& (*arrowLineAsLine)(ArrowLine&) = nullptr;
+    Line& (*straightLineAsLine)(StraightLine&) = nullptr;
 
-void SetCalibrationOf(MeasurementLine& node, const Calibration& calibration);
-void SetCalibrationOf(MeasurementPolyLine& node, const Calibration& calibration);
-void SetCalibrationOf(MeasurementOrthoLine& node, const Calibration& calibration);
-void SetCalibrationOf(MeasurementAngle& node, const Calibration& calibration);
-void SetCalibrationOf(Implant& node, const Calibration& calibration);
+    void (*setMeasurementLineCalibration)(MeasurementLine&, const Calibration&) = nullptr;
+    void (*setMeasurementPolyLineCalibration)(MeasurementPolyLine&, const Calibration&) = nullptr;
+    void (*setMeasurementOrthoLineCalibration)(MeasurementOrthoLine&, const Calibration&) = nullptr;
+    void (*setMeasurementAngleCalibration)(MeasurementAngle&, const Calibration&) = nullptr;
+    void (*setImplantCalibration)(Implant&, const Calibration&) = nullptr;
+};
+
+// The process-wide table, made on first use. Entries are written while the
+// program starts and only read afterwards.
+VisitorLinks& GetVisitorLinks();
+
+// A conversion for the table, compiled where both classes are complete.
+template <class Base, class Derived>
+Base& VisitAs(Derived& node) {
+    return node;
+}
 
 }  // namespace annotation

@@ -2,22 +2,38 @@
 
 namespace annotation {
 
-StraightLine& VisitedAsBase(MeasurementLine& node) { return node; }
-PolyLine& VisitedAsBase(MeasurementPolyLine& node) { return node; }
-OrthoLine& VisitedAsBase(MeasurementOrthoLine& node) { return node; }
-Angle& VisitedAsBase(MeasurementAngle& node) { return node; }
-Drawable& VisitedAsBase(Implant& node) { return node; }
-Drawable& VisitedAsBase(MandibularCanal& node) { return node; }
-Drawable& VisitedAsBase(Spline& node) { return node; }
-Drawable& VisitedAsBase(Landmark& node) { return node; }
-Drawable& VisitedAsBase(OrthoLine& node) { return node; }
-Line& VisitedAsBase(ArrowLine& node) { return node; }
-Line& VisitedAsBase(StraightLine& node) { return node; }
+namespace {
 
-void SetCalibrationOf(MeasurementLine& node, const Calibration& c) { node.SetCalibration(c); }
-void SetCalibrationOf(MeasurementPolyLine& node, const Calibration& c) { node.SetCalibration(c); }
-void SetCalibrationOf(MeasurementOrthoLine& node, const Calibration& c) { node.SetCalibration(c); }
-void SetCalibrationOf(MeasurementAngle& node, const Calibration& c) { node.SetCalibration(c); }
-void SetCalibrationOf(Implant& node, const Calibration& c) { node.SetCalibration(c); }
+template <class T>
+void Calibrate(T& node, const Calibration& calibration) {
+    node.SetCalibration(calibration);
+}
+
+}  // namespace
+
+// The links the real shape classes will fill from their own sources.
+void LinkShapeDoubles() {
+    VisitorLinks& links = GetVisitorLinks();
+    links.measurementLineAsStraightLine = &VisitAs<StraightLine, MeasurementLine>;
+    links.measurementPolyLineAsPolyLine = &VisitAs<PolyLine, MeasurementPolyLine>;
+    links.measurementOrthoLineAsOrthoLine = &VisitAs<OrthoLine, MeasurementOrthoLine>;
+    links.measurementAngleAsAngle = &VisitAs<Angle, MeasurementAngle>;
+    links.implantAsDrawable = &VisitAs<Drawable, Implant>;
+    links.mandibularCanalAsDrawable = &VisitAs<Drawable, MandibularCanal>;
+    links.splineAsDrawable = &VisitAs<Drawable, Spline>;
+    links.landmarkAsDrawable = &VisitAs<Drawable, Landmark>;
+    links.orthoLineAsDrawable = &VisitAs<Drawable, OrthoLine>;
+    links.arrowLineAsLine = &VisitAs<Line, ArrowLine>;
+    links.straightLineAsLine = &VisitAs<Line, StraightLine>;
+    links.setMeasurementLineCalibration = &Calibrate<MeasurementLine>;
+    links.setMeasurementPolyLineCalibration = &Calibrate<MeasurementPolyLine>;
+    links.setMeasurementOrthoLineCalibration = &Calibrate<MeasurementOrthoLine>;
+    links.setMeasurementAngleCalibration = &Calibrate<MeasurementAngle>;
+    links.setImplantCalibration = &Calibrate<Implant>;
+}
+
+namespace {
+const bool kLinked = (LinkShapeDoubles(), true);
+}  // namespace
 
 }  // namespace annotation

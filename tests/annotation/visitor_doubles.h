@@ -3,9 +3,9 @@
 // shapes themselves. They have the class names and the class tree the visitor
 // knows (a measured line is a straight line is a line, a freehand line is a
 // polyline, ...), each visits through its own Accept, and the measuring ones
-// record the calibration they are given. The link functions that visitor.h
-// declares are defined beside them (visitor_doubles.cpp). When the real shape
-// classes arrive, these stand-ins and their links go.
+// record the calibration they are given. They fill the visitor's table of
+// links when the program starts (visitor_doubles.cpp), as the real classes
+// will. When the real shape classes arrive, these stand-ins go.
 
 #include <vector>
 
@@ -76,6 +76,10 @@ class MeasurementLine : public DerivedDouble<MeasurementLine, StraightLine>, pub
 class MeasurementPolyLine : public DerivedDouble<MeasurementPolyLine, PolyLine>, public MeasuredDouble {};
 class MeasurementOrthoLine : public DerivedDouble<MeasurementOrthoLine, OrthoLine>, public MeasuredDouble {};
 class MeasurementAngle : public DerivedDouble<MeasurementAngle, Angle>, public MeasuredDouble {};
+
+// Fills the visitor's links for these stand-ins (done at start-up; tests that
+// empty an entry call it again to put everything back).
+void LinkShapeDoubles();
 
 }  // namespace annotation
 

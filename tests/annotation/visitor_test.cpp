@@ -117,6 +117,20 @@ TEST(Visitor, EachClassReachesItsVisitAndTheDefaultsForward) {
     EXPECT_EQ(visitor.trace, (Trace{"SpareMeasurement", "MeasurementLine", "StraightLine", "Line"}));
 }
 
+TEST(Visitor, AnEmptyLinkForwardsNowhere) {
+    // A class whose source did not fill its link: its own visit still runs, the
+    // forwarding and the calibration are skipped, and nothing fails.
+    GetVisitorLinks().measurementLineAsStraightLine = nullptr;
+    GetVisitorLinks().setMeasurementLineCalibration = nullptr;
+    MeasurementLine line;
+    EXPECT_EQ(TraceOf(line), Trace{"MeasurementLine"});
+    CalibrationSetter setter(Calibration(0.1, 0.1));
+    line.Accept(setter);
+    EXPECT_EQ(line.calibrationsGiven, 0);
+    LinkShapeDoubles();
+    EXPECT_EQ(TraceOf(line), (Trace{"MeasurementLine", "StraightLine", "Line"}));
+}
+
 TEST(Visitor, AVisitorOfDrawablesAloneSeesTheFamiliesThatForwardThere) {
     struct DrawableCounter : Visitor {
         int drawables = 0;
