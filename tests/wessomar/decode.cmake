@@ -26,5 +26,41 @@ add_library(wessomar_decode_fixtures STATIC ${CMAKE_CURRENT_SOURCE_DIR}/decode_f
 target_link_libraries(wessomar_decode_fixtures PUBLIC wessomar_decode_testlib DCMTK::dcmimage GTest::gtest)
 
 brinvale_test(wessomar_decode_tests
-  SOURCES decode_test.cpp decode_information_test.cpp decode_malformed_test.cpp
+  SOURCES decode_test.cpp decode_information_test.cpp decode_malformed_test.cpp decode_fuzz_test.cpp
   LIBS wessomar_decode_fixtures wessomar_decode_testlib brinvale_tinyxml)
+target_compile_definitions(wessomar_decode_tests PRIVATE
+  WESSOMAR_FUZZ_CORPUS="${CMAKE_CURRENT_SOURCE_DIR}/fuzz-corpus")
+
+# The sample image the viewer opens when started without a file (scripts/run):
+# <build>/sample/sample.dcm, written at build time by a generator of our own.
+add_executable(wessomar_sample_image ${CMAKE_CURRENT_SOURCE_DIR}/decode_sample_tool.cpp)
+target_include_directories(wessomar_sample_image SYSTEM PRIVATE ${OpenCV_INCLUDE_DIRS})
+target_link_libraries(wessomar_sample_image PRIVATE DCMTK::dcmdata DCMTK::oflog DCMTK::ofstd opencv_core opencv_imgproc)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/sample/sample.dcm
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/sample
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+          $<TARGET_FILE:wessomar_sample_image> ${CMAKE_BINARY_DIR}/sample/sample.dcm
+  DEPENDS wessomar_sample_image
+  COMMENT "Writing the sample image"
+  VERBATIM)
+add_custom_target(wessomar_sample ALL DEPENDS ${CMAKE_BINARY_DIR}/sample/sample.dcm)
+
+# The libFuzzer target of the load path, where the compiler is clang (libFuzzer
+# comes with clang): its own copy of the decoders, instrumented for coverage.
+# scripts/test --sanitize runs it for a bounded time when it exists; with g++
+# the mutation test above (DecodeFuzz) is the fuzzing that runs.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_library(wessomar_decode_fuzzlib STATIC ${wessomar_decode_sources})
+  target_include_directories(wessomar_decode_fuzzlib PUBLIC ${wessomar_src} ${CMAKE_SOURCE_DIR}/lib/wessomar/include)
+  target_include_directories(wessomar_decode_fuzzlib SYSTEM PUBLIC ${WESSOMAR_OPENJPEG_INCLUDE} ${OpenCV_INCLUDE_DIRS})
+  target_link_libraries(wessomar_decode_fuzzlib PUBLIC
+    DCMTK::dcmdata DCMTK::dcmjpeg DCMTK::dcmjpls DCMTK::dcmimgle DCMTK::oflog DCMTK::ofstd
+    ${WESSOMAR_OPENJPEG_LIBRARY} opencv_core opencv_imgproc opencv_imgcodecs ZLIB::ZLIB PNG::PNG JPEG::JPEG)
+  target_compile_options(wessomar_decode_fuzzlib PRIVATE -fsanitize=fuzzer-no-link)
+  add_executable(fuzz_wessomar_load ${CMAKE_CURRENT_SOURCE_DIR}/decode_fuzz_target.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/decode_fixtures.cpp)
+  target_include_directories(fuzz_wessomar_load PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(fuzz_wessomar_load PRIVATE wessomar_decode_fuzzlib DCMTK::dcmimage GTest::gtest)
+  target_compile_options(fuzz_wessomar_load PRIVATE -fsanitize=fuzzer)
+  target_link_options(fuzz_wessomar_load PRIVATE -fsanitize=fuzzer)
+endif()

@@ -21,6 +21,8 @@ public:
     virtual bool Read(std::uint8_t* out, std::size_t n) = 0;
     virtual bool Skip(std::uint64_t n) = 0;
     virtual std::uint64_t Position() const = 0;
+    virtual std::uint64_t Size() const = 0;
+    std::uint64_t Remaining() const { return Size() - Position(); }
     bool Peek(std::uint8_t* out, std::size_t n) {
         const std::uint64_t at = Position();
         const bool ok = Read(out, n);
@@ -40,7 +42,7 @@ public:
         in_.seekg(0);
     }
     bool Ok() const { return static_cast<bool>(in_); }
-    std::uint64_t Size() const { return size_; }
+    std::uint64_t Size() const override { return size_; }
     bool Read(std::uint8_t* out, std::size_t n) override {
         if (position_ + n > size_) {
             return false;
@@ -91,6 +93,7 @@ public:
         return true;
     }
     std::uint64_t Position() const override { return position_; }
+    std::uint64_t Size() const override { return bytes_.size(); }
 
 protected:
     void Rewind(std::uint64_t to) override { position_ = to; }
@@ -122,11 +125,12 @@ bool LongLength(const char vr[2]) {
     return false;
 }
 
-enum class Verdict { Safe, TooDeep };
+enum class Verdict { Safe, TooDeep, TooLong };
 
 // Walks element headers, following sequences and items, and answers whether
-// the nesting stays within bounds. Reading problems end the walk as safe:
-// DCMTK will report them.
+// the nesting stays within bounds and every declared length within the file
+// (DCMTK allocates an element's declared length before it finds the file too
+// short). A header cut short ends the walk as safe: DCMTK reports it.
 Verdict Walk(Source& s, Encoding e) {
     struct Frame {
         bool undefined;
@@ -156,9 +160,12 @@ Verdict Walk(Source& s, Encoding e) {
             if (element == 0xE000) {
                 if (!stack.empty() && stack.back().pixelItems) {
                     if (length == kUndefined || !s.Skip(length)) {
-                        return Verdict::Safe;
+                        return Verdict::TooLong;
                     }
                     continue;
+                }
+                if (length != kUndefined && length > s.Remaining()) {
+                    return Verdict::TooLong;
                 }
                 if (!push({length == kUndefined, s.Position() + length, false})) {
                     return Verdict::TooDeep;
@@ -209,12 +216,15 @@ Verdict Walk(Source& s, Encoding e) {
                 sequence = true;
             }
         }
+        if (length > s.Remaining()) {
+            return Verdict::TooLong;
+        }
         if (sequence) {
             if (!push({false, s.Position() + length, false})) {
                 return Verdict::TooDeep;
             }
         } else if (!s.Skip(length)) {
-            return Verdict::Safe;
+            return Verdict::TooLong;
         }
     }
 }
@@ -257,9 +267,13 @@ bool DicomStructureIsSafe(const std::string& path, std::string* why) {
     if (!file.Ok()) {
         return true;
     }
-    auto tooDeep = [why]() {
+    auto judge = [why](Verdict verdict) {
+        if (verdict == Verdict::Safe) {
+            return true;
+        }
         if (why != nullptr) {
-            *why = "sequences nested too deeply";
+            *why = verdict == Verdict::TooDeep ? "sequences nested too deeply"
+                                               : "an element is longer than the rest of the file";
         }
         return false;
     };
@@ -311,12 +325,12 @@ bool DicomStructureIsSafe(const std::string& path, std::string* why) {
         // A bare dataset: the first element shows VR and byte order.
         FileSource bare(path);
         std::uint8_t h[6];
-        if (!bare.Read(h, 6)) {
+        if (!bare.Peek(h, 6)) {
             return true;
         }
         encoding.explicitVr = h[4] >= 'A' && h[4] <= 'Z' && h[5] >= 'A' && h[5] <= 'Z';
         encoding.little = U16(h, true) <= U16(h, false);
-        return Walk(bare, encoding) == Verdict::Safe ? true : tooDeep();
+        return judge(Walk(bare, encoding));
     }
     if (deflated) {
         std::vector<std::uint8_t> inflated;
@@ -330,9 +344,9 @@ bool DicomStructureIsSafe(const std::string& path, std::string* why) {
             return true;
         }
         MemorySource memory(std::move(inflated));
-        return Walk(memory, encoding) == Verdict::Safe ? true : tooDeep();
+        return judge(Walk(memory, encoding));
     }
-    return Walk(file, encoding) == Verdict::Safe ? true : tooDeep();
+    return judge(Walk(file, encoding));
 }
 
 }  // namespace wessomar::decode

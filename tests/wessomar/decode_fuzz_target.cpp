@@ -1,0 +1,114 @@
+// libFuzzer target: arbitrary bytes through the processing library's load
+// path (DecodeFile of all frames and of frame 1). Built with clang only.
+//
+// New inputs are written to a work folder in the build tree that is put in
+// front of the corpus folders given on the command line (libFuzzer writes to
+// the first one), so the kept corpus in the source tree stays as committed;
+// the work folder is seeded with generated files of every covered kind.
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <dcmtk/dcmdata/dcdatset.h>
+#include <opencv2/imgcodecs.hpp>
+
+#include "decoded_image.h"
+#include "wessomar/decode_fixtures.h"
+#include "wessomar/decode_fuzz_check.h"
+
+namespace {
+
+std::string g_input;
+
+void Seed(const std::filesystem::path& folder) {
+    using decodetest::DicomSpec;
+    auto dicom = [&](const char* name, DicomSpec spec, E_TransferSyntax xfer) {
+        spec.rows = 6;
+        spec.columns = 8;
+        decodetest::WriteDicom(spec, xfer, (folder / name).string());
+    };
+    DicomSpec grey16;
+    grey16.frames = 2;
+    DicomSpec grey8;
+    grey8.bitsAllocated = 8;
+    grey8.bitsStored = 8;
+    DicomSpec rgb = grey8;
+    rgb.samples = 3;
+    rgb.photometric = "RGB";
+    dicom("seed-native16.dcm", grey16, EXS_LittleEndianExplicit);
+    dicom("seed-implicit8.dcm", grey8, EXS_LittleEndianImplicit);
+    dicom("seed-deflated16.dcm", grey16, EXS_DeflatedLittleEndianExplicit);
+    dicom("seed-rle16.dcm", grey16, EXS_RLELossless);
+    dicom("seed-jpegll16.dcm", grey16, EXS_JPEGProcess14SV1);
+    dicom("seed-jpegrgb.dcm", rgb, EXS_JPEGProcess1);
+    dicom("seed-jpegls16.dcm", grey16, EXS_JPEGLSLossless);
+    dicom("seed-j2k16.dcm", grey16, EXS_JPEG2000LosslessOnly);
+    dicom("seed-j2krgb.dcm", rgb, EXS_JPEG2000);
+    cv::Mat colour(5, 7, CV_8UC3, cv::Scalar(10, 120, 240));
+    cv::imwrite((folder / "seed-photo.jpg").string(), colour);
+    cv::imwrite((folder / "seed-photo.png").string(), colour);
+    cv::imwrite((folder / "seed-grey.tif").string(), cv::Mat(5, 7, CV_16UC1, cv::Scalar(3000)));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path work = (error ? std::filesystem::path(".") : exe.parent_path().parent_path()) /
+                                       "fuzz-work" / "wessomar-load";
+    std::filesystem::create_directories(work, error);
+    if (std::filesystem::is_empty(work, error)) {
+        Seed(work);
+    }
+    g_input = (std::filesystem::temp_directory_path(error) / ("wessomar-fuzz-" + std::to_string(getpid()) + ".dcm"))
+                  .string();
+    std::atexit([] { std::remove(g_input.c_str()); });
+    // argv: flags stay first, then the work folder, then the given folders.
+    static std::vector<std::string> strings;
+    static std::vector<char*> pointers;
+    strings.assign(*argv, *argv + *argc);
+    std::size_t firstFolder = 1;
+    while (firstFolder < strings.size() && !strings[firstFolder].empty() && strings[firstFolder][0] == '-') {
+        ++firstFolder;
+    }
+    if (firstFolder < strings.size()) {
+        strings.insert(strings.begin() + static_cast<std::ptrdiff_t>(firstFolder), work.string());
+    }
+    for (auto& s : strings) {
+        pointers.push_back(s.data());
+    }
+    pointers.push_back(nullptr);
+    *argc = static_cast<int>(strings.size());
+    *argv = pointers.data();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    {
+        std::FILE* file = std::fopen(g_input.c_str(), "wb");
+        if (file == nullptr) {
+            return 0;
+        }
+        if (size > 0) {
+            std::fwrite(data, 1, size, file);
+        }
+        std::fclose(file);
+    }
+    for (int frame : {-1, 1}) {
+        std::string why;
+        auto image = wessomar::DecodeFile(g_input, frame, &why);
+        const std::string fault = decodetest::CheckDecoded(image.get(), why, frame);
+        if (!fault.empty()) {
+            std::fprintf(stderr, "unsound decode (frame %d): %s\n", frame, fault.c_str());
+            std::abort();
+        }
+    }
+    return 0;
+}
