@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <tuple>
 
 #include <dcmtk/dcmdata/dcdatset.h>
@@ -571,6 +572,64 @@ TEST(DecodeSniffing, ContentNotExtensionChoosesTheDecoder) {
     auto dicom = Decode(dir.Str() + "/dicom-named.png");
     ASSERT_TRUE(dicom);
     EXPECT_EQ(CV_16UC1, dicom->frames[0].type());
+}
+
+// ---------------------------------------------------------------------------
+// Concurrency: the library decodes for several processors at once.
+
+TEST(DecodeConcurrency, ParallelDecodesGiveWhatSequentialOnesGive) {
+    testsupport::TempDir dir;
+    std::vector<std::string> paths;
+    const std::pair<DicomSpec, E_TransferSyntax> dicoms[] = {
+        {Spec(16, 12, false, 1, 0, 3, "MONOCHROME2"), EXS_JPEGLSLossless},
+        {Spec(16, 12, false, 1, 0, 3, "MONOCHROME2"), EXS_JPEG2000LosslessOnly},
+        {Spec(16, 12, true, 1, 0, 2, "MONOCHROME1"), EXS_JPEGProcess14SV1},
+        {Spec(8, 8, false, 3, 0, 2, "RGB"), EXS_RLELossless},
+        {Spec(16, 12, false, 1, 0, 1, "MONOCHROME2"), EXS_DeflatedLittleEndianExplicit},
+    };
+    for (const auto& [spec, xfer] : dicoms) {
+        paths.push_back(dir.Str() + "/d" + std::to_string(paths.size()) + ".dcm");
+        ASSERT_TRUE(WriteDicom(spec, xfer, paths.back()));
+    }
+    cv::Mat photo(20, 30, CV_8UC3, cv::Scalar(5, 100, 200));
+    for (const char* name : {"p.png", "p.jpg", "p.tif", "p.bmp"}) {
+        paths.push_back(dir.Str() + "/" + name);
+        ASSERT_TRUE(cv::imwrite(paths.back(), photo));
+    }
+    paths.push_back(dir.Str() + "/broken.dcm");
+    decodetest::WriteBytes(paths.back(), decodetest::ReadBytes(paths[0]).substr(0, 700));
+
+    std::vector<std::unique_ptr<DecodedImage>> expected;
+    for (const auto& path : paths) {
+        std::string why;
+        expected.push_back(wessomar::DecodeFile(path, -1, &why));
+    }
+    std::vector<std::thread> threads;
+    std::vector<int> mismatches(8, 0);
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 6; ++round) {
+                for (std::size_t i = 0; i < paths.size(); ++i) {
+                    const std::size_t k = (i + static_cast<std::size_t>(t)) % paths.size();
+                    std::string why;
+                    auto image = wessomar::DecodeFile(paths[k], -1, &why);
+                    const bool same = (image == nullptr) == (expected[k] == nullptr) &&
+                                      (image == nullptr || (image->frames.size() == expected[k]->frames.size() &&
+                                                            SameMat(image->frames[0], expected[k]->frames[0]) &&
+                                                            image->displayLut == expected[k]->displayLut &&
+                                                            image->informationXml == expected[k]->informationXml));
+                    mismatches[static_cast<std::size_t>(t)] += same ? 0 : 1;
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    for (int t = 0; t < 8; ++t) {
+        EXPECT_EQ(0, mismatches[static_cast<std::size_t>(t)]) << "thread " << t;
+    }
+    EXPECT_TRUE(expected.back() == nullptr);
 }
 
 }  // namespace
