@@ -45,10 +45,11 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/sample/sample.dcm
   VERBATIM)
 add_custom_target(wessomar_sample ALL DEPENDS ${CMAKE_BINARY_DIR}/sample/sample.dcm)
 
-# The libFuzzer target of the load path, where the compiler is clang (libFuzzer
-# comes with clang): its own copy of the decoders, instrumented for coverage.
-# scripts/test --sanitize runs it for a bounded time when it exists; with g++
-# the mutation test above (DecodeFuzz) is the fuzzing that runs.
+# fuzz_wessomar_load, which scripts/test --sanitize runs for a bounded time:
+# with clang the libFuzzer target, on its own copy of the decoders instrumented
+# for coverage; with g++ (no libFuzzer) a random mutation driver with the same
+# command line and the same check per input. The mutation test above
+# (DecodeFuzz) runs in every build either way.
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   add_library(wessomar_decode_fuzzlib STATIC ${wessomar_decode_sources})
   target_include_directories(wessomar_decode_fuzzlib PUBLIC ${wessomar_src} ${CMAKE_SOURCE_DIR}/lib/wessomar/include)
@@ -63,4 +64,8 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   target_link_libraries(fuzz_wessomar_load PRIVATE wessomar_decode_fuzzlib DCMTK::dcmimage GTest::gtest)
   target_compile_options(fuzz_wessomar_load PRIVATE -fsanitize=fuzzer)
   target_link_options(fuzz_wessomar_load PRIVATE -fsanitize=fuzzer)
+elseif(BRINVALE_SANITIZE)
+  add_executable(fuzz_wessomar_load ${CMAKE_CURRENT_SOURCE_DIR}/decode_fuzz_driver.cpp)
+  target_include_directories(fuzz_wessomar_load PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(fuzz_wessomar_load PRIVATE wessomar_decode_fixtures wessomar_decode_testlib)
 endif()

@@ -3,6 +3,10 @@
 // or a picture the pipeline can use. Shared by the mutation test and the
 // libFuzzer target.
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -54,6 +58,51 @@ inline std::string CheckDecoded(const wessomar::DecodedImage* image, const std::
         }
     }
     return "";
+}
+
+// Flips, overwrites, inserts, deletes and truncates, with a bias to the first
+// kilobyte where headers and the pixel module live.
+inline std::string Mutate(const std::string& seed, std::mt19937& random) {
+    std::string bytes = seed;
+    const int edits = 1 + static_cast<int>(random() % 4);
+    for (int e = 0; e < edits && !bytes.empty(); ++e) {
+        const std::size_t span = random() % 3 == 0 ? bytes.size() : std::min<std::size_t>(bytes.size(), 1024);
+        const std::size_t at = random() % span;
+        switch (random() % 7) {
+            case 0:
+                bytes[at] = static_cast<char>(bytes[at] ^ (1 << (random() % 8)));
+                break;
+            case 1: {
+                static const unsigned char kInteresting[] = {0x00, 0xFF, 0x7F, 0x80, 0x01, 0xFE};
+                const std::size_t n = std::min<std::size_t>(1 + random() % 4, bytes.size() - at);
+                for (std::size_t i = 0; i < n; ++i) {
+                    bytes[at + i] = static_cast<char>(kInteresting[random() % sizeof kInteresting]);
+                }
+                break;
+            }
+            case 2:
+                bytes[at] = static_cast<char>(random());
+                break;
+            case 3:
+                bytes.insert(at, std::string(1 + random() % 16, static_cast<char>(random())));
+                break;
+            case 4:
+                bytes.erase(at, 1 + random() % 16);
+                break;
+            case 5:
+                bytes.resize(at);
+                break;
+            default: {
+                // A 32-bit length-like field set to something huge.
+                if (at + 4 <= bytes.size()) {
+                    const std::uint32_t huge = 0xFFFFFFF0u - static_cast<std::uint32_t>(random() % 64);
+                    std::memcpy(&bytes[at], &huge, 4);
+                }
+                break;
+            }
+        }
+    }
+    return bytes;
 }
 
 }  // namespace decodetest
