@@ -39,10 +39,10 @@ struct DicomSpec {
 // for signed data, two's complement sign-extended to the allocated bits.
 std::vector<std::uint8_t> PatternPixels(const DicomSpec& spec);
 
-// The dataset of a spec, with native pixel data.
+// The described dataset, with native pixel data.
 std::unique_ptr<DcmFileFormat> MakeDicom(const DicomSpec& spec);
 
-// Writes the spec's file in a transfer syntax (native, deflate, RLE, JPEG,
+// Writes the described file in a transfer syntax (native, deflate, RLE, JPEG,
 // JPEG-LS, JPEG 2000). Fails the current test and answers false when the
 // toolkit cannot write it.
 bool WriteDicom(const DicomSpec& spec, E_TransferSyntax xfer, const std::string& path);
