@@ -252,6 +252,18 @@ TEST(DecodeMalformed, StructuralDamageIsAlwaysRefused) {
     }
 }
 
+TEST(DecodeMalformed, JpegMarkerThatStallsTheToolkitsScanIsRefused) {
+    // DCMTK's scan for the sample precision never moves past a TEM marker
+    // (FF01) before the frame header: such a fragment must not reach it.
+    testsupport::TempDir dir;
+    const std::string path = dir.Str() + "/tem.dcm";
+    ASSERT_TRUE(decodetest::WriteDicom(EightBitTwoFrames(), EXS_JPEGProcess14SV1, path));
+    ASSERT_TRUE(decodetest::RewriteEncapsulated(path, [](Fragments& f, DcmDataset&) {
+        f[1].insert(f[1].begin() + 2, {0xFF, 0x01});
+    }));
+    ExpectRefused(path, "a TEM marker before the frame header");
+}
+
 TEST(DecodeMalformed, FilesCutAnywhere) {
     // Every syntax's file cut at many places: never a crash, and a file that
     // lost part of its pixel data is refused.

@@ -445,6 +445,11 @@ std::unique_ptr<DecodedImage> DecodeDicom(const std::string& path, int frame, co
         if (m.frames > sequence->card() - 1) {
             return Refuse(why, "more frames than pixel data fragments");
         }
+        const bool dcmjpeg = xfer == EXS_JPEGProcess1 || xfer == EXS_JPEGProcess2_4 || xfer == EXS_JPEGProcess14 ||
+                             xfer == EXS_JPEGProcess14SV1;
+        if (dcmjpeg && !JpegFragmentsAreScannable(*sequence)) {
+            return Refuse(why, "a JPEG fragment with a marker sequence the decoder cannot scan");
+        }
     }
 
     const FrameShape shape{m.rows, m.columns, m.samples, bytes};

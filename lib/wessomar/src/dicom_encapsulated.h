@@ -24,6 +24,11 @@ struct Fragment {
 bool FrameFragments(DcmPixelSequence& sequence, std::uint32_t frames, std::uint32_t frame, bool jpeg2000,
                     std::vector<Fragment>& out, std::string* why);
 
+// False when a fragment's JPEG marker sequence would stall DCMTK's JPEG
+// decoder: its scan for the sample precision does not move past a TEM marker
+// (FF01) met before the frame header, and never returns.
+bool JpegFragmentsAreScannable(DcmPixelSequence& sequence);
+
 // Geometry of one frame as the dataset declares it.
 struct FrameShape {
     int rows = 0;
