@@ -1,6 +1,6 @@
-# Tests of the processing library's decoding side. They compile the decoding
-# sources into a test-only library of their own, so they reach DecodeFile and
-# the decoders' helpers directly, whatever the shared library's layout.
+# Tests of the processing library's decoding side. They reach DecodeFile and the
+# decoders' helpers through the library's static twin; the fixtures write files
+# with DCMTK's encoders and OpenJPEG themselves.
 find_package(DCMTK REQUIRED CONFIG)
 # OpenJPEG's own CMake files name tools Debian does not ship; find it plainly.
 find_path(WESSOMAR_OPENJPEG_INCLUDE openjpeg.h PATH_SUFFIXES openjpeg-2.5 REQUIRED)
@@ -11,15 +11,13 @@ find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 
 set(wessomar_src ${CMAKE_SOURCE_DIR}/lib/wessomar/src)
-file(GLOB wessomar_decode_sources CONFIGURE_DEPENDS
-  ${wessomar_src}/decode*.cpp ${wessomar_src}/dicom*.cpp
-  ${wessomar_src}/raster*.cpp ${wessomar_src}/information*.cpp)
-add_library(wessomar_decode_testlib STATIC ${wessomar_decode_sources})
-target_include_directories(wessomar_decode_testlib PUBLIC ${wessomar_src} ${CMAKE_SOURCE_DIR}/lib/wessomar/include)
-target_include_directories(wessomar_decode_testlib SYSTEM PUBLIC ${WESSOMAR_OPENJPEG_INCLUDE} ${OpenCV_INCLUDE_DIRS})
-target_link_libraries(wessomar_decode_testlib PUBLIC
+set(wessomar_decode_links
   DCMTK::dcmdata DCMTK::dcmjpeg DCMTK::dcmjpls DCMTK::dcmimgle DCMTK::oflog DCMTK::ofstd
   ${WESSOMAR_OPENJPEG_LIBRARY} opencv_core opencv_imgproc opencv_imgcodecs ZLIB::ZLIB PNG::PNG JPEG::JPEG)
+add_library(wessomar_decode_testlib INTERFACE)
+target_include_directories(wessomar_decode_testlib INTERFACE ${wessomar_src} ${CMAKE_SOURCE_DIR}/lib/wessomar/include)
+target_include_directories(wessomar_decode_testlib SYSTEM INTERFACE ${WESSOMAR_OPENJPEG_INCLUDE} ${OpenCV_INCLUDE_DIRS})
+target_link_libraries(wessomar_decode_testlib INTERFACE wessomar_internal ${wessomar_decode_links})
 
 # Fixtures: DCMTK's encoders write every transfer syntax, OpenJPEG the JPEG 2000 ones.
 add_library(wessomar_decode_fixtures STATIC ${CMAKE_CURRENT_SOURCE_DIR}/decode_fixtures.cpp)
@@ -51,12 +49,14 @@ add_custom_target(wessomar_sample ALL DEPENDS ${CMAKE_BINARY_DIR}/sample/sample.
 # command line and the same check per input. The mutation test above
 # (DecodeFuzz) runs in every build either way.
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # libFuzzer wants the decoders instrumented for coverage: a copy of their own.
+  file(GLOB wessomar_decode_sources CONFIGURE_DEPENDS
+    ${wessomar_src}/decode*.cpp ${wessomar_src}/dicom*.cpp
+    ${wessomar_src}/raster*.cpp ${wessomar_src}/information*.cpp)
   add_library(wessomar_decode_fuzzlib STATIC ${wessomar_decode_sources})
   target_include_directories(wessomar_decode_fuzzlib PUBLIC ${wessomar_src} ${CMAKE_SOURCE_DIR}/lib/wessomar/include)
   target_include_directories(wessomar_decode_fuzzlib SYSTEM PUBLIC ${WESSOMAR_OPENJPEG_INCLUDE} ${OpenCV_INCLUDE_DIRS})
-  target_link_libraries(wessomar_decode_fuzzlib PUBLIC
-    DCMTK::dcmdata DCMTK::dcmjpeg DCMTK::dcmjpls DCMTK::dcmimgle DCMTK::oflog DCMTK::ofstd
-    ${WESSOMAR_OPENJPEG_LIBRARY} opencv_core opencv_imgproc opencv_imgcodecs ZLIB::ZLIB PNG::PNG JPEG::JPEG)
+  target_link_libraries(wessomar_decode_fuzzlib PUBLIC ${wessomar_decode_links})
   target_compile_options(wessomar_decode_fuzzlib PRIVATE -fsanitize=fuzzer-no-link)
   add_executable(fuzz_wessomar_load ${CMAKE_CURRENT_SOURCE_DIR}/decode_fuzz_target.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/decode_fixtures.cpp)

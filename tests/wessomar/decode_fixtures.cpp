@@ -25,6 +25,7 @@
 #include <dcmtk/oflog/oflog.h>
 
 #include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
 #include <openjpeg.h>
 
 namespace decodetest {
@@ -391,6 +392,59 @@ std::string ReadBytes(const std::string& path) {
 void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> WriteFuzzSeeds(const std::string& folder) {
+    std::vector<std::string> paths;
+    auto dicom = [&](const char* name, DicomSpec spec, E_TransferSyntax xfer) {
+        spec.rows = 8;
+        spec.columns = 10;
+        const std::string path = folder + "/" + name;
+        if (WriteDicom(spec, xfer, path)) {
+            paths.push_back(path);
+        }
+    };
+    DicomSpec grey16;
+    grey16.frames = 2;
+    grey16.extra = [](DcmDataset& ds) {
+        ds.putAndInsertString(DCM_WindowCenter, "2000");
+        ds.putAndInsertString(DCM_WindowWidth, "3000");
+        ds.putAndInsertString(DCM_PatientName, "Doe^Jane");
+        DcmItem* item = nullptr;
+        ds.findOrCreateSequenceItem(DCM_PrimaryAnatomicStructureSequence, item, -2);
+        if (item != nullptr) {
+            item->putAndInsertString(DCM_CodeValue, "11");
+        }
+    };
+    DicomSpec grey8;
+    grey8.bitsAllocated = 8;
+    grey8.bitsStored = 8;
+    DicomSpec rgb = grey8;
+    rgb.samples = 3;
+    rgb.photometric = "RGB";
+    dicom("native16.dcm", grey16, EXS_LittleEndianExplicit);
+    dicom("implicit8.dcm", grey8, EXS_LittleEndianImplicit);
+    dicom("big16.dcm", grey16, EXS_BigEndianExplicit);
+    dicom("deflated16.dcm", grey16, EXS_DeflatedLittleEndianExplicit);
+    dicom("rle16.dcm", grey16, EXS_RLELossless);
+    dicom("rlergb.dcm", rgb, EXS_RLELossless);
+    dicom("jpegll16.dcm", grey16, EXS_JPEGProcess14SV1);
+    dicom("jpegrgb.dcm", rgb, EXS_JPEGProcess1);
+    dicom("jpegls16.dcm", grey16, EXS_JPEGLSLossless);
+    dicom("jpeglsrgb.dcm", rgb, EXS_JPEGLSLossless);
+    dicom("j2k16.dcm", grey16, EXS_JPEG2000LosslessOnly);
+    dicom("j2krgb.dcm", rgb, EXS_JPEG2000);
+    const cv::Mat colour(9, 11, CV_8UC3, cv::Scalar(10, 120, 240));
+    const cv::Mat grey(9, 11, CV_16UC1, cv::Scalar(3000));
+    for (const auto& [name, picture] :
+         {std::pair{"photo.jpg", colour}, std::pair{"photo.png", colour}, std::pair{"grey.png", grey},
+          std::pair{"grey.tif", grey}, std::pair{"photo.bmp", colour}}) {
+        const std::string path = folder + "/" + name;
+        if (cv::imwrite(path, picture)) {
+            paths.push_back(path);
+        }
+    }
+    return paths;
 }
 
 }  // namespace decodetest

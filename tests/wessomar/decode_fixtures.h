@@ -57,6 +57,11 @@ bool WriteJpeg2000Dicom(const DicomSpec& spec, E_TransferSyntax xfer, const std:
 using Fragments = std::vector<std::vector<std::uint8_t>>;
 bool RewriteEncapsulated(const std::string& path, const std::function<void(Fragments&, DcmDataset&)>& change);
 
+// Small files of every covered kind (DICOM in each transfer syntax, grey and
+// colour; PNG, JPEG, TIFF, BMP) written into a folder as the starting points of
+// fuzzing; answers the paths written.
+std::vector<std::string> WriteFuzzSeeds(const std::string& folder);
+
 // Whole file as bytes, and writing bytes back.
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);

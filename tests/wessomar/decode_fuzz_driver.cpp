@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include <opencv2/imgcodecs.hpp>
 
 #include "decoded_image.h"
 #include "wessomar/decode_fixtures.h"
@@ -28,41 +27,9 @@
 namespace {
 
 std::vector<std::string> GeneratedSeeds(const std::filesystem::path& folder) {
-    using decodetest::DicomSpec;
     std::vector<std::string> seeds;
-    auto dicom = [&](const char* name, DicomSpec spec, E_TransferSyntax xfer) {
-        spec.rows = 6;
-        spec.columns = 8;
-        const std::string path = (folder / name).string();
-        if (decodetest::WriteDicom(spec, xfer, path)) {
-            seeds.push_back(decodetest::ReadBytes(path));
-        }
-    };
-    DicomSpec grey16;
-    grey16.frames = 2;
-    DicomSpec grey8;
-    grey8.bitsAllocated = 8;
-    grey8.bitsStored = 8;
-    DicomSpec rgb = grey8;
-    rgb.samples = 3;
-    rgb.photometric = "RGB";
-    dicom("native16.dcm", grey16, EXS_LittleEndianExplicit);
-    dicom("implicit8.dcm", grey8, EXS_LittleEndianImplicit);
-    dicom("big16.dcm", grey16, EXS_BigEndianExplicit);
-    dicom("deflated16.dcm", grey16, EXS_DeflatedLittleEndianExplicit);
-    dicom("rle16.dcm", grey16, EXS_RLELossless);
-    dicom("rlergb.dcm", rgb, EXS_RLELossless);
-    dicom("jpegll16.dcm", grey16, EXS_JPEGProcess14SV1);
-    dicom("jpegrgb.dcm", rgb, EXS_JPEGProcess1);
-    dicom("jpegls16.dcm", grey16, EXS_JPEGLSLossless);
-    dicom("j2k16.dcm", grey16, EXS_JPEG2000LosslessOnly);
-    dicom("j2krgb.dcm", rgb, EXS_JPEG2000);
-    const cv::Mat colour(5, 7, CV_8UC3, cv::Scalar(10, 120, 240));
-    for (const char* name : {"photo.jpg", "photo.png", "photo.bmp", "photo.tif"}) {
-        const std::string path = (folder / name).string();
-        if (cv::imwrite(path, colour)) {
-            seeds.push_back(decodetest::ReadBytes(path));
-        }
+    for (const std::string& path : decodetest::WriteFuzzSeeds(folder.string())) {
+        seeds.push_back(decodetest::ReadBytes(path));
     }
     return seeds;
 }

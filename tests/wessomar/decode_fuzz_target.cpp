@@ -15,8 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <dcmtk/dcmdata/dcdatset.h>
-#include <opencv2/imgcodecs.hpp>
 
 #include "decoded_image.h"
 #include "wessomar/decode_fixtures.h"
@@ -26,35 +24,7 @@ namespace {
 
 std::string g_input;
 
-void Seed(const std::filesystem::path& folder) {
-    using decodetest::DicomSpec;
-    auto dicom = [&](const char* name, DicomSpec spec, E_TransferSyntax xfer) {
-        spec.rows = 6;
-        spec.columns = 8;
-        decodetest::WriteDicom(spec, xfer, (folder / name).string());
-    };
-    DicomSpec grey16;
-    grey16.frames = 2;
-    DicomSpec grey8;
-    grey8.bitsAllocated = 8;
-    grey8.bitsStored = 8;
-    DicomSpec rgb = grey8;
-    rgb.samples = 3;
-    rgb.photometric = "RGB";
-    dicom("seed-native16.dcm", grey16, EXS_LittleEndianExplicit);
-    dicom("seed-implicit8.dcm", grey8, EXS_LittleEndianImplicit);
-    dicom("seed-deflated16.dcm", grey16, EXS_DeflatedLittleEndianExplicit);
-    dicom("seed-rle16.dcm", grey16, EXS_RLELossless);
-    dicom("seed-jpegll16.dcm", grey16, EXS_JPEGProcess14SV1);
-    dicom("seed-jpegrgb.dcm", rgb, EXS_JPEGProcess1);
-    dicom("seed-jpegls16.dcm", grey16, EXS_JPEGLSLossless);
-    dicom("seed-j2k16.dcm", grey16, EXS_JPEG2000LosslessOnly);
-    dicom("seed-j2krgb.dcm", rgb, EXS_JPEG2000);
-    cv::Mat colour(5, 7, CV_8UC3, cv::Scalar(10, 120, 240));
-    cv::imwrite((folder / "seed-photo.jpg").string(), colour);
-    cv::imwrite((folder / "seed-photo.png").string(), colour);
-    cv::imwrite((folder / "seed-grey.tif").string(), cv::Mat(5, 7, CV_16UC1, cv::Scalar(3000)));
-}
+void Seed(const std::filesystem::path& folder) { decodetest::WriteFuzzSeeds(folder.string()); }
 
 }  // namespace
 

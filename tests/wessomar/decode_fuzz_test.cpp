@@ -9,10 +9,7 @@
 #include <random>
 #include <string>
 
-#include <dcmtk/dcmdata/dcdatset.h>
-#include <dcmtk/dcmdata/dcdeftag.h>
 #include <gtest/gtest.h>
-#include <opencv2/imgcodecs.hpp>
 
 #include "decoded_image.h"
 #include "harness/test_support.h"
@@ -21,7 +18,6 @@
 
 namespace {
 
-using decodetest::DicomSpec;
 
 int Iterations() {
     const char* text = std::getenv("WESSOMAR_FUZZ_ITERATIONS");
@@ -36,51 +32,8 @@ struct Seed {
 
 std::vector<Seed> MakeSeeds(const testsupport::TempDir& dir) {
     std::vector<Seed> seeds;
-    auto dicom = [&](const char* name, DicomSpec spec, E_TransferSyntax xfer) {
-        spec.rows = 8;
-        spec.columns = 10;
-        const std::string path = dir.Str() + "/" + name;
-        if (decodetest::WriteDicom(spec, xfer, path)) {
-            seeds.push_back({name, decodetest::ReadBytes(path)});
-        }
-    };
-    DicomSpec grey16;
-    grey16.frames = 2;
-    grey16.extra = [](DcmDataset& ds) {
-        ds.putAndInsertString(DCM_WindowCenter, "2000");
-        ds.putAndInsertString(DCM_WindowWidth, "3000");
-        ds.putAndInsertString(DCM_PatientName, "Doe^Jane");
-        DcmItem* item = nullptr;
-        ds.findOrCreateSequenceItem(DCM_PrimaryAnatomicStructureSequence, item, -2);
-        item->putAndInsertString(DCM_CodeValue, "11");
-    };
-    DicomSpec grey8;
-    grey8.bitsAllocated = 8;
-    grey8.bitsStored = 8;
-    DicomSpec rgb = grey8;
-    rgb.samples = 3;
-    rgb.photometric = "RGB";
-    dicom("native16.dcm", grey16, EXS_LittleEndianExplicit);
-    dicom("implicit8.dcm", grey8, EXS_LittleEndianImplicit);
-    dicom("big16.dcm", grey16, EXS_BigEndianExplicit);
-    dicom("deflated16.dcm", grey16, EXS_DeflatedLittleEndianExplicit);
-    dicom("rle16.dcm", grey16, EXS_RLELossless);
-    dicom("rlergb.dcm", rgb, EXS_RLELossless);
-    dicom("jpegll16.dcm", grey16, EXS_JPEGProcess14SV1);
-    dicom("jpegrgb.dcm", rgb, EXS_JPEGProcess1);
-    dicom("jpegls16.dcm", grey16, EXS_JPEGLSLossless);
-    dicom("jpeglsrgb.dcm", rgb, EXS_JPEGLSLossless);
-    dicom("j2k16.dcm", grey16, EXS_JPEG2000LosslessOnly);
-    dicom("j2krgb.dcm", rgb, EXS_JPEG2000);
-    cv::Mat colour(9, 11, CV_8UC3, cv::Scalar(10, 120, 240));
-    cv::Mat grey(9, 11, CV_16UC1, cv::Scalar(3000));
-    for (const auto& [name, picture] :
-         {std::pair{"photo.jpg", colour}, std::pair{"photo.png", colour}, std::pair{"grey.png", grey},
-          std::pair{"grey.tif", grey}, std::pair{"photo.bmp", colour}}) {
-        const std::string path = dir.Str() + "/" + name;
-        if (cv::imwrite(path, picture)) {
-            seeds.push_back({name, decodetest::ReadBytes(path)});
-        }
+    for (const std::string& path : decodetest::WriteFuzzSeeds(dir.Str())) {
+        seeds.push_back({std::filesystem::path(path).filename().string(), decodetest::ReadBytes(path)});
     }
     return seeds;
 }
