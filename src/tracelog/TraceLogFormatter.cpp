@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -19,9 +20,13 @@ std::string FormatBounded(const char* format, va_list args) {
     if (!format) return std::string();
     char buffer[Formatter::kBufferSize];
     buffer[0] = '\0';
+    // The last byte stays a terminator even when the C library gives up on
+    // a conversion half-way (an encoding error answers -1).
+    buffer[Formatter::kBufferSize - 1] = '\0';
     const int needed = std::vsnprintf(buffer, sizeof buffer, format, args);
     // vsnprintf always terminates within the buffer; a text that needs the
     // whole buffer or more lost its tail and says so.
+    if (needed < 0) return std::string(buffer, ::strnlen(buffer, Formatter::kBufferSize - 1));
     if (needed >= Formatter::kBufferSize) {
         return std::string(buffer, Formatter::kBufferSize - 1) +
                "... (truncated by TraceLog::Formatter::operator() when longer than " +

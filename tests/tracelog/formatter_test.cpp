@@ -121,6 +121,16 @@ TEST_F(TraceFormatter, LimitCountsTheFormattedTextNotTheArguments) {
     EXPECT_EQ(cut.substr(4095, 3), "...");
 }
 
+// A conversion the C library cannot make (a wide character outside the "C"
+// character set) ends the formatting: what was written before it is the text,
+// and the entry is still dispatched.
+TEST_F(TraceFormatter, ConversionFailureKeepsWhatWasWritten) {
+    const std::string text = Formatter("f", 1, 0, ERROR)("ab%lsc", L"\u00e9");
+    EXPECT_EQ(text, "ab");
+    ASSERT_EQ(entries->size(), 1u);
+    EXPECT_EQ(entries->front().GetText(), "ab");
+}
+
 TEST_F(TraceFormatter, DispatchAnswersTheManagersResult) {
     LogEntry entry("src\\x", 9, 0, ERROR, "boom");
     EXPECT_TRUE(Formatter::Dispatch(entry));
