@@ -3,6 +3,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "harness/test_support.h"
 #include "utility/files.h"
@@ -54,6 +55,26 @@ TEST(ReadFileToString, FailuresLeaveTheOutputAsItWas) {
         EXPECT_FALSE(utility::ReadFileToString(Text(path), out)) << path;
         EXPECT_EQ(out, "kept") << path;
     }
+}
+
+// Kernel attribute files report a length of a whole page but hold a few
+// bytes: the read ends early, and an early end is a failure, not a text
+// padded with zero bytes.
+TEST(ReadFileToString, FileThatEndsBeforeItsLengthIsAFailure) {
+    const char* candidates[] = {"/sys/kernel/mm/transparent_hugepage/enabled", "/sys/kernel/profiling",
+                                "/sys/devices/system/cpu/online", "/sys/power/state"};
+    const char* chosen = nullptr;
+    for (const char* path : candidates) {
+        struct stat info {};
+        if (stat(path, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 4096 && access(path, R_OK) == 0) {
+            chosen = path;
+            break;
+        }
+    }
+    if (!chosen) GTEST_SKIP() << "no kernel attribute file under /sys to read";
+    std::string out = "kept";
+    EXPECT_FALSE(utility::ReadFileToString(Text(chosen), out)) << chosen;
+    EXPECT_EQ(out, "kept") << chosen;
 }
 
 TEST(ReadFileToString, UnreadableFileIsAFailure) {
