@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/debug.h>
+#include <wx/log.h>
 
 #include "harness/test_support.h"
 
@@ -18,6 +19,10 @@ TEST(Harness, RunsInAFreshHomeUnderTheCLocale) {
     ASSERT_NE(std::getenv("HOME"), nullptr);
     EXPECT_EQ(std::string(std::getenv("HOME")), testsupport::TestHome().string());
     EXPECT_EQ(std::string(std::getenv("XDG_DATA_HOME")), (testsupport::TestHome() / ".local/share").string());
+    EXPECT_EQ(std::string(std::getenv("XDG_CONFIG_HOME")), (testsupport::TestHome() / ".config").string());
+    EXPECT_TRUE(boost::filesystem::is_directory(testsupport::TestHome() / ".config"));
+    // A fresh folder of this run, not the user's home.
+    EXPECT_NE(testsupport::TestHome().filename().string().find("brinvale-test-"), std::string::npos);
     EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
     EXPECT_EQ(wxAppConsole::GetInstance()->GetAppName(), "Brinvale");
 }
@@ -40,4 +45,12 @@ TEST(Harness, TempDirWritesBelowItselfAndGoesAway) {
         EXPECT_TRUE(boost::filesystem::exists(file));
     }
     EXPECT_FALSE(boost::filesystem::exists(folder));
+}
+
+TEST(Harness, ToolkitLogGoesToStandardError) {
+    testing::internal::CaptureStderr();
+    wxLogError("harness log probe %d", 42);
+    wxLog::FlushActive();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("harness log probe 42"), std::string::npos) << err;
 }
