@@ -173,13 +173,15 @@ bool ColorTable::GetTable(int number, bool markExtremes, ColorEntry* out) const 
         out[0] = Entry(0, 0, 255);
         out[255] = Entry(0, 255, 0);
     }
-    const int w = markWidth_;
+    // Wide arithmetic: a width or value near the int limits must not wrap
+    // into an index inside the table.
+    const long long w = markWidth_;
     for (int index = 0; index < 3; ++index) {
-        const int v = markValues_[index];
+        const long long v = markValues_[index];
         if (v < 0) continue;
-        const int first = std::max(v - w, 0);
-        const int last = std::min(v + w, 255);
-        for (int b = first; b <= last; ++b) {
+        const long long first = std::max(v - w, 0LL);
+        const long long last = std::min(v + w, 255LL);
+        for (long long b = first; b <= last; ++b) {
             out[b] = markColors_[index];
             if (b + 2 * w + 1 <= 255) out[b + 2 * w + 1] = haloColors_[index];
             if (b - 2 * w - 1 >= 0) out[b - 2 * w - 1] = haloColors_[index];

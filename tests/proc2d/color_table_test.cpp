@@ -1,5 +1,7 @@
 // The system's colour tables, isodensity marks and the hue/lightness/saturation conversions.
 
+#include <climits>
+
 #include <gtest/gtest.h>
 
 #include "proc2d/color_table.h"
@@ -103,6 +105,33 @@ TEST(ColorTable, MarkBandAndHalo) {
     for (int level = 5; level <= 6; ++level) EXPECT_TRUE(Is(low[level], level, level, level));
     for (int level = 7; level <= 11; ++level) EXPECT_TRUE(Is(low[level], halo1.red, halo1.green, halo1.blue));
     EXPECT_TRUE(Is(low[12], 12, 12, 12));
+}
+
+TEST(ColorTable, WidthsAndValuesAtTheIntLimitsStayInsideTheTable) {
+    struct Case {
+        int value, width;
+        bool allMarked;  // otherwise the grey table is untouched
+    };
+    const Case cases[] = {
+        {100, INT_MAX, true},   // the band covers every level, no halo fits
+        {100, INT_MIN, false},  // a negative width is no band
+        {INT_MAX, 0, false},    // a value beyond the table
+        {INT_MAX, INT_MAX, true},  // its band still reaches down over the table
+    };
+    for (const Case& c : cases) {
+        ColorTable table;
+        table.SetMarkWidth(c.width);
+        table.SetMarkValues(c.value, -1, -1);
+        const ColorEntry mark = table.MarkColor(0);
+        const ColorTableEntries t = Table(table, 0);
+        for (int level : {0, 1, 100, 254, 255}) {
+            if (c.allMarked) {
+                EXPECT_TRUE(Is(t[level], mark.red, mark.green, mark.blue)) << c.value << "/" << c.width << " " << level;
+            } else {
+                EXPECT_TRUE(Is(t[level], level, level, level)) << c.value << "/" << c.width << " " << level;
+            }
+        }
+    }
 }
 
 TEST(ColorTable, LaterMarksOverwriteEarlierOnes) {
