@@ -1,5 +1,6 @@
 // Reading the processing library's image-information XML.
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,17 @@ TEST(ImageInformation, TeethTextKeepsEmptiesAndTheListDropsThem) {
 TEST(ImageInformation, AcquisitionTextWithoutDateStillHasTheOffset) {
     ImageInformation info;
     EXPECT_EQ(info.GetAcquisitionDateTime(), "T" + utility::GetUtcOffsetText());
+}
+
+// Runs as a ctest entry of its own under TZ=CET-1 (the toolkit keeps the
+// first zone it sees): the acquisition text with its offset, digits as given.
+TEST(ImageInformationUnderZone, AcquisitionDateTimeAtOneHourEast) {
+    const char* zone = std::getenv("TZ");
+    if (zone == nullptr || std::string(zone) != "CET-1") GTEST_SKIP() << "runs as the TZ=CET-1 variant of this binary";
+    ImageInformation info;
+    ASSERT_TRUE(ParseImageInformation(Document(kPatient, kStudy, kSeries, kEquipment, kInstance), info));
+    EXPECT_EQ(info.GetAcquisitionDateTime(), "2015-3-7T14:05:09+01:00");
+    EXPECT_EQ(info.studyDateTime, "2015-3-7T14:05:09+01:00");
 }
 
 TEST(ImageInformation, AttributeConversions) {

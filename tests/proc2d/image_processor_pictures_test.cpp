@@ -176,6 +176,49 @@ TEST_F(Pictures, IsodensityPickInAFrameAndOnColourImages) {
     EXPECT_FALSE(colour->PickIsodensity(0, 0, grey, slot));
 }
 
+TEST_F(Pictures, ReadsThatFindNoUsableBitmapSwitchTheColourMapOnAgain) {
+    auto processor = LoadMonochrome(1, 4, 4);
+    struct Case {
+        const char* name;
+        fakewsm::Picture picture;  // empty: the library hands out nothing
+        bool (*read)(ImageProcessor&);
+    };
+    auto pick = [](ImageProcessor& p) {
+        int grey = 0, slot = 0;
+        return p.PickIsodensity(0, 0, grey, slot);
+    };
+    auto pickOutside = [](ImageProcessor& p) {
+        int grey = 0, slot = 0;
+        return p.PickIsodensity(4, 0, grey, slot);
+    };
+    auto relief = [](ImageProcessor& p) {
+        wxImage image;
+        return p.GetReliefImage(image);
+    };
+    auto greyValues = [](ImageProcessor& p) {
+        std::vector<std::uint16_t> values(1);
+        return p.GetGreyValues({{0, 0}}, values);
+    };
+    const Case cases[] = {
+        {"pick, no bitmap", fakewsm::Picture{}, pick},
+        {"pick, 24-bit", proc2dtest::FlatPicture(4, 4, 5, 24), pick},
+        {"pick outside", proc2dtest::FlatPicture(4, 4, 5), pickOutside},
+        {"relief, no bitmap", fakewsm::Picture{}, relief},
+        {"relief, 24-bit", proc2dtest::FlatPicture(40, 40, 5, 24), relief},
+        {"relief too small", proc2dtest::FlatPicture(6, 6, 5), relief},
+        {"grey values, no bitmap", fakewsm::Picture{}, greyValues},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakewsm::SetNoPicture(c.picture.width == 0);
+        if (c.picture.width != 0) fakewsm::SetPicture(c.picture);
+        fakewsm::Preset(1, 3, 20050, true, 0);
+        EXPECT_FALSE(c.read(*processor));
+        EXPECT_TRUE(fakewsm::IsEnabled(1, 3, 20050));
+        EXPECT_FALSE(processor->IsIsodensityActive());
+    }
+}
+
 TEST_F(Pictures, GreyValuesAtPoints) {
     auto processor = LoadMonochrome(1, 2, 2);
     fakewsm::SetPicture(GreyPicture(2, 2, {1, 2, 3, 4}));

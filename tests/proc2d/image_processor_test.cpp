@@ -385,6 +385,26 @@ TEST_F(Algorithms, AllFramesRulesForAFailingFrame) {
               (std::vector<std::string>{"EnableAlgo(2,4,10012,1)", "EnableAlgo(3,4,10012,1)"}));
 }
 
+TEST_F(Algorithms, FramesLeftUnloadedRefuseTheAllFramesCalls) {
+    // Loading without the frames leaves a slot of 0 per frame: nothing over
+    // all frames reaches the library, and each answers false.
+    proc2dtest::OfferUsualSteps();
+    fakewsm::SetIntegerValue(7, 3);
+    fakewsm::SetImageInformation(InformationXml(4, 4, "RGB"));
+    ImageProcessor processor("/i.dcm");
+    ASSERT_TRUE(processor.Load("", false));
+    ASSERT_EQ(processor.GetFrameHandles(), (std::vector<int>{0, 0, 0}));
+    fakewsm::ClearCalls();
+    EXPECT_FALSE(processor.EnableAlgoAll(3, 20045, true));
+    EXPECT_FALSE(processor.SetAlgoParameterAll(3, 20045, 5));
+    EXPECT_FALSE(processor.SetAlgo(3, 20045, true, 5));
+    EXPECT_TRUE(CallsStartingWith("EnableAlgo").empty());
+    EXPECT_TRUE(CallsStartingWith("SetAlgoParameter").empty());
+    EXPECT_FALSE(processor.GetFrameImage(1, false).IsOk());
+    // The main processor still answers for itself.
+    EXPECT_TRUE(processor.EnableAlgoOn(3, 20045, true, -1));
+}
+
 TEST_F(Algorithms, OneProcessorByIndex) {
     auto processor = LoadMonochrome(3);
     EXPECT_TRUE(processor->EnableAlgoOn(0, 10008, true, 1));

@@ -23,3 +23,6 @@ brinvale_test(proc2d_processor_tests GUI
     ${CMAKE_CURRENT_LIST_DIR}/image_processor_local_test.cpp
   LIBS proc2d proc2d_scriptable_fake)
 target_compile_definitions(proc2d_processor_tests PRIVATE PROC2D_FAKE_DIR="${PROC2D_FAKE_DIR}")
+# The image information's date-time texts under a fixed zone, in a run of their own.
+brinvale_test_variant(proc2d_information_zone_cet proc2d_processor_tests
+  FILTER "ImageInformationUnderZone*" ENV TZ=CET-1)
