@@ -286,6 +286,11 @@ TEST(DecodeValues, PixelSpacingAlongXAndY) {
          0.4f,
          0.3f},
         {"a zero spacing is not answered", {{DCM_PixelSpacing, "0\\0.1"}}, false, 0, 0},
+        {"a zero pixel spacing gives way to the imager spacing",
+         {{DCM_PixelSpacing, "0\\0"}, {DCM_ImagerPixelSpacing, "0.3\\0.4"}},
+         true,
+         0.4f,
+         0.3f},
         {"one value is not answered", {{DCM_PixelSpacing, "0.1"}}, false, 0, 0},
         {"none", {}, false, 0, 0},
     };

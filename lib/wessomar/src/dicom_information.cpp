@@ -178,9 +178,12 @@ void DescribeDicom(DcmDataset& ds, const PixelDescription& pixels, const std::st
     image.strings[kStringKindCode] = !kindCode.empty() ? kindCode : KindFromDicom(modality, sopClass, image.monochrome);
 
     // Pixel spacing: (0028,0030) holds row spacing (y) then column spacing (x).
+    // A pixel spacing of zeros (a placeholder some writers leave) says nothing,
+    // so the imager spacing is looked at then too.
+    auto positive = [](const std::optional<double>& v) { return v && *v > 0.0 && std::isfinite(*v); };
     auto spacing = Number(ds, DCM_PixelSpacing, 0);
     auto spacingX = Number(ds, DCM_PixelSpacing, 1);
-    if (!spacing || !spacingX) {
+    if (!positive(spacing) || !positive(spacingX)) {
         spacing = Number(ds, DCM_ImagerPixelSpacing, 0);
         spacingX = Number(ds, DCM_ImagerPixelSpacing, 1);
         const auto magnification = Number(ds, DCM_EstimatedRadiographicMagnificationFactor);
@@ -189,8 +192,7 @@ void DescribeDicom(DcmDataset& ds, const PixelDescription& pixels, const std::st
             *spacingX /= *magnification;
         }
     }
-    if (spacing && spacingX && *spacing > 0.0 && *spacingX > 0.0 && std::isfinite(*spacing) &&
-        std::isfinite(*spacingX)) {
+    if (positive(spacing) && positive(spacingX)) {
         image.floats[kFloatSpacingX] = static_cast<float>(*spacingX);
         image.floats[kFloatSpacingY] = static_cast<float>(*spacing);
     }
