@@ -6,7 +6,7 @@
 
 #include "annotation/canvas.h"
 #include "annotation/drawing_pixels.h"
-#include "annotation/visitor_doubles.h"
+#include "annotation/shape_doubles.h"
 
 using namespace annotation;
 using drawtest::Describe;

@@ -8,7 +8,7 @@
 
 #include "annotation/canvas.h"
 #include "annotation/listener.h"
-#include "annotation/visitor_doubles.h"
+#include "annotation/shape_doubles.h"
 
 using namespace annotation;
 
@@ -109,7 +109,7 @@ TEST(Canvas, SizeSetsTheCentreOfTheTurns) {
 
 TEST(Canvas, ContentGlobalTransformFollowsTheCanvas) {
     Node content;
-    auto* shape = new Circle;
+    auto* shape = new drawtest::Blob;
     shape->SetTransform(AffineTransform(1, 0, 0, 1, 10, 0));
     content.AddChild(shape);
     Canvas canvas(&content);
@@ -128,7 +128,7 @@ TEST(Canvas, ContentGlobalTransformFollowsTheCanvas) {
 
 TEST(Canvas, DestroyingTheCanvasUnlinksItsContentWithoutDeletingIt) {
     auto content = std::make_unique<Node>("content");
-    auto* child = new Circle;
+    auto* child = new drawtest::Blob;
     content->AddChild(child);
     Recorder atContent;
     content->AddListener(0x1FFFFF, &atContent);
@@ -166,8 +166,8 @@ TEST(Canvas, SetContentReplacesTheContent) {
 
 TEST(Canvas, BoxIsTheImageWhateverItHolds) {
     Node content;
-    content.AddChild(new Circle);
-    dynamic_cast<Circle*>(content.GetChild(0))->SetPoint(0, Point(500, 500));
+    content.AddChild(new drawtest::Blob);
+    dynamic_cast<drawtest::Blob*>(content.GetChild(0))->SetPoint(0, Point(500, 500));
     Canvas canvas(&content);
     canvas.SetSize(Point(100, 50));
     EXPECT_EQ(canvas.GetBoundingBox(), Rect(0, 0, 100, 50));
@@ -182,18 +182,18 @@ TEST(Canvas, IsLeftOutOfCopies) {
     EXPECT_EQ(canvas.Clone(), nullptr);
     Node tree;
     auto* inner = new Canvas;
-    inner->AddChild(new Circle);
-    tree.AddChild(new Circle);
+    inner->AddChild(new drawtest::Blob);
+    tree.AddChild(new drawtest::Blob);
     tree.AddChild(inner);
     std::unique_ptr<Node> copy(tree.Clone());
     ASSERT_EQ(copy->GetChildCount(), 1u);
-    EXPECT_NE(dynamic_cast<Circle*>(copy->GetChild(0)), nullptr);
+    EXPECT_NE(dynamic_cast<drawtest::Blob*>(copy->GetChild(0)), nullptr);
     // Assign copies nothing into a canvas.
     canvas.Assign(tree);
     EXPECT_EQ(canvas.GetChildCount(), 0u);
-    // The inner canvas unlinks its circle when deleted with the tree; the
-    // circle then belongs to nobody, so take it back first.
-    std::unique_ptr<Node> circle(inner->GetChild(0));
+    // The inner canvas unlinks its shape when deleted with the tree; the
+    // shape then belongs to nobody, so take it back first.
+    std::unique_ptr<Node> shape(inner->GetChild(0));
     inner->RemoveChildren();
 }
 

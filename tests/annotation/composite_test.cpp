@@ -9,7 +9,7 @@
 
 #include "annotation/composite.h"
 #include "annotation/listener.h"
-#include "annotation/visitor_doubles.h"
+#include "annotation/shape_doubles.h"
 
 using namespace annotation;
 

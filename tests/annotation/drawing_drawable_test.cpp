@@ -9,7 +9,7 @@
 #include "annotation/drawable.h"
 #include "annotation/drawing_context.h"
 #include "annotation/drawing_recorder.h"
-#include "annotation/visitor_doubles.h"
+#include "annotation/shape_doubles.h"
 
 using namespace annotation;
 using drawtest::Op;
@@ -33,26 +33,20 @@ Style PenOf(int width, const wxColour& colour = *wxBLACK) {
 }  // namespace
 
 TEST(Drawable, IsAnAtomicShapeWithHandlesEnabled) {
-    Circle circle;
-    EXPECT_TRUE(circle.IsAtomic());
-    EXPECT_TRUE(circle.HasHandlesEnabled());
-    EXPECT_EQ(circle.AsDrawable(), &circle);
-    EXPECT_EQ(circle.AsGroup(), nullptr);
-    EXPECT_EQ(circle.AsComposite(), nullptr);
-    EXPECT_EQ(circle.AsText(), nullptr);
-    EXPECT_TRUE(circle.SetHandlesEnabled(false));
-    EXPECT_FALSE(circle.HasHandlesEnabled());
-
-    Text text;
-    Node group;
-    EXPECT_TRUE(IsText(&text));
-    EXPECT_FALSE(IsText(&circle));
-    EXPECT_FALSE(IsText(&group));
-    EXPECT_FALSE(IsText(nullptr));
+    drawtest::Blob shape;
+    EXPECT_TRUE(shape.IsAtomic());
+    EXPECT_TRUE(shape.HasHandlesEnabled());
+    EXPECT_EQ(shape.AsDrawable(), &shape);
+    EXPECT_EQ(shape.AsGroup(), nullptr);
+    EXPECT_EQ(shape.AsComposite(), nullptr);
+    EXPECT_EQ(shape.AsText(), nullptr);
+    EXPECT_TRUE(shape.SetHandlesEnabled(false));
+    EXPECT_FALSE(shape.HasHandlesEnabled());
+    // IsText with a text annotation: the visitor's tests (they need the class).
 }
 
 TEST(Drawable, BoxIsTheHandlePointsAndTheDrawnBoxAddsTheMargin) {
-    Circle empty;
+    drawtest::Blob empty;
     EXPECT_EQ(empty.GetBoundingBox(), Rect(0, 0, 0, 0));
 
     Stroke stroke;
@@ -157,23 +151,4 @@ TEST(Drawable, RenderDrawsShapeThenHandlesThenCentreMarker) {
         hidden.Render(context);
         EXPECT_TRUE(none.ops.empty());
     }
-}
-
-TEST(Drawable, CloneAndVisitComeFromTheShapeClass) {
-    Circle circle;
-    circle.SetLabel("c");
-    std::unique_ptr<Node> copy(circle.Clone());
-    ASSERT_NE(dynamic_cast<Circle*>(copy.get()), nullptr);
-    EXPECT_EQ(copy->GetLabel(), "c");
-
-    struct Counts : Visitor {
-        int circles = 0, drawables = 0;
-        void VisitCircle(Circle&) override { ++circles; }
-        void VisitDrawable(Drawable&) override { ++drawables; }
-    } counts;
-    circle.Accept(counts);
-    Stroke plain;
-    plain.Accept(counts);
-    EXPECT_EQ(counts.circles, 1);
-    EXPECT_EQ(counts.drawables, 1);
 }

@@ -5,43 +5,21 @@
 // polyline, ...), each visits through its own Accept, and the measuring ones
 // record the calibration they are given. They fill the visitor's table of
 // links when the program starts (visitor_doubles.cpp), as the real classes
-// will. When the real shape classes arrive, these stand-ins go.
+// will.
+//
+// The visits take the named classes themselves (VisitText takes a Text&), so
+// these stand-ins cannot have names of their own. They are kept to the
+// visitor's test binary, which is the only one to include this header; when
+// the real shape classes arrive in the model, the stand-ins go and those tests
+// use the real classes. Tests that only need some shape use the test-only
+// drawables of shape_doubles.h.
 
 #include <vector>
 
 #include "annotation/calibration.h"
-#include "annotation/drawable.h"
-#include "annotation/visitor.h"
+#include "annotation/shape_doubles.h"
 
 namespace annotation {
-
-// A drawable whose points are its handle points.
-template <class T>
-class PointsDouble : public Drawable_CRTP<T> {
-public:
-    explicit PointsDouble(const std::vector<Point>& points = {}) { this->handles_ = points; }
-    int GetPointCount() const override { return static_cast<int>(this->handles_.size()); }
-    bool HasFixedPointCount() const override { return false; }
-    Point GetPoint(int index) const override { return this->GetHandle(index); }
-    void SetPoint(int index, const Point& point) override {
-        if (index < 0 || index >= GetPointCount()) return;
-        this->Notify(Node::ContentChanging);
-        this->handles_[index] = point;
-        this->Notify(Node::ContentChanged);
-    }
-};
-
-// A shape class T derived from another shape class: its own clone and visit.
-template <class T, class Base>
-class DerivedDouble : public Base {
-public:
-    using Base::Base;
-    Node* Clone() const override { return new T(static_cast<const T&>(*this)); }
-    void Accept(Visitor& visitor) override {
-        if (this->IsSuppressed()) return;
-        visitor.Visit(static_cast<T&>(*this));
-    }
-};
 
 // The measuring side: the calibration given last and how often one was given.
 struct MeasuredDouble {
@@ -82,13 +60,3 @@ class MeasurementAngle : public DerivedDouble<MeasurementAngle, Angle>, public M
 void LinkShapeDoubles();
 
 }  // namespace annotation
-
-namespace drawtest {
-
-// A shape that is none of the named classes: visited as a plain drawable.
-class Blob : public annotation::PointsDouble<Blob> {
-public:
-    using PointsDouble::PointsDouble;
-};
-
-}  // namespace drawtest
