@@ -591,6 +591,8 @@ bool ImageProcessor::GetMeanGrey(int x, int y, int width, int height, int& mean)
     const int bottom = std::min(static_cast<long long>(y) + height, static_cast<long long>(bits.GetHeight()));
     long long sum = 0;
     long long count = 0;
+    // A rectangle that starts right of or below the image has no pixel to address.
+    if (x >= right || y >= bottom) return false;
     for (int row = y; row < bottom; ++row) {
         const unsigned char* pixel = bits.PixelAddress(x, row);
         for (int column = x; column < right; ++column, ++pixel) {

@@ -1,6 +1,7 @@
 // The image processor's pictures: plain and colour-table images, frames,
 // isodensity marks, grey values and the relief display mode.
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,8 @@ TEST_F(Pictures, MeanGreyOfARectangle) {
         {1, 1, 5, 5, true, 55},     // the part inside: 50, 61
         {-4, -4, 1, 1, true, 10},   // moved to (0, 0), not cut
         {3, 0, 1, 1, false, 0},     // nothing inside
+        {0, 2, 1, 1, false, 0},     // below the image
+        {INT_MAX, INT_MAX, INT_MAX, INT_MAX, false, 0},
         {0, 0, 0, 1, false, 0},
         {0, 0, 1, -1, false, 0},
     };
