@@ -102,10 +102,21 @@ TEST_F(StateTest, TextOfAnotherFormIsRefusedAndChangesNothing) {
         wrap("<Step>" + algorithm + "</Step>"),
         wrap("<Step id=\"3\">" + algorithm + "</Step><Extra/>"),
         "text before " + wrap(""),
+        // Nested far deeper than a state: refused without exhausting the stack.
+        [] {
+            std::string deep;
+            for (int i = 0; i < 1000000; ++i) deep += "<a>";
+            return deep;
+        }(),
+        wrap([] {
+            std::string deep;
+            for (int i = 0; i < 200000; ++i) deep += "<Step id=\"3\" note='>'>";
+            return deep;
+        }()),
     };
     for (const std::string& text : refused) {
-        EXPECT_EQ(ImageProcessor2DSetState(source, text.c_str()), 0) << text;
-        EXPECT_EQ(State(source), before) << text;
+        EXPECT_EQ(ImageProcessor2DSetState(source, text.c_str()), 0) << text.substr(0, 200);
+        EXPECT_EQ(State(source), before) << text.substr(0, 200);
     }
 }
 
