@@ -1,14 +1,7 @@
 # Tests of the processing library's decoding side. They reach DecodeFile and the
 # decoders' helpers through the library's static twin; the fixtures write files
 # with DCMTK's encoders and OpenJPEG themselves.
-find_package(DCMTK REQUIRED CONFIG)
-# OpenJPEG's own CMake files name tools Debian does not ship; find it plainly.
-find_path(WESSOMAR_OPENJPEG_INCLUDE openjpeg.h PATH_SUFFIXES openjpeg-2.5 REQUIRED)
-find_library(WESSOMAR_OPENJPEG_LIBRARY openjp2 REQUIRED)
-find_package(OpenCV REQUIRED COMPONENTS core imgproc imgcodecs)
-find_package(ZLIB REQUIRED)
-find_package(PNG REQUIRED)
-find_package(JPEG REQUIRED)
+include(${CMAKE_SOURCE_DIR}/lib/wessomar/dependencies.cmake)
 
 set(wessomar_src ${CMAKE_SOURCE_DIR}/lib/wessomar/src)
 set(wessomar_decode_links
