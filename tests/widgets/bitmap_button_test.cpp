@@ -7,6 +7,7 @@
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/tglbtn.h>
+#include <wx/uiaction.h>
 
 #include "widgets/bitmap_button.h"
 #include "widgets/bitmap_toggle_button.h"
@@ -169,6 +170,34 @@ TEST_F(BitmapButtonTest, BitmapSettersAndBestSize) {
     EXPECT_EQ(button->GetBestSize(), wxSize(20, 10));
     EXPECT_TRUE(button->AcceptsFocus());
     EXPECT_EQ(button->GetCursor().IsOk(), true);
+}
+
+}  // namespace
+
+namespace {
+
+// Through the display server: the pointer enters, presses and releases.
+TEST_F(BitmapButtonTest, RealClickThroughTheDisplayServer) {
+    auto* button = Make<kelto::BitmapToggleButton>();
+    Settle();
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(button->GetScreenRect().GetPosition() + wxPoint(5, 15));
+    Settle();
+    EXPECT_EQ(button->GetState(), BitmapButtonBase::kHover);
+    mouse.MouseDown();
+    Settle();
+    EXPECT_EQ(button->GetState(), BitmapButtonBase::kPressed);
+    mouse.MouseUp();
+    Settle();
+    Deliver();
+    ASSERT_EQ(received_.size(), 1u);
+    EXPECT_EQ(received_[0].type, wxEVT_TOGGLEBUTTON);
+    EXPECT_EQ(received_[0].value, 1);
+    mouse.MouseMove(frame_->GetScreenRect().GetBottomRight() + wxPoint(50, 50));
+    Settle();
+    EXPECT_EQ(button->GetState(), BitmapButtonBase::kPressed);  // toggled, no longer hovered
+    button->SetValue(false);
+    EXPECT_EQ(button->GetState(), BitmapButtonBase::kNormal);
 }
 
 }  // namespace

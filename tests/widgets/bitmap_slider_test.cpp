@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <wx/dcmemory.h>
+#include <wx/uiaction.h>
 
 #include "widgets/bitmap_slider.h"
 #include "widgets/widget_fixture.h"
@@ -204,6 +205,38 @@ TEST_F(BitmapSliderTest, SettersRepaintOrNotifyAsTheySay) {
     EXPECT_EQ(slider->GetBestSize(), wxSize(wxDefaultCoord, wxDefaultCoord));
     EXPECT_EQ(slider->GetThumbRect(), wxRect(0, 0, 0, 0));
     EXPECT_EQ(other->GetBestSize(), wxSize(wxDefaultCoord, 13));
+}
+
+}  // namespace
+
+namespace {
+
+// Through the display server: press on the thumb, drag past the right end,
+// release outside the slider.
+TEST_F(BitmapSliderTest, RealDragThroughTheDisplayServer) {
+    BitmapSlider* slider = Make(0, 0, 10);
+    Settle();
+    const wxPoint origin = slider->GetScreenPosition();
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(origin + wxPoint(10, 6));
+    Settle();
+    mouse.MouseDown();
+    Settle();
+    EXPECT_TRUE(slider->IsDragging());
+    mouse.MouseMove(origin + wxPoint(50, 6));
+    Settle();
+    mouse.MouseMove(origin + wxPoint(250, 30));  // outside: the capture keeps the motion coming
+    Settle();
+    mouse.MouseUp();
+    Settle();
+    EXPECT_FALSE(slider->IsDragging());
+    EXPECT_EQ(slider->GetValue(), 10);
+    Deliver();
+    ASSERT_GE(received_.size(), 2u);
+    EXPECT_EQ(received_.front().type, wxEVT_SCROLL_CHANGED);
+    EXPECT_EQ(received_.back().type, wxEVT_SCROLL_THUMBRELEASE);
+    EXPECT_EQ(received_.back().value, 10);
+    EXPECT_EQ(confiner_.requests, (std::vector<std::string>{ScreenRectOf(slider), "release"}));
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ void RecordingConfiner::Release() { requests.push_back("release"); }
 
 void WidgetTest::SetUp() {
     previousConfiner_ = platform::SetPointerConfiner(&confiner_);
-    frame_ = new wxFrame(nullptr, wxID_ANY, "widgets", wxPoint(100, 100), wxSize(400, 300));
+    frame_ = new wxFrame(nullptr, wxID_ANY, "widgets", wxPoint(900, 520), wxSize(400, 300));
     panel_ = new wxPanel(frame_, wxID_ANY);
     panel_->SetBackgroundColour(wxColour(0, 0, 0));
     auto record = [this](wxEvent& event) {
