@@ -10,10 +10,12 @@
 #include <wx/filefn.h>
 #include <wx/filesys.h>
 #include <wx/filename.h>
+#include <wx/mstream.h>
 #include <wx/strconv.h>
 #include <wx/tarstrm.h>
 #include <wx/wfstream.h>
 
+#include "theme/image_bounds.h"
 #include "tracelog/TraceLogFormatter.h"
 #include "tracelog/TraceLogLevels.h"
 
@@ -32,6 +34,21 @@ constexpr int kLineNameNotInMap = 214;
 // or "%" in the folder names are not taken for the location's own syntax.
 wxString MemberLocation(const wxString& archivePath, const wxString& member) {
     return wxFileSystem::FileNameToURL(wxFileName(archivePath)) + "#tar:" + member;
+}
+
+// The data of the member the reader has open, as far as the archive holds it.
+std::vector<unsigned char> ReadMember(wxInputStream& member) {
+    constexpr std::size_t kPiece = 64 * 1024;
+    std::vector<unsigned char> bytes;
+    for (;;) {
+        const std::size_t had = bytes.size();
+        bytes.resize(had + kPiece);
+        member.Read(bytes.data() + had, kPiece);
+        const std::size_t got = member.LastRead();
+        bytes.resize(had + got);
+        if (got == 0) break;
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -75,9 +92,15 @@ void Theme::LoadArchive(const wxString& archivePath) {
             continue;
         }
         // The table's type chooses the decoder, not the member's extension; a
-        // member that does not decode leaves its slot empty.
+        // member that does not decode, or announces an image larger than any
+        // interface picture, leaves its slot empty.
+        const wxBitmapType type = imageTable[found->second].type;
+        const std::vector<unsigned char> bytes = ReadMember(tar);
         wxImage image;
-        image.LoadFile(tar, imageTable[found->second].type);
+        if (AcceptableImageData(bytes.data(), bytes.size(), type)) {
+            wxMemoryInputStream member(bytes.data(), bytes.size());
+            image.LoadFile(member, type);
+        }
         images_[found->second] = image;
     }
 }
