@@ -1,6 +1,8 @@
 // The art the build makes: the theme archive beside the viewer, read through
 // the theme as the windows read it, and the bitmaps embedded in the program.
 
+#include <memory>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,8 @@
 #include <wx/fs_arc.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
+#include <wx/tarstrm.h>
+#include <wx/wfstream.h>
 
 #include "art/app_icons.h"
 #include "art/slider_bitmaps.h"
@@ -89,6 +93,39 @@ TEST_F(BuiltArtTest, TheArchiveServesEveryImageTheWindowsAskFor) {
     EXPECT_EQ(frame.GetSize(), wxSize(60, 60));
     EXPECT_TRUE(frame.HasMask());  // transparent around the glyph
     EXPECT_TRUE(errors.Empty());
+}
+
+// The archive holds the 33 images the windows use, each once, under its table
+// name at the top level, and nothing else.
+TEST_F(BuiltArtTest, TheArchiveHoldsExactlyTheWindowsImagesUnderTheirTableNames) {
+    theme::InitImageTable();
+    std::set<std::string> expected;
+    for (int id :
+         {ids::kAnimationWaiting, ids::kMainTitleBarLogo, ids::kWindowButtonClose, ids::kControlPanelBrightness,
+          ids::kControlPanelContrast, ids::kControlPanelGamma, ids::kControlPanelHue, ids::kControlPanelSaturation,
+          ids::kControlPanelEmboss, ids::kControlPanelSoftenSharpen, ids::kCtrlPanelReset, ids::kCtrlPanelResetHover,
+          ids::kCtrlPanelResetDisabled}) {
+        expected.insert(theme::imageTable[id].name.ToStdString());
+    }
+    for (int first : {ids::kToolbarButtonImport2d, ids::kToolbarButtonNinetyRotation, ids::kToolbarButtonFlip,
+                      ids::kToolbarButtonMirror, ids::kToolbarButtonOperation}) {
+        for (int state = 0; state < 4; ++state) expected.insert(theme::imageTable[first + state].name.ToStdString());
+    }
+    ASSERT_EQ(expected.size(), 33u);
+
+    wxFFileInputStream file(wxString(BRINVALE_THEME_DIR) + "/medium.tar");
+    ASSERT_TRUE(file.IsOk());
+    wxTarInputStream tar(file);
+    std::multiset<std::string> names;
+    std::set<std::string> keys;
+    for (std::unique_ptr<wxTarEntry> entry(tar.GetNextEntry()); entry; entry.reset(tar.GetNextEntry())) {
+        EXPECT_FALSE(entry->IsDir()) << entry->GetInternalName();
+        names.insert(entry->GetInternalName().ToStdString());
+        keys.insert(theme::ImageKey(entry->GetInternalName()));
+    }
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
+    EXPECT_EQ(names.size(), 33u);  // no member twice
+    EXPECT_EQ(keys.size(), 33u);   // nor two with the same stem
 }
 
 TEST_F(BuiltArtTest, EmbeddedBitmapsDecodeAtTheirSizes) {
