@@ -1,6 +1,8 @@
 // Bitmap push and toggle buttons under a real display: the state each mouse
 // sequence leaves, the bitmap painted for it, and the events queued to the parent.
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,8 @@
 #include <wx/tglbtn.h>
 #include <wx/uiaction.h>
 
+#include "theme/image_ids.h"
+#include "theme/theme.h"
 #include "widgets/bitmap_button.h"
 #include "widgets/bitmap_toggle_button.h"
 #include "widgets/widget_fixture.h"
@@ -198,6 +202,65 @@ TEST_F(BitmapButtonTest, RealClickThroughTheDisplayServer) {
     EXPECT_EQ(button->GetState(), BitmapButtonBase::kPressed);  // toggled, no longer hovered
     button->SetValue(false);
     EXPECT_EQ(button->GetState(), BitmapButtonBase::kNormal);
+}
+
+}  // namespace
+
+namespace {
+
+// The main panel's way of dressing a tool button from the theme (normal N,
+// hover N + 2, pressed N + 3, disabled N + 1) against the built archive: each
+// state paints exactly its theme image.
+TEST_F(BitmapButtonTest, ToolButtonStatesPaintTheirThemeImages) {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+    theme::Theme& theme = *theme::Theme::Instance();
+    ASSERT_TRUE(theme.Load(wxString(BRINVALE_THEME_DIR) + "/medium.tar"));
+    namespace ids = theme::ids;
+    const int first = ids::kToolbarButtonMirror;
+    auto image = [&](int offset) {
+        return wxBitmap(theme.GetImage(first + offset));
+    };
+    auto* button = new kelto::BitmapToggleButton(panel_, wxID_ANY);
+    button->SetBitmaps(image(ids::kStateNormal), image(ids::kStateHover), image(ids::kStatePressed),
+                       image(ids::kStateDisabled));
+    button->SetSize(button->GetBestSize().x, 40);
+    EXPECT_EQ(button->GetBestSize(), wxSize(36, 36));
+
+    auto paint = [&](const wxBitmap* alone) {
+        wxBitmap surface(button->GetClientSize());
+        wxMemoryDC dc(surface);
+        if (alone) {
+            dc.SetBackground(*wxBLACK_BRUSH);
+            dc.Clear();
+            dc.DrawBitmap(*alone, 0, 40 / 2 - alone->GetHeight() / 2, true);
+        } else {
+            button->Draw(dc);
+        }
+        dc.SelectObject(wxNullBitmap);
+        return surface.ConvertToImage();
+    };
+    auto same = [](const wxImage& a, const wxImage& b) {
+        return a.GetSize() == b.GetSize() &&
+               std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
+    };
+    const struct {
+        const char* name;
+        std::function<void()> step;
+        int offset;
+    } steps[] = {
+        {"normal", [] {}, ids::kStateNormal},
+        {"hover", [&] { Mouse(button, wxEVT_ENTER_WINDOW); }, ids::kStateHover},
+        {"toggled", [&] { button->SetValue(true); }, ids::kStatePressed},
+        {"disabled", [&] { button->Enable(false); }, ids::kStateDisabled},
+    };
+    for (const auto& s : steps) {
+        s.step();
+        const wxBitmap expected = image(s.offset);
+        EXPECT_TRUE(same(paint(nullptr), paint(&expected))) << s.name;
+    }
+    // The states really differ, so the comparison above tells them apart.
+    const wxBitmap normal = image(ids::kStateNormal), hover = image(ids::kStateHover);
+    EXPECT_FALSE(same(paint(&normal), paint(&hover)));
 }
 
 }  // namespace
