@@ -1,39 +1,11 @@
 #include "annotation/shapes/polyline.h"
 
-#include <cmath>
-
 #include "annotation/drawing_context.h"
+#include "annotation/plane_geometry.h"
 #include "annotation/shapes/shape_math.h"
 #include "annotation/visitor.h"
 
 namespace annotation {
-
-namespace {
-
-// The distance from p to the infinite line through a and b (to a when a == b).
-double LineDistance(const Point& p, const Point& a, const Point& b) {
-    if (a == b) return Distance(p, a);
-    if (FuzzyEqual(a.x, b.x)) return std::fabs(p.x - a.x);
-    if (FuzzyEqual(a.y, b.y)) return std::fabs(p.y - a.y);
-    const double dx = a.x - b.x;
-    const double dy = b.y - a.y;
-    return std::fabs(p.y * dx + p.x * dy - (a.x * dy + a.y * dx)) / std::sqrt(dx * dx + dy * dy);
-}
-
-// Within the tolerance of the line, inside the segment's box grown by it.
-bool NearSegment(const Point& p, const Point& a, const Point& b, double tolerance) {
-    const double minX = FuzzyLess(a.x, b.x) ? a.x : b.x;
-    const double maxX = FuzzyGreater(a.x, b.x) ? a.x : b.x;
-    const double minY = FuzzyLess(a.y, b.y) ? a.y : b.y;
-    const double maxY = FuzzyGreater(a.y, b.y) ? a.y : b.y;
-    if (FuzzyLess(p.x, minX - tolerance) || FuzzyGreater(p.x, maxX + tolerance) || FuzzyLess(p.y, minY - tolerance) ||
-        FuzzyGreater(p.y, maxY + tolerance)) {
-        return false;
-    }
-    return tolerance >= LineDistance(p, a, b);
-}
-
-}  // namespace
 
 PolyLine::PolyLine() {
     SetTypeWord("polyline");
@@ -58,7 +30,7 @@ bool PolyLine::HitTest(const Point& local) const {
     if (!IsInteractive()) return false;
     const double tolerance = GetHitTolerance();
     for (std::size_t i = 1; i < points_.size(); ++i) {
-        if (NearSegment(local, points_[i - 1], points_[i], tolerance)) return true;
+        if (IsNearSegment(local, points_[i - 1], points_[i], tolerance)) return true;
     }
     return false;
 }

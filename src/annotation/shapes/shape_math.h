@@ -1,5 +1,5 @@
 #pragma once
-// Small helpers shared by the shape classes: point arithmetic and the finiteness
+// Small helpers shared by the shape classes: box corners, lengths and the finiteness
 // test that keeps non-finite geometry (a hostile annotation document can carry
 // "inf") away from the graphics backend.
 
@@ -10,9 +10,6 @@
 
 namespace annotation::shape_math {
 
-inline Point Add(const Point& p, const Point& q) { return Point(p.x + q.x, p.y + q.y); }
-inline Point Sub(const Point& p, const Point& q) { return Point(p.x - q.x, p.y - q.y); }
-inline Point Scaled(const Point& p, double k) { return Point(p.x * k, p.y * k); }
 inline double Length(const Point& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 // The box spanned by two corners, its edges picked with the fuzzy comparisons:
