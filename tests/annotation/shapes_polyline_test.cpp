@@ -34,7 +34,9 @@ std::unique_ptr<T> Through(const std::vector<Point>& points) {
 // The invariants every change keeps: one handle per point, position at the centroid.
 void ExpectInvariants(const MultiPointShape& shape, const char* what) {
     EXPECT_EQ(shape.GetHandlePoints(), shape.GetPoints()) << what;
-    if (shape.GetPointCount() > 0) EXPECT_EQ(shape.GetPosition(), shape.GetCentroid()) << what;
+    if (shape.GetPointCount() > 0) {
+        EXPECT_EQ(shape.GetPosition(), shape.GetCentroid()) << what;
+    }
 }
 
 }  // namespace
