@@ -57,6 +57,7 @@ TEST(MultiPointShape, AppendKeepsHandlesAndCentroid) {
     EXPECT_EQ(line->GetPointAt(22), &line->GetPoints()[22]);
     EXPECT_EQ(line->GetPointAt(-1), nullptr);
     EXPECT_EQ(line->GetPointAt(23), nullptr);
+    EXPECT_EQ(line->GetPoint(23), Point(0, 0));
 }
 
 TEST(MultiPointShape, ChangesOfThePointList) {

@@ -46,6 +46,11 @@ const Point* MultiPointShape::GetPointAt(int index) const {
     return &points_[static_cast<std::size_t>(index)];
 }
 
+Point MultiPointShape::GetPoint(int index) const {
+    const Point* point = GetPointAt(index);
+    return point != nullptr ? *point : Point();
+}
+
 void MultiPointShape::UpdateHandles() { handles_ = points_; }
 
 Point MultiPointShape::GetCentroid() const {

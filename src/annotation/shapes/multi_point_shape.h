@@ -47,8 +47,8 @@ public:
 
     int GetPointCount() const override { return static_cast<int>(points_.size()); }
     bool HasFixedPointCount() const override { return false; }
-    // The index must be below the count.
-    Point GetPoint(int index) const override { return points_[static_cast<std::size_t>(index)]; }
+    // The point, or (0, 0) for an index that is not a point's.
+    Point GetPoint(int index) const override;
     // Replaces the point at the index, or the last one for -1; any other index
     // changes nothing but still sends 0x4000 and 0x8000; a shape without points
     // sends nothing.
