@@ -77,6 +77,11 @@ wxString FormatOneDecimalText(double value, std::string_view suffix) {
     return wxString::FromUTF8(text.data(), text.size());
 }
 
+wxString DescribeValue(const wxString& label, double value, std::string_view suffix) {
+    if (label.empty()) return label;
+    return label + wxString::FromUTF8(" = ") + FormatOneDecimalText(value, suffix);
+}
+
 LabelExtent MeasureLabel(DrawingContext& context, const wxString& text) {
     Key key;
     LabelExtent extent;

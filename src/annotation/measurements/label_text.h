@@ -29,6 +29,10 @@ std::string FormatOneDecimal(double value, std::string_view suffix = {});
 // The same as toolkit text.
 wxString FormatOneDecimalText(double value, std::string_view suffix = {});
 
+// The description of a measured node: its label, " = " and the value with
+// the suffix; empty when the label is empty.
+wxString DescribeValue(const wxString& label, double value, std::string_view suffix);
+
 struct LabelExtent {
     double width = 0.0;
     double height = 0.0;
