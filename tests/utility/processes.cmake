@@ -1,0 +1,10 @@
+# Starting and waiting for programs, the modal wait, named mutexes (across
+# processes through a holder of their own), process lookup and the desktop's
+# windows through a stand-in. The modal wait needs the display.
+add_executable(named_mutex_holder named_mutex_holder.cpp)
+target_link_libraries(named_mutex_holder PRIVATE utility)
+brinvale_test(utility_process_tests GUI
+  SOURCES processes_test.cpp named_mutex_test.cpp
+  LIBS utility
+  ENV "NAMED_MUTEX_HOLDER=$<TARGET_FILE:named_mutex_holder>")
+add_dependencies(utility_process_tests named_mutex_holder)
