@@ -157,7 +157,9 @@ bool Load(const wxString& file, Store& store) {
     store.clear();
     const std::string path = ToNativePath(file);
     boost::system::error_code ec;
-    if (!boost::filesystem::exists(path, ec)) return !ec;
+    const boost::filesystem::file_status status = boost::filesystem::status(path, ec);
+    if (status.type() == boost::filesystem::file_not_found) return true;
+    if (ec) return false;
     const std::uintmax_t size = boost::filesystem::file_size(path, ec);
     if (ec || size > kMaxFileBytes) return false;
     std::FILE* in = std::fopen(path.c_str(), "rb");
