@@ -52,9 +52,9 @@ void AddTextToZip(const std::string& utf8Text, const wxString& entryName, wxZipO
 
 // Extracts every entry of the archive below the destination folder (made
 // when missing), creating missing folders on the way and replacing files.
-// Nothing is ever written outside the destination: entries with absolute
-// names or ".." elements, and entries that would pass through a symbolic
-// link, are not extracted. False when the archive cannot be opened or read,
+// Nothing is ever written outside the destination: an absolute name is taken
+// below it, and entries with ".." elements or that would pass through a
+// symbolic link are not extracted. False when the archive cannot be opened or read,
 // or when any entry could not be written; the others are still extracted.
 bool ExtractZip(const wxString& archivePath, const wxString& destination);
 // As ExtractZip, under a progress dialog with the title, message and style
