@@ -1,5 +1,6 @@
 #include "utility/folder_copy.h"
 
+#include <iterator>
 #include <vector>
 
 #include <boost/filesystem/operations.hpp>

@@ -1,6 +1,6 @@
 #include "utility/processes.h"
 
-#include <cmath>
+#include <limits>
 #include <vector>
 
 #include <wx/app.h>
@@ -37,6 +37,12 @@ private:
     ProcessBlocker& blocker_;
 };
 
+// A waiting time in milliseconds as the platform takes it: negative for no limit.
+int ToWaitMs(std::uint32_t timeoutMs) {
+    if (timeoutMs == kWaitForever || timeoutMs > static_cast<std::uint32_t>(std::numeric_limits<int>::max())) return -1;
+    return static_cast<int>(timeoutMs);
+}
+
 bool Spawn(const wxString& commandLine, platform::ChildProcess& child) {
     return platform::SpawnProcess(platform::SplitCommandLine(commandLine), child);
 }
@@ -62,10 +68,7 @@ bool StartProgram(const wxString& commandLine, bool showWindow) {
 bool RunProgramAndWait(const wxString& commandLine, std::uint32_t timeoutMs, bool showWindow) {
     ProcessInformation info;
     if (!RunProgram(info, commandLine, showWindow)) return false;
-    const int wait = timeoutMs == kWaitForever || timeoutMs > static_cast<std::uint32_t>(INT32_MAX)
-                         ? -1
-                         : static_cast<int>(timeoutMs);
-    const bool ended = info.process.Wait(wait);
+    const bool ended = info.process.Wait(ToWaitMs(timeoutMs));
     CloseProcessHandles(info);
     return ended;
 }
@@ -151,10 +154,7 @@ bool CloseProcessWindows(platform::ProcessId processId, std::uint32_t timeoutMs)
         }
     }
     if (found == 0 || !windows.PostClose(found)) return false;
-    const int wait = timeoutMs == kWaitForever || timeoutMs > static_cast<std::uint32_t>(INT32_MAX)
-                         ? -1
-                         : static_cast<int>(timeoutMs);
-    return platform::WaitForProcessEnd(processId, wait);
+    return platform::WaitForProcessEnd(processId, ToWaitMs(timeoutMs));
 }
 
 platform::WindowId FindTopWindow(const wxString& className, const wxString& windowName) {

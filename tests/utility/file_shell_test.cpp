@@ -81,11 +81,10 @@ TEST(GetShellIcon, AnswersALargeIconOrNone) {
 class RecordingOpener {
 public:
     RecordingOpener() {
-        const std::string script =
-            dir_.Write("opener", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
-                                     (dir_.Path() / "record.part").string() + "\"\nmv \"" +
-                                     (dir_.Path() / "record.part").string() + "\" \"" +
-                                     (dir_.Path() / "record").string() + "\"\n");
+        const std::string script = dir_.Write(
+            "opener", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                          (dir_.Path() / "record.new").string() + "\"\nmv \"" + (dir_.Path() / "record.new").string() +
+                          "\" \"" + (dir_.Path() / "record").string() + "\"\n");
         chmod(script.c_str(), 0755);
         previous_ = platform::SetDesktopOpener(Text(script));
     }

@@ -15,10 +15,10 @@ int main(int argc, char** argv) {
     platform::NamedMutexLock::SetFolders(wxString::FromUTF8(argv[3]), wxString::FromUTF8(argv[4]));
     utility::NamedMutex mutex(wxString::FromUTF8(argv[1]), argv[2][0] == '1');
     {
-        std::ofstream ready(std::string(argv[5]) + ".part");
+        std::ofstream ready(std::string(argv[5]) + ".new");
         ready << (mutex.AlreadyExisted() ? "existed" : "created");
     }
-    std::rename((std::string(argv[5]) + ".part").c_str(), argv[5]);
+    std::rename((std::string(argv[5]) + ".new").c_str(), argv[5]);
     std::this_thread::sleep_for(std::chrono::seconds(30));
     return 0;
 }
