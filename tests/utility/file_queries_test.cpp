@@ -1,7 +1,10 @@
 // Identity, nesting, access and type of paths; time-stamped folders; version
 // resources.
 
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
@@ -120,6 +123,18 @@ TEST(MakeTimestampedFolder, EveryCallMakesAFolderOfItsOwn) {
     EXPECT_TRUE(first.EndsWith("_0/")) << first;
     // In the same second the next number is taken; a new second starts at 0 again.
     EXPECT_TRUE(second.EndsWith(firstStamp == secondStamp ? "_1/" : "_0/")) << second;
+}
+
+TEST(MakeTimestampedFolder, CallersAtTheSameMomentGetFoldersOfTheirOwn) {
+    testsupport::TempDir dir;
+    const wxString base = Text(dir.Path());
+    constexpr int kCallers = 8;
+    std::vector<wxString> made(kCallers);
+    std::vector<std::thread> callers;
+    for (int i = 0; i < kCallers; ++i) callers.emplace_back([&, i] { made[i] = utility::MakeTimestampedFolder(base); });
+    for (std::thread& caller : callers) caller.join();
+    EXPECT_EQ(std::set<wxString>(made.begin(), made.end()).size(), static_cast<size_t>(kCallers));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), kCallers);
 }
 
 // A minimal version resource as a Windows program carries it: the block

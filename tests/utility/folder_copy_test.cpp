@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <thread>
 
 #include <boost/filesystem/operations.hpp>
 #include <gmock/gmock.h>
@@ -90,6 +91,20 @@ TEST(CopyFolder, RefusesDestinationsItMustNotTouch) {
     // The worker refuses a destination inside its source as well.
     EXPECT_FALSE(utility::CopyFolderContents(Text(tree.source) + "/", Text(tree.source / "sub") + "/", "", nullptr));
     EXPECT_EQ(Tree(tree.source), before);
+}
+
+TEST(CopyFolder, OfTwoCopiesRacingForOneNewDestinationOnlyOneTakesIt) {
+    SourceTree tree;
+    for (int round = 0; round < 20; ++round) {
+        const wxString destination = Text(tree.dir.Path() / ("race-" + std::to_string(round)));
+        const wxString source = Text(tree.source);
+        bool won[2] = {false, false};
+        std::thread first([&] { won[0] = utility::CopyFolder(source, destination, false, nullptr, ""); });
+        std::thread second([&] { won[1] = utility::CopyFolder(source, destination, false, nullptr, ""); });
+        first.join();
+        second.join();
+        EXPECT_NE(won[0], won[1]) << "round " << round;
+    }
 }
 
 TEST(CopyFolderContents, CancellationAfterTheFirstFileStopsWithExactlyOneCopied) {
