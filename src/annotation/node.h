@@ -301,7 +301,8 @@ public:
     bool RemoveChild(Node* child);
     // The parent's RemoveChild of this node; nothing without a parent.
     void Detach();
-    // Unlinks all children with one list notification 0x40000; deletes none.
+    // Unlinks all children with one list notification (Unlinked), also of an
+    // empty list; deletes none.
     void RemoveChildren();
     // The child sends 0x80000, is unlinked and deleted.
     bool DeleteChild(Node* child);
@@ -418,6 +419,9 @@ public:
     void ForwardChange(int code, Node* changed);
     void ForwardChanges(int code, const NodeList& changed);
 
+    // While batching, the changes forwarded from below are kept for the flush.
+    // A node that leaves the group (unlinked, moved elsewhere or deleted) takes
+    // its subtree's kept changes with it.
     void BeginBatch() { batching_ = true; }
     bool IsBatching() const { return batching_; }
     // Ends the batch and delivers the kept changes as lists, by ascending code.
@@ -491,13 +495,21 @@ protected:
         Set(mask, on);
         return previous;
     }
-    // Takes the child out of the list and clears its parent link.
-    void Unlink(Node* child);
+    // Takes the child out of the list and clears its parent link. The kept
+    // changes of its subtree leave the batches above it (see DropKeptChanges).
+    void Unlink(Node* child, const Node* destination = nullptr);
+    // RemoveChild of a node that goes on to `destination` (null: nowhere).
+    bool RemoveChildTowards(Node* child, const Node* destination);
     // The attachment shared by AddChild and InsertChild (neither calls the
     // other's override).
     bool Attach(Node* child, std::size_t index);
-    // Takes a node about to be deleted, and its subtree, out of the pending sets.
-    void RemovePendingSubtree(Node* changed);
+    // The nodes of the listed subtrees leave this node: this node and each
+    // ancestor that does not hold `destination` (null: every ancestor) forget
+    // the changes they keep for a flush from those nodes, which they neither
+    // own nor hear about any more once the nodes are gone.
+    void DropKeptChanges(const NodeList& leaving, const Node* destination);
+    // Takes the given nodes out of this node's pending sets.
+    void ForgetPending(const std::set<Node*>& nodes);
 
     Defaults* defaults_ = nullptr;
     std::string id_;

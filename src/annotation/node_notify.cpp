@@ -111,26 +111,54 @@ void Node::DeliverChanges(int code, const NodeList& changed) {
     }
 }
 
-void Node::RemovePendingSubtree(Node* changed) {
-    if (pending_.empty() || changed == nullptr) {
-        return;
-    }
-    // The node is still alive here (0x80000 comes before the deletion); its
-    // subtree is gathered from it and compared by address only, since pending
-    // entries may be nodes that no longer exist.
-    std::set<Node*> leaving;
-    NodeList stack{changed};
+namespace {
+
+// The nodes of the subtrees, compared by address only.
+std::set<Node*> SubtreesOf(const NodeList& roots) {
+    std::set<Node*> nodes;
+    NodeList stack(roots.begin(), roots.end());
     while (!stack.empty()) {
         Node* node = stack.back();
         stack.pop_back();
-        leaving.insert(node);
-        stack.insert(stack.end(), node->children_.begin(), node->children_.end());
+        if (node != nullptr && nodes.insert(node).second) {
+            const NodeList& children = node->GetChildren();
+            stack.insert(stack.end(), children.begin(), children.end());
+        }
     }
+    return nodes;
+}
+
+}  // namespace
+
+void Node::ForgetPending(const std::set<Node*>& nodes) {
     for (auto it = pending_.begin(); it != pending_.end();) {
-        for (Node* node : leaving) {
+        for (Node* node : nodes) {
             it->second.erase(node);
         }
         it = it->second.empty() ? pending_.erase(it) : std::next(it);
+    }
+}
+
+void Node::DropKeptChanges(const NodeList& leaving, const Node* destination) {
+    // A batch keeps bare pointers to the nodes below it until its flush. A node
+    // that leaves is no longer this group's to announce, and its new owner may
+    // destroy it before the flush; so every group that it leaves forgets it and
+    // its subtree. Groups that hold the destination keep the node below them
+    // and keep its changes; their ancestors hold it too, so the walk stops there.
+    std::set<Node*> nodes;
+    bool gathered = false;
+    for (Node* group = this; group != nullptr; group = group->parent_) {
+        if (destination != nullptr && group->Contains(destination)) {
+            break;
+        }
+        if (group->pending_.empty()) {
+            continue;
+        }
+        if (!gathered) {
+            nodes = SubtreesOf(leaving);
+            gathered = true;
+        }
+        group->ForgetPending(nodes);
     }
 }
 
@@ -138,9 +166,9 @@ void Node::ForwardChange(int code, Node* changed) {
     if (IsBlocked(code)) {
         return;
     }
-    if (code == Deleting) {
+    if (code == Deleting && !pending_.empty()) {
         // A node about to be deleted must not be delivered later by a flush.
-        RemovePendingSubtree(changed);
+        ForgetPending(SubtreesOf(NodeList{changed}));
     }
     if (!batching_ || code == Deleting) {
         DeliverChange(code, changed);
@@ -153,14 +181,13 @@ void Node::ForwardChanges(int code, const NodeList& changed) {
     if (IsBlocked(code)) {
         return;
     }
-    if (code == Deleting) {
-        for (Node* node : changed) {
-            RemovePendingSubtree(node);
-        }
+    if (code == Deleting && !pending_.empty()) {
+        ForgetPending(SubtreesOf(changed));
     }
     if (!batching_ || code == Deleting) {
         DeliverChanges(code, changed);
-    } else {
+    } else if (!changed.empty()) {
+        // An empty list leaves nothing to deliver at the flush.
         pending_[code].insert(changed.begin(), changed.end());
     }
 }

@@ -20,7 +20,9 @@ bool Node::Attach(Node* child, std::size_t index) {
     if (child == nullptr || child->parent_ == this || index > children_.size() || child->Contains(this)) {
         return false;
     }
-    child->Detach();
+    if (child->parent_ != nullptr) {
+        child->parent_->RemoveChildTowards(child, this);
+    }
     // Unlinking from the old parent may have run listeners; never index past the end.
     index = std::min(index, children_.size());
     child->parent_ = this;
@@ -31,21 +33,24 @@ bool Node::Attach(Node* child, std::size_t index) {
     return true;
 }
 
-void Node::Unlink(Node* child) {
+void Node::Unlink(Node* child, const Node* destination) {
     const auto it = std::find(children_.begin(), children_.end(), child);
     if (it != children_.end()) {
+        DropKeptChanges(NodeList{child}, destination);
         children_.erase(it);
         child->parent_ = nullptr;
     }
 }
 
-bool Node::RemoveChild(Node* child) {
+bool Node::RemoveChild(Node* child) { return RemoveChildTowards(child, nullptr); }
+
+bool Node::RemoveChildTowards(Node* child, const Node* destination) {
     if (!IsChild(child)) {
         return false;
     }
     child->Notify(Unlinked);
     if (child->parent_ == this) {
-        Unlink(child);
+        Unlink(child, destination);
         child->InvalidateGeometry();
     }
     return true;
@@ -58,12 +63,12 @@ void Node::Detach() {
 }
 
 void Node::RemoveChildren() {
-    if (children_.empty()) {
-        return;
-    }
+    // One list notification, even of an empty list: the caller asked for the
+    // list to be emptied and the listeners hear that it was.
     const NodeList unlinked = children_;
     DeliverChanges(Unlinked, unlinked);
     const NodeList remaining = children_;
+    DropKeptChanges(remaining, nullptr);
     children_.clear();
     for (Node* child : remaining) {
         child->parent_ = nullptr;
