@@ -27,8 +27,8 @@
 
 namespace proc2d {
 
-// Which of the colour maps (3, 20051), (3, 20052), (3, 20049), (3, 20050),
-// in this order, were switched on.
+// Which of the colour maps 1, 2, 3 and 4 of the adjustment step, in this
+// order, were switched on.
 using ColorMapFlags = std::array<bool, 4>;
 // The colour table those maps stand for: 1, 2, 3, 4 for the first one on, else 0.
 int ColorTableForMaps(const ColorMapFlags& flags);

@@ -6,15 +6,16 @@
 
 #include "proc2d/image_processor.h"
 #include "proc2d/image_processor_internal.h"
+#include "wessomar/ids.h"
 
 namespace proc2d {
 
 namespace {
-constexpr int kLocalKind0 = 0;
-constexpr int kLocalKind1 = 1;
-constexpr int kParameterWidth = 0;
-constexpr int kParameterHeight = 1;
-constexpr int kParameterZoom = 2;
+constexpr int kLocalKind0 = WSM_LOCAL_CONTRAST_WINDOW;
+constexpr int kLocalKind1 = WSM_LOCAL_MAGNIFIER;
+constexpr int kParameterWidth = WSM_LOCAL_WIDTH;
+constexpr int kParameterHeight = WSM_LOCAL_HEIGHT;
+constexpr int kParameterZoom = WSM_LOCAL_ZOOM;
 }  // namespace
 
 int ImageProcessor::CreateLocal(int kind, int width, int height, int index) {
