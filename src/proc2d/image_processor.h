@@ -18,7 +18,7 @@
 #include <wx/image.h>
 #include <wx/string.h>
 
-#include "platform/bitmap.h"
+#include "proc2d/library_bitmap.h"
 #include "proc2d/bitmap_bits.h"
 #include "proc2d/color_table.h"
 #include "proc2d/histogram_picture.h"
@@ -142,7 +142,7 @@ public:
     const ImageInformation& GetImageInformation() const { return information_; }
 
     // Processed bitmaps.
-    platform::BitmapHandle GetProcessedBitmap(int handle);
+    BitmapHandle GetProcessedBitmap(int handle);
     bool FetchProcessedBitmap(BitmapBits& bits, int index);
     wxImage GetPlainImage(int handle);
     bool GetColorTableImage(wxImage& image, int index);
@@ -172,7 +172,7 @@ public:
     void DestroyLocal(int local);
     bool GetLocalParameterRange(int local, int parameter, int& minimum, int& maximum);
     bool SetLocalParameter(int local, int parameter, int value);
-    platform::BitmapHandle ExecuteLocal(int local, int x, int y, int* first, int* second);
+    BitmapHandle ExecuteLocal(int local, int x, int y, int* first, int* second);
     int GetLocal0();
     int GetLocal0ForFrame(int frameIndex);
     int GetLocal1();

@@ -39,7 +39,7 @@ bool ImageProcessor::SetLocalParameter(int local, int parameter, int value) {
     return GetProcessingDLL()->LocalProcessor2DSetParameter(local, parameter, value) != 0;
 }
 
-platform::BitmapHandle ImageProcessor::ExecuteLocal(int local, int x, int y, int* first, int* second) {
+BitmapHandle ImageProcessor::ExecuteLocal(int local, int x, int y, int* first, int* second) {
     if (!IsLibraryBound()) return nullptr;
     return GetProcessingDLL()->LocalProcessor2DExecute(local, x, y, first, second);
 }
@@ -139,7 +139,7 @@ bool ImageProcessor::SetZoom(int zoom) {
 bool ImageProcessor::RenderLocalPlain(int local, int x, int y, int* first, int* second, wxBitmap& out) {
     BitmapBits bits;
     wxImage image;
-    platform::BitmapHandle bitmap = ExecuteLocal(local, x, y, first, second);
+    BitmapHandle bitmap = ExecuteLocal(local, x, y, first, second);
     if (bitmap != nullptr && bits.Attach(bitmap)) BitmapToImage(bits, image);
     bits.Release();
     // Nothing from the library leaves an invalid bitmap; the call still succeeds.
@@ -150,7 +150,7 @@ bool ImageProcessor::RenderLocalPlain(int local, int x, int y, int* first, int* 
 bool ImageProcessor::RenderLocalColorTable(int local, int x, int y, int* first, int* second, wxBitmap& out) {
     detail::ColorMapsOff mapsOff(*this, -1);
     BitmapBits bits;
-    platform::BitmapHandle bitmap = ExecuteLocal(local, x, y, first, second);
+    BitmapHandle bitmap = ExecuteLocal(local, x, y, first, second);
     if (bitmap == nullptr || !bits.Attach(bitmap)) return false;
     wxImage image;
     if (!MapThroughColorTable(bits, mapsOff.Flags(), image)) return false;

@@ -24,7 +24,7 @@ constexpr int kNegative = WSM_ALGO_NEGATIVE;
 
 // --- bitmaps ----------------------------------------------------------------
 
-platform::BitmapHandle ImageProcessor::GetProcessedBitmap(int handle) {
+BitmapHandle ImageProcessor::GetProcessedBitmap(int handle) {
     if (!IsLibraryBound()) return nullptr;
     return GetProcessingDLL()->ImageProcessor2DGetProcessedHBITMAP(handle);
 }
@@ -32,14 +32,14 @@ platform::BitmapHandle ImageProcessor::GetProcessedBitmap(int handle) {
 bool ImageProcessor::FetchProcessedBitmap(BitmapBits& bits, int index) {
     int handle = 0;
     if (!HandleAt(index, handle) || !IsLibraryBound()) return false;
-    platform::BitmapHandle bitmap = GetProcessedBitmap(handle);
+    BitmapHandle bitmap = GetProcessedBitmap(handle);
     if (bitmap == nullptr) return false;
     return bits.Attach(bitmap);
 }
 
 wxImage ImageProcessor::GetPlainImage(int handle) {
     BitmapBits bits;
-    platform::BitmapHandle bitmap = GetProcessedBitmap(handle);
+    BitmapHandle bitmap = GetProcessedBitmap(handle);
     if (bitmap == nullptr || !bits.Attach(bitmap)) return wxImage();
     wxImage image;
     if (!BitmapToImage(bits, image)) return wxImage();
