@@ -13,7 +13,7 @@ namespace proc2d {
 namespace detail {
 
 void TraceError(int line, const std::string& text) {
-    TraceLog::Formatter("src\\proc2d\\image_processor", line, 0, 4)("%s", text.c_str());
+    TraceLog::Formatter("src\\proc2d\\image_processor", line, TraceLog::Id::NONE, TraceLog::ERROR)("%s", text.c_str());
 }
 
 }  // namespace detail
