@@ -132,18 +132,9 @@ ImageProcessor::ImageProcessor(const wxString& imagePath) : imagePath_(imagePath
     Init();
 }
 
-void ImageProcessor::Init() {
-    isodensity_ = std::make_unique<IsodensityDots>(this);
-    monochrome_ = true;
-    extremeMarking_ = false;
-    isodensityActive_ = false;
-    reliefMode_ = false;
-    reliefWidth_ = 0;
-    reliefHeight_ = 0;
-    local0Size_ = 400;
-    local1Size_ = 500;
-    zoom_ = 150;
-}
+// The fields' defaults are their initialisers in the class; what is left to
+// do is what needs the processor itself.
+void ImageProcessor::Init() { isodensity_ = std::make_unique<IsodensityDots>(this); }
 
 ImageProcessor::~ImageProcessor() {
     isodensity_.reset();

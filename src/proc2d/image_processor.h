@@ -196,6 +196,8 @@ public:
     bool GetReliefImage(wxImage& image);
 
 private:
+    // Makes the isodensity marks bound to this processor; every other field
+    // starts at its initialiser below.
     void Init();
     // The processor of an index (-1 = main); false for an index outside the frames.
     bool HandleAt(int index, int& handle) const;
