@@ -95,7 +95,7 @@ std::string FrameText(const char* text, int frame) {
 }  // namespace
 
 bool HasDefaultWindow(int code) {
-    return code == 88 || code == 89;
+    return code == 'X' || code == 'Y';
 }
 
 bool GetDefaultWindow(int code, int& brightness, int& contrast, int& gamma) {
