@@ -1,7 +1,9 @@
-# The shapes and the measurements over them: lines, perpendicular lines,
-# angles, landmarks and the measured shapes with their value labels. Uses the
-# recording graphics context and the pixel probes of the drawing tests. Needs
-# the X display (fonts, the measuring context, memory bitmaps).
+# The shapes and the measurements over them: closed outlines, texts, point
+# lists, curves, the canal and the implant, lines, perpendicular lines, angles,
+# landmarks and the measured shapes with their value labels. Geometry is checked
+# on the shapes themselves, drawing through the recording graphics context and
+# through pixel probes on the viewer's own drawing path. Needs the X display
+# (fonts, the measuring context, memory bitmaps).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ANNOTATION_SHAPES_CAIRO REQUIRED IMPORTED_TARGET cairo)
 
