@@ -14,6 +14,8 @@
 #include "annotation/measurements/measurement_angle.h"
 #include "annotation/measurements/measurement_line.h"
 #include "annotation/measurements/measurement_ortho_line.h"
+#include "annotation/measurements/measurement_poly_line.h"
+#include "annotation/measurements/value_label.h"
 #include "annotation/shapes_test_support.h"
 
 using namespace annotation;
@@ -279,6 +281,89 @@ TEST(MeasurementAngle, DegenerateAnglesMeasureZeroAndDrawNoLabel) {
     RenderOnto(closed, gc);
     ASSERT_EQ(gc.Count(Op::kText), 1);
     EXPECT_EQ(Texts(gc)[0].text, std::string("0.0 ") + kDegree);
+}
+
+namespace {
+
+MeasurementPolyLine* PolyThrough(std::initializer_list<Point> points) {
+    auto* poly = new MeasurementPolyLine;
+    poly->SetStyle(Pen(1));
+    for (const Point& p : points) poly->AppendPoint(p);
+    return poly;
+}
+
+}  // namespace
+
+TEST(MeasurementPolyLine, SegmentsRoundedHalfUpAndTheWholeUnrounded) {
+    std::unique_ptr<MeasurementPolyLine> poly(PolyThrough({Point(0, 0), Point(10, 0), Point(10, 10.04)}));
+    EXPECT_TRUE(poly->Has(Node::FlagPolyline));
+    EXPECT_EQ(poly->GetAttribute("automeasurement"), "no");
+    EXPECT_EQ(poly->GetUnit(), Measurement::kUnitMillimetres);
+    poly->SetLabel("P");
+    EXPECT_NEAR(poly->GetValue(true), 20.04, 1e-12);
+    EXPECT_DOUBLE_EQ(poly->GetValue(true, 0), 10.0);
+    EXPECT_DOUBLE_EQ(poly->GetValue(true, 1), 10.0);
+    EXPECT_DOUBLE_EQ(poly->GetValue(true, 2), 0.0);  // no point 3
+    EXPECT_DOUBLE_EQ(poly->GetValue(true, -2), 0.0);
+    EXPECT_EQ(poly->GetDescription().utf8_string(), "P = 20.0");
+    RecordingContext gc;
+    RenderOnto(*poly, gc);
+    const auto texts = Texts(gc);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].text, "10.0");
+    EXPECT_EQ(texts[1].text, "10.0");
+    const Point first = GetLabelPosition(Point(0, 0), Point(10, 0), 1, gc.lineHeight);
+    EXPECT_NEAR(texts[0].x, first.x, 1e-9);
+    EXPECT_NEAR(texts[0].y, first.y, 1e-9);
+
+    poly->SetCalibration(Calibration(0.1, 0.1));
+    EXPECT_NEAR(poly->GetValue(true), 2.004, 1e-12);
+    EXPECT_EQ(poly->GetDescription().utf8_string(), "P = 2.0 mm");
+    EXPECT_TRUE(poly->GetDrawnBoundingBox().Contains(poly->GetLabelRect()));
+
+    // Half up, where one decimal by the C library would round the tie down.
+    std::unique_ptr<MeasurementPolyLine> tie(PolyThrough({Point(0, 0), Point(2.5, 0)}));
+    tie->SetCalibration(Calibration(0.1, 0.1));
+    EXPECT_DOUBLE_EQ(tie->GetValue(true, 0), 0.3);
+    RecordingContext tieGc;
+    RenderOnto(*tie, tieGc);
+    ASSERT_EQ(tieGc.Count(Op::kText), 1);
+    EXPECT_EQ(Texts(tieGc)[0].text, "0.3");
+
+    std::unique_ptr<Node> clone(poly->Clone());
+    auto* copy = dynamic_cast<MeasurementPolyLine*>(clone.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NEAR(copy->GetValue(true), 2.004, 1e-12);
+    MeasurementPolyLine target;
+    target.Assign(*poly);
+    EXPECT_EQ(target.GetPointCount(), 3);
+    EXPECT_DOUBLE_EQ(target.GetCalibration().x, 0.1);
+}
+
+TEST(MeasurementPolyLine, FewPointsAndCoincidingPoints) {
+    std::unique_ptr<MeasurementPolyLine> empty(PolyThrough({}));
+    std::unique_ptr<MeasurementPolyLine> single(PolyThrough({Point(4, 4)}));
+    for (MeasurementPolyLine* poly : {empty.get(), single.get()}) {
+        EXPECT_EQ(poly->GetLabelRect(), Rect(0, 0, 0, 0));
+        EXPECT_DOUBLE_EQ(poly->GetValue(true), 0.0);
+        EXPECT_DOUBLE_EQ(poly->GetValue(true, 0), 0.0);
+        RecordingContext gc;
+        RenderOnto(*poly, gc);
+        EXPECT_EQ(gc.Count(Op::kText), 0);
+    }
+    EXPECT_EQ(single->GetDrawnBoundingBox(), PolyLine(*single).GetDrawnBoundingBox());
+
+    std::unique_ptr<MeasurementPolyLine> stacked(PolyThrough({Point(4, 4), Point(4, 4), Point(7, 8)}));
+    RecordingContext gc;
+    RenderOnto(*stacked, gc);
+    const auto texts = Texts(gc);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].text, "0.0");
+    EXPECT_EQ(texts[1].text, "5.0");
+    // The rectangle covers the labels of both segments.
+    const Rect labels = stacked->GetLabelRect();
+    EXPECT_TRUE(labels.Contains(GetSegmentLabelRect(*stacked, Point(4, 4), Point(4, 4), nullptr, "0.0")));
+    EXPECT_TRUE(labels.Contains(GetSegmentLabelRect(*stacked, Point(4, 4), Point(7, 8), nullptr, "5.0")));
 }
 
 namespace {
