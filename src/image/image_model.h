@@ -306,6 +306,8 @@ private:
     // The processor when the document is loaded (interface thread), else null.
     proc2d::ImageProcessor* Loaded() const;
     std::string SerializeContent(const wxSize& imageSize) const;
+    // Whether a rendering would draw any annotation at all.
+    bool HasVisibleAnnotations() const;
     bool NotifyIf(bool ok, bool notify, int code);
 
     std::atomic<bool> loaded_{false};

@@ -61,12 +61,27 @@ private:
     annotation::Node* owner_;
 };
 
+// A node that draws something of its own: a visible node without children
+// whose ancestors up to the content group are visible.
+class VisibleLeaf : public annotation::NodePred {
+public:
+    bool Matches(const annotation::Node& node) const override { return !node.HasChildren() && node.IsVisibleInTree(); }
+};
+
 }  // namespace
 
 bool ImageModel::HasAnnotations() const {
     // The loader thread fills the tree; until it is done the tree is not ours to read.
     if (loadRunning_.load(std::memory_order_acquire)) return false;
     return content_->HasChildren();
+}
+
+bool ImageModel::HasVisibleAnnotations() const {
+    const VisibleLeaf visibleLeaf;
+    for (const annotation::Node* child : content_->GetChildren()) {
+        if (child->AnyMatch(visibleLeaf)) return true;
+    }
+    return false;
 }
 
 annotation::Node* ImageModel::GetFrameNode(int frameIndex) {
@@ -170,7 +185,7 @@ bool ImageModel::RenderBitmap(wxBitmap& out, bool thumbnail, bool drawAnnotation
         if (q == 2) image = image.Mirror(true).Mirror(false);
         if (q == 3) image = image.Rotate90(false);
     }
-    const wxBitmap picture(image);
+    const wxBitmap picture(image, kBitmapDepth);
 
     const wxSize display = GetDisplaySize(forcePlain);
     double dw = display.x;
@@ -200,24 +215,40 @@ bool ImageModel::RenderBitmap(wxBitmap& out, bool thumbnail, bool drawAnnotation
         dw = std::trunc(dw);
     }
 
-    wxBitmap bitmap(static_cast<int>(dw), static_cast<int>(dh), kBitmapDepth);
+    const wxSize target(static_cast<int>(dw), static_cast<int>(dh));
+    canvas.SetScale(annotation::Point(s, s));
+    canvas.SetOffset(annotation::Point(0.0, 0.0));
+
+    // Nothing that the rendering does to the tree is announced.
+    MuteGuard rootMuted(root_);
+    MuteGuard contentMuted(content_);
+    if (drawAnnotations) ShowCurrentFrameNode();
+
+    // The picture already has the bitmap's size: it becomes the bitmap, and the
+    // annotations are drawn straight onto it (the viewer's case); otherwise it
+    // is drawn, scaled, into a new bitmap first.
+    const bool pictureFits = picture.IsOk() && picture.GetSize() == target && annotation::FuzzyEqual(s, 1.0);
+    if (pictureFits && !(drawAnnotations && HasVisibleAnnotations())) {
+        if (textsFlipped) {
+            AgainstMirrorVisitor flip;
+            content_->Accept(flip);
+        }
+        out = picture;
+        return true;
+    }
+    wxBitmap bitmap = pictureFits ? picture : wxBitmap(target.x, target.y, kBitmapDepth);
     if (!bitmap.IsOk()) return false;
     {
         wxMemoryDC memory(bitmap);
-        memory.SetBackground(*wxTRANSPARENT_BRUSH);
-        memory.Clear();
+        if (!pictureFits) {
+            memory.SetBackground(*wxTRANSPARENT_BRUSH);
+            memory.Clear();
+        }
         wxGCDC graphics(memory);
         annotation::DrawingContext context(graphics.GetGraphicsContext());
         context.SetHideHandles(true);
-        context.DrawBitmap(picture, 0.0, 0.0, dw, dh);
-
-        canvas.SetScale(annotation::Point(s, s));
-        canvas.SetOffset(annotation::Point(0.0, 0.0));
-
-        MuteGuard rootMuted(root_);
-        MuteGuard contentMuted(content_);
+        if (!pictureFits) context.DrawBitmap(picture, 0.0, 0.0, dw, dh);
         if (drawAnnotations) {
-            ShowCurrentFrameNode();
             ContentOnCanvas moved(canvas, content_, root_);
             canvas.Render(context);
         }
