@@ -6,8 +6,8 @@
 //
 // AWAITING THE ANNOTATION XML READER AND WRITER: until they join the tree, the
 // built-in implementation writes a "group" element that carries only the
-// image size ("width" and "height") and the group's own id, label and
-// transform, reads nothing (answers true and leaves the content group as it
+// group's own id and label and the image size ("width" and "height"), reads
+// nothing (answers true and leaves the content group as it
 // is) and flips no text. Wiring the real reader and writer means replacing
 // the three functions of BuiltInAnnotationIo in annotation_io.cpp:
 //   WriteGroup: annotation::Writer(width, height), content.Accept(writer),

@@ -287,7 +287,8 @@ public:
     // The annotation document of the content group; the path is not used.
     std::string SerializeAnnotations(const wxString& path) const;
     // Replaces the content group's children by those of an annotation
-    // document; false (nothing changed) without a root element or a "group".
+    // document; false (nothing changed) without a root element or a "group",
+    // or for a text nested deeper than any annotation document.
     bool LoadAnnotations(const std::string& text);
     // The library's pixel spacing becomes the stored calibration when the
     // stored one is not valid or not in force; every measurement gets it.

@@ -10,7 +10,8 @@
 // member whose name is absolute, holds a ".." element, a drive prefix or a
 // backslash, or would be written through a symbolic link (or is one) is not
 // written, and the bytes and members unpacked are counted while inflating and
-// limited.
+// limited. (The toolkit drops a leading separator while reading, so an
+// absolute name arrives relative and can only land below the folder.)
 
 #include <cstdint>
 #include <vector>

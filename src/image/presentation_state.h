@@ -36,8 +36,9 @@ struct PresentationState {
     void ClearFlags();
 };
 
-// Fills the record from the text: false when the text is not XML or has no
-// root element (the record is then unchanged); true otherwise, also without
+// Fills the record from the text: false when the text is not XML, is nested
+// deeper than any presentation state (XmlNestingWithin) or has no root
+// element (the record is then unchanged); true otherwise, also without
 // "presentation_state". Keys are compared whole and with case; a key given
 // twice is applied twice.
 bool ReadPresentationState(const std::string& text, PresentationState& record);

@@ -64,6 +64,9 @@ public:
     std::vector<std::pair<double, double>> writes;
     std::vector<annotation::Calibration> readCalibrations;
     std::vector<std::string> readGroups;
+    // What the interface thread would have seen of this document while its annotations were read.
+    const ImageModel* watched = nullptr;
+    std::vector<bool> loadedDuringRead;
 
     std::unique_ptr<TiXmlElement> WriteGroup(annotation::Node& content, double width, double height) override {
         writes.emplace_back(width, height);
@@ -76,6 +79,7 @@ public:
     bool ReadGroup(const TiXmlElement& group, annotation::Node& content,
                    const annotation::Calibration& calibration) override {
         readCalibrations.push_back(calibration);
+        if (watched != nullptr) loadedDuringRead.push_back(watched->IsLoaded());
         TiXmlPrinter printer;
         printer.SetStreamPrinting();
         group.Accept(&printer);
@@ -226,9 +230,18 @@ TEST_F(Document, PackageGivesStateCalibrationProcessingAndAnnotations) {
     const std::string dicom = imagetest::WriteDicom(Path("source.dcm"), DicomImage());
     const std::string package = WritePackage("study.sendra", dicom);
 
-    LoadReceiver::Result result;
-    DocumentPtr document = LoadOnWorker(package, &result);
-    ASSERT_TRUE(result.done);
+    DocumentPtr document(new ImageModel);
+    document->SetPath(wxString::FromUTF8(package));
+    io.watched = document.get();
+    LoadReceiver receiver;
+    orvane::LoadTarget target(&receiver);
+    ASSERT_TRUE(orvane::LoadImageThread::Start(document, target));
+    ASSERT_TRUE(receiver.Wait(1));
+    ASSERT_TRUE(receiver.results[0].done);
+    EXPECT_EQ(receiver.results[0].loadId, document->GetLoadId());
+    // The document counted as loaded only after its annotations were read.
+    EXPECT_EQ(io.loadedDuringRead, std::vector<bool>{false});
+    EXPECT_TRUE(document->IsLoaded());
     EXPECT_EQ(document->GetTeeth(), (std::vector<std::string>{"3", "14"}));
     EXPECT_EQ(document->GetToothSurface(), "");
     EXPECT_EQ(document->GetAcquisitionDateTime().Format("%Y-%m-%d %H:%M:%S"), "2019-08-07 06:05:04");
