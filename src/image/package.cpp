@@ -23,6 +23,10 @@ namespace {
 
 constexpr wchar_t kSeparator = platform::kPathSeparator;
 constexpr std::size_t kCopyChunk = 64 * 1024;
+// Longer or deeper member names are refused: none of ours comes near them, and
+// every element of a name costs a test while unpacking.
+constexpr std::size_t kMaxMemberNameLength = 1024;
+constexpr std::size_t kMaxMemberDepth = 32;
 // Attempts at a fresh unpack folder before giving up.
 constexpr int kUnpackFolderAttempts = 16;
 
@@ -141,13 +145,14 @@ private:
 wxString GetPackageFolder(const wxString& name) { return utility::GetLocalDataFolder(name); }
 
 bool IsSafeMemberName(const wxString& name) {
-    if (name.empty() || name[0] == '/') return false;
+    if (name.empty() || name[0] == '/' || name.length() > kMaxMemberNameLength) return false;
     for (wxUniChar c : name) {
         if (c == '\\' || c < 0x20 || c == 0x7F) return false;
     }
     // A drive prefix ("C:"), also in front of a relative name.
     if (name.length() >= 2 && name[1] == ':' && wxIsalpha(name[0])) return false;
     const wxArrayString elements = wxStringTokenize(name, "/", wxTOKEN_RET_EMPTY_ALL);
+    if (elements.size() > kMaxMemberDepth) return false;
     for (const wxString& element : elements) {
         if (element == "." || element == "..") return false;
     }

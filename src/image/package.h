@@ -52,7 +52,7 @@ bool UnzipPackage(const wxString& archive, const wxString& folder, std::vector<w
 
 // Whether a member name may be written below a folder: relative, in "/"
 // form, without "." or ".." elements, backslashes, drive prefixes or control
-// characters.
+// characters, at most 1024 characters long and 32 elements deep.
 bool IsSafeMemberName(const wxString& name);
 
 // The files of an unpacked package.

@@ -142,6 +142,16 @@ TEST_F(Package, HostileMembersAreNotWrittenAndTheOthersAre) {
          true},
         {"backslashes", {{"..\\outside.txt", "evil"}}, "", "", nullptr},
         {"drive prefix", {{"C:outside.txt", "evil"}}, "", "", nullptr},
+        {"too deep",
+         {{[] {
+               std::string deep;
+               for (int i = 0; i < 40; ++i) deep += "d/";
+               return deep + "outside.txt";
+           }(),
+           "deep"}},
+         "",
+         "",
+         nullptr},
         {"link member and a member through it",
          {{"link", Root().string(), false, 0120777}, {"link/outside.txt", "evil"}},
          "",
