@@ -118,32 +118,50 @@ boost::shared_ptr<orvane::ImageModel> OpenOnWorker(wxBitmap& picture) {
     return document;
 }
 
+// The library's own load of the file and one processed bitmap, through its C
+// entry points (the reference).
+void LibraryLoadAndOneProcessedBitmap() {
+    proc2d::ProcessingDLL* dll = proc2d::ImageProcessor::GetProcessingDLL();
+    const int handle = dll->ImageProcessor2DCreate();
+    if (handle == 0 || dll->ImageProcessor2DLoadImage(handle, DicomPath().c_str()) == 0) std::abort();
+    WsmBitmap bitmap = dll->ImageProcessor2DGetProcessedHBITMAP(handle);
+    if (bitmap == nullptr) std::abort();
+    benchmark::DoNotOptimize(bitmap->info.bmWidth);
+    bitmap->release(bitmap);
+    dll->ImageProcessor2DDestroy(handle);
+}
+
+double Milliseconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The counter ratio_to_library compares with the reference run between the
+// iterations, so both see the same load of a shared machine.
 void BM_Open_DocumentToFirstPicture(benchmark::State& state) {
     DicomPath();
+    double document = 0;
+    double reference = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         wxBitmap picture;
-        auto document = OpenOnWorker(picture);
+        auto opened = OpenOnWorker(picture);
         benchmark::DoNotOptimize(picture.GetWidth());
+        document += Milliseconds(std::chrono::steady_clock::now() - start);
         state.PauseTiming();
-        document.reset();
+        opened.reset();
         orvane::WaitForLoads(std::chrono::seconds(30));
+        const auto referenceStart = std::chrono::steady_clock::now();
+        LibraryLoadAndOneProcessedBitmap();
+        reference += Milliseconds(std::chrono::steady_clock::now() - referenceStart);
         state.ResumeTiming();
     }
+    state.counters["ratio_to_library"] = reference > 0 ? document / reference : 0.0;
 }
 BENCHMARK(BM_Open_DocumentToFirstPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Open_LibraryLoadAndOneProcessedBitmap(benchmark::State& state) {
-    const std::string path = DicomPath();
-    proc2d::ProcessingDLL* dll = proc2d::ImageProcessor::GetProcessingDLL();
-    for (auto _ : state) {
-        const int handle = dll->ImageProcessor2DCreate();
-        if (handle == 0 || dll->ImageProcessor2DLoadImage(handle, path.c_str()) == 0) std::abort();
-        WsmBitmap bitmap = dll->ImageProcessor2DGetProcessedHBITMAP(handle);
-        if (bitmap == nullptr) std::abort();
-        benchmark::DoNotOptimize(bitmap->info.bmWidth);
-        bitmap->release(bitmap);
-        dll->ImageProcessor2DDestroy(handle);
-    }
+    DicomPath();
+    for (auto _ : state) LibraryLoadAndOneProcessedBitmap();
 }
 BENCHMARK(BM_Open_LibraryLoadAndOneProcessedBitmap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
