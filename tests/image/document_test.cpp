@@ -396,7 +396,11 @@ TEST_F(Document, ListenersAndParameterOperations) {
         EXPECT_TRUE(a->SetMirror(true, true));
         EXPECT_TRUE(a->Rotate90(false));  // no notification asked for
         EXPECT_TRUE(a->SetAdjustment(ImageModel::kBrightness, true, 10, true));
-        EXPECT_EQ(listener.codes, (std::vector<int>{6, 6, 4, 8}));
+        EXPECT_EQ(a->GetAdjustmentParameter(ImageModel::kBrightness), 10);
+        EXPECT_TRUE(a->ResetXray(true));  // back to the image's default window
+        EXPECT_EQ(a->GetAdjustmentParameter(ImageModel::kBrightness), 0);
+        EXPECT_TRUE(a->IsAdjustmentEnabled(ImageModel::kBrightness));
+        EXPECT_EQ(listener.codes, (std::vector<int>{6, 6, 4, 8, 8}));
         EXPECT_EQ(a->GetOrientationAngle(), 270);
     }
     // The listener went: neither document still knows it.
