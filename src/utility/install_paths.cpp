@@ -6,7 +6,7 @@
 #include <wx/utils.h>
 
 #include "platform/module.h"
-#include "platform/registry_read.h"
+#include "platform/registry.h"
 #include "platform/shell_folders.h"
 #include "utility/files.h"
 #include "utility/user_folders.h"
@@ -44,9 +44,10 @@ wxString AsFolder(const wxString& path) {
 // The value of the maker's key, expanded when of the expandable kind; false when absent.
 bool ReadMakerValue(const wxString& name, wxString& value) {
     if (!platform::RegistryKeyExists(platform::RegistryRoot::LocalMachine, kMakerKey)) return false;
-    platform::RegistryText text;
-    if (!platform::ReadRegistryText(platform::RegistryRoot::LocalMachine, kMakerKey, name, text)) return false;
-    value = text.expandable ? wxExpandEnvVars(text.text) : text.text;
+    platform::RegistryValue stored;
+    if (!platform::ReadRegistryValue(platform::RegistryRoot::LocalMachine, kMakerKey, name, stored)) return false;
+    value = stored.type == platform::RegistryValueType::ExpandString ? platform::ExpandEnvironmentText(stored.data)
+                                                                     : stored.data;
     return true;
 }
 
@@ -118,9 +119,9 @@ wxString GetTempDataFilePath() {
 
 wxString GetInstallFolder() {
     if (!platform::RegistryKeyExists(platform::RegistryRoot::LocalMachine, kInstallKey)) return wxString();
-    platform::RegistryText value;
-    platform::ReadRegistryText(platform::RegistryRoot::LocalMachine, kInstallKey, "InstallDir", value);
-    return AsFolder(value.text);  // not expanded
+    platform::RegistryValue value;
+    platform::ReadRegistryValue(platform::RegistryRoot::LocalMachine, kInstallKey, "InstallDir", value);
+    return AsFolder(value.data);  // not expanded
 }
 
 wxString GetDicomHelperLibraryPath() { return GetInstallFolder() + "fendrelo" + kSeparator + "fendrelo.dll"; }

@@ -9,7 +9,7 @@
 // cannot be determined comes back empty. Folders that end "in a separator"
 // end in exactly the platform's separator. Nothing is tested for existence or
 // created unless a function says so. The shell folders come from
-// platform/shell_folders.h, registry values from platform/registry_read.h.
+// platform/shell_folders.h, registry values from platform/registry.h.
 
 #include <wx/string.h>
 

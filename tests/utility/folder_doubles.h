@@ -8,7 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/registry_read.h"
+#include "harness/test_support.h"
+#include "platform/registry.h"
 #include "platform/shell_folders.h"
 
 namespace foldertest {
@@ -25,19 +26,36 @@ public:
     }
 };
 
-class FakeRegistry : public platform::RegistryReader {
+// Both registry roots in files of a folder of the test's own; Set makes the
+// key on the way, Clear starts both roots again with no keys.
+class ScopedRegistry {
 public:
-    // key -> (value name -> value)
-    std::map<wxString, std::map<wxString, platform::RegistryText>> keys;
-    bool KeyExists(platform::RegistryRoot root, const wxString& key) override {
-        return root == platform::RegistryRoot::LocalMachine && keys.count(key) > 0;
+    ScopedRegistry() { Clear(); }
+    ~ScopedRegistry() {
+        platform::SetRegistryFile(platform::RegistryRoot::LocalMachine, "");
+        platform::SetRegistryFile(platform::RegistryRoot::CurrentUser, "");
     }
-    bool ReadText(platform::RegistryRoot root, const wxString& key, const wxString& name,
-                  platform::RegistryText& value) override {
-        if (!KeyExists(root, key) || keys[key].count(name) == 0) return false;
-        value = keys[key][name];
-        return true;
+    ScopedRegistry(const ScopedRegistry&) = delete;
+    ScopedRegistry& operator=(const ScopedRegistry&) = delete;
+
+    void Set(const wxString& key, const wxString& name, const wxString& data, bool expandable = false) {
+        const auto root = platform::RegistryRoot::LocalMachine;
+        platform::CreateRegistryKey(root, key);
+        platform::WriteRegistryValue(
+            root, key, name,
+            {expandable ? platform::RegistryValueType::ExpandString : platform::RegistryValueType::String, data});
     }
+    void Clear() {
+        const std::string generation = std::to_string(++generation_);
+        platform::SetRegistryFile(platform::RegistryRoot::LocalMachine,
+                                  wxString::FromUTF8((dir_.Path() / ("machine" + generation)).string()));
+        platform::SetRegistryFile(platform::RegistryRoot::CurrentUser,
+                                  wxString::FromUTF8((dir_.Path() / ("user" + generation)).string()));
+    }
+
+private:
+    testsupport::TempDir dir_;
+    int generation_ = 0;
 };
 
 class ScopedEnv {

@@ -13,9 +13,9 @@
 
 namespace {
 
-using foldertest::FakeRegistry;
 using foldertest::FakeShellFolders;
 using foldertest::ScopedEnv;
+using foldertest::ScopedRegistry;
 using platform::ShellFolder;
 
 const wxString kMakerKey = "Software\\Classes\\Quorvel";
@@ -33,8 +33,7 @@ TEST(InstallPaths, TheProcessingFolderIsWhereTheBuildPutsTheLibrary) {
 TEST(InstallPaths, FoldersUnderTheShellFolders) {
     FakeShellFolders shell;
     platform::ScopedShellFolderSource scoped(&shell);
-    FakeRegistry registry;
-    platform::ScopedRegistryReader noRegistry(&registry);
+    ScopedRegistry noRegistry;
 
     // Nothing answers: every path that needs a shell folder is empty.
     EXPECT_EQ(utility::GetProcessingFolder(), "");
@@ -76,13 +75,12 @@ TEST(InstallPaths, RegistryValues) {
     FakeShellFolders shell;
     shell.folders = {{ShellFolder::LocalAppData, "/local"}, {ShellFolder::CommonAppData, "/common"}};
     platform::ScopedShellFolderSource scoped(&shell);
-    FakeRegistry registry;
-    platform::ScopedRegistryReader reader(&registry);
+    ScopedRegistry registry;
     ScopedEnv env("BRINVALE_TEST_DATA", "/expanded");
 
-    registry.keys[kMakerKey]["AppDataPath"] = {"/maker/data", false};
-    registry.keys[kMakerKey]["DocumentsPath"] = {"$BRINVALE_TEST_DATA/documents/", true};
-    registry.keys[kInstallKey]["InstallDir"] = {"/opt/hembrock", false};
+    registry.Set(kMakerKey, "AppDataPath", "/maker/data");
+    registry.Set(kMakerKey, "DocumentsPath", "%BRINVALE_TEST_DATA%/documents/", true);
+    registry.Set(kInstallKey, "InstallDir", "/opt/hembrock");
     EXPECT_EQ(utility::GetAppDataPath(), "/maker/data/");
     EXPECT_EQ(utility::GetCommonAppDataPath(), "/maker/data/");
     EXPECT_EQ(utility::GetDocumentsPath(), "/expanded/documents/");
@@ -91,14 +89,15 @@ TEST(InstallPaths, RegistryValues) {
     EXPECT_EQ(utility::GetThirdPartyLicensesPath(), "/opt/hembrock/thirdparty-licenses.html");
 
     // Present but empty stays empty; the install value is taken as it is.
-    registry.keys[kMakerKey]["AppDataPath"] = {"", false};
-    registry.keys[kInstallKey]["InstallDir"] = {"$BRINVALE_TEST_DATA", true};
+    registry.Set(kMakerKey, "AppDataPath", "");
+    registry.Set(kInstallKey, "InstallDir", "%BRINVALE_TEST_DATA%", true);
     EXPECT_EQ(utility::GetAppDataPath(), "");
-    EXPECT_EQ(utility::GetInstallFolder(), "$BRINVALE_TEST_DATA/");
+    EXPECT_EQ(utility::GetInstallFolder(), "%BRINVALE_TEST_DATA%/");
 
     // A key without the value falls back as without the key.
-    registry.keys[kMakerKey].clear();
-    registry.keys[kInstallKey].clear();
+    registry.Clear();
+    platform::CreateRegistryKey(platform::RegistryRoot::LocalMachine, kMakerKey);
+    platform::CreateRegistryKey(platform::RegistryRoot::LocalMachine, kInstallKey);
     EXPECT_EQ(utility::GetAppDataPath(), "/local/Velmora/");
     EXPECT_EQ(utility::GetInstallFolder(), "");
 }
