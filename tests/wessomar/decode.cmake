@@ -6,7 +6,7 @@ include(${CMAKE_SOURCE_DIR}/lib/wessomar/dependencies.cmake)
 set(wessomar_src ${CMAKE_SOURCE_DIR}/lib/wessomar/src)
 set(wessomar_decode_links
   DCMTK::dcmdata DCMTK::dcmjpeg DCMTK::dcmjpls DCMTK::dcmimgle DCMTK::oflog DCMTK::ofstd
-  ${WESSOMAR_OPENJPEG_LIBRARY} opencv_core opencv_imgproc opencv_imgcodecs ZLIB::ZLIB PNG::PNG JPEG::JPEG)
+  ${WESSOMAR_OPENJPEG_LIBRARY} opencv_core opencv_imgproc opencv_imgcodecs ZLIB::ZLIB PNG::PNG JPEG::JPEG TIFF::TIFF)
 add_library(wessomar_decode_testlib INTERFACE)
 target_include_directories(wessomar_decode_testlib INTERFACE ${wessomar_src} ${CMAKE_SOURCE_DIR}/lib/wessomar/include)
 target_include_directories(wessomar_decode_testlib SYSTEM INTERFACE ${WESSOMAR_OPENJPEG_INCLUDE} ${OpenCV_INCLUDE_DIRS})

@@ -36,6 +36,13 @@ unsigned char ToGrey(double value) {
 
 }  // namespace
 
+std::uint64_t LoadBytes(std::uint64_t pixels, std::uint64_t samples, std::uint64_t workingPerSample,
+                        std::uint64_t frames, std::uint64_t keptPerPixel, std::uint64_t fixed) {
+    const std::uint64_t working = SaturatingProduct(SaturatingProduct(pixels, samples), workingPerSample);
+    const std::uint64_t kept = SaturatingProduct(SaturatingProduct(pixels, keptPerPixel), frames);
+    return SaturatingSum(SaturatingSum(working, kept), fixed);
+}
+
 cv::Mat StoredValues(const std::uint8_t* raw, int rows, int columns, const MonochromeRules& rules) {
     const int bits = std::clamp(rules.bitsStored, 1, rules.bitsAllocated);
     const unsigned mask = bits >= 32 ? 0xffffffffu : ((1u << bits) - 1u);
@@ -47,8 +54,7 @@ cv::Mat StoredValues(const std::uint8_t* raw, int rows, int columns, const Monoc
         return out;
     }
     cv::Mat out(rows, columns, CV_16UC1);
-    StoreSamples(reinterpret_cast<const std::uint16_t*>(raw), out.ptr<std::uint16_t>(), count, rules.shift,
-                 mask, flip);
+    StoreSamples(reinterpret_cast<const std::uint16_t*>(raw), out.ptr<std::uint16_t>(), count, rules.shift, mask, flip);
     return out;
 }
 
@@ -153,7 +159,9 @@ std::vector<unsigned char> BuildDisplayLut(const MonochromeRules& rules, const c
 }
 
 std::string Trim(const std::string& text) {
-    auto padding = [](unsigned char c) { return c <= ' '; };
+    auto padding = [](unsigned char c) {
+        return c <= ' ';
+    };
     std::size_t begin = 0;
     std::size_t end = text.size();
     while (begin < end && padding(static_cast<unsigned char>(text[begin]))) {

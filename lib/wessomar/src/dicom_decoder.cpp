@@ -7,11 +7,15 @@
 #include <vector>
 
 #include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dccodec.h>
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcpixel.h>
+#include <dcmtk/dcmdata/dcistrmf.h>
+#include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmdata/dcpixseq.h>
+#include <dcmtk/dcmdata/dcpxitem.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 #include <dcmtk/dcmjpeg/djdecode.h>
 #include <dcmtk/dcmjpls/djdecode.h>
@@ -20,6 +24,7 @@
 #include "decode_common.h"
 #include "dicom_encapsulated.h"
 #include "dicom_structure.h"
+#include "raster_codecs.h"
 
 namespace wessomar::decode {
 
@@ -121,8 +126,8 @@ bool ReadPixelModule(DcmDataset& ds, PixelModule& m, std::string* why) {
         m.photometric = m.samples == 1 ? "MONOCHROME2" : "RGB";
     }
     static const char* const kGrey[] = {"MONOCHROME1", "MONOCHROME2", "PALETTE COLOR"};
-    static const char* const kColour[] = {"RGB",          "YBR_FULL",        "YBR_FULL_422", "YBR_PARTIAL_422",
-                                          "YBR_PARTIAL_420", "YBR_ICT", "YBR_RCT"};
+    static const char* const kColour[] = {"RGB",     "YBR_FULL", "YBR_FULL_422", "YBR_PARTIAL_422", "YBR_PARTIAL_420",
+                                          "YBR_ICT", "YBR_RCT"};
     const auto known = [&](const auto& list) {
         return std::any_of(std::begin(list), std::end(list), [&](const char* p) { return m.photometric == p; });
     };
@@ -187,8 +192,8 @@ bool ReadPalette(DcmDataset& ds, Palette& p, std::string* why) {
                             entries[0], first[0]) ||
         !ReadPaletteChannel(ds, DCM_GreenPaletteColorLookupTableDescriptor, DCM_GreenPaletteColorLookupTableData,
                             p.green, entries[1], first[1]) ||
-        !ReadPaletteChannel(ds, DCM_BluePaletteColorLookupTableDescriptor, DCM_BluePaletteColorLookupTableData,
-                            p.blue, entries[2], first[2])) {
+        !ReadPaletteChannel(ds, DCM_BluePaletteColorLookupTableDescriptor, DCM_BluePaletteColorLookupTableData, p.blue,
+                            entries[2], first[2])) {
         if (why != nullptr) {
             *why = "the palette colour lookup tables are missing or unreadable";
         }
@@ -231,9 +236,7 @@ struct SampleReader {
     }
 };
 
-inline std::uint8_t Clamp8(double v) {
-    return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
-}
+inline std::uint8_t Clamp8(double v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
 inline void StoreYbr(std::uint8_t* bgr, double y, double cb, double cr, bool partial) {
     if (partial) {
@@ -351,6 +354,101 @@ bool CodecCovered(E_TransferSyntax xfer) {
     }
 }
 
+// The bytes a load holds at its peak (see LoadBytes): DCMTK's copy of the
+// pixel data (or of the whole inflated dataset), the decoder's working memory
+// for one frame and a joined copy of its fragments, and the frames kept.
+std::uint64_t DicomLoadBytes(std::uint64_t rows, std::uint64_t columns, std::uint64_t samples,
+                             std::uint64_t bitsAllocated, bool colourOut, std::uint64_t framesKept, Encoding encoding,
+                             std::uint64_t pixelDataBytes, std::uint64_t inflatedBytes) {
+    const std::uint64_t bytes = std::max<std::uint64_t>(bitsAllocated / 8, 1);
+    std::uint64_t working = 0;
+    std::uint64_t held = inflatedBytes > 0 ? inflatedBytes : pixelDataBytes;
+    switch (encoding) {
+        case Encoding::Native:
+            break;
+        case Encoding::Rle:
+            working = bytes + 1;  // the frame and one decoded plane
+            held = SaturatingSum(held, pixelDataBytes);
+            break;
+        case Encoding::Jpeg2000:
+            working = 8 + bytes;  // OpenJPEG's 32-bit image and tile values, and the frame
+            held = SaturatingSum(held, pixelDataBytes);
+            break;
+        case Encoding::Codec:
+            working = 4 + bytes;  // the IJG coefficient buffers and the frame
+            held = SaturatingSum(held, pixelDataBytes);
+            break;
+    }
+    return LoadBytes(SaturatingProduct(rows, columns), samples, working, framesKept, colourOut ? 3 : bytes, held);
+}
+
+// Reads a file whose meta header names an explicit-VR syntax while its
+// dataset is written in implicit VR little endian: the meta header as it is,
+// the dataset as implicit VR. `pixelXfer` is the meta header's syntax, which
+// still says how the pixel data is encoded.
+bool LoadImplicitDespiteMeta(const std::string& path, DcmFileFormat& file, E_TransferSyntax& pixelXfer) {
+    DcmInputFileStream stream(OFFilename(path.c_str()));
+    if (stream.status().bad()) {
+        return false;
+    }
+    DcmMetaInfo* meta = file.getMetaInfo();
+    DcmDataset* dataset = file.getDataset();
+    if (meta == nullptr || dataset == nullptr) {
+        return false;
+    }
+    meta->transferInit();
+    const OFCondition metaRead = meta->read(stream, EXS_LittleEndianExplicit, EGL_noChange, DCM_MaxReadLength);
+    meta->transferEnd();
+    if (metaRead.bad()) {
+        return false;
+    }
+    OFString uid;
+    if (meta->findAndGetOFString(DCM_TransferSyntaxUID, uid).bad()) {
+        return false;
+    }
+    pixelXfer = DcmXfer(uid.c_str()).getXfer();
+    if (pixelXfer == EXS_Unknown) {
+        return false;
+    }
+    dataset->transferInit();
+    const OFCondition read = dataset->read(stream, EXS_LittleEndianImplicit, EGL_noChange, DCM_MaxReadLength);
+    dataset->transferEnd();
+    return read.good() || read == EC_EndOfStream;
+}
+
+// Decodes one frame of a DCMTK-coded syntax from its fragments, joined into
+// the only fragment of a sequence of its own: DCMTK's codecs look fragments
+// up by index from the head of the list, so a frame of many fragments (or a
+// late frame of many) would cost time in the square of their number.
+bool DecodeCodecFrame(E_TransferSyntax xfer, const std::vector<Fragment>& fragments, DcmItem& dataset,
+                      std::vector<std::uint8_t>& scratch, OFString& model, std::string* why) {
+    std::vector<std::uint8_t> joined;
+    const Fragment frame = Joined(fragments, joined);
+    auto* table = new DcmPixelItem(DcmTag(DCM_Item, EVR_OB));
+    auto* item = new DcmPixelItem(DcmTag(DCM_Item, EVR_OB));
+    DcmPixelSequence sequence(DcmTag(DCM_PixelSequenceTag, EVR_OB));
+    sequence.insert(table);
+    sequence.insert(item);
+    if (frame.size > 0 && item->putUint8Array(frame.data, static_cast<unsigned long>(frame.size)).bad()) {
+        if (why != nullptr) {
+            *why = "a compressed frame cannot be decoded";
+        }
+        return false;
+    }
+    joined.clear();
+    joined.shrink_to_fit();
+    Uint32 start = 1;
+    if (DcmCodecList::decodeFrame(DcmXfer(xfer), nullptr, &sequence, &dataset, 0, start, scratch.data(),
+                                  static_cast<Uint32>(scratch.size()), model)
+            .bad()) {
+        if (why != nullptr) {
+            *why = "a compressed frame cannot be decoded";
+        }
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void PrepareDicomToolkit() {
@@ -367,13 +465,32 @@ void PrepareDicomToolkit() {
 std::unique_ptr<DecodedImage> DecodeDicom(const std::string& path, int frame, const std::string& kindCode,
                                           std::string* why) {
     PrepareDicomToolkit();
-    if (!DicomStructureIsSafe(path, why)) {
+    DicomLayout layout;
+    if (!DicomStructureIsSafe(path, why, &layout)) {
         return nullptr;
     }
     DcmFileFormat file;
-    if (file.loadFile(OFFilename(path.c_str()), EXS_Unknown, EGL_noChange, DCM_MaxReadLength, ERM_autoDetect)
-            .bad()) {
-        return Refuse(why, "not a readable DICOM file");
+    E_TransferSyntax metaXfer = EXS_Unknown;
+    if (layout.implicitDespiteMeta) {
+        if (!LoadImplicitDespiteMeta(path, file, metaXfer)) {
+            return Refuse(why, "not a readable DICOM file");
+        }
+    } else {
+        // Weighed before DCMTK reads anything large: a deflated dataset is
+        // inflated whole as it is read.
+        if (layout.deflated && layout.rows > 0 && layout.columns > 0 && layout.bitsAllocated > 0) {
+            const std::uint64_t samples = std::max<std::uint64_t>(layout.samples, 1);
+            const std::uint64_t frames = std::max<std::uint64_t>(layout.frames, 1);
+            if (!WithinLoadBudget(DicomLoadBytes(layout.rows, layout.columns, samples, layout.bitsAllocated,
+                                                 samples > 1, frame < 0 ? frames : 2, Encoding::Native, 0,
+                                                 layout.inflatedBytes))) {
+                return Refuse(why, "the image needs more memory than a load may take");
+            }
+        }
+        if (file.loadFile(OFFilename(path.c_str()), EXS_Unknown, EGL_noChange, DCM_MaxReadLength, ERM_autoDetect)
+                .bad()) {
+            return Refuse(why, "not a readable DICOM file");
+        }
     }
     DcmDataset& ds = *file.getDataset();
     PixelModule m;
@@ -384,12 +501,11 @@ std::unique_ptr<DecodedImage> DecodeDicom(const std::string& path, int frame, co
         return Refuse(why, "no such frame");
     }
     DcmElement* element = nullptr;
-    if (ds.findAndGetElement(DCM_PixelData, element).bad() || element == nullptr ||
-        element->ident() != EVR_PixelData) {
+    if (ds.findAndGetElement(DCM_PixelData, element).bad() || element == nullptr || element->ident() != EVR_PixelData) {
         return Refuse(why, "the file holds no pixel data");
     }
     auto& pixelData = *OFstatic_cast(DcmPixelData*, element);
-    const E_TransferSyntax xfer = ds.getOriginalXfer();
+    const E_TransferSyntax xfer = layout.implicitDespiteMeta ? metaXfer : ds.getOriginalXfer();
     const Encoding encoding = EncodingOf(xfer);
     if (encoding == Encoding::Codec && !CodecCovered(xfer)) {
         return Refuse(why, "transfer syntax not covered");
@@ -407,6 +523,17 @@ std::unique_ptr<DecodedImage> DecodeDicom(const std::string& path, int frame, co
         packed422 ? static_cast<std::uint64_t>(m.rows) * static_cast<std::uint64_t>((m.columns + 1) / 2) * 4
                   : fullFrameBytes;
 
+    // Before any pixel data is read (DCMTK loads large values when asked).
+    const std::uint64_t pixelDataBytes =
+        pixelData.getLength() == DCM_UndefinedLength ? layout.pixelDataBytes : pixelData.getLength();
+    const std::uint64_t framesKept = frame < 0 ? m.frames : (frame > 0 && monochrome ? 2 : 1);
+    if (!WithinLoadBudget(DicomLoadBytes(static_cast<std::uint64_t>(m.rows), static_cast<std::uint64_t>(m.columns),
+                                         static_cast<std::uint64_t>(m.samples),
+                                         static_cast<std::uint64_t>(m.bitsAllocated), !monochrome, framesKept, encoding,
+                                         pixelDataBytes, layout.inflatedBytes))) {
+        return Refuse(why, "the image needs more memory than a load may take");
+    }
+
     Palette lookup;
     if (palette && !ReadPalette(ds, lookup, why)) {
         return nullptr;
@@ -415,6 +542,7 @@ std::unique_ptr<DecodedImage> DecodeDicom(const std::string& path, int frame, co
     // Where the frames come from.
     const std::uint8_t* nativeBase = nullptr;
     DcmPixelSequence* sequence = nullptr;
+    EncapsulatedFrames encapsulated;
     if (encoding == Encoding::Native) {
         const std::uint64_t length = pixelData.getLength();
         if (length < nativeFrameBytes * m.frames) {
@@ -436,79 +564,82 @@ std::unique_ptr<DecodedImage> DecodeDicom(const std::string& path, int frame, co
             return Refuse(why, "the pixel data cannot be read");
         }
     } else {
-        if (pixelData.getEncapsulatedRepresentation(xfer, nullptr, sequence).bad() || sequence == nullptr) {
+        E_TransferSyntax repXfer = xfer;
+        const DcmRepresentationParameter* repParameter = nullptr;
+        pixelData.getOriginalRepresentationKey(repXfer, repParameter);
+        if (pixelData.getEncapsulatedRepresentation(repXfer, repParameter, sequence).bad() || sequence == nullptr) {
             return Refuse(why, "the compressed pixel data cannot be read");
         }
-        if (sequence->card() < 2) {
-            return Refuse(why, "the encapsulated pixel data holds no fragment");
+        if (!ReadEncapsulated(*sequence, m.frames, encoding == Encoding::Jpeg2000, encapsulated, why)) {
+            return nullptr;
         }
-        if (m.frames > sequence->card() - 1) {
+        if (m.frames > encapsulated.fragments.size()) {
             return Refuse(why, "more frames than pixel data fragments");
         }
-        const bool dcmjpeg = xfer == EXS_JPEGProcess1 || xfer == EXS_JPEGProcess2_4 || xfer == EXS_JPEGProcess14 ||
-                             xfer == EXS_JPEGProcess14SV1;
-        if (dcmjpeg && !JpegFragmentsAreScannable(*sequence)) {
-            return Refuse(why, "a JPEG fragment with a marker sequence the decoder cannot scan");
+    }
+    const bool dcmjpeg = xfer == EXS_JPEGProcess1 || xfer == EXS_JPEGProcess2_4 || xfer == EXS_JPEGProcess14 ||
+                         xfer == EXS_JPEGProcess14SV1;
+    if (dcmjpeg) {
+        // Every frame is checked, whichever is asked for: a file with one
+        // such frame is refused as a whole.
+        std::vector<Fragment> fragments;
+        std::vector<std::uint8_t> joined;
+        for (std::uint32_t f = 0; f < m.frames; ++f) {
+            if (FrameFragments(encapsulated, f, fragments, nullptr) &&
+                !JpegFrameIsScannable(Joined(fragments, joined))) {
+                return Refuse(why, "a JPEG fragment with a marker sequence the decoder cannot scan");
+            }
         }
     }
 
     const FrameShape shape{m.rows, m.columns, m.samples, bytes};
-    Uint32 nextFragment = 0;
-    std::uint32_t lastCodecFrame = 0;
-    bool codecSequential = false;
     // The bytes of one frame, its colour model and sample layout.
     auto rawFrame = [&](std::uint32_t f, std::vector<std::uint8_t>& scratch, const std::uint8_t*& raw,
                         std::string& model, bool& planar, std::string* reason) -> bool {
         model = m.photometric;
         planar = m.planar == 1;
-        switch (encoding) {
-            case Encoding::Native:
-                raw = nativeBase + nativeFrameBytes * f;
-                return true;
-            case Encoding::Rle:
-            case Encoding::Jpeg2000: {
-                std::vector<Fragment> fragments;
-                const bool j2k = encoding == Encoding::Jpeg2000;
-                if (!FrameFragments(*sequence, m.frames, f, j2k, fragments, reason)) {
-                    return false;
-                }
-                const bool ok = j2k ? DecodeJpeg2000Frame(fragments, shape, scratch, reason)
-                                    : DecodeRleFrame(fragments, shape, scratch, reason);
-                if (!ok) {
-                    return false;
-                }
-                raw = scratch.data();
-                planar = false;
-                if (j2k && (model == "YBR_RCT" || model == "YBR_ICT")) {
-                    model = "RGB";  // the decoder undid the component transform
-                }
-                return true;
-            }
-            case Encoding::Codec: {
-                scratch.assign(static_cast<std::size_t>(fullFrameBytes + (fullFrameBytes & 1)), 0);
-                Uint32 start = codecSequential && f == lastCodecFrame + 1 ? nextFragment : 0;
-                OFString decompressedModel;
-                if (pixelData
-                        .getUncompressedFrame(&ds, f, start, scratch.data(), static_cast<Uint32>(scratch.size()),
-                                              decompressedModel)
-                        .bad()) {
-                    if (reason != nullptr) {
-                        *reason = "a compressed frame cannot be decoded";
-                    }
-                    return false;
-                }
-                codecSequential = true;
-                lastCodecFrame = f;
-                nextFragment = start;
-                raw = scratch.data();
-                planar = false;
-                if (!decompressedModel.empty()) {
-                    model = ToUpperAscii(Trim(decompressedModel.c_str()));
-                }
-                return true;
-            }
+        if (encoding == Encoding::Native) {
+            raw = nativeBase + nativeFrameBytes * f;
+            return true;
         }
-        return false;
+        std::vector<Fragment> fragments;
+        if (!FrameFragments(encapsulated, f, fragments, reason)) {
+            return false;
+        }
+        planar = false;
+        raw = scratch.data();
+        if (encoding == Encoding::Codec) {
+            std::vector<std::uint8_t> joined;
+            const Fragment whole = Joined(fragments, joined);
+            if (!JpegScansWithinBounds(JpegScanCount(whole.data, whole.size, kMaxJpegScans),
+                                       static_cast<std::uint64_t>(m.rows) * m.columns * m.samples)) {
+                if (reason != nullptr) {
+                    *reason = "a compressed frame has more scans than a load may decode";
+                }
+                return false;
+            }
+            scratch.assign(static_cast<std::size_t>(fullFrameBytes + (fullFrameBytes & 1)), 0);
+            raw = scratch.data();
+            OFString decompressedModel;
+            if (!DecodeCodecFrame(xfer, {whole}, ds, scratch, decompressedModel, reason)) {
+                return false;
+            }
+            if (!decompressedModel.empty()) {
+                model = ToUpperAscii(Trim(decompressedModel.c_str()));
+            }
+            return true;
+        }
+        const bool j2k = encoding == Encoding::Jpeg2000;
+        const bool ok = j2k ? DecodeJpeg2000Frame(fragments, shape, scratch, reason)
+                            : DecodeRleFrame(fragments, shape, scratch, reason);
+        if (!ok) {
+            return false;
+        }
+        raw = scratch.data();
+        if (j2k && (model == "YBR_RCT" || model == "YBR_ICT")) {
+            model = "RGB";  // the decoder undid the component transform
+        }
+        return true;
     };
 
     MonochromeRules rules;
