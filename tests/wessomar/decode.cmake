@@ -18,6 +18,7 @@ target_link_libraries(wessomar_decode_fixtures PUBLIC wessomar_decode_testlib DC
 
 brinvale_test(wessomar_decode_tests
   SOURCES decode_test.cpp decode_information_test.cpp decode_malformed_test.cpp decode_fuzz_test.cpp
+    decode_bounds_test.cpp
   LIBS wessomar_decode_fixtures wessomar_decode_testlib brinvale_tinyxml)
 target_compile_definitions(wessomar_decode_tests PRIVATE
   WESSOMAR_FUZZ_CORPUS="${CMAKE_CURRENT_SOURCE_DIR}/fuzz-corpus")

@@ -1,0 +1,326 @@
+// Small hostile files that declare huge images, repeat fragments or scans, or
+// hide long lengths: each load runs in a child process under an address-space
+// limit (the load budget above what the process already maps) and a CPU-time
+// limit, and must end refused or loaded, never killed. Real-size dental images
+// load under the same limits.
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <dcmtk/dcmdata/dcdatset.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+#include <zlib.h>
+
+#include "decode_common.h"
+#include "decoded_image.h"
+#include "harness/test_support.h"
+#include "wessomar/decode_fixtures.h"
+
+namespace {
+
+using decodetest::DicomSpec;
+using decodetest::Fragments;
+
+enum class Outcome { Refused, Loaded, Killed };
+
+std::uint64_t MappedBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmSize:", 0) == 0) {
+            return std::stoull(line.substr(7)) * 1024;
+        }
+    }
+    return 0;
+}
+
+// Loads every frame of `path` in a child process whose address space may grow
+// by the load budget and a margin for the toolkits' own buffers, with 60 s of CPU.
+Outcome LoadBounded(const std::string& path) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+#if !defined(__SANITIZE_ADDRESS__)
+        const rlim_t limit = MappedBytes() + wessomar::decode::kLoadBudgetBytes + (rlim_t{256} << 20);
+        const rlimit space{limit, limit};
+        setrlimit(RLIMIT_AS, &space);
+#endif
+        const rlimit cpu{60, 60};
+        setrlimit(RLIMIT_CPU, &cpu);
+        std::string why;
+        const auto image = wessomar::DecodeFile(path, -1, &why);
+        _exit(image ? 1 : (why.empty() ? 3 : 0));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+        return Outcome::Killed;
+    }
+    return WEXITSTATUS(status) == 1 ? Outcome::Loaded : Outcome::Refused;
+}
+
+const char* Name(Outcome o) { return o == Outcome::Refused ? "refused" : o == Outcome::Loaded ? "loaded" : "killed"; }
+
+std::string Be16(unsigned v) { return {static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF)}; }
+std::string Be32(unsigned v) { return Be16(v >> 16) + Be16(v & 0xFFFF); }
+std::string Le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
+std::string Le32(unsigned v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
+
+// A JPEG 2000 codestream of one empty tile declaring size x size, 8-bit RGB.
+std::string HugeCodestream(unsigned size) {
+    std::string siz =
+        Be16(0) + Be32(size) + Be32(size) + Be32(0) + Be32(0) + Be32(size) + Be32(size) + Be32(0) + Be32(0) + Be16(3);
+    for (int c = 0; c < 3; ++c) {
+        siz += std::string("\x07\x01\x01", 3);
+    }
+    const std::string cod = std::string("\x00\x00\x00\x01\x01\x05\x04\x04\x00\x01", 10);
+    std::string qcd = std::string("\x40", 1) + std::string(16, '\x40');
+    return std::string("\xFF\x4F\xFF\x51", 4) + Be16(static_cast<unsigned>(siz.size() + 2)) + siz + "\xFF\x52" +
+           Be16(static_cast<unsigned>(cod.size() + 2)) + cod + "\xFF\x5C" +
+           Be16(static_cast<unsigned>(qcd.size() + 2)) + qcd + "\xFF\x90" + Be16(10) + Be16(0) + Be32(0) +
+           std::string("\x00\x01", 2) + "\xFF\x93" + "\xFF\xD9";
+}
+
+// Raw deflate of `bytes` repeated `times` times after `head`.
+std::string Deflated(const std::string& head, const std::string& bytes, std::uint64_t times) {
+    z_stream z{};
+    deflateInit2(&z, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string out;
+    std::vector<unsigned char> buffer(1 << 16);
+    auto feed = [&](const std::string& in, int flush) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+        z.avail_in = static_cast<uInt>(in.size());
+        do {
+            z.next_out = buffer.data();
+            z.avail_out = static_cast<uInt>(buffer.size());
+            deflate(&z, flush);
+            out.append(reinterpret_cast<char*>(buffer.data()), buffer.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    };
+    feed(head, Z_NO_FLUSH);
+    for (std::uint64_t i = 0; i < times; ++i) {
+        feed(bytes, i + 1 == times ? Z_FINISH : Z_NO_FLUSH);
+    }
+    if (times == 0) {
+        feed("", Z_FINISH);
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+// Explicit VR little endian element headers.
+std::string Short(unsigned group, unsigned element, const char* vr, const std::string& value) {
+    return Le16(group) + Le16(element) + vr + Le16(static_cast<unsigned>(value.size())) + value;
+}
+std::string Long(unsigned group, unsigned element, const char* vr, unsigned length) {
+    return Le16(group) + Le16(element) + vr + Le16(0) + Le32(length);
+}
+std::string DeflatedPreamble() {
+    const std::string syntax = std::string("1.2.840.10008.1.2.1.99");
+    return std::string(128, '\0') + "DICM" + Short(0x0002, 0x0010, "UI", syntax);
+}
+std::string PixelModule(unsigned rows, unsigned columns, unsigned bits) {
+    return Short(0x0028, 0x0002, "US", Le16(1)) + Short(0x0028, 0x0004, "CS", "MONOCHROME2 ") +
+           Short(0x0028, 0x0010, "US", Le16(rows)) + Short(0x0028, 0x0011, "US", Le16(columns)) +
+           Short(0x0028, 0x0100, "US", Le16(bits)) + Short(0x0028, 0x0101, "US", Le16(bits)) +
+           Short(0x0028, 0x0102, "US", Le16(bits - 1)) + Short(0x0028, 0x0103, "US", Le16(0));
+}
+
+// A TIFF of one strip whose directory lies at `ifdAt`, declaring width x
+// height RGB samples of `bits` bits, deflate-compressed.
+std::string HugeTiff(unsigned width, unsigned height, unsigned bits, unsigned ifdAt) {
+    const std::string strip = Deflated("", std::string(64, '\0'), 1);
+    std::string file = std::string("II*\0", 4) + Le32(ifdAt);
+    const unsigned stripAt = 8;
+    file += strip;
+    file.resize(ifdAt, '\0');
+    auto entry = [](unsigned tag, unsigned type, unsigned count, unsigned value) {
+        return Le16(tag) + Le16(type) + Le32(count) + (type == 3 && count == 1 ? Le16(value) + Le16(0) : Le32(value));
+    };
+    const unsigned bitsAt = ifdAt + 2 + 11 * 12 + 4;
+    std::string ifd = Le16(11) + entry(256, 4, 1, width) + entry(257, 4, 1, height) + entry(258, 3, 3, bitsAt) +
+                      entry(259, 3, 1, 8) + entry(262, 3, 1, 2) + entry(273, 4, 1, stripAt) + entry(277, 3, 1, 3) +
+                      entry(278, 4, 1, height) + entry(279, 4, 1, static_cast<unsigned>(strip.size())) +
+                      entry(284, 3, 1, 1) + entry(339, 3, 1, 1) + Le32(0);
+    return file + ifd + Le16(bits) + Le16(bits) + Le16(bits);
+}
+
+// A progressive JPEG whose last scan is repeated `repeats` more times.
+std::string RepeatedScans(int repeats) {
+    cv::Mat image(1200, 1600, CV_8UC1);
+    cv::randu(image, 0, 255);
+    std::vector<unsigned char> bytes;
+    cv::imencode(".jpg", image, bytes, {cv::IMWRITE_JPEG_PROGRESSIVE, 1});
+    const std::string jpeg(bytes.begin(), bytes.end());
+    std::size_t lastScan = std::string::npos;
+    for (std::size_t i = 2; i + 1 < jpeg.size(); ++i) {
+        if (static_cast<unsigned char>(jpeg[i]) == 0xFF && static_cast<unsigned char>(jpeg[i + 1]) == 0xDA) {
+            lastScan = i;
+        }
+    }
+    const std::size_t end = jpeg.size() - 2;  // EOI
+    const std::string scan = jpeg.substr(lastScan, end - lastScan);
+    std::string out = jpeg.substr(0, end);
+    for (int r = 0; r < repeats; ++r) {
+        out += scan;
+    }
+    return out + "\xFF\xD9";
+}
+
+struct Hostile {
+    const char* name;
+    std::function<std::string(const testsupport::TempDir&)> write;  // answers the path
+    bool mustRefuse;
+};
+
+TEST(DecodeBounds, HostileFilesAreRefusedOrLoadedWithinTheBudget) {
+    testsupport::TempDir dir;
+    const Hostile cases[] = {
+        {"JPEG 2000 codestream of 16384^2 RGB",
+         [](const testsupport::TempDir& d) { return d.Write("huge.j2k", HugeCodestream(16384)); }, true},
+        {"JPEG 2000 DICOM declaring 16384^2 RGB",
+         [](const testsupport::TempDir& d) {
+             const std::string path = d.Str() + "/huge-j2k.dcm";
+             DicomSpec spec;
+             spec.samples = 3;
+             spec.bitsAllocated = 8;
+             spec.bitsStored = 8;
+             spec.photometric = "RGB";
+             EXPECT_TRUE(decodetest::WriteJpeg2000Dicom(spec, EXS_JPEG2000LosslessOnly, path, false));
+             EXPECT_TRUE(decodetest::RewriteEncapsulated(path, [](Fragments& f, DcmDataset& ds) {
+                 const std::string stream = HugeCodestream(16384);
+                 f.assign(1, std::vector<std::uint8_t>(stream.begin(), stream.end()));
+                 ds.putAndInsertUint16(DCM_Rows, 16384);
+                 ds.putAndInsertUint16(DCM_Columns, 16384);
+             }));
+             return path;
+         },
+         true},
+        {"PNG of 16384^2 16-bit RGB",
+         [](const testsupport::TempDir& d) {
+             std::string ihdr = "IHDR" + Be32(16384) + Be32(16384) + std::string("\x10\x02\x00\x00\x00", 5);
+             const std::string crc = Be32(static_cast<unsigned>(
+                 crc32(0, reinterpret_cast<const Bytef*>(ihdr.data()), static_cast<uInt>(ihdr.size()))));
+             return d.Write("huge.png", std::string("\x89PNG\r\n\x1a\n", 8) + Be32(13) + ihdr + crc);
+         },
+         true},
+        {"TIFF of 16384^2 16-bit RGB, deflated",
+         [](const testsupport::TempDir& d) { return d.Write("huge16.tif", HugeTiff(16384, 16384, 16, 4096)); }, true},
+        {"TIFF of 32768^2 whose directory lies past 256 KB",
+         [](const testsupport::TempDir& d) { return d.Write("late-ifd.tif", HugeTiff(32768, 32768, 8, 300000)); },
+         true},
+        {"Radiance HDR of 16384^2",
+         [](const testsupport::TempDir& d) {
+             return d.Write("huge.hdr", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 16384 +X 16384\n" +
+                                            std::string("\x02\x02\x40\x00", 4) + std::string(64, '\x01'));
+         },
+         true},
+        {"progressive JPEG with 1000 repeated scans",
+         [](const testsupport::TempDir& d) { return d.Write("scans.jpg", RepeatedScans(1000)); }, true},
+        {"RLE DICOM with 100000 empty fragments",
+         [](const testsupport::TempDir& d) {
+             const std::string path = d.Str() + "/rle-fragments.dcm";
+             EXPECT_TRUE(decodetest::WriteDicom(DicomSpec{}, EXS_RLELossless, path));
+             EXPECT_TRUE(
+                 decodetest::RewriteEncapsulated(path, [](Fragments& f, DcmDataset&) { f.resize(f.size() + 100000); }));
+             return path;
+         },
+         false},
+        {"one-frame JPEG DICOM in 100000 fragments",
+         [](const testsupport::TempDir& d) {
+             const std::string path = d.Str() + "/jpeg-fragments.dcm";
+             DicomSpec spec;
+             spec.bitsAllocated = 8;
+             spec.bitsStored = 8;
+             EXPECT_TRUE(decodetest::WriteDicom(spec, EXS_JPEGProcess1, path));
+             EXPECT_TRUE(decodetest::RewriteEncapsulated(path, [](Fragments& f, DcmDataset&) {
+                 Fragments pieces;
+                 for (const auto& fragment : f) {
+                     for (std::size_t i = 0; i < fragment.size(); i += 2) {
+                         pieces.emplace_back(
+                             fragment.begin() + static_cast<std::ptrdiff_t>(i),
+                             fragment.begin() + static_cast<std::ptrdiff_t>(std::min(i + 2, fragment.size())));
+                     }
+                 }
+                 pieces.resize(std::max<std::size_t>(pieces.size(), 100000));
+                 f = pieces;
+             }));
+             return path;
+         },
+         false},
+        {"deflated DICOM with an unknown VR of 4 GB",
+         [](const testsupport::TempDir& d) {
+             const std::string dataset = PixelModule(4, 4, 16) + Le16(0x0009) + Le16(0x1010) + "ZZ" + Le16(0) +
+                                         Le32(0xFFFFFFF0u) + std::string(64, 'x');
+             return d.Write("unknown-vr.dcm", DeflatedPreamble() + Deflated(dataset, "", 0));
+         },
+         true},
+        {"deflated DICOM of 16384^2 16-bit",
+         [](const testsupport::TempDir& d) {
+             const std::string head = PixelModule(16384, 16384, 16) + Long(0x7FE0, 0x0010, "OW", 16384u * 16384u * 2);
+             return d.Write("deflated16.dcm",
+                            DeflatedPreamble() + Deflated(head, std::string(1 << 20, '\0'), 16384u * 2 / 64));
+         },
+         true},
+        {"deflated DICOM of 16384^2 8-bit",
+         [](const testsupport::TempDir& d) {
+             const std::string head = PixelModule(16384, 16384, 8) + Long(0x7FE0, 0x0010, "OB", 16384u * 16384u);
+             return d.Write("deflated8.dcm",
+                            DeflatedPreamble() + Deflated(head, std::string(1 << 20, '\0'), 16384u / 64));
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        const std::string path = c.write(dir);
+        const Outcome outcome = LoadBounded(path);
+        EXPECT_NE(outcome, Outcome::Killed) << c.name;
+        if (c.mustRefuse) {
+            EXPECT_EQ(outcome, Outcome::Refused) << c.name << " was " << Name(outcome);
+        } else {
+            EXPECT_EQ(outcome, Outcome::Loaded) << c.name << " was " << Name(outcome);
+        }
+    }
+}
+
+TEST(DecodeBounds, RealSizeDentalImagesLoadUnderTheSameLimits) {
+    testsupport::TempDir dir;
+    std::vector<std::pair<const char*, std::string>> files;
+
+    DicomSpec panoramic;
+    panoramic.rows = 1500;
+    panoramic.columns = 3000;
+    const std::string pano = dir.Str() + "/panoramic.dcm";
+    ASSERT_TRUE(decodetest::WriteDicom(panoramic, EXS_LittleEndianExplicit, pano));
+    files.emplace_back("3000x1500 panoramic radiograph", pano);
+
+    cv::Mat photograph(4000, 6000, CV_8UC3);
+    cv::randu(photograph, 0, 255);
+    const std::string photo = dir.Str() + "/intraoral.jpg";
+    ASSERT_TRUE(cv::imwrite(photo, photograph, {cv::IMWRITE_JPEG_PROGRESSIVE, 1}));
+    files.emplace_back("24-megapixel intraoral photograph", photo);
+
+    cv::Mat ceph(3000, 4000, CV_16UC1);
+    cv::randu(ceph, 0, 65535);
+    const std::string cephPng = dir.Str() + "/ceph.png";
+    ASSERT_TRUE(cv::imwrite(cephPng, ceph));
+    files.emplace_back("4000x3000 16-bit cephalometric radiograph (PNG)", cephPng);
+    const std::string cephTiff = dir.Str() + "/ceph.tif";
+    ASSERT_TRUE(cv::imwrite(cephTiff, ceph));
+    files.emplace_back("4000x3000 16-bit cephalometric radiograph (TIFF)", cephTiff);
+
+    for (const auto& [name, path] : files) {
+        EXPECT_EQ(LoadBounded(path), Outcome::Loaded) << name;
+    }
+}
+
+}  // namespace
