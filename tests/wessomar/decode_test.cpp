@@ -200,6 +200,80 @@ TEST(DecodeDicom, BareDatasetWithoutPreambleIsFoundByContent) {
     ExpectSameImage(*with, *bare);
 }
 
+// The dataset of an explicit-VR little-endian file re-encoded in implicit VR,
+// behind its unchanged meta header (which still names the explicit syntax):
+// the shape a known writer produces. Top-level elements only (sequences, such
+// as the source image sequence a compressor adds, are left out); an
+// encapsulated pixel data element keeps its items as they are (they read the
+// same).
+std::string ImplicitBehindExplicitMeta(const std::string& file) {
+    auto u16 = [&](std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(file[at]) |
+                                     (static_cast<unsigned char>(file[at + 1]) << 8));
+    };
+    auto u32 = [&](std::size_t at) {
+        return u16(at) | (u16(at + 2) << 16);
+    };
+    auto le32 = [](unsigned v) {
+        std::string bytes(4, '\0');
+        for (int i = 0; i < 4; ++i) {
+            bytes[static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        }
+        return bytes;
+    };
+    std::size_t at = 132;
+    bool meta = true;
+    std::string out = file.substr(0, at);
+    while (at + 8 <= file.size()) {
+        const unsigned group = u16(at);
+        const std::string vr = file.substr(at + 4, 2);
+        const bool isLong = vr == "OB" || vr == "OW" || vr == "SQ" || vr == "UN" || vr == "UT" || vr == "OF" ||
+                            vr == "UC" || vr == "UR" || vr == "OD" || vr == "OL";
+        const std::size_t header = isLong ? 12 : 8;
+        const unsigned length = isLong ? u32(at + 8) : u16(at + 6);
+        if (meta && group != 0x0002) {
+            meta = false;
+        }
+        if (meta) {
+            out += file.substr(at, header + length);
+        } else if (vr == "SQ") {
+            // left out
+        } else if (length == 0xFFFFFFFFu) {
+            out += file.substr(at, 4) + le32(length) + file.substr(at + header);  // the pixel items as they are
+            break;
+        } else {
+            out += file.substr(at, 4) + le32(length) + file.substr(at + header, length);
+        }
+        at += header + length;
+    }
+    return out;
+}
+
+TEST(DecodeDicom, ImplicitDatasetBehindAnExplicitMetaHeaderIsReadAsImplicit) {
+    const std::pair<const char*, E_TransferSyntax> syntaxes[] = {
+        {"explicit little endian", EXS_LittleEndianExplicit},
+        {"JPEG baseline", EXS_JPEGProcess1},
+    };
+    DicomSpec spec = Spec(8, 8, false, 1, 0, 2, "MONOCHROME2");
+    spec.extra = [](DcmDataset& ds) {
+        ds.putAndInsertString(DCM_PatientName, "Doe^Jane");
+        ds.putAndInsertString(DCM_PixelSpacing, "0.1\\0.2");
+    };
+    testsupport::TempDir dir;
+    for (const auto& [name, xfer] : syntaxes) {
+        const std::string right = dir.Str() + "/right.dcm";
+        const std::string wrong = dir.Str() + "/wrong.dcm";
+        ASSERT_TRUE(WriteDicom(spec, xfer, right)) << name;
+        decodetest::WriteBytes(wrong, ImplicitBehindExplicitMeta(decodetest::ReadBytes(right)));
+        auto expected = Decode(right);
+        auto actual = Decode(wrong);
+        ASSERT_TRUE(expected && actual) << name;
+        ExpectSameImage(*expected, *actual);
+        EXPECT_EQ(expected->informationXml, actual->informationXml) << name;
+        EXPECT_EQ(expected->floats, actual->floats) << name;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Monochrome rendering folded into the lookup table.
 
@@ -217,7 +291,9 @@ TEST(DecodeMonochrome, Monochrome1AndInversePresentationShapeInvertTheGreys) {
     DicomSpec one = two;
     one.photometric = "MONOCHROME1";
     DicomSpec inverse = two;
-    inverse.extra = [](DcmDataset& ds) { ds.putAndInsertString(DCM_PresentationLUTShape, "INVERSE"); };
+    inverse.extra = [](DcmDataset& ds) {
+        ds.putAndInsertString(DCM_PresentationLUTShape, "INVERSE");
+    };
     DicomSpec both = one;  // the usual pairing of the two is still one inversion
     both.extra = inverse.extra;
     auto a = DecodeSpec(two);
@@ -272,10 +348,10 @@ TEST(DecodeMonochrome, SignedValuesAreWindowedInTheirSignedUnits) {
     };
     auto image = DecodeSpec(spec);
     ASSERT_TRUE(image);
-    EXPECT_EQ(0, image->displayLut[2048 - 1]);  // -1
+    EXPECT_EQ(0, image->displayLut[2048 - 1]);    // -1
     EXPECT_EQ(255, image->displayLut[2048 + 1]);  // +1
-    EXPECT_EQ(0, image->displayLut[0]);  // -2048
-    EXPECT_EQ(255, image->displayLut[4095]);  // 2047
+    EXPECT_EQ(0, image->displayLut[0]);           // -2048
+    EXPECT_EQ(255, image->displayLut[4095]);      // 2047
 }
 
 TEST(DecodeMonochrome, WithoutWindowARobustWindowOfFrameZeroServesEveryFrame) {
@@ -475,9 +551,9 @@ TEST(DecodeRaster, ImageFilesKeepTheirDepthAndColour) {
         const char* kind;
     };
     const Case cases[] = {
-        {"grey8.png", grey8, grey8, "SC"},       {"grey16.png", grey16, grey16, "SC"},
-        {"grey16.tif", grey16, grey16, "SC"},    {"colour.png", colour, colour, "VL"},
-        {"alpha.png", withAlpha, colour, "VL"},  {"colour.bmp", colour, colour, "VL"},
+        {"grey8.png", grey8, grey8, "SC"},      {"grey16.png", grey16, grey16, "SC"},
+        {"grey16.tif", grey16, grey16, "SC"},   {"colour.png", colour, colour, "VL"},
+        {"alpha.png", withAlpha, colour, "VL"}, {"colour.bmp", colour, colour, "VL"},
         {"colour.tiff", colour, colour, "VL"},
     };
     testsupport::TempDir dir;
@@ -524,8 +600,8 @@ std::string WithExifOrientation(const std::string& jpeg, int orientation) {
                        std::string(3, '\0') + std::string(4, '\0');
     const std::string payload = std::string("Exif\0\0", 6) + tiff;
     const std::size_t length = payload.size() + 2;
-    const std::string segment = std::string("\xFF\xE1", 2) + static_cast<char>(length >> 8) +
-                                static_cast<char>(length & 0xFF) + payload;
+    const std::string segment =
+        std::string("\xFF\xE1", 2) + static_cast<char>(length >> 8) + static_cast<char>(length & 0xFF) + payload;
     return jpeg.substr(0, 2) + segment + jpeg.substr(2);
 }
 
@@ -541,8 +617,11 @@ TEST(DecodeRaster, JpegIsTurnedUprightByItsExifOrientation) {
         cv::Size size;
         cv::Point bright;  // a point well inside the bright half after turning
     };
-    const Case cases[] = {{1, {32, 16}, {28, 8}}, {3, {32, 16}, {3, 8}}, {6, {16, 32}, {8, 28}},
-                          {8, {16, 32}, {8, 3}}, {2, {32, 16}, {3, 8}}};
+    const Case cases[] = {{1, {32, 16}, {28, 8}},
+                          {3, {32, 16}, {3, 8}},
+                          {6, {16, 32}, {8, 28}},
+                          {8, {16, 32}, {8, 3}},
+                          {2, {32, 16}, {3, 8}}};
     for (const auto& c : cases) {
         const std::string path = dir.Str() + "/turned.jpg";
         decodetest::WriteBytes(path, WithExifOrientation(decodetest::ReadBytes(plain), c.orientation));

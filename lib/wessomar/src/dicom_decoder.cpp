@@ -386,34 +386,30 @@ std::uint64_t DicomLoadBytes(std::uint64_t rows, std::uint64_t columns, std::uin
 // dataset is written in implicit VR little endian: the meta header as it is,
 // the dataset as implicit VR. `pixelXfer` is the meta header's syntax, which
 // still says how the pixel data is encoded.
-bool LoadImplicitDespiteMeta(const std::string& path, DcmFileFormat& file, E_TransferSyntax& pixelXfer) {
-    DcmInputFileStream stream(OFFilename(path.c_str()));
-    if (stream.status().bad()) {
+bool LoadImplicitDespiteMeta(const std::string& path, std::uint64_t datasetOffset, DcmFileFormat& file,
+                             E_TransferSyntax& pixelXfer) {
+    if (file.loadFile(OFFilename(path.c_str()), EXS_Unknown, EGL_noChange, DCM_MaxReadLength, ERM_metaOnly).bad()) {
         return false;
     }
     DcmMetaInfo* meta = file.getMetaInfo();
     DcmDataset* dataset = file.getDataset();
-    if (meta == nullptr || dataset == nullptr) {
-        return false;
-    }
-    meta->transferInit();
-    const OFCondition metaRead = meta->read(stream, EXS_LittleEndianExplicit, EGL_noChange, DCM_MaxReadLength);
-    meta->transferEnd();
-    if (metaRead.bad()) {
-        return false;
-    }
     OFString uid;
-    if (meta->findAndGetOFString(DCM_TransferSyntaxUID, uid).bad()) {
+    if (meta == nullptr || dataset == nullptr || meta->findAndGetOFString(DCM_TransferSyntaxUID, uid).bad()) {
         return false;
     }
     pixelXfer = DcmXfer(uid.c_str()).getXfer();
     if (pixelXfer == EXS_Unknown) {
         return false;
     }
+    DcmInputFileStream stream(OFFilename(path.c_str()));
+    if (stream.status().bad() ||
+        stream.skip(static_cast<offile_off_t>(datasetOffset)) != static_cast<offile_off_t>(datasetOffset)) {
+        return false;
+    }
     dataset->transferInit();
     const OFCondition read = dataset->read(stream, EXS_LittleEndianImplicit, EGL_noChange, DCM_MaxReadLength);
     dataset->transferEnd();
-    return read.good() || read == EC_EndOfStream;
+    return read.good();
 }
 
 // Decodes one frame of a DCMTK-coded syntax from its fragments, joined into
@@ -472,7 +468,7 @@ std::unique_ptr<DecodedImage> DecodeDicom(const std::string& path, int frame, co
     DcmFileFormat file;
     E_TransferSyntax metaXfer = EXS_Unknown;
     if (layout.implicitDespiteMeta) {
-        if (!LoadImplicitDespiteMeta(path, file, metaXfer)) {
+        if (!LoadImplicitDespiteMeta(path, layout.datasetOffset, file, metaXfer)) {
             return Refuse(why, "not a readable DICOM file");
         }
     } else {

@@ -456,6 +456,7 @@ bool DicomStructureIsSafe(const std::string& path, std::string* why, DicomLayout
         } else if (syntax == "1.2.840.10008.1.2.1.99") {
             deflated = true;
         }
+        layout.datasetOffset = file.Position();
         // A dataset in implicit VR little endian behind a meta header that
         // says explicit VR: the first element's VR bytes are no VR.
         std::uint8_t first[6];

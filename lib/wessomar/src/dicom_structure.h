@@ -30,6 +30,8 @@ struct DicomLayout {
     // The meta header names an explicit-VR syntax but the dataset's first
     // element carries no valid VR: a writer's known fault, read as implicit VR.
     bool implicitDespiteMeta = false;
+    // Where the dataset starts, after the meta header (0 without one).
+    std::uint64_t datasetOffset = 0;
 };
 
 // False, with a reason, when the file nests sequences deeper than
