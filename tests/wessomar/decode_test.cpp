@@ -291,9 +291,7 @@ TEST(DecodeMonochrome, Monochrome1AndInversePresentationShapeInvertTheGreys) {
     DicomSpec one = two;
     one.photometric = "MONOCHROME1";
     DicomSpec inverse = two;
-    inverse.extra = [](DcmDataset& ds) {
-        ds.putAndInsertString(DCM_PresentationLUTShape, "INVERSE");
-    };
+    inverse.extra = [](DcmDataset& ds) { ds.putAndInsertString(DCM_PresentationLUTShape, "INVERSE"); };
     DicomSpec both = one;  // the usual pairing of the two is still one inversion
     both.extra = inverse.extra;
     auto a = DecodeSpec(two);
@@ -348,10 +346,10 @@ TEST(DecodeMonochrome, SignedValuesAreWindowedInTheirSignedUnits) {
     };
     auto image = DecodeSpec(spec);
     ASSERT_TRUE(image);
-    EXPECT_EQ(0, image->displayLut[2048 - 1]);    // -1
+    EXPECT_EQ(0, image->displayLut[2048 - 1]);  // -1
     EXPECT_EQ(255, image->displayLut[2048 + 1]);  // +1
-    EXPECT_EQ(0, image->displayLut[0]);           // -2048
-    EXPECT_EQ(255, image->displayLut[4095]);      // 2047
+    EXPECT_EQ(0, image->displayLut[0]);  // -2048
+    EXPECT_EQ(255, image->displayLut[4095]);  // 2047
 }
 
 TEST(DecodeMonochrome, WithoutWindowARobustWindowOfFrameZeroServesEveryFrame) {
@@ -551,9 +549,9 @@ TEST(DecodeRaster, ImageFilesKeepTheirDepthAndColour) {
         const char* kind;
     };
     const Case cases[] = {
-        {"grey8.png", grey8, grey8, "SC"},      {"grey16.png", grey16, grey16, "SC"},
-        {"grey16.tif", grey16, grey16, "SC"},   {"colour.png", colour, colour, "VL"},
-        {"alpha.png", withAlpha, colour, "VL"}, {"colour.bmp", colour, colour, "VL"},
+        {"grey8.png", grey8, grey8, "SC"},       {"grey16.png", grey16, grey16, "SC"},
+        {"grey16.tif", grey16, grey16, "SC"},    {"colour.png", colour, colour, "VL"},
+        {"alpha.png", withAlpha, colour, "VL"},  {"colour.bmp", colour, colour, "VL"},
         {"colour.tiff", colour, colour, "VL"},
     };
     testsupport::TempDir dir;
@@ -600,8 +598,8 @@ std::string WithExifOrientation(const std::string& jpeg, int orientation) {
                        std::string(3, '\0') + std::string(4, '\0');
     const std::string payload = std::string("Exif\0\0", 6) + tiff;
     const std::size_t length = payload.size() + 2;
-    const std::string segment =
-        std::string("\xFF\xE1", 2) + static_cast<char>(length >> 8) + static_cast<char>(length & 0xFF) + payload;
+    const std::string segment = std::string("\xFF\xE1", 2) + static_cast<char>(length >> 8) +
+                                static_cast<char>(length & 0xFF) + payload;
     return jpeg.substr(0, 2) + segment + jpeg.substr(2);
 }
 
@@ -617,11 +615,8 @@ TEST(DecodeRaster, JpegIsTurnedUprightByItsExifOrientation) {
         cv::Size size;
         cv::Point bright;  // a point well inside the bright half after turning
     };
-    const Case cases[] = {{1, {32, 16}, {28, 8}},
-                          {3, {32, 16}, {3, 8}},
-                          {6, {16, 32}, {8, 28}},
-                          {8, {16, 32}, {8, 3}},
-                          {2, {32, 16}, {3, 8}}};
+    const Case cases[] = {{1, {32, 16}, {28, 8}}, {3, {32, 16}, {3, 8}}, {6, {16, 32}, {8, 28}},
+                          {8, {16, 32}, {8, 3}}, {2, {32, 16}, {3, 8}}};
     for (const auto& c : cases) {
         const std::string path = dir.Str() + "/turned.jpg";
         decodetest::WriteBytes(path, WithExifOrientation(decodetest::ReadBytes(plain), c.orientation));
