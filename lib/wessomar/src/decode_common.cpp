@@ -54,7 +54,8 @@ cv::Mat StoredValues(const std::uint8_t* raw, int rows, int columns, const Monoc
         return out;
     }
     cv::Mat out(rows, columns, CV_16UC1);
-    StoreSamples(reinterpret_cast<const std::uint16_t*>(raw), out.ptr<std::uint16_t>(), count, rules.shift, mask, flip);
+    StoreSamples(reinterpret_cast<const std::uint16_t*>(raw), out.ptr<std::uint16_t>(), count, rules.shift,
+                 mask, flip);
     return out;
 }
 
@@ -159,9 +160,7 @@ std::vector<unsigned char> BuildDisplayLut(const MonochromeRules& rules, const c
 }
 
 std::string Trim(const std::string& text) {
-    auto padding = [](unsigned char c) {
-        return c <= ' ';
-    };
+    auto padding = [](unsigned char c) { return c <= ' '; };
     std::size_t begin = 0;
     std::size_t end = text.size();
     while (begin < end && padding(static_cast<unsigned char>(text[begin]))) {

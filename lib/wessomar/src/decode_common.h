@@ -57,7 +57,7 @@ struct MonochromeRules {
     bool hasWindow = false;  // a window centre/width given by the file
     double centre = 0.0;
     double width = 0.0;
-    bool invert = false;  // MONOCHROME1 or an INVERSE presentation LUT shape
+    bool invert = false;     // MONOCHROME1 or an INVERSE presentation LUT shape
 };
 
 // Turns raw samples (one per pixel, 8-bit or native-endian 16-bit words) into
@@ -78,7 +78,7 @@ std::vector<unsigned char> BuildDisplayLut(const MonochromeRules& rules, const c
 double LinearWindow(double x, double centre, double width);
 
 // Texts.
-std::string Trim(const std::string& text);  // blanks, NULs and control padding at both ends
+std::string Trim(const std::string& text);          // blanks, NULs and control padding at both ends
 std::string ToUpperAscii(std::string text);
 std::string ToLowerAscii(std::string text);
 // Makes bytes valid UTF-8: valid sequences stay, any other byte is read as

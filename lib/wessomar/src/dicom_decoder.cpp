@@ -126,8 +126,8 @@ bool ReadPixelModule(DcmDataset& ds, PixelModule& m, std::string* why) {
         m.photometric = m.samples == 1 ? "MONOCHROME2" : "RGB";
     }
     static const char* const kGrey[] = {"MONOCHROME1", "MONOCHROME2", "PALETTE COLOR"};
-    static const char* const kColour[] = {"RGB",     "YBR_FULL", "YBR_FULL_422", "YBR_PARTIAL_422", "YBR_PARTIAL_420",
-                                          "YBR_ICT", "YBR_RCT"};
+    static const char* const kColour[] = {"RGB",          "YBR_FULL",        "YBR_FULL_422", "YBR_PARTIAL_422",
+                                          "YBR_PARTIAL_420", "YBR_ICT", "YBR_RCT"};
     const auto known = [&](const auto& list) {
         return std::any_of(std::begin(list), std::end(list), [&](const char* p) { return m.photometric == p; });
     };
@@ -192,8 +192,8 @@ bool ReadPalette(DcmDataset& ds, Palette& p, std::string* why) {
                             entries[0], first[0]) ||
         !ReadPaletteChannel(ds, DCM_GreenPaletteColorLookupTableDescriptor, DCM_GreenPaletteColorLookupTableData,
                             p.green, entries[1], first[1]) ||
-        !ReadPaletteChannel(ds, DCM_BluePaletteColorLookupTableDescriptor, DCM_BluePaletteColorLookupTableData, p.blue,
-                            entries[2], first[2])) {
+        !ReadPaletteChannel(ds, DCM_BluePaletteColorLookupTableDescriptor, DCM_BluePaletteColorLookupTableData,
+                            p.blue, entries[2], first[2])) {
         if (why != nullptr) {
             *why = "the palette colour lookup tables are missing or unreadable";
         }
@@ -236,7 +236,9 @@ struct SampleReader {
     }
 };
 
-inline std::uint8_t Clamp8(double v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+inline std::uint8_t Clamp8(double v) {
+    return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+}
 
 inline void StoreYbr(std::uint8_t* bgr, double y, double cb, double cr, bool partial) {
     if (partial) {
@@ -497,7 +499,8 @@ std::unique_ptr<DecodedImage> DecodeDicom(const std::string& path, int frame, co
         return Refuse(why, "no such frame");
     }
     DcmElement* element = nullptr;
-    if (ds.findAndGetElement(DCM_PixelData, element).bad() || element == nullptr || element->ident() != EVR_PixelData) {
+    if (ds.findAndGetElement(DCM_PixelData, element).bad() || element == nullptr ||
+        element->ident() != EVR_PixelData) {
         return Refuse(why, "the file holds no pixel data");
     }
     auto& pixelData = *OFstatic_cast(DcmPixelData*, element);

@@ -238,8 +238,9 @@ bool DecodeRleFrame(const std::vector<Fragment>& fragments, const FrameShape& sh
         // Segment k carries byte (k % bytes) of sample (k / bytes), most significant byte first.
         const int sample = static_cast<int>(k) / shape.bytesPerSample;
         const int byteFromTop = static_cast<int>(k) % shape.bytesPerSample;
-        const int byteInWord =
-            std::endian::native == std::endian::little ? shape.bytesPerSample - 1 - byteFromTop : byteFromTop;
+        const int byteInWord = std::endian::native == std::endian::little
+                                   ? shape.bytesPerSample - 1 - byteFromTop
+                                   : byteFromTop;
         const std::size_t stride = static_cast<std::size_t>(shape.samples * shape.bytesPerSample);
         std::uint8_t* target = out.data() + static_cast<std::size_t>(sample * shape.bytesPerSample + byteInWord);
         for (std::size_t p = 0; p < plane; ++p) {
