@@ -1,7 +1,9 @@
 // The decoders: every lossless transfer syntax gives the pixels of the native
 // file, the monochrome rules, colour models, frames and ordinary image files.
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -272,6 +274,47 @@ TEST(DecodeDicom, ImplicitDatasetBehindAnExplicitMetaHeaderIsReadAsImplicit) {
         EXPECT_EQ(expected->informationXml, actual->informationXml) << name;
         EXPECT_EQ(expected->floats, actual->floats) << name;
     }
+}
+
+TEST(DecodeDicom, FrameLoadsOfOneFileShareItsParseAndDecodeEachFrameOnce) {
+    // 16-bit without a window: every frame's display table comes from frame 0.
+    DicomSpec spec = Spec(16, 12, false, 1, 0, 3, "MONOCHROME2");
+    testsupport::TempDir dir;
+    const std::string path = dir.Str() + "/frames.dcm";
+    ASSERT_TRUE(WriteDicom(spec, EXS_RLELossless, path));
+    auto all = Decode(path);  // a load of every frame, for reference
+    ASSERT_TRUE(all);
+
+    // The viewer's way: the main handle takes frame 0, then one handle per frame.
+    auto main = Decode(path, 0);
+    std::vector<std::unique_ptr<DecodedImage>> frames;
+    for (int f = 0; f < 3; ++f) {
+        frames.push_back(Decode(path, f));
+        ASSERT_TRUE(frames.back());
+        EXPECT_TRUE(SameMat(all->frames[static_cast<std::size_t>(f)], frames.back()->frames[0])) << f;
+        EXPECT_TRUE(frames.back()->displayLut == all->displayLut) << f;
+        EXPECT_EQ(frames.back()->keepAlive, main->keepAlive) << "frame " << f << " parsed the file again";
+    }
+    EXPECT_EQ(frames[0]->frames[0].data, main->frames[0].data) << "frame 0 decoded twice";
+
+    // Rewritten on disk while the load lives: the next load reads the new file.
+    std::weak_ptr<const void> first = main->keepAlive;
+    spec.extra = [](DcmDataset& ds) {
+        ds.putAndInsertString(DCM_WindowCenter, "100");
+        ds.putAndInsertString(DCM_WindowWidth, "50");
+    };
+    ASSERT_TRUE(WriteDicom(spec, EXS_RLELossless, path));
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(2));
+    auto rewritten = Decode(path, 1);
+    ASSERT_TRUE(rewritten);
+    EXPECT_NE(rewritten->keepAlive, main->keepAlive);
+    EXPECT_FALSE(rewritten->displayLut == frames[1]->displayLut) << "the old file's window";
+
+    // The load's parse goes with its last image.
+    all.reset();
+    main.reset();
+    frames.clear();
+    EXPECT_TRUE(first.expired());
 }
 
 // ---------------------------------------------------------------------------
