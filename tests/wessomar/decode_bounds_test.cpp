@@ -155,10 +155,10 @@ std::string HugeTiff(unsigned width, unsigned height, unsigned bits, unsigned if
     return file + ifd + Le16(bits) + Le16(bits) + Le16(bits);
 }
 
-// A progressive JPEG whose last scan is repeated `repeats` more times.
+// A progressive JPEG of a flat picture (its refinement scans are a few bytes
+// each) whose last scan is repeated `repeats` more times.
 std::string RepeatedScans(int repeats) {
-    cv::Mat image(1200, 1600, CV_8UC1);
-    cv::randu(image, 0, 255);
+    const cv::Mat image(1200, 1600, CV_8UC1, cv::Scalar(128));
     std::vector<unsigned char> bytes;
     cv::imencode(".jpg", image, bytes, {cv::IMWRITE_JPEG_PROGRESSIVE, 1});
     const std::string jpeg(bytes.begin(), bytes.end());
