@@ -1,15 +1,16 @@
 // Small hostile files that declare huge images, repeat fragments or scans, or
 // hide long lengths: each load runs in a child process under an address-space
-// limit (the load budget above what the process already maps) and a CPU-time
-// limit, and must end refused or loaded, never killed. Real-size dental images
-// load under the same limits.
+// limit and a CPU-time limit, and must end refused or loaded within the load
+// budget, never killed. Real-size dental images load under the same limits.
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -18,6 +19,7 @@
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <gtest/gtest.h>
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <zlib.h>
 
@@ -26,57 +28,90 @@
 #include "harness/test_support.h"
 #include "wessomar/decode_fixtures.h"
 
+// AddressSanitizer reserves terabytes of address space: no limit on it there.
+#if defined(__SANITIZE_ADDRESS__)
+#define WESSOMAR_LIMIT_ADDRESS_SPACE 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WESSOMAR_LIMIT_ADDRESS_SPACE 0
+#endif
+#endif
+#ifndef WESSOMAR_LIMIT_ADDRESS_SPACE
+#define WESSOMAR_LIMIT_ADDRESS_SPACE 1
+#endif
+
 namespace {
 
 using decodetest::DicomSpec;
 using decodetest::Fragments;
 
-enum class Outcome { Refused, Loaded, Killed };
+enum class Outcome { Refused, Loaded, OverBudget, Killed };
 
-std::uint64_t MappedBytes() {
+std::uint64_t StatusBytes(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
+    const std::size_t length = std::strlen(field);
     while (std::getline(status, line)) {
-        if (line.rfind("VmSize:", 0) == 0) {
-            return std::stoull(line.substr(7)) * 1024;
+        if (line.compare(0, length, field) == 0) {
+            return std::stoull(line.substr(length)) * 1024;
         }
     }
     return 0;
 }
 
-// Loads every frame of `path` in a child process whose address space may grow
-// by the load budget and a margin for the toolkits' own buffers, with 60 s of CPU.
+// Loads every frame of `path` in a child process. The child's address space
+// may grow by twice the load budget (more fails its allocations instead of
+// taking the machine's memory); growing it beyond the budget and a margin for
+// the toolkits' own buffers counts as over budget, whether the load then
+// succeeds or fails. The child runs single-threaded with one malloc arena, so
+// that the address space it reserves is what the load asks for; 15 s of CPU
+// (a real-size image takes well under a second).
 Outcome LoadBounded(const std::string& path) {
+    constexpr std::uint64_t kMargin = std::uint64_t{256} << 20;
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-#if !defined(__SANITIZE_ADDRESS__)
-        const rlim_t limit = MappedBytes() + wessomar::decode::kLoadBudgetBytes + (rlim_t{256} << 20);
+        mallopt(M_ARENA_MAX, 1);
+        cv::setNumThreads(0);
+        const std::uint64_t start = StatusBytes("VmSize:");
+#if WESSOMAR_LIMIT_ADDRESS_SPACE
+        const rlim_t limit = start + 2 * wessomar::decode::kLoadBudgetBytes + kMargin;
         const rlimit space{limit, limit};
         setrlimit(RLIMIT_AS, &space);
 #endif
-        const rlimit cpu{60, 60};
+        const rlimit cpu{15, 15};
         setrlimit(RLIMIT_CPU, &cpu);
         std::string why;
-        const auto image = wessomar::DecodeFile(path, -1, &why);
-        _exit(image ? 1 : (why.empty() ? 3 : 0));
+        const bool loaded = wessomar::DecodeFile(path, -1, &why) != nullptr;
+        if (WESSOMAR_LIMIT_ADDRESS_SPACE &&
+            StatusBytes("VmPeak:") > start + wessomar::decode::kLoadBudgetBytes + kMargin) {
+            _exit(4);
+        }
+        _exit(loaded ? 1 : (why.empty() ? 3 : 0));
     }
     int status = 0;
     waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 3) {
         return Outcome::Killed;
+    }
+    if (WEXITSTATUS(status) == 4) {
+        return Outcome::OverBudget;
     }
     return WEXITSTATUS(status) == 1 ? Outcome::Loaded : Outcome::Refused;
 }
 
-const char* Name(Outcome o) { return o == Outcome::Refused ? "refused" : o == Outcome::Loaded ? "loaded" : "killed"; }
+const char* Name(Outcome o) {
+    static const char* const kNames[] = {"refused", "loaded", "over budget", "killed"};
+    return kNames[static_cast<int>(o)];
+}
 
 std::string Be16(unsigned v) { return {static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF)}; }
 std::string Be32(unsigned v) { return Be16(v >> 16) + Be16(v & 0xFFFF); }
 std::string Le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
 std::string Le32(unsigned v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
 
-// A JPEG 2000 codestream of one empty tile declaring size x size, 8-bit RGB.
+// A JPEG 2000 codestream declaring size x size, 8-bit RGB, of one tile whose
+// packets are all empty.
 std::string HugeCodestream(unsigned size) {
     std::string siz =
         Be16(0) + Be32(size) + Be32(size) + Be32(0) + Be32(0) + Be32(size) + Be32(size) + Be32(0) + Be32(0) + Be16(3);
@@ -88,7 +123,7 @@ std::string HugeCodestream(unsigned size) {
     return std::string("\xFF\x4F\xFF\x51", 4) + Be16(static_cast<unsigned>(siz.size() + 2)) + siz + "\xFF\x52" +
            Be16(static_cast<unsigned>(cod.size() + 2)) + cod + "\xFF\x5C" +
            Be16(static_cast<unsigned>(qcd.size() + 2)) + qcd + "\xFF\x90" + Be16(10) + Be16(0) + Be32(0) +
-           std::string("\x00\x01", 2) + "\xFF\x93" + "\xFF\xD9";
+           std::string("\x00\x01", 2) + "\xFF\x93" + std::string(18, '\0') + "\xFF\xD9";
 }
 
 // Raw deflate of `bytes` repeated `times` times after `head`.
@@ -186,9 +221,9 @@ struct Hostile {
 TEST(DecodeBounds, HostileFilesAreRefusedOrLoadedWithinTheBudget) {
     testsupport::TempDir dir;
     const Hostile cases[] = {
-        {"JPEG 2000 codestream of 16384^2 RGB",
-         [](const testsupport::TempDir& d) { return d.Write("huge.j2k", HugeCodestream(16384)); }, true},
-        {"JPEG 2000 DICOM declaring 16384^2 RGB",
+        {"JPEG 2000 codestream of 12000^2 RGB",
+         [](const testsupport::TempDir& d) { return d.Write("huge.j2k", HugeCodestream(12000)); }, true},
+        {"JPEG 2000 DICOM declaring 12000^2 RGB",
          [](const testsupport::TempDir& d) {
              const std::string path = d.Str() + "/huge-j2k.dcm";
              DicomSpec spec;
@@ -198,30 +233,35 @@ TEST(DecodeBounds, HostileFilesAreRefusedOrLoadedWithinTheBudget) {
              spec.photometric = "RGB";
              EXPECT_TRUE(decodetest::WriteJpeg2000Dicom(spec, EXS_JPEG2000LosslessOnly, path, false));
              EXPECT_TRUE(decodetest::RewriteEncapsulated(path, [](Fragments& f, DcmDataset& ds) {
-                 const std::string stream = HugeCodestream(16384);
+                 const std::string stream = HugeCodestream(12000);
                  f.assign(1, std::vector<std::uint8_t>(stream.begin(), stream.end()));
-                 ds.putAndInsertUint16(DCM_Rows, 16384);
-                 ds.putAndInsertUint16(DCM_Columns, 16384);
+                 ds.putAndInsertUint16(DCM_Rows, 12000);
+                 ds.putAndInsertUint16(DCM_Columns, 12000);
              }));
              return path;
          },
          true},
         {"PNG of 16384^2 16-bit RGB",
          [](const testsupport::TempDir& d) {
-             std::string ihdr = "IHDR" + Be32(16384) + Be32(16384) + std::string("\x10\x02\x00\x00\x00", 5);
-             const std::string crc = Be32(static_cast<unsigned>(
-                 crc32(0, reinterpret_cast<const Bytef*>(ihdr.data()), static_cast<uInt>(ihdr.size()))));
-             return d.Write("huge.png", std::string("\x89PNG\r\n\x1a\n", 8) + Be32(13) + ihdr + crc);
+             auto chunk = [](const std::string& body) {
+                 return Be32(static_cast<unsigned>(body.size() - 4)) + body +
+                        Be32(static_cast<unsigned>(
+                            crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+             };
+             const std::string ihdr = "IHDR" + Be32(16384) + Be32(16384) + std::string("\x10\x02\x00\x00\x00", 5);
+             const std::string idat = "IDAT" + std::string("\x78\x01", 2) + Deflated("", std::string(4096, '\0'), 1);
+             return d.Write("huge.png",
+                            std::string("\x89PNG\r\n\x1a\n", 8) + chunk(ihdr) + chunk(idat) + chunk("IEND"));
          },
          true},
         {"TIFF of 16384^2 16-bit RGB, deflated",
          [](const testsupport::TempDir& d) { return d.Write("huge16.tif", HugeTiff(16384, 16384, 16, 4096)); }, true},
-        {"TIFF of 32768^2 whose directory lies past 256 KB",
-         [](const testsupport::TempDir& d) { return d.Write("late-ifd.tif", HugeTiff(32768, 32768, 8, 300000)); },
+        {"TIFF of 16000^2 RGB whose directory lies past 256 KB",
+         [](const testsupport::TempDir& d) { return d.Write("late-ifd.tif", HugeTiff(16000, 16000, 8, 300000)); },
          true},
-        {"Radiance HDR of 16384^2",
+        {"Radiance HDR of 11000^2",
          [](const testsupport::TempDir& d) {
-             return d.Write("huge.hdr", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 16384 +X 16384\n" +
+             return d.Write("huge.hdr", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 11000 +X 11000\n" +
                                             std::string("\x02\x02\x40\x00", 4) + std::string(64, '\x01'));
          },
          true},
@@ -258,10 +298,10 @@ TEST(DecodeBounds, HostileFilesAreRefusedOrLoadedWithinTheBudget) {
              return path;
          },
          false},
-        {"deflated DICOM with an unknown VR of 4 GB",
+        {"deflated DICOM with an unknown VR of 1.5 GB",
          [](const testsupport::TempDir& d) {
              const std::string dataset = PixelModule(4, 4, 16) + Le16(0x0009) + Le16(0x1010) + "ZZ" + Le16(0) +
-                                         Le32(0xFFFFFFF0u) + std::string(64, 'x');
+                                         Le32(0x60000000u) + std::string(4096, '\0');
              return d.Write("unknown-vr.dcm", DeflatedPreamble() + Deflated(dataset, "", 0));
          },
          true},
@@ -283,7 +323,6 @@ TEST(DecodeBounds, HostileFilesAreRefusedOrLoadedWithinTheBudget) {
     for (const auto& c : cases) {
         const std::string path = c.write(dir);
         const Outcome outcome = LoadBounded(path);
-        EXPECT_NE(outcome, Outcome::Killed) << c.name;
         if (c.mustRefuse) {
             EXPECT_EQ(outcome, Outcome::Refused) << c.name << " was " << Name(outcome);
         } else {
