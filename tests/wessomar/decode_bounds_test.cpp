@@ -25,6 +25,7 @@
 
 #include "decode_common.h"
 #include "decoded_image.h"
+#include "raster_decoder.h"
 #include "harness/test_support.h"
 #include "wessomar/decode_fixtures.h"
 
@@ -359,6 +360,43 @@ TEST(DecodeBounds, RealSizeDentalImagesLoadUnderTheSameLimits) {
 
     for (const auto& [name, path] : files) {
         EXPECT_EQ(LoadBounded(path), Outcome::Loaded) << name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every format read through OpenCV shows its size before decoding, as OpenCV
+// itself reads it: real files of each load, with the size their header gives.
+TEST(DecodeBounds, EveryImageFileFormatShowsItsSizeBeforeDecoding) {
+    cv::Mat grey(37, 53, CV_8UC1);
+    cv::randu(grey, 0, 255);
+    cv::Mat colour(37, 53, CV_8UC3);
+    cv::randu(colour, 0, 255);
+    cv::Mat floats;
+    colour.convertTo(floats, CV_32FC3, 1.0 / 255.0);
+    const std::pair<const char*, const cv::Mat*> files[] = {
+        {"grey.pgm", &grey},     {"colour.ppm", &colour}, {"colour.pam", &colour},  {"colour.pfm", &floats},
+        {"colour.hdr", &floats}, {"colour.ras", &colour}, {"colour.webp", &colour}, {"colour.jp2", &colour},
+        {"colour.bmp", &colour}, {"colour.tif", &colour}, {"colour.png", &colour},  {"colour.jpg", &colour},
+    };
+    testsupport::TempDir dir;
+    for (const auto& [name, image] : files) {
+        const std::string path = dir.Str() + "/" + name;
+        if (!cv::imwrite(path, *image)) {
+            continue;  // a format this OpenCV does not write
+        }
+        const std::string bytes = decodetest::ReadBytes(path);
+        const auto geometry = wessomar::decode::RasterHeaderGeometry(
+            path, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        ASSERT_TRUE(geometry) << name;
+        EXPECT_EQ(geometry->width, 53u) << name;
+        EXPECT_EQ(geometry->height, 37u) << name;
+        std::string why;
+        const auto decoded = wessomar::DecodeFile(path, 0, &why);
+        ASSERT_TRUE(decoded) << name << ": " << why;
+        EXPECT_EQ(decoded->frames[0].size(), cv::Size(53, 37)) << name;
     }
 }
 

@@ -396,6 +396,10 @@ std::optional<RasterGeometry> RasterHeaderGeometry(const std::string& path, cons
         if (size < 26) {
             return std::nullopt;
         }
+        if (Le32(head + 14) == 12) {
+            // The old core header: 16-bit width and height.
+            return Make(Le16(head + 18), Le16(head + 20), 3, OpenCvWorking(1));
+        }
         const auto width = static_cast<std::int32_t>(Le32(head + 18));
         const auto height = static_cast<std::int32_t>(Le32(head + 22));
         auto magnitude = [](std::int32_t v) {
