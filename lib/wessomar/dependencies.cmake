@@ -9,3 +9,6 @@ find_package(OpenCV REQUIRED COMPONENTS core imgproc imgcodecs)
 find_package(ZLIB REQUIRED)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
+# TIFF headers are read with libtiff before OpenCV decodes: a file's first
+# directory may lie anywhere in it.
+find_package(TIFF REQUIRED)

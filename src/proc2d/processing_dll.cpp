@@ -71,6 +71,8 @@ const EntrySlot kEntrySlots[kEntryPointCount] = {
 // bound library be used without taking it.
 std::mutex bindMutex;
 std::atomic<bool> published{false};
+// The process-wide binding, whose clearing withdraws the publication too.
+std::atomic<const ProcessingDLL*> processWide{nullptr};
 
 }  // namespace
 
@@ -93,10 +95,15 @@ ProcessingDLL::~ProcessingDLL() {
 
 ProcessingDLL& ProcessingDLL::Instance() {
     static ProcessingDLL instance(wxString(), wxString(WSM_LIBRARY_FILE_NAME), 1);
+    processWide.store(&instance, std::memory_order_relaxed);
     return instance;
 }
 
 void ProcessingDLL::Clear() {
+    // First, so that no caller takes a binding in change for a published one.
+    if (this == processWide.load(std::memory_order_relaxed)) {
+        published.store(false, std::memory_order_release);
+    }
     Unload();
     for (const EntrySlot& slot : kEntrySlots) slot.store(*this, nullptr);
 }

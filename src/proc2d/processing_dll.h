@@ -38,7 +38,9 @@ public:
     // or lacks a required entry point leaves the binding cleared: false.
     bool Bind(const wxString& folder, const wxString& fileName);
     bool IsLoaded() const { return module_ != nullptr; }
-    // Unloads the library and sets every entry point to null.
+    // Unloads the library and sets every entry point to null; for the
+    // process-wide binding it also withdraws what GetProcessingDLL published,
+    // so that the next call binds afresh under its lock.
     void Clear();
     // An exported symbol of the loaded library; null when nothing is loaded.
     void* GetProcAddress(const char* name) const;

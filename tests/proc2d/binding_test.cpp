@@ -205,6 +205,8 @@ TEST(ProcessingDLL, DestructorFreesTheLibrary) {
 }
 
 // The process-wide binding: each test leaves it unbound with an empty folder.
+// Clearing the instance also withdraws what the accessor published, so every
+// test's first call binds afresh, whatever test ran before.
 class ProcessWideBinding : public ::testing::Test {
 protected:
     void SetUp() override { Reset(); }
@@ -242,6 +244,7 @@ TEST_F(ProcessWideBinding, RetriesOnEveryCallUntilItBinds) {
 }
 
 TEST_F(ProcessWideBinding, ConcurrentFirstCallsBindOnce) {
+    ASSERT_FALSE(proc2d::ProcessingDLL::Instance().IsLoaded());
     proc2d::ProcessingFolder = wxString::FromUTF8(FakeFolder("complete") + "/");
     std::atomic<bool> go{false};
     std::atomic<int> created{0};

@@ -6,7 +6,7 @@ include(${CMAKE_SOURCE_DIR}/lib/wessomar/dependencies.cmake)
 set(wessomar_src ${CMAKE_SOURCE_DIR}/lib/wessomar/src)
 set(wessomar_decode_links
   DCMTK::dcmdata DCMTK::dcmjpeg DCMTK::dcmjpls DCMTK::dcmimgle DCMTK::oflog DCMTK::ofstd
-  ${WESSOMAR_OPENJPEG_LIBRARY} opencv_core opencv_imgproc opencv_imgcodecs ZLIB::ZLIB PNG::PNG JPEG::JPEG)
+  ${WESSOMAR_OPENJPEG_LIBRARY} opencv_core opencv_imgproc opencv_imgcodecs ZLIB::ZLIB PNG::PNG JPEG::JPEG TIFF::TIFF)
 add_library(wessomar_decode_testlib INTERFACE)
 target_include_directories(wessomar_decode_testlib INTERFACE ${wessomar_src} ${CMAKE_SOURCE_DIR}/lib/wessomar/include)
 target_include_directories(wessomar_decode_testlib SYSTEM INTERFACE ${WESSOMAR_OPENJPEG_INCLUDE} ${OpenCV_INCLUDE_DIRS})
@@ -18,6 +18,7 @@ target_link_libraries(wessomar_decode_fixtures PUBLIC wessomar_decode_testlib DC
 
 brinvale_test(wessomar_decode_tests
   SOURCES decode_test.cpp decode_information_test.cpp decode_malformed_test.cpp decode_fuzz_test.cpp
+    decode_bounds_test.cpp
   LIBS wessomar_decode_fixtures wessomar_decode_testlib brinvale_tinyxml)
 target_compile_definitions(wessomar_decode_tests PRIVATE
   WESSOMAR_FUZZ_CORPUS="${CMAKE_CURRENT_SOURCE_DIR}/fuzz-corpus")

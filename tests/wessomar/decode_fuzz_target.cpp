@@ -5,6 +5,8 @@
 // front of the corpus folders given on the command line (libFuzzer writes to
 // the first one), so the kept corpus in the source tree stays as committed;
 // the work folder is seeded with generated files of every covered kind.
+// Files given instead of folders (fuzz_wessomar_load FILE...) are replayed
+// once each, by libFuzzer itself.
 
 #include <unistd.h>
 
@@ -14,7 +16,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
 
 #include "decoded_image.h"
 #include "wessomar/decode_fixtures.h"
@@ -30,6 +31,16 @@ void Seed(const std::filesystem::path& folder) { decodetest::WriteFuzzSeeds(fold
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     std::error_code error;
+    g_input =
+        (std::filesystem::temp_directory_path(error) / ("wessomar-fuzz-" + std::to_string(getpid()) + ".dcm")).string();
+    std::atexit([] { std::remove(g_input.c_str()); });
+    int firstPath = 1;
+    while (firstPath < *argc && (*argv)[firstPath][0] == '-') {
+        ++firstPath;
+    }
+    if (firstPath < *argc && !std::filesystem::is_directory((*argv)[firstPath], error)) {
+        return 0;  // a replay of files
+    }
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
     const std::filesystem::path work = (error ? std::filesystem::path(".") : exe.parent_path().parent_path()) /
                                        "fuzz-work" / "wessomar-load";
@@ -37,9 +48,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     if (std::filesystem::is_empty(work, error)) {
         Seed(work);
     }
-    g_input = (std::filesystem::temp_directory_path(error) / ("wessomar-fuzz-" + std::to_string(getpid()) + ".dcm"))
-                  .string();
-    std::atexit([] { std::remove(g_input.c_str()); });
     // argv: flags stay first, then the work folder, then the given folders.
     static std::vector<std::string> strings;
     static std::vector<char*> pointers;

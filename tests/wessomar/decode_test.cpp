@@ -1,7 +1,9 @@
 // The decoders: every lossless transfer syntax gives the pixels of the native
 // file, the monochrome rules, colour models, frames and ordinary image files.
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -198,6 +200,121 @@ TEST(DecodeDicom, BareDatasetWithoutPreambleIsFoundByContent) {
     auto bare = Decode(dir.Str() + "/bare.img");
     ASSERT_TRUE(with && bare);
     ExpectSameImage(*with, *bare);
+}
+
+// The dataset of an explicit-VR little-endian file re-encoded in implicit VR,
+// behind its unchanged meta header (which still names the explicit syntax):
+// the shape a known writer produces. Top-level elements only (sequences, such
+// as the source image sequence a compressor adds, are left out); an
+// encapsulated pixel data element keeps its items as they are (they read the
+// same).
+std::string ImplicitBehindExplicitMeta(const std::string& file) {
+    auto u16 = [&](std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(file[at]) |
+                                     (static_cast<unsigned char>(file[at + 1]) << 8));
+    };
+    auto u32 = [&](std::size_t at) {
+        return u16(at) | (u16(at + 2) << 16);
+    };
+    auto le32 = [](unsigned v) {
+        std::string bytes(4, '\0');
+        for (int i = 0; i < 4; ++i) {
+            bytes[static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        }
+        return bytes;
+    };
+    std::size_t at = 132;
+    bool meta = true;
+    std::string out = file.substr(0, at);
+    while (at + 8 <= file.size()) {
+        const unsigned group = u16(at);
+        const std::string vr = file.substr(at + 4, 2);
+        const bool isLong = vr == "OB" || vr == "OW" || vr == "SQ" || vr == "UN" || vr == "UT" || vr == "OF" ||
+                            vr == "UC" || vr == "UR" || vr == "OD" || vr == "OL";
+        const std::size_t header = isLong ? 12 : 8;
+        const unsigned length = isLong ? u32(at + 8) : u16(at + 6);
+        if (meta && group != 0x0002) {
+            meta = false;
+        }
+        if (meta) {
+            out += file.substr(at, header + length);
+        } else if (vr == "SQ") {
+            // left out
+        } else if (length == 0xFFFFFFFFu) {
+            out += file.substr(at, 4) + le32(length) + file.substr(at + header);  // the pixel items as they are
+            break;
+        } else {
+            out += file.substr(at, 4) + le32(length) + file.substr(at + header, length);
+        }
+        at += header + length;
+    }
+    return out;
+}
+
+TEST(DecodeDicom, ImplicitDatasetBehindAnExplicitMetaHeaderIsReadAsImplicit) {
+    const std::pair<const char*, E_TransferSyntax> syntaxes[] = {
+        {"explicit little endian", EXS_LittleEndianExplicit},
+        {"JPEG baseline", EXS_JPEGProcess1},
+    };
+    DicomSpec spec = Spec(8, 8, false, 1, 0, 2, "MONOCHROME2");
+    spec.extra = [](DcmDataset& ds) {
+        ds.putAndInsertString(DCM_PatientName, "Doe^Jane");
+        ds.putAndInsertString(DCM_PixelSpacing, "0.1\\0.2");
+    };
+    testsupport::TempDir dir;
+    for (const auto& [name, xfer] : syntaxes) {
+        const std::string right = dir.Str() + "/right.dcm";
+        const std::string wrong = dir.Str() + "/wrong.dcm";
+        ASSERT_TRUE(WriteDicom(spec, xfer, right)) << name;
+        decodetest::WriteBytes(wrong, ImplicitBehindExplicitMeta(decodetest::ReadBytes(right)));
+        auto expected = Decode(right);
+        auto actual = Decode(wrong);
+        ASSERT_TRUE(expected && actual) << name;
+        ExpectSameImage(*expected, *actual);
+        EXPECT_EQ(expected->informationXml, actual->informationXml) << name;
+        EXPECT_EQ(expected->floats, actual->floats) << name;
+    }
+}
+
+TEST(DecodeDicom, FrameLoadsOfOneFileShareItsParseAndDecodeEachFrameOnce) {
+    // 16-bit without a window: every frame's display table comes from frame 0.
+    DicomSpec spec = Spec(16, 12, false, 1, 0, 3, "MONOCHROME2");
+    testsupport::TempDir dir;
+    const std::string path = dir.Str() + "/frames.dcm";
+    ASSERT_TRUE(WriteDicom(spec, EXS_RLELossless, path));
+    auto all = Decode(path);  // a load of every frame, for reference
+    ASSERT_TRUE(all);
+
+    // The viewer's way: the main handle takes frame 0, then one handle per frame.
+    auto main = Decode(path, 0);
+    std::vector<std::unique_ptr<DecodedImage>> frames;
+    for (int f = 0; f < 3; ++f) {
+        frames.push_back(Decode(path, f));
+        ASSERT_TRUE(frames.back());
+        EXPECT_TRUE(SameMat(all->frames[static_cast<std::size_t>(f)], frames.back()->frames[0])) << f;
+        EXPECT_TRUE(frames.back()->displayLut == all->displayLut) << f;
+        EXPECT_EQ(frames.back()->keepAlive, main->keepAlive) << "frame " << f << " parsed the file again";
+    }
+    EXPECT_EQ(frames[0]->frames[0].data, main->frames[0].data) << "frame 0 decoded twice";
+
+    // Rewritten on disk while the load lives: the next load reads the new file.
+    std::weak_ptr<const void> first = main->keepAlive;
+    spec.extra = [](DcmDataset& ds) {
+        ds.putAndInsertString(DCM_WindowCenter, "100");
+        ds.putAndInsertString(DCM_WindowWidth, "50");
+    };
+    ASSERT_TRUE(WriteDicom(spec, EXS_RLELossless, path));
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(2));
+    auto rewritten = Decode(path, 1);
+    ASSERT_TRUE(rewritten);
+    EXPECT_NE(rewritten->keepAlive, main->keepAlive);
+    EXPECT_FALSE(rewritten->displayLut == frames[1]->displayLut) << "the old file's window";
+
+    // The load's parse goes with its last image.
+    all.reset();
+    main.reset();
+    frames.clear();
+    EXPECT_TRUE(first.expired());
 }
 
 // ---------------------------------------------------------------------------

@@ -36,6 +36,13 @@ unsigned char ToGrey(double value) {
 
 }  // namespace
 
+std::uint64_t LoadBytes(std::uint64_t pixels, std::uint64_t samples, std::uint64_t workingPerSample,
+                        std::uint64_t frames, std::uint64_t keptPerPixel, std::uint64_t fixed) {
+    const std::uint64_t working = SaturatingProduct(SaturatingProduct(pixels, samples), workingPerSample);
+    const std::uint64_t kept = SaturatingProduct(SaturatingProduct(pixels, keptPerPixel), frames);
+    return SaturatingSum(SaturatingSum(working, kept), fixed);
+}
+
 cv::Mat StoredValues(const std::uint8_t* raw, int rows, int columns, const MonochromeRules& rules) {
     const int bits = std::clamp(rules.bitsStored, 1, rules.bitsAllocated);
     const unsigned mask = bits >= 32 ? 0xffffffffu : ((1u << bits) - 1u);

@@ -16,6 +16,36 @@ namespace wessomar::decode {
 // (and would need gigabytes once processed).
 inline constexpr std::uint64_t kMaxFramePixels = std::uint64_t{1} << 28;
 
+// What one load may hold at its peak, in bytes: the samples a decoder
+// produces, its working memory and the frames handed on. Every decoder checks
+// its estimate against it before it decodes, from the sizes the file declares.
+inline constexpr std::uint64_t kLoadBudgetBytes = std::uint64_t{1} << 30;
+
+// a * b, saturating instead of wrapping.
+inline std::uint64_t SaturatingProduct(std::uint64_t a, std::uint64_t b) {
+    if (a != 0 && b > UINT64_MAX / a) {
+        return UINT64_MAX;
+    }
+    return a * b;
+}
+inline std::uint64_t SaturatingSum(std::uint64_t a, std::uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
+
+// The bytes a decode of `frames` frames of `pixels` pixels of `samples`
+// samples holds at its peak: `workingPerSample` bytes per sample while a
+// frame is decoded (the decoder's buffers, our conversion), plus the frames
+// kept (`keptPerPixel` bytes per pixel each), plus `fixed` bytes (compressed
+// data, a dataset held in memory).
+std::uint64_t LoadBytes(std::uint64_t pixels, std::uint64_t samples, std::uint64_t workingPerSample,
+                        std::uint64_t frames, std::uint64_t keptPerPixel, std::uint64_t fixed);
+inline bool WithinLoadBudget(std::uint64_t bytes) { return bytes <= kLoadBudgetBytes; }
+
+// A JPEG decoder passes over every coefficient of the image once per scan, so
+// the time a file takes grows with its scans, not its size. Real progressive
+// files have about ten; more than kMaxJpegScans, or more scans than
+// kMaxJpegScanSamples / samples (a bound on the decoder's work), is refused.
+inline constexpr std::uint64_t kMaxJpegScans = 256;
+inline constexpr std::uint64_t kMaxJpegScanSamples = std::uint64_t{1} << 32;
+
 // How the samples of a monochrome frame become stored values and display greys.
 struct MonochromeRules {
     int bitsAllocated = 16;  // 8 or 16: the frame type and the lookup-table size

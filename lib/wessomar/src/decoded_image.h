@@ -30,6 +30,9 @@ struct DecodedImage {
     std::map<int, float> floats;
     std::map<int, std::string> strings;
     std::string informationXml;
+    // What the frames of one load share (a parsed file and its decoded
+    // frames), kept while any image of that load lives.
+    std::shared_ptr<const void> keepAlive;
 };
 
 // Decodes one frame (frame >= 0) or every frame (frame == -1) of a DICOM or

@@ -3,15 +3,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dccodec.h>
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcpixel.h>
+#include <dcmtk/dcmdata/dcistrmf.h>
+#include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmdata/dcpixseq.h>
+#include <dcmtk/dcmdata/dcpxitem.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 #include <dcmtk/dcmjpeg/djdecode.h>
 #include <dcmtk/dcmjpls/djdecode.h>
@@ -20,6 +27,7 @@
 #include "decode_common.h"
 #include "dicom_encapsulated.h"
 #include "dicom_structure.h"
+#include "raster_codecs.h"
 
 namespace wessomar::decode {
 
@@ -351,6 +359,97 @@ bool CodecCovered(E_TransferSyntax xfer) {
     }
 }
 
+// The bytes a load holds at its peak (see LoadBytes): DCMTK's copy of the
+// pixel data (or of the whole inflated dataset), the decoder's working memory
+// for one frame and a joined copy of its fragments, and the frames kept.
+std::uint64_t DicomLoadBytes(std::uint64_t rows, std::uint64_t columns, std::uint64_t samples,
+                             std::uint64_t bitsAllocated, bool colourOut, std::uint64_t framesKept, Encoding encoding,
+                             std::uint64_t pixelDataBytes, std::uint64_t inflatedBytes) {
+    const std::uint64_t bytes = std::max<std::uint64_t>(bitsAllocated / 8, 1);
+    std::uint64_t working = 0;
+    std::uint64_t held = inflatedBytes > 0 ? inflatedBytes : pixelDataBytes;
+    switch (encoding) {
+        case Encoding::Native:
+            break;
+        case Encoding::Rle:
+            working = bytes + 1;  // the frame and one decoded plane
+            held = SaturatingSum(held, pixelDataBytes);
+            break;
+        case Encoding::Jpeg2000:
+            working = 8 + bytes;  // OpenJPEG's 32-bit image and tile values, and the frame
+            held = SaturatingSum(held, pixelDataBytes);
+            break;
+        case Encoding::Codec:
+            working = 4 + bytes;  // the IJG coefficient buffers and the frame
+            held = SaturatingSum(held, pixelDataBytes);
+            break;
+    }
+    return LoadBytes(SaturatingProduct(rows, columns), samples, working, framesKept, colourOut ? 3 : bytes, held);
+}
+
+// Reads a file whose meta header names an explicit-VR syntax while its
+// dataset is written in implicit VR little endian: the meta header as it is,
+// the dataset as implicit VR. `pixelXfer` is the meta header's syntax, which
+// still says how the pixel data is encoded.
+bool LoadImplicitDespiteMeta(const std::string& path, std::uint64_t datasetOffset, DcmFileFormat& file,
+                             E_TransferSyntax& pixelXfer) {
+    if (file.loadFile(OFFilename(path.c_str()), EXS_Unknown, EGL_noChange, DCM_MaxReadLength, ERM_metaOnly).bad()) {
+        return false;
+    }
+    DcmMetaInfo* meta = file.getMetaInfo();
+    DcmDataset* dataset = file.getDataset();
+    OFString uid;
+    if (meta == nullptr || dataset == nullptr || meta->findAndGetOFString(DCM_TransferSyntaxUID, uid).bad()) {
+        return false;
+    }
+    pixelXfer = DcmXfer(uid.c_str()).getXfer();
+    if (pixelXfer == EXS_Unknown) {
+        return false;
+    }
+    DcmInputFileStream stream(OFFilename(path.c_str()));
+    if (stream.status().bad() ||
+        stream.skip(static_cast<offile_off_t>(datasetOffset)) != static_cast<offile_off_t>(datasetOffset)) {
+        return false;
+    }
+    dataset->transferInit();
+    const OFCondition read = dataset->read(stream, EXS_LittleEndianImplicit, EGL_noChange, DCM_MaxReadLength);
+    dataset->transferEnd();
+    return read.good();
+}
+
+// Decodes one frame of a DCMTK-coded syntax from its fragments, joined into
+// the only fragment of a sequence of its own: DCMTK's codecs look fragments
+// up by index from the head of the list, so a frame of many fragments (or a
+// late frame of many) would cost time in the square of their number.
+bool DecodeCodecFrame(E_TransferSyntax xfer, const std::vector<Fragment>& fragments, DcmItem& dataset,
+                      std::vector<std::uint8_t>& scratch, OFString& model, std::string* why) {
+    std::vector<std::uint8_t> joined;
+    const Fragment frame = Joined(fragments, joined);
+    auto* table = new DcmPixelItem(DcmTag(DCM_Item, EVR_OB));
+    auto* item = new DcmPixelItem(DcmTag(DCM_Item, EVR_OB));
+    DcmPixelSequence sequence(DcmTag(DCM_PixelSequenceTag, EVR_OB));
+    sequence.insert(table);
+    sequence.insert(item);
+    if (frame.size > 0 && item->putUint8Array(frame.data, static_cast<unsigned long>(frame.size)).bad()) {
+        if (why != nullptr) {
+            *why = "a compressed frame cannot be decoded";
+        }
+        return false;
+    }
+    joined.clear();
+    joined.shrink_to_fit();
+    Uint32 start = 1;
+    if (DcmCodecList::decodeFrame(DcmXfer(xfer), nullptr, &sequence, &dataset, 0, start, scratch.data(),
+                                  static_cast<Uint32>(scratch.size()), model)
+            .bad()) {
+        if (why != nullptr) {
+            *why = "a compressed frame cannot be decoded";
+        }
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void PrepareDicomToolkit() {
@@ -364,155 +463,177 @@ void PrepareDicomToolkit() {
     });
 }
 
-std::unique_ptr<DecodedImage> DecodeDicom(const std::string& path, int frame, const std::string& kindCode,
-                                          std::string* why) {
-    PrepareDicomToolkit();
-    if (!DicomStructureIsSafe(path, why)) {
+namespace {
+
+// One parsed DICOM file and what its frames share: the dataset, where the
+// frames lie, the rules that turn samples into stored values or colours, the
+// display table and the frames decoded so far. The frame handles of one load
+// (the first frame for the main handle, then every frame for one handle each)
+// find it by the file's identity and decode each frame once.
+class DicomSession {
+public:
+    static std::shared_ptr<DicomSession> Open(const std::string& path, int frame, std::string* why);
+    // Decodes one frame (frame >= 0) or every frame (-1). Not thread-safe: the
+    // caller holds Mutex().
+    std::unique_ptr<DecodedImage> Decode(int frame, const std::string& kindCode, std::string* why);
+    std::mutex& Mutex() { return mutex_; }
+    std::uint32_t FrameCount() const { return m_.frames; }
+
+private:
+    bool WithinBudget(int frame) const;
+    bool RawFrame(std::uint32_t f, std::vector<std::uint8_t>& scratch, const std::uint8_t*& raw, std::string& model,
+                  bool& planar, std::string* why);
+    cv::Mat Frame(std::uint32_t f, bool keep, std::string* why);
+
+    std::mutex mutex_;
+    DcmFileFormat file_;
+    DicomLayout layout_;
+    PixelModule m_;
+    E_TransferSyntax xfer_ = EXS_Unknown;
+    Encoding encoding_ = Encoding::Native;
+    bool palette_ = false;
+    bool monochrome_ = true;
+    bool packed422_ = false;
+    std::uint64_t fullFrameBytes_ = 0;
+    std::uint64_t nativeFrameBytes_ = 0;
+    std::uint64_t pixelDataBytes_ = 0;
+    Palette lookup_;
+    const std::uint8_t* nativeBase_ = nullptr;
+    EncapsulatedFrames encapsulated_;
+    MonochromeRules rules_;
+    int paletteShift_ = 0;
+    std::map<std::uint32_t, cv::Mat> decoded_;  // frames asked for one at a time, and frame 0
+    std::uint64_t keptBytes_ = 0;               // their bytes
+    std::optional<std::vector<unsigned char>> displayLut_;
+    std::vector<std::uint8_t> scratch_;
+};
+
+std::shared_ptr<DicomSession> DicomSession::Open(const std::string& path, int frame, std::string* why) {
+    auto refuse = [why](const std::string& reason) -> std::shared_ptr<DicomSession> {
+        Refuse(why, reason);
+        return nullptr;
+    };
+    auto session = std::make_shared<DicomSession>();
+    DicomSession& s = *session;
+    DicomLayout& layout = s.layout_;
+    if (!DicomStructureIsSafe(path, why, &layout)) {
         return nullptr;
     }
-    DcmFileFormat file;
-    if (file.loadFile(OFFilename(path.c_str()), EXS_Unknown, EGL_noChange, DCM_MaxReadLength, ERM_autoDetect)
-            .bad()) {
-        return Refuse(why, "not a readable DICOM file");
+    DcmFileFormat& file = s.file_;
+    E_TransferSyntax metaXfer = EXS_Unknown;
+    if (layout.implicitDespiteMeta) {
+        if (!LoadImplicitDespiteMeta(path, layout.datasetOffset, file, metaXfer)) {
+            return refuse("not a readable DICOM file");
+        }
+    } else {
+        // Weighed before DCMTK reads anything large: a deflated dataset is
+        // inflated whole as it is read.
+        if (layout.deflated && layout.rows > 0 && layout.columns > 0 && layout.bitsAllocated > 0) {
+            const std::uint64_t samples = std::max<std::uint64_t>(layout.samples, 1);
+            const std::uint64_t frames = std::max<std::uint64_t>(layout.frames, 1);
+            if (!WithinLoadBudget(DicomLoadBytes(layout.rows, layout.columns, samples, layout.bitsAllocated,
+                                                 samples > 1, frame < 0 ? frames : 2, Encoding::Native, 0,
+                                                 layout.inflatedBytes))) {
+                return refuse("the image needs more memory than a load may take");
+            }
+        }
+        if (file.loadFile(OFFilename(path.c_str()), EXS_Unknown, EGL_noChange, DCM_MaxReadLength, ERM_autoDetect)
+                .bad()) {
+            return refuse("not a readable DICOM file");
+        }
     }
     DcmDataset& ds = *file.getDataset();
-    PixelModule m;
+    PixelModule& m = s.m_;
     if (!ReadPixelModule(ds, m, why)) {
         return nullptr;
     }
-    if (frame >= 0 && static_cast<std::uint32_t>(frame) >= m.frames) {
-        return Refuse(why, "no such frame");
-    }
     DcmElement* element = nullptr;
-    if (ds.findAndGetElement(DCM_PixelData, element).bad() || element == nullptr ||
-        element->ident() != EVR_PixelData) {
-        return Refuse(why, "the file holds no pixel data");
+    if (ds.findAndGetElement(DCM_PixelData, element).bad() || element == nullptr || element->ident() != EVR_PixelData) {
+        return refuse("the file holds no pixel data");
     }
     auto& pixelData = *OFstatic_cast(DcmPixelData*, element);
-    const E_TransferSyntax xfer = ds.getOriginalXfer();
-    const Encoding encoding = EncodingOf(xfer);
+    s.xfer_ = layout.implicitDespiteMeta ? metaXfer : ds.getOriginalXfer();
+    const E_TransferSyntax xfer = s.xfer_;
+    s.encoding_ = EncodingOf(xfer);
+    const Encoding encoding = s.encoding_;
     if (encoding == Encoding::Codec && !CodecCovered(xfer)) {
-        return Refuse(why, "transfer syntax not covered");
+        return refuse("transfer syntax not covered");
     }
-    const bool palette = m.photometric == "PALETTE COLOR";
-    const bool monochrome = m.samples == 1 && !palette;
-    const bool packed422 = encoding == Encoding::Native && m.photometric == "YBR_FULL_422";
-    if (packed422 && (m.bitsAllocated != 8 || m.planar != 0)) {
-        return Refuse(why, "YBR_FULL_422 pixel data must be 8-bit and interleaved");
+    s.palette_ = m.photometric == "PALETTE COLOR";
+    s.monochrome_ = m.samples == 1 && !s.palette_;
+    s.packed422_ = encoding == Encoding::Native && m.photometric == "YBR_FULL_422";
+    if (s.packed422_ && (m.bitsAllocated != 8 || m.planar != 0)) {
+        return refuse("YBR_FULL_422 pixel data must be 8-bit and interleaved");
     }
     const int bytes = m.bitsAllocated / 8;
     const std::uint64_t plane = static_cast<std::uint64_t>(m.rows) * static_cast<std::uint64_t>(m.columns);
-    const std::uint64_t fullFrameBytes = plane * static_cast<std::uint64_t>(m.samples * bytes);
-    const std::uint64_t nativeFrameBytes =
-        packed422 ? static_cast<std::uint64_t>(m.rows) * static_cast<std::uint64_t>((m.columns + 1) / 2) * 4
-                  : fullFrameBytes;
+    s.fullFrameBytes_ = plane * static_cast<std::uint64_t>(m.samples * bytes);
+    s.nativeFrameBytes_ = s.packed422_
+                              ? static_cast<std::uint64_t>(m.rows) * static_cast<std::uint64_t>((m.columns + 1) / 2) * 4
+                              : s.fullFrameBytes_;
 
-    Palette lookup;
-    if (palette && !ReadPalette(ds, lookup, why)) {
+    // Before any pixel data is read (DCMTK loads large values when asked).
+    s.pixelDataBytes_ = pixelData.getLength() == DCM_UndefinedLength ? layout.pixelDataBytes : pixelData.getLength();
+    if (!s.WithinBudget(frame)) {
+        return refuse("the image needs more memory than a load may take");
+    }
+    if (s.palette_ && !ReadPalette(ds, s.lookup_, why)) {
         return nullptr;
     }
 
     // Where the frames come from.
-    const std::uint8_t* nativeBase = nullptr;
-    DcmPixelSequence* sequence = nullptr;
     if (encoding == Encoding::Native) {
         const std::uint64_t length = pixelData.getLength();
-        if (length < nativeFrameBytes * m.frames) {
-            return Refuse(why, "the pixel data is shorter than the header promises");
+        if (length < s.nativeFrameBytes_ * m.frames) {
+            return refuse("the pixel data is shorter than the header promises");
         }
         if (bytes == 2) {
             Uint16* words = nullptr;
             if (pixelData.getUint16Array(words).good() && words != nullptr) {
-                nativeBase = reinterpret_cast<const std::uint8_t*>(words);
+                s.nativeBase_ = reinterpret_cast<const std::uint8_t*>(words);
             }
         }
-        if (nativeBase == nullptr) {
+        if (s.nativeBase_ == nullptr) {
             Uint8* data = nullptr;
             if (pixelData.getUint8Array(data).good() && data != nullptr) {
-                nativeBase = data;
+                s.nativeBase_ = data;
             }
         }
-        if (nativeBase == nullptr) {
-            return Refuse(why, "the pixel data cannot be read");
+        if (s.nativeBase_ == nullptr) {
+            return refuse("the pixel data cannot be read");
         }
     } else {
-        if (pixelData.getEncapsulatedRepresentation(xfer, nullptr, sequence).bad() || sequence == nullptr) {
-            return Refuse(why, "the compressed pixel data cannot be read");
+        DcmPixelSequence* sequence = nullptr;
+        E_TransferSyntax repXfer = xfer;
+        const DcmRepresentationParameter* repParameter = nullptr;
+        pixelData.getOriginalRepresentationKey(repXfer, repParameter);
+        if (pixelData.getEncapsulatedRepresentation(repXfer, repParameter, sequence).bad() || sequence == nullptr) {
+            return refuse("the compressed pixel data cannot be read");
         }
-        if (sequence->card() < 2) {
-            return Refuse(why, "the encapsulated pixel data holds no fragment");
+        if (!ReadEncapsulated(*sequence, m.frames, encoding == Encoding::Jpeg2000, s.encapsulated_, why)) {
+            return nullptr;
         }
-        if (m.frames > sequence->card() - 1) {
-            return Refuse(why, "more frames than pixel data fragments");
+        if (m.frames > s.encapsulated_.fragments.size()) {
+            return refuse("more frames than pixel data fragments");
         }
-        const bool dcmjpeg = xfer == EXS_JPEGProcess1 || xfer == EXS_JPEGProcess2_4 || xfer == EXS_JPEGProcess14 ||
-                             xfer == EXS_JPEGProcess14SV1;
-        if (dcmjpeg && !JpegFragmentsAreScannable(*sequence)) {
-            return Refuse(why, "a JPEG fragment with a marker sequence the decoder cannot scan");
+    }
+    const bool dcmjpeg = xfer == EXS_JPEGProcess1 || xfer == EXS_JPEGProcess2_4 || xfer == EXS_JPEGProcess14 ||
+                         xfer == EXS_JPEGProcess14SV1;
+    if (dcmjpeg) {
+        // Every frame is checked, whichever is asked for: a file with one
+        // such frame is refused as a whole.
+        std::vector<Fragment> fragments;
+        std::vector<std::uint8_t> joined;
+        for (std::uint32_t f = 0; f < m.frames; ++f) {
+            if (FrameFragments(s.encapsulated_, f, fragments, nullptr) &&
+                !JpegFrameIsScannable(Joined(fragments, joined))) {
+                return refuse("a JPEG fragment with a marker sequence the decoder cannot scan");
+            }
         }
     }
 
-    const FrameShape shape{m.rows, m.columns, m.samples, bytes};
-    Uint32 nextFragment = 0;
-    std::uint32_t lastCodecFrame = 0;
-    bool codecSequential = false;
-    // The bytes of one frame, its colour model and sample layout.
-    auto rawFrame = [&](std::uint32_t f, std::vector<std::uint8_t>& scratch, const std::uint8_t*& raw,
-                        std::string& model, bool& planar, std::string* reason) -> bool {
-        model = m.photometric;
-        planar = m.planar == 1;
-        switch (encoding) {
-            case Encoding::Native:
-                raw = nativeBase + nativeFrameBytes * f;
-                return true;
-            case Encoding::Rle:
-            case Encoding::Jpeg2000: {
-                std::vector<Fragment> fragments;
-                const bool j2k = encoding == Encoding::Jpeg2000;
-                if (!FrameFragments(*sequence, m.frames, f, j2k, fragments, reason)) {
-                    return false;
-                }
-                const bool ok = j2k ? DecodeJpeg2000Frame(fragments, shape, scratch, reason)
-                                    : DecodeRleFrame(fragments, shape, scratch, reason);
-                if (!ok) {
-                    return false;
-                }
-                raw = scratch.data();
-                planar = false;
-                if (j2k && (model == "YBR_RCT" || model == "YBR_ICT")) {
-                    model = "RGB";  // the decoder undid the component transform
-                }
-                return true;
-            }
-            case Encoding::Codec: {
-                scratch.assign(static_cast<std::size_t>(fullFrameBytes + (fullFrameBytes & 1)), 0);
-                Uint32 start = codecSequential && f == lastCodecFrame + 1 ? nextFragment : 0;
-                OFString decompressedModel;
-                if (pixelData
-                        .getUncompressedFrame(&ds, f, start, scratch.data(), static_cast<Uint32>(scratch.size()),
-                                              decompressedModel)
-                        .bad()) {
-                    if (reason != nullptr) {
-                        *reason = "a compressed frame cannot be decoded";
-                    }
-                    return false;
-                }
-                codecSequential = true;
-                lastCodecFrame = f;
-                nextFragment = start;
-                raw = scratch.data();
-                planar = false;
-                if (!decompressedModel.empty()) {
-                    model = ToUpperAscii(Trim(decompressedModel.c_str()));
-                }
-                return true;
-            }
-        }
-        return false;
-    };
-
-    MonochromeRules rules;
-    if (monochrome) {
+    if (s.monochrome_) {
+        MonochromeRules& rules = s.rules_;
         rules.bitsAllocated = m.bitsAllocated;
         rules.bitsStored = m.bitsStored;
         rules.shift = encoding == Encoding::Native ? m.highBit + 1 - m.bitsStored : 0;
@@ -534,59 +655,231 @@ std::unique_ptr<DecodedImage> DecodeDicom(const std::string& path, int frame, co
         }
         rules.invert = m.photometric == "MONOCHROME1" || ToUpperAscii(Text(ds, DCM_PresentationLUTShape)) == "INVERSE";
     }
-    const int paletteShift = encoding == Encoding::Native ? m.highBit + 1 - m.bitsStored : 0;
+    s.paletteShift_ = encoding == Encoding::Native ? m.highBit + 1 - m.bitsStored : 0;
+    return session;
+}
 
+bool DicomSession::WithinBudget(int frame) const {
+    const std::uint64_t framesKept = frame < 0 ? m_.frames : (frame > 0 && monochrome_ ? 2 : 1);
+    return WithinLoadBudget(DicomLoadBytes(static_cast<std::uint64_t>(m_.rows), static_cast<std::uint64_t>(m_.columns),
+                                           static_cast<std::uint64_t>(m_.samples),
+                                           static_cast<std::uint64_t>(m_.bitsAllocated), !monochrome_, framesKept,
+                                           encoding_, pixelDataBytes_, layout_.inflatedBytes));
+}
+
+// The bytes of one frame, its colour model and sample layout.
+bool DicomSession::RawFrame(std::uint32_t f, std::vector<std::uint8_t>& scratch, const std::uint8_t*& raw,
+                            std::string& model, bool& planar, std::string* why) {
+    model = m_.photometric;
+    planar = m_.planar == 1;
+    if (encoding_ == Encoding::Native) {
+        raw = nativeBase_ + nativeFrameBytes_ * f;
+        return true;
+    }
+    std::vector<Fragment> fragments;
+    if (!FrameFragments(encapsulated_, f, fragments, why)) {
+        return false;
+    }
+    planar = false;
+    if (encoding_ == Encoding::Codec) {
+        std::vector<std::uint8_t> joined;
+        const Fragment whole = Joined(fragments, joined);
+        if (!JpegScansWithinBounds(JpegScanCount(whole.data, whole.size, kMaxJpegScans),
+                                   static_cast<std::uint64_t>(m_.rows) * m_.columns * m_.samples)) {
+            Refuse(why, "a compressed frame has more scans than a load may decode");
+            return false;
+        }
+        scratch.assign(static_cast<std::size_t>(fullFrameBytes_ + (fullFrameBytes_ & 1)), 0);
+        raw = scratch.data();
+        OFString decompressedModel;
+        if (!DecodeCodecFrame(xfer_, {whole}, *file_.getDataset(), scratch, decompressedModel, why)) {
+            return false;
+        }
+        if (!decompressedModel.empty()) {
+            model = ToUpperAscii(Trim(decompressedModel.c_str()));
+        }
+        return true;
+    }
+    const bool j2k = encoding_ == Encoding::Jpeg2000;
+    const FrameShape shape{m_.rows, m_.columns, m_.samples, m_.bitsAllocated / 8};
+    const bool ok =
+        j2k ? DecodeJpeg2000Frame(fragments, shape, scratch, why) : DecodeRleFrame(fragments, shape, scratch, why);
+    if (!ok) {
+        return false;
+    }
+    raw = scratch.data();
+    if (j2k && (model == "YBR_RCT" || model == "YBR_ICT")) {
+        model = "RGB";  // the decoder undid the component transform
+    }
+    return true;
+}
+
+// Frame f as the pipeline keeps it, decoded once; kept for later loads when
+// `keep` (or for frame 0, which the display table may need).
+cv::Mat DicomSession::Frame(std::uint32_t f, bool keep, std::string* why) {
+    const auto found = decoded_.find(f);
+    if (found != decoded_.end()) {
+        return found->second;
+    }
+    const std::uint8_t* raw = nullptr;
+    std::string model;
+    bool planar = false;
+    if (!RawFrame(f, scratch_, raw, model, planar, why)) {
+        return {};
+    }
+    cv::Mat frame;
+    if (monochrome_) {
+        frame = StoredValues(raw, m_.rows, m_.columns, rules_);
+    } else if (palette_) {
+        frame = PaletteFrame(raw, m_, paletteShift_, lookup_);
+    } else {
+        frame = ColourFrame(raw, m_, planar, model, packed422_);
+    }
+    if (keep || f == 0) {
+        decoded_.emplace(f, frame);
+        keptBytes_ += frame.total() * frame.elemSize();
+    }
+    return frame;
+}
+
+std::unique_ptr<DecodedImage> DicomSession::Decode(int frame, const std::string& kindCode, std::string* why) {
+    if (frame >= 0 && static_cast<std::uint32_t>(frame) >= m_.frames) {
+        return Refuse(why, "no such frame");
+    }
+    if (!WithinBudget(frame)) {
+        return Refuse(why, "the image needs more memory than a load may take");
+    }
+    // The frames of one load, taken one handle each, share the budget too.
+    if (frame >= 0 && decoded_.count(static_cast<std::uint32_t>(frame)) == 0) {
+        const std::uint64_t next =
+            DicomLoadBytes(static_cast<std::uint64_t>(m_.rows), static_cast<std::uint64_t>(m_.columns),
+                           static_cast<std::uint64_t>(m_.samples), static_cast<std::uint64_t>(m_.bitsAllocated),
+                           !monochrome_, 1, encoding_, pixelDataBytes_, layout_.inflatedBytes);
+        if (!WithinLoadBudget(SaturatingSum(next, keptBytes_))) {
+            return Refuse(why, "the frames of the image need more memory than a load may take");
+        }
+    }
     auto result = std::make_unique<DecodedImage>();
-    result->frameCount = static_cast<int>(std::min<std::uint32_t>(m.frames, 0x7fffffff));
+    result->frameCount = static_cast<int>(std::min<std::uint32_t>(m_.frames, 0x7fffffff));
     result->firstFrame = frame < 0 ? 0 : frame;
-    result->monochrome = monochrome;
+    result->monochrome = monochrome_;
     const std::uint32_t firstWanted = frame < 0 ? 0 : static_cast<std::uint32_t>(frame);
-    const std::uint32_t endWanted = frame < 0 ? m.frames : firstWanted + 1;
-
-    cv::Mat reference;  // frame 0's stored values, for the percentile window
-    const bool needReference = monochrome && !rules.hasWindow && firstWanted != 0;
-    std::vector<std::uint8_t> scratch;
-    if (needReference) {
-        const std::uint8_t* raw = nullptr;
-        std::string model;
-        bool planar = false;
-        if (!rawFrame(0, scratch, raw, model, planar, why)) {
-            return nullptr;
-        }
-        reference = StoredValues(raw, m.rows, m.columns, rules);
-    }
+    const std::uint32_t endWanted = frame < 0 ? m_.frames : firstWanted + 1;
     for (std::uint32_t f = firstWanted; f < endWanted; ++f) {
-        const std::uint8_t* raw = nullptr;
-        std::string model;
-        bool planar = false;
-        if (!rawFrame(f, scratch, raw, model, planar, why)) {
+        cv::Mat decoded = Frame(f, frame >= 0, why);
+        if (decoded.empty()) {
             return nullptr;
         }
-        if (monochrome) {
-            result->frames.push_back(StoredValues(raw, m.rows, m.columns, rules));
-            if (f == 0) {
-                reference = result->frames.back();
-            }
-        } else if (palette) {
-            result->frames.push_back(PaletteFrame(raw, m, paletteShift, lookup));
-        } else {
-            result->frames.push_back(ColourFrame(raw, m, planar, model, packed422 && encoding == Encoding::Native));
-        }
+        result->frames.push_back(std::move(decoded));
     }
-    if (monochrome) {
-        result->displayLut = BuildDisplayLut(rules, reference);
+    if (monochrome_) {
+        if (!displayLut_) {
+            // Without a window of the file's own, frame 0's stored values give
+            // the window of every frame.
+            cv::Mat reference;
+            if (!rules_.hasWindow) {
+                reference = Frame(0, true, why);
+                if (reference.empty()) {
+                    return nullptr;
+                }
+            }
+            displayLut_ = BuildDisplayLut(rules_, reference);
+        }
+        result->displayLut = *displayLut_;
+    }
+    PixelDescription description;
+    description.rows = m_.rows;
+    description.columns = m_.columns;
+    description.bitsAllocated = m_.bitsAllocated;
+    description.bitsStored = m_.bitsStored;
+    description.samplesPerPixel = m_.samples;
+    description.photometric = m_.photometric;
+    description.transferSyntax = DcmXfer(xfer_).getXferID();
+    DescribeDicom(*file_.getDataset(), description, kindCode, *result);
+    std::vector<std::uint8_t>().swap(scratch_);  // not kept between loads
+    return result;
+}
+
+// What tells one unchanged file from another: the sessions of live loads are
+// found by it.
+struct FileIdentity {
+    std::string path;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type written;
+    bool operator==(const FileIdentity& o) const { return path == o.path && size == o.size && written == o.written; }
+};
+
+bool IdentityOf(const std::string& path, FileIdentity& identity) {
+    std::error_code error;
+    identity.path = std::filesystem::canonical(path, error).string();
+    if (error) {
+        return false;
+    }
+    identity.size = std::filesystem::file_size(identity.path, error);
+    if (error) {
+        return false;
+    }
+    identity.written = std::filesystem::last_write_time(identity.path, error);
+    return !error;
+}
+
+// The sessions that live loads hold (a decoded image keeps its session alive);
+// a session goes with the last image of its load.
+class Sessions {
+public:
+    std::shared_ptr<DicomSession> Find(const FileIdentity& identity) {
+        std::lock_guard lock(mutex_);
+        std::erase_if(live_, [](const auto& entry) { return entry.second.expired(); });
+        for (const auto& [key, session] : live_) {
+            if (key == identity) {
+                return session.lock();
+            }
+        }
+        return nullptr;
+    }
+    void Add(const FileIdentity& identity, const std::shared_ptr<DicomSession>& session) {
+        std::lock_guard lock(mutex_);
+        live_.emplace_back(identity, session);
     }
 
-    PixelDescription description;
-    description.rows = m.rows;
-    description.columns = m.columns;
-    description.bitsAllocated = m.bitsAllocated;
-    description.bitsStored = m.bitsStored;
-    description.samplesPerPixel = m.samples;
-    description.photometric = m.photometric;
-    description.transferSyntax = DcmXfer(xfer).getXferID();
-    DescribeDicom(ds, description, kindCode, *result);
-    return result;
+private:
+    std::mutex mutex_;
+    std::vector<std::pair<FileIdentity, std::weak_ptr<DicomSession>>> live_;
+};
+
+Sessions& LiveSessions() {
+    static Sessions sessions;
+    return sessions;
+}
+
+}  // namespace
+
+std::unique_ptr<DecodedImage> DecodeDicom(const std::string& path, int frame, const std::string& kindCode,
+                                          std::string* why) {
+    PrepareDicomToolkit();
+    FileIdentity identity;
+    const bool identified = IdentityOf(path, identity);
+    std::shared_ptr<DicomSession> session = identified ? LiveSessions().Find(identity) : nullptr;
+    if (!session) {
+        session = DicomSession::Open(path, frame, why);
+        if (!session) {
+            return nullptr;
+        }
+        // Only the frames of a multi-frame file are loaded one handle each:
+        // a single frame's dataset goes as soon as it is decoded.
+        if (identified && session->FrameCount() > 1) {
+            LiveSessions().Add(identity, session);
+        }
+    }
+    std::unique_ptr<DecodedImage> image;
+    {
+        std::lock_guard lock(session->Mutex());
+        image = session->Decode(frame, kindCode, why);
+    }
+    if (image && session->FrameCount() > 1) {
+        image->keepAlive = session;
+    }
+    return image;
 }
 
 }  // namespace wessomar::decode

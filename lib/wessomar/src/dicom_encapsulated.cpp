@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcpixseq.h>
@@ -25,22 +26,7 @@ bool Fail(std::string* why, const char* reason) {
 }
 
 std::uint32_t Le32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-           (std::uint32_t{p[3]} << 24);
-}
-
-bool ItemBytes(DcmPixelSequence& sequence, unsigned long index, Fragment& fragment) {
-    DcmPixelItem* item = nullptr;
-    if (sequence.getItem(item, static_cast<Uint32>(index)).bad() || item == nullptr) {
-        return false;
-    }
-    fragment.size = item->getLength();
-    Uint8* data = nullptr;
-    if (fragment.size > 0 && (item->getUint8Array(data).bad() || data == nullptr)) {
-        return false;
-    }
-    fragment.data = data;
-    return true;
+    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
 }
 
 bool StartsCodestream(const Fragment& f) {
@@ -50,8 +36,18 @@ bool StartsCodestream(const Fragment& f) {
            (f.size >= sizeof kJp2 && std::memcmp(f.data, kJp2, sizeof kJp2) == 0);
 }
 
-// The bytes of a frame in one piece: the fragment itself when there is one,
-// else a joined copy kept in `joined`.
+// Puts one sample into an interleaved frame buffer, in native byte order.
+inline void PutSample(std::uint8_t* out, std::size_t sampleIndex, int bytes, std::uint32_t value) {
+    if (bytes == 1) {
+        out[sampleIndex] = static_cast<std::uint8_t>(value);
+    } else {
+        const auto v = static_cast<std::uint16_t>(value);
+        std::memcpy(out + sampleIndex * 2, &v, 2);
+    }
+}
+
+}  // namespace
+
 Fragment Joined(const std::vector<Fragment>& fragments, std::vector<std::uint8_t>& joined) {
     if (fragments.size() == 1) {
         return fragments.front();
@@ -71,118 +67,120 @@ Fragment Joined(const std::vector<Fragment>& fragments, std::vector<std::uint8_t
     return Fragment{joined.data(), joined.size()};
 }
 
-// Puts one sample into an interleaved frame buffer, in native byte order.
-inline void PutSample(std::uint8_t* out, std::size_t sampleIndex, int bytes, std::uint32_t value) {
-    if (bytes == 1) {
-        out[sampleIndex] = static_cast<std::uint8_t>(value);
-    } else {
-        const auto v = static_cast<std::uint16_t>(value);
-        std::memcpy(out + sampleIndex * 2, &v, 2);
-    }
-}
-
-}  // namespace
-
-bool FrameFragments(DcmPixelSequence& sequence, std::uint32_t frames, std::uint32_t frame, bool jpeg2000,
-                    std::vector<Fragment>& out, std::string* why) {
-    out.clear();
-    const unsigned long items = sequence.card();
-    if (items < 2) {
-        return Fail(why, "the encapsulated pixel data holds no fragment");
-    }
-    const unsigned long count = items - 1;
-    std::vector<Fragment> all(count);
-    for (unsigned long i = 0; i < count; ++i) {
-        if (!ItemBytes(sequence, i + 1, all[i])) {
+bool ReadEncapsulated(DcmPixelSequence& sequence, std::uint32_t frames, bool jpeg2000, EncapsulatedFrames& out,
+                      std::string* why) {
+    out = EncapsulatedFrames{};
+    Fragment table;
+    bool first = true;
+    for (DcmObject* object = sequence.nextInContainer(nullptr); object != nullptr;
+         object = sequence.nextInContainer(object)) {
+        auto* item = dynamic_cast<DcmPixelItem*>(object);
+        if (item == nullptr) {
             return Fail(why, "a pixel data fragment cannot be read");
         }
+        Fragment fragment;
+        fragment.size = item->getLength();
+        Uint8* data = nullptr;
+        if (fragment.size > 0 && (item->getUint8Array(data).bad() || data == nullptr)) {
+            return Fail(why, "a pixel data fragment cannot be read");
+        }
+        fragment.data = data;
+        if (first) {
+            table = fragment;
+            first = false;
+        } else {
+            out.fragments.push_back(fragment);
+        }
     }
-    if (frame >= frames) {
-        return Fail(why, "no such frame");
+    const std::size_t count = out.fragments.size();
+    if (count == 0) {
+        return Fail(why, "the encapsulated pixel data holds no fragment");
     }
+    out.frames.assign(frames, {0, 0});
     if (frames == 1) {
-        out = all;
+        out.frames[0] = {0, count};
         return true;
     }
     // Basic offset table: byte offsets of each frame's first fragment, counted
     // from the first fragment's item tag (each item adds 8 bytes of tag and length).
-    Fragment table;
-    if (ItemBytes(sequence, 0, table) && table.size >= 4ull * frames && table.size % 4 == 0) {
-        std::vector<std::uint64_t> starts(count);
+    std::unordered_map<std::uint64_t, std::size_t> byOffset;
+    const bool hasTable = table.size >= 4ull * frames && table.size % 4 == 0;
+    if (hasTable) {
         std::uint64_t position = 0;
-        for (unsigned long i = 0; i < count; ++i) {
-            starts[i] = position;
-            position += 8 + all[i].size;
-        }
-        auto fragmentAt = [&](std::uint64_t offset) -> long {
-            for (unsigned long i = 0; i < count; ++i) {
-                if (starts[i] == offset) {
-                    return static_cast<long>(i);
-                }
-            }
-            return -1;
-        };
-        const long first = fragmentAt(Le32(table.data + 4ull * frame));
-        long end = static_cast<long>(count);
-        if (frame + 1 < frames) {
-            end = fragmentAt(Le32(table.data + 4ull * (frame + 1)));
-        }
-        if (first >= 0 && end > first) {
-            out.assign(all.begin() + first, all.begin() + end);
-            return true;
+        for (std::size_t i = 0; i < count; ++i) {
+            byOffset.emplace(position, i);
+            position += 8 + out.fragments[i].size;
         }
     }
-    if (count == frames) {
-        out.push_back(all[frame]);
-        return true;
-    }
+    auto fragmentAt = [&](std::uint32_t frame) -> long {
+        const auto found = byOffset.find(Le32(table.data + 4ull * frame));
+        return found == byOffset.end() ? -1 : static_cast<long>(found->second);
+    };
+    std::vector<std::size_t> codestreams;
     if (jpeg2000) {
-        std::uint32_t seen = 0;
-        for (unsigned long i = 0; i < count; ++i) {
-            if (StartsCodestream(all[i])) {
-                if (seen == frame + 1) {
-                    break;
-                }
-                ++seen;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (StartsCodestream(out.fragments[i])) {
+                codestreams.push_back(i);
             }
-            if (seen == frame + 1) {
-                out.push_back(all[i]);
-            }
-        }
-        if (!out.empty()) {
-            return true;
         }
     }
-    return Fail(why, "the fragments of a frame cannot be found");
+    for (std::uint32_t f = 0; f < frames; ++f) {
+        if (hasTable) {
+            const long begin = fragmentAt(f);
+            const long end = f + 1 < frames ? fragmentAt(f + 1) : static_cast<long>(count);
+            if (begin >= 0 && end > begin) {
+                out.frames[f] = {static_cast<std::size_t>(begin), static_cast<std::size_t>(end)};
+                continue;
+            }
+        }
+        if (count == frames) {
+            out.frames[f] = {f, f + 1};
+        } else if (f < codestreams.size()) {
+            out.frames[f] = {codestreams[f], f + 1 < codestreams.size() ? codestreams[f + 1] : count};
+        }
+    }
+    return true;
 }
 
-bool JpegFragmentsAreScannable(DcmPixelSequence& sequence) {
-    for (unsigned long i = 1; i < sequence.card(); ++i) {
-        Fragment f;
-        if (!ItemBytes(sequence, i, f) || f.data == nullptr) {
-            continue;
+bool FrameFragments(const EncapsulatedFrames& encapsulated, std::uint32_t frame, std::vector<Fragment>& out,
+                    std::string* why) {
+    out.clear();
+    if (frame >= encapsulated.frames.size()) {
+        return Fail(why, "no such frame");
+    }
+    const auto [begin, end] = encapsulated.frames[frame];
+    if (begin >= end) {
+        return Fail(why, "the fragments of a frame cannot be found");
+    }
+    out.assign(encapsulated.fragments.begin() + static_cast<std::ptrdiff_t>(begin),
+               encapsulated.fragments.begin() + static_cast<std::ptrdiff_t>(end));
+    return true;
+}
+
+bool JpegFrameIsScannable(const Fragment& f) {
+    if (f.data == nullptr) {
+        return true;
+    }
+    // The same walk as DCMTK's: marker by marker until a frame header, an
+    // invalid marker or the end of the data.
+    std::size_t at = 0;
+    while (at + 4 < f.size) {
+        const unsigned marker = (unsigned{f.data[at]} << 8) | f.data[at + 1];
+        const std::size_t length = (std::size_t{f.data[at + 2]} << 8) | f.data[at + 3];
+        if (marker >= 0xFFC0 && marker <= 0xFFCF && marker != 0xFFC4 && marker != 0xFFC8 && marker != 0xFFCC) {
+            break;  // a frame header: DCMTK reads the precision and stops
         }
-        // The same walk as DCMTK's: marker by marker until a frame header, an
-        // invalid marker or the end of the fragment.
-        std::size_t at = 0;
-        while (at + 4 < f.size) {
-            const unsigned marker = (unsigned{f.data[at]} << 8) | f.data[at + 1];
-            const std::size_t length = (std::size_t{f.data[at + 2]} << 8) | f.data[at + 3];
-            if (marker >= 0xFFC0 && marker <= 0xFFCF && marker != 0xFFC4 && marker != 0xFFC8 && marker != 0xFFCC) {
-                break;  // a frame header: DCMTK reads the precision and stops
-            }
-            if (marker == 0xFF01) {
-                return false;
-            }
-            if (marker == 0xFFFF) {
-                at += 1;
-            } else if ((marker >= 0xFFD0 && marker <= 0xFFD9) || (marker > 0xFF02 && marker <= 0xFFBF)) {
-                at += 2;
-            } else if (marker >= 0xFFC4) {
-                at += length + 2;
-            } else {
-                break;  // not a marker: DCMTK stops too
-            }
+        if (marker == 0xFF01) {
+            return false;
+        }
+        if (marker == 0xFFFF) {
+            at += 1;
+        } else if ((marker >= 0xFFD0 && marker <= 0xFFD9) || (marker > 0xFF02 && marker <= 0xFFBF)) {
+            at += 2;
+        } else if (marker >= 0xFFC4) {
+            at += length + 2;
+        } else {
+            break;  // not a marker: DCMTK stops too
         }
     }
     return true;

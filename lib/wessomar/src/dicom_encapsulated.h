@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class DcmPixelSequence;
@@ -17,17 +18,34 @@ struct Fragment {
     std::size_t size = 0;
 };
 
-// The fragments holding frame `frame` of `frames`: every fragment for a single
-// frame; else by the basic offset table, else one fragment per frame, else
-// (JPEG 2000) by the fragments that open with a codestream marker. False with a
-// reason when the frame cannot be found.
-bool FrameFragments(DcmPixelSequence& sequence, std::uint32_t frames, std::uint32_t frame, bool jpeg2000,
-                    std::vector<Fragment>& out, std::string* why);
+// The fragments of an encapsulated pixel sequence, read in one pass over it
+// (DCMTK's item lookup by index walks its list from the head each time), and
+// where each frame's fragments lie: every fragment for a single frame; else by
+// the basic offset table, else one fragment per frame, else (JPEG 2000) by the
+// fragments that open with a codestream marker.
+struct EncapsulatedFrames {
+    std::vector<Fragment> fragments;
+    // Per frame, [first, end) into `fragments`; first == end where the frame
+    // cannot be found.
+    std::vector<std::pair<std::size_t, std::size_t>> frames;
+};
 
-// False when a fragment's JPEG marker sequence would stall DCMTK's JPEG
+// False with a reason when an item cannot be read or there is no fragment.
+bool ReadEncapsulated(DcmPixelSequence& sequence, std::uint32_t frames, bool jpeg2000, EncapsulatedFrames& out,
+                      std::string* why);
+
+// The fragments holding frame `frame`; false with a reason when it cannot be found.
+bool FrameFragments(const EncapsulatedFrames& encapsulated, std::uint32_t frame, std::vector<Fragment>& out,
+                    std::string* why);
+
+// The bytes of a frame in one piece: the fragment itself when there is one,
+// else a joined copy kept in `joined`.
+Fragment Joined(const std::vector<Fragment>& fragments, std::vector<std::uint8_t>& joined);
+
+// False when a JPEG frame's marker sequence would stall DCMTK's JPEG
 // decoder: its scan for the sample precision does not move past a TEM marker
 // (FF01) met before the frame header, and never returns.
-bool JpegFragmentsAreScannable(DcmPixelSequence& sequence);
+bool JpegFrameIsScannable(const Fragment& frame);
 
 // Geometry of one frame as the dataset declares it.
 struct FrameShape {

@@ -8,6 +8,8 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include "decode_common.h"
+
 namespace wessomar::decode {
 
 namespace {
@@ -125,6 +127,11 @@ bool ReadPng(const std::vector<std::uint8_t>& bytes, std::uint64_t maxPixels, cv
     if ((channels != 1 && channels != 3) || (outDepth != 8 && outDepth != 16)) {
         return Fail(why, "the PNG layout is not covered");
     }
+    // The file's bytes, the image at its depth and the 8-bit copy made of it.
+    if (!WithinLoadBudget(LoadBytes(std::uint64_t{width} * height, static_cast<std::uint64_t>(channels),
+                                    static_cast<std::uint64_t>(outDepth / 8), 1, 3, bytes.size()))) {
+        return Fail(why, "the PNG image needs more memory than a load may take");
+    }
     s->image.create(static_cast<int>(height), static_cast<int>(width),
                     CV_MAKETYPE(outDepth == 16 ? CV_16U : CV_8U, channels));
     if (png_get_rowbytes(s->png, s->info) != s->image.step[0]) {
@@ -157,6 +164,16 @@ bool ReadJpeg(const std::vector<std::uint8_t>& bytes, std::uint64_t maxPixels, c
     if (s->info.image_width == 0 || s->info.image_height == 0 ||
         static_cast<std::uint64_t>(s->info.image_width) * s->info.image_height > maxPixels) {
         return Fail(why, "the JPEG image is empty or larger than 2^28 pixels");
+    }
+    const std::uint64_t samples =
+        std::uint64_t{s->info.image_width} * s->info.image_height * static_cast<std::uint64_t>(s->info.num_components);
+    // The image, a coefficient buffer of the whole image (progressive files)
+    // and the upright-turned copy.
+    if (!WithinLoadBudget(SaturatingSum(SaturatingProduct(samples, 4), bytes.size()))) {
+        return Fail(why, "the JPEG image needs more memory than a load may take");
+    }
+    if (!JpegScansWithinBounds(JpegScanCount(bytes.data(), bytes.size(), kMaxJpegScans), samples)) {
+        return Fail(why, "the JPEG image has more scans than a load may decode");
     }
     int orientation = 1;
     for (jpeg_saved_marker_ptr m = s->info.marker_list; m != nullptr; m = m->next) {
@@ -201,6 +218,41 @@ bool ReadJpeg(const std::vector<std::uint8_t>& bytes, std::uint64_t maxPixels, c
     out = s->image;
     ApplyExifOrientation(orientation, out);
     return true;
+}
+
+std::uint64_t JpegScanCount(const std::uint8_t* data, std::size_t size, std::uint64_t limit) {
+    std::uint64_t scans = 0;
+    std::size_t i = 0;
+    while (i + 1 < size && scans <= limit) {
+        if (data[i] != 0xFF) {
+            ++i;  // entropy-coded data
+            continue;
+        }
+        const std::uint8_t marker = data[i + 1];
+        // Inside coded data FF is followed by a stuffed 00 (JPEG), a byte
+        // below 80 (JPEG-LS), a restart marker or another FF.
+        if (marker < 0xC0 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0xFF) {
+            i += marker == 0xFF ? 1 : 2;
+            continue;
+        }
+        if (marker == 0xD8 || marker == 0xD9) {
+            i += 2;
+            continue;
+        }
+        if (i + 4 > size) {
+            break;
+        }
+        if (marker == 0xDA) {
+            ++scans;
+        }
+        // A marker segment: skip its header; coded data follows a scan header.
+        i += 2 + ((std::size_t{data[i + 2]} << 8) | data[i + 3]);
+    }
+    return scans;
+}
+
+bool JpegScansWithinBounds(std::uint64_t scans, std::uint64_t samples) {
+    return scans <= kMaxJpegScans && SaturatingProduct(scans, samples) <= kMaxJpegScanSamples;
 }
 
 int ExifOrientation(const std::uint8_t* tiff, std::size_t size) {

@@ -1,7 +1,11 @@
 #include "raster_decoder.h"
 
+#include <tiffio.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -29,9 +33,32 @@ std::uint32_t Be32(const std::uint8_t* p) { return (Be16(p) << 16) | Be16(p + 2)
 std::uint32_t Le16(const std::uint8_t* p) { return (std::uint32_t{p[1]} << 8) | p[0]; }
 std::uint32_t Le32(const std::uint8_t* p) { return (Le16(p + 2) << 16) | Le16(p); }
 
-using Size2 = std::optional<std::pair<std::uint64_t, std::uint64_t>>;
+using Geometry = std::optional<RasterGeometry>;
 
-Size2 JpegSize(const std::uint8_t* p, std::size_t n) {
+Geometry Make(std::uint64_t width, std::uint64_t height, std::uint64_t samples, std::uint64_t working) {
+    RasterGeometry g;
+    g.width = width;
+    g.height = height;
+    g.samples = samples;
+    g.workingPerSample = working;
+    return g;
+}
+
+// Working bytes per sample of a decode through OpenCV: the decoded samples at
+// their depth, the decoder's row or strip buffers, and the converted copy.
+std::uint64_t OpenCvWorking(std::uint64_t bytesPerSample) { return 2 * bytesPerSample + 1; }
+
+Geometry PngGeometry(const std::uint8_t* p, std::size_t n) {
+    if (n < 26) {
+        return std::nullopt;
+    }
+    const std::uint64_t depth = p[24];
+    static const std::uint64_t kSamples[] = {1, 0, 3, 3, 2, 0, 4};
+    const std::uint64_t samples = p[25] < 7 && kSamples[p[25]] != 0 ? kSamples[p[25]] : 4;
+    return Make(Be32(p + 16), Be32(p + 20), samples, depth > 8 ? 2 : 1);
+}
+
+Geometry JpegGeometry(const std::uint8_t* p, std::size_t n) {
     std::size_t i = 2;
     while (i + 4 <= n) {
         if (p[i] != 0xFF) {
@@ -48,8 +75,10 @@ Size2 JpegSize(const std::uint8_t* p, std::size_t n) {
         }
         const std::uint32_t length = Be16(p + i + 2);
         const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (sof && i + 9 <= n) {
-            return std::make_pair(std::uint64_t{Be16(p + i + 7)}, std::uint64_t{Be16(p + i + 5)});
+        if (sof && i + 10 <= n) {
+            // Samples, a whole-image coefficient buffer (2 bytes each) for
+            // progressive files, and the upright-turned copy.
+            return Make(Be16(p + i + 7), Be16(p + i + 5), std::max<std::uint64_t>(p[i + 9], 1), 4);
         }
         if (marker == 0xDA || length < 2) {
             return std::nullopt;
@@ -59,83 +88,214 @@ Size2 JpegSize(const std::uint8_t* p, std::size_t n) {
     return std::nullopt;
 }
 
-Size2 TiffSize(const std::uint8_t* p, std::size_t n) {
-    const bool little = p[0] == 'I';
-    auto u16 = [&](std::size_t at) { return little ? Le16(p + at) : Be16(p + at); };
-    auto u32 = [&](std::size_t at) { return little ? Le32(p + at) : Be32(p + at); };
-    const std::size_t ifd = u32(4);
-    if (ifd + 2 > n) {
+int QuietTiffExt(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+// libtiff finds the first directory wherever it lies; nothing else is read.
+Geometry TiffGeometry(const std::string& path) {
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (options == nullptr) {
         return std::nullopt;
     }
-    const std::size_t count = u16(ifd);
-    std::uint64_t width = 0;
-    std::uint64_t height = 0;
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t entry = ifd + 2 + k * 12;
-        if (entry + 12 > n) {
-            break;
-        }
-        const std::uint32_t tag = u16(entry);
-        const std::uint32_t type = u16(entry + 2);
-        const std::uint64_t value = type == 3 ? u16(entry + 8) : u32(entry + 8);
-        if (tag == 256) {
-            width = value;
-        } else if (tag == 257) {
-            height = value;
-        }
-    }
-    if (width == 0 || height == 0) {
+    TIFFOpenOptionsSetErrorHandlerExtR(options, QuietTiffExt, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, QuietTiffExt, nullptr);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, 64 * 1024 * 1024);
+    TIFF* tiff = TIFFOpenExt(path.c_str(), "rm", options);
+    TIFFOpenOptionsFree(options);
+    if (tiff == nullptr) {
         return std::nullopt;
     }
-    return std::make_pair(width, height);
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint16_t samples = 1;
+    std::uint16_t bits = 1;
+    const bool sized =
+        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) == 1 && TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) == 1;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFClose(tiff);
+    if (!sized) {
+        return std::nullopt;
+    }
+    const std::uint64_t bytes = std::max<std::uint64_t>((bits + 7u) / 8u, 1);
+    // OpenCV reads a strip (which may be the whole image) into a buffer of its
+    // own before it copies it into the image.
+    return Make(width, height, std::max<std::uint64_t>(samples, 1), OpenCvWorking(bytes) + bytes);
 }
 
-Size2 PnmSize(const std::uint8_t* p, std::size_t n) {
-    std::size_t i = 2;
-    std::uint64_t numbers[2] = {0, 0};
-    for (auto& number : numbers) {
-        while (i < n && (std::isspace(p[i]) != 0 || p[i] == '#')) {
-            if (p[i] == '#') {
-                while (i < n && p[i] != '\n') {
-                    ++i;
-                }
-            } else {
+// Skips blanks and '#' comments of a portable-map header.
+void SkipBlanks(const std::uint8_t* p, std::size_t n, std::size_t& i) {
+    while (i < n && (std::isspace(p[i]) != 0 || p[i] == '#')) {
+        if (p[i] == '#') {
+            while (i < n && p[i] != '\n') {
                 ++i;
             }
-        }
-        int digits = 0;
-        while (i < n && p[i] >= '0' && p[i] <= '9' && digits < 12) {
-            number = number * 10 + (p[i] - '0');
+        } else {
             ++i;
-            ++digits;
-        }
-        if (digits == 0) {
-            return std::nullopt;
         }
     }
-    return std::make_pair(numbers[0], numbers[1]);
 }
 
-Size2 J2kSize(const std::uint8_t* p, std::size_t n) {
-    // SIZ follows SOC: FF4F FF51 Lsiz(2) Rsiz(2) Xsiz(4) Ysiz(4) XOsiz(4) YOsiz(4)
-    if (n < 4 + 2 + 2 + 16) {
+bool ReadDecimal(const std::uint8_t* p, std::size_t n, std::size_t& i, std::uint64_t& number) {
+    SkipBlanks(p, n, i);
+    number = 0;
+    int digits = 0;
+    while (i < n && p[i] >= '0' && p[i] <= '9' && digits < 12) {
+        number = number * 10 + (p[i] - '0');
+        ++i;
+        ++digits;
+    }
+    return digits > 0;
+}
+
+// P1..P6 (PBM, PGM, PPM) and PF/Pf (PFM).
+Geometry PnmGeometry(const std::uint8_t* p, std::size_t n) {
+    std::size_t i = 2;
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    if (!ReadDecimal(p, n, i, width) || !ReadDecimal(p, n, i, height)) {
+        return std::nullopt;
+    }
+    const char kind = static_cast<char>(p[1]);
+    if (kind == 'F' || kind == 'f') {
+        return Make(width, height, kind == 'F' ? 3 : 1, OpenCvWorking(4));
+    }
+    std::uint64_t maxValue = 1;
+    if (kind != '1' && kind != '4' && !ReadDecimal(p, n, i, maxValue)) {
+        return std::nullopt;
+    }
+    const std::uint64_t samples = kind == '3' || kind == '6' ? 3 : 1;
+    return Make(width, height, samples, OpenCvWorking(maxValue > 255 ? 2 : 1));
+}
+
+// P7 (PAM): WIDTH, HEIGHT, DEPTH and MAXVAL lines up to ENDHDR.
+Geometry PamGeometry(const std::uint8_t* p, std::size_t n) {
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    std::uint64_t depth = 0;
+    std::uint64_t maxValue = 0;
+    std::size_t i = 2;
+    while (i < n) {
+        SkipBlanks(p, n, i);
+        std::size_t end = i;
+        while (end < n && std::isspace(p[end]) == 0) {
+            ++end;
+        }
+        const std::string word(reinterpret_cast<const char*>(p + i), end - i);
+        i = end;
+        if (word == "ENDHDR") {
+            if (width == 0 || height == 0 || depth == 0) {
+                return std::nullopt;
+            }
+            return Make(width, height, depth, OpenCvWorking(maxValue > 255 ? 2 : 1));
+        }
+        std::uint64_t* field = word == "WIDTH"    ? &width
+                               : word == "HEIGHT" ? &height
+                               : word == "DEPTH"  ? &depth
+                               : word == "MAXVAL" ? &maxValue
+                                                  : nullptr;
+        if (field != nullptr && !ReadDecimal(p, n, i, *field)) {
+            return std::nullopt;
+        }
+        if (field == nullptr) {
+            while (i < n && p[i] != '\n') {
+                ++i;  // TUPLTYPE and anything else
+            }
+        }
+        if (word.empty()) {
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+// SIZ follows SOC: FF4F FF51 Lsiz(2) Rsiz(2) Xsiz(4) Ysiz(4) XOsiz(4) YOsiz(4)
+// XTsiz(4) YTsiz(4) XTOsiz(4) YTOsiz(4) Csiz(2). OpenJPEG keeps a 32-bit value
+// per sample in the image and another in the tile it decodes.
+constexpr std::uint64_t kJpeg2000Working = 8;
+
+Geometry J2kGeometry(const std::uint8_t* p, std::size_t n) {
+    if (n < 42) {
         return std::nullopt;
     }
     const std::uint64_t xs = Be32(p + 8);
     const std::uint64_t ys = Be32(p + 12);
     const std::uint64_t xo = Be32(p + 16);
     const std::uint64_t yo = Be32(p + 20);
+    const std::uint64_t components = Be16(p + 40);
     if (xo >= xs || yo >= ys) {
-        return std::make_pair(std::uint64_t{0}, std::uint64_t{0});
+        return Make(0, 0, 1, 1);
     }
-    return std::make_pair(xs - xo, ys - yo);
+    return Make(xs - xo, ys - yo, std::max<std::uint64_t>(components, 1), kJpeg2000Working + 2);
 }
 
-Size2 Jp2Size(const std::uint8_t* p, std::size_t n) {
-    for (std::size_t i = 0; i + 16 <= n; ++i) {
+Geometry Jp2Geometry(const std::uint8_t* p, std::size_t n) {
+    for (std::size_t i = 0; i + 14 <= n; ++i) {
         if (std::memcmp(p + i, "ihdr", 4) == 0) {
-            return std::make_pair(std::uint64_t{Be32(p + i + 8)}, std::uint64_t{Be32(p + i + 4)});
+            return Make(Be32(p + i + 8), Be32(p + i + 4), std::max<std::uint64_t>(Be16(p + i + 12), 1),
+                        kJpeg2000Working + 2);
         }
+    }
+    return std::nullopt;
+}
+
+// Radiance: header lines up to an empty one, then "-Y <rows> +X <columns>" (or
+// another orientation); decoded to 32-bit floats, three per pixel.
+Geometry HdrGeometry(const std::uint8_t* p, std::size_t n) {
+    const std::uint8_t* blank = nullptr;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        if (p[i] == '\n' && p[i + 1] == '\n') {
+            blank = p + i + 2;
+            break;
+        }
+    }
+    if (blank == nullptr) {
+        return std::nullopt;
+    }
+    std::size_t i = static_cast<std::size_t>(blank - p);
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    for (int axis = 0; axis < 2; ++axis) {
+        if (i + 2 > n || (p[i] != '+' && p[i] != '-') || (p[i + 1] != 'X' && p[i + 1] != 'Y')) {
+            return std::nullopt;
+        }
+        const bool x = p[i + 1] == 'X';
+        i += 2;
+        std::uint64_t value = 0;
+        if (!ReadDecimal(p, n, i, value)) {
+            return std::nullopt;
+        }
+        (x ? width : height) = value;
+        SkipBlanks(p, n, i);
+    }
+    return Make(width, height, 3, OpenCvWorking(4));
+}
+
+// Sun raster: magic, width, height, depth, big-endian words.
+Geometry SunGeometry(const std::uint8_t* p, std::size_t n) {
+    if (n < 32) {
+        return std::nullopt;
+    }
+    return Make(Be32(p + 4), Be32(p + 8), 3, OpenCvWorking(1));
+}
+
+// WebP: a lossy (VP8), lossless (VP8L) or extended (VP8X) first chunk; the
+// decoder works in 8-bit RGBA.
+Geometry WebpGeometry(const std::uint8_t* p, std::size_t n) {
+    if (n < 30) {
+        return std::nullopt;
+    }
+    const std::uint64_t working = OpenCvWorking(1) + 1;
+    if (std::memcmp(p + 12, "VP8X", 4) == 0) {
+        const std::uint64_t width = 1 + (p[24] | (p[25] << 8) | (std::uint64_t{p[26]} << 16));
+        const std::uint64_t height = 1 + (p[27] | (p[28] << 8) | (std::uint64_t{p[29]} << 16));
+        return Make(width, height, 4, working);
+    }
+    if (std::memcmp(p + 12, "VP8L", 4) == 0 && p[20] == 0x2F) {
+        const std::uint32_t bits = Le32(p + 21);
+        return Make(1 + (bits & 0x3FFF), 1 + ((bits >> 14) & 0x3FFF), 4, working);
+    }
+    if (std::memcmp(p + 12, "VP8 ", 4) == 0 && p[23] == 0x9D && p[24] == 0x01 && p[25] == 0x2A) {
+        return Make(Le16(p + 26) & 0x3FFF, Le16(p + 28) & 0x3FFF, 4, working);
     }
     return std::nullopt;
 }
@@ -224,37 +384,53 @@ bool LooksLikeRaster(const std::uint8_t* head, std::size_t size) {
     return size >= 3 && head[0] == 'P' && (head[1] == 'f' || head[1] == 'F') && std::isspace(head[2]) != 0;
 }
 
-std::optional<std::pair<std::uint64_t, std::uint64_t>> RasterHeaderSize(const std::uint8_t* head, std::size_t size) {
+std::optional<RasterGeometry> RasterHeaderGeometry(const std::string& path, const std::uint8_t* head,
+                                                   std::size_t size) {
     if (StartsWith(head, size, "\x89PNG\r\n\x1a\n", 8)) {
-        if (size < 24) {
-            return std::nullopt;
-        }
-        return std::make_pair(std::uint64_t{Be32(head + 16)}, std::uint64_t{Be32(head + 20)});
+        return PngGeometry(head, size);
     }
     if (StartsWith(head, size, "\xFF\xD8\xFF", 3)) {
-        return JpegSize(head, size);
+        return JpegGeometry(head, size);
     }
     if (StartsWith(head, size, "BM", 2)) {
         if (size < 26) {
             return std::nullopt;
         }
+        if (Le32(head + 14) == 12) {
+            // The old core header: 16-bit width and height.
+            return Make(Le16(head + 18), Le16(head + 20), 3, OpenCvWorking(1));
+        }
         const auto width = static_cast<std::int32_t>(Le32(head + 18));
         const auto height = static_cast<std::int32_t>(Le32(head + 22));
-        auto magnitude = [](std::int32_t v) { return v < 0 ? -static_cast<std::int64_t>(v) : std::int64_t{v}; };
-        return std::make_pair(static_cast<std::uint64_t>(magnitude(width)),
-                              static_cast<std::uint64_t>(magnitude(height)));
+        auto magnitude = [](std::int32_t v) {
+            return v < 0 ? -static_cast<std::int64_t>(v) : std::int64_t{v};
+        };
+        return Make(static_cast<std::uint64_t>(magnitude(width)), static_cast<std::uint64_t>(magnitude(height)), 3,
+                    OpenCvWorking(1));
     }
     if (StartsWith(head, size, "II*\0", 4) || StartsWith(head, size, "MM\0*", 4)) {
-        return size >= 8 ? TiffSize(head, size) : std::nullopt;
+        return TiffGeometry(path);
     }
     if (StartsWith(head, size, "\xFF\x4F\xFF\x51", 4)) {
-        return J2kSize(head, size);
+        return J2kGeometry(head, size);
     }
     if (StartsWith(head, size, "\0\0\0\x0CjP  ", 8)) {
-        return Jp2Size(head, size);
+        return Jp2Geometry(head, size);
     }
-    if (size >= 3 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6') {
-        return PnmSize(head, size);
+    if (StartsWith(head, size, "#?RADIANCE", 10)) {
+        return HdrGeometry(head, size);
+    }
+    if (StartsWith(head, size, "\x59\xA6\x6A\x95", 4)) {
+        return SunGeometry(head, size);
+    }
+    if (size >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WEBP", 4) == 0) {
+        return WebpGeometry(head, size);
+    }
+    if (size >= 3 && head[0] == 'P' && head[1] == '7') {
+        return PamGeometry(head, size);
+    }
+    if (size >= 3 && head[0] == 'P' && ((head[1] >= '1' && head[1] <= '6') || head[1] == 'F' || head[1] == 'f')) {
+        return PnmGeometry(head, size);
     }
     return std::nullopt;
 }
@@ -270,18 +446,38 @@ std::unique_ptr<DecodedImage> DecodeRaster(const std::string& path, const std::u
     if (frame > 0) {
         return fail("an image file has only frame 0");
     }
-    if (const auto declared = RasterHeaderSize(head, headSize)) {
-        if (declared->first == 0 || declared->second == 0) {
+    const bool png = StartsWith(head, headSize, "\x89PNG\r\n\x1a\n", 8);
+    const bool jpeg = StartsWith(head, headSize, "\xFF\xD8\xFF", 3);
+    std::error_code error;
+    const std::uint64_t fileBytes = std::filesystem::file_size(path, error);
+    if (error) {
+        return fail("the image file cannot be read");
+    }
+    // PNG and JPEG are read whole into memory, and their readers check the
+    // budget again once their header is parsed (a JPEG's frame header may lie
+    // beyond the first bytes); every other format must show its size first.
+    const auto declared = RasterHeaderGeometry(path, head, headSize);
+    if (!declared && !png && !jpeg) {
+        return fail("the image size cannot be read before decoding");
+    }
+    if (declared) {
+        if (declared->width == 0 || declared->height == 0) {
             return fail("the image declares no pixels");
         }
-        if (declared->first * declared->second > kMaxFramePixels) {
+        const std::uint64_t pixels = SaturatingProduct(declared->width, declared->height);
+        if (pixels > kMaxFramePixels) {
             return fail("the image is larger than 2^28 pixels");
+        }
+        const std::uint64_t held = png || jpeg ? fileBytes : 0;
+        if (!WithinLoadBudget(LoadBytes(pixels, declared->samples, declared->workingPerSample, 1, 3, held))) {
+            return fail("the image needs more memory than a load may take");
         }
     }
     cv::Mat image;
-    const bool png = StartsWith(head, headSize, "\x89PNG\r\n\x1a\n", 8);
-    const bool jpeg = StartsWith(head, headSize, "\xFF\xD8\xFF", 3);
     if (png || jpeg) {
+        if (!WithinLoadBudget(fileBytes)) {
+            return fail("the image needs more memory than a load may take");
+        }
         std::vector<std::uint8_t> bytes;
         if (!ReadAll(path, bytes)) {
             return fail("the image file cannot be read");

@@ -16,10 +16,22 @@ namespace wessomar::decode {
 // the image-file reader knows.
 bool LooksLikeRaster(const std::uint8_t* head, std::size_t size);
 
-// Width and height that a raster file's header declares, when the format is
-// one whose header is read here (PNG, JPEG, BMP, TIFF, PNM, JPEG 2000); used to
-// refuse absurd sizes before any pixel memory is taken.
-std::optional<std::pair<std::uint64_t, std::uint64_t>> RasterHeaderSize(const std::uint8_t* head, std::size_t size);
+// What a raster file's header declares, read before any pixel memory is
+// taken: its size, the samples a pixel decodes to, and the bytes per sample
+// its decoder holds while it decodes (the decoded samples at their depth, the
+// decoder's own buffers and our conversion of them).
+struct RasterGeometry {
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    std::uint64_t samples = 1;
+    std::uint64_t workingPerSample = 1;
+};
+
+// The geometry of a raster file from its first bytes (`head`), or for TIFF
+// from its first directory wherever that lies; nothing when the header cannot
+// be read, which the decoder takes as a refusal for every format it does not
+// decode itself.
+std::optional<RasterGeometry> RasterHeaderGeometry(const std::string& path, const std::uint8_t* head, std::size_t size);
 
 // Decodes frame 0 (frame 0 or -1) of an ordinary image file. `kindCode` is the
 // image-kind code the file's extension gives (empty for none).

@@ -1,0 +1,452 @@
+// Small hostile files that declare huge images, repeat fragments or scans, or
+// hide long lengths: each load runs in a child process under an address-space
+// limit and a CPU-time limit, and must end refused or loaded within the load
+// budget, never killed. Real-size dental images load under the same limits.
+
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <dcmtk/dcmdata/dcdatset.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <gtest/gtest.h>
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <zlib.h>
+
+#include "decode_common.h"
+#include "decoded_image.h"
+#include "raster_decoder.h"
+#include "harness/test_support.h"
+#include "wessomar/decode_fixtures.h"
+
+// AddressSanitizer reserves terabytes of address space: no limit on it there.
+#if defined(__SANITIZE_ADDRESS__)
+#define WESSOMAR_LIMIT_ADDRESS_SPACE 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WESSOMAR_LIMIT_ADDRESS_SPACE 0
+#endif
+#endif
+#ifndef WESSOMAR_LIMIT_ADDRESS_SPACE
+#define WESSOMAR_LIMIT_ADDRESS_SPACE 1
+#endif
+
+namespace {
+
+using decodetest::DicomSpec;
+using decodetest::Fragments;
+
+enum class Outcome { Refused, Loaded, OverBudget, Killed };
+
+std::uint64_t StatusBytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::size_t length = std::strlen(field);
+    while (std::getline(status, line)) {
+        if (line.compare(0, length, field) == 0) {
+            return std::stoull(line.substr(length)) * 1024;
+        }
+    }
+    return 0;
+}
+
+// Runs a load in a child process. The child's address space
+// may grow by twice the load budget (more fails its allocations instead of
+// taking the machine's memory); growing it beyond the budget and a margin for
+// the toolkits' own buffers counts as over budget, whether the load then
+// succeeds or fails. The child runs single-threaded with one malloc arena, so
+// that the address space it reserves is what the load asks for; 15 s of CPU
+// (a real-size image takes well under a second).
+Outcome RunBounded(const std::function<bool(std::string*)>& load) {
+    constexpr std::uint64_t kMargin = std::uint64_t{256} << 20;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        mallopt(M_ARENA_MAX, 1);
+        cv::setNumThreads(0);
+        const std::uint64_t start = StatusBytes("VmSize:");
+#if WESSOMAR_LIMIT_ADDRESS_SPACE
+        const rlim_t limit = start + 2 * wessomar::decode::kLoadBudgetBytes + kMargin;
+        const rlimit space{limit, limit};
+        setrlimit(RLIMIT_AS, &space);
+#endif
+        const rlimit cpu{15, 15};
+        setrlimit(RLIMIT_CPU, &cpu);
+        std::string why;
+        const bool loaded = load(&why);
+        if (WESSOMAR_LIMIT_ADDRESS_SPACE &&
+            StatusBytes("VmPeak:") > start + wessomar::decode::kLoadBudgetBytes + kMargin) {
+            _exit(4);
+        }
+        _exit(loaded ? 1 : (why.empty() ? 3 : 0));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 3) {
+        return Outcome::Killed;
+    }
+    if (WEXITSTATUS(status) == 4) {
+        return Outcome::OverBudget;
+    }
+    return WEXITSTATUS(status) == 1 ? Outcome::Loaded : Outcome::Refused;
+}
+
+// Every frame of `path` in one load.
+Outcome LoadBounded(const std::string& path) {
+    return RunBounded([&path](std::string* why) { return wessomar::DecodeFile(path, -1, why) != nullptr; });
+}
+
+const char* Name(Outcome o) {
+    static const char* const kNames[] = {"refused", "loaded", "over budget", "killed"};
+    return kNames[static_cast<int>(o)];
+}
+
+std::string Be16(unsigned v) { return {static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF)}; }
+std::string Be32(unsigned v) { return Be16(v >> 16) + Be16(v & 0xFFFF); }
+std::string Le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
+std::string Le32(unsigned v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
+
+// A JPEG 2000 codestream declaring size x size, 8-bit RGB, of one tile whose
+// packets are all empty.
+std::string HugeCodestream(unsigned size) {
+    std::string siz =
+        Be16(0) + Be32(size) + Be32(size) + Be32(0) + Be32(0) + Be32(size) + Be32(size) + Be32(0) + Be32(0) + Be16(3);
+    for (int c = 0; c < 3; ++c) {
+        siz += std::string("\x07\x01\x01", 3);
+    }
+    const std::string cod = std::string("\x00\x00\x00\x01\x01\x05\x04\x04\x00\x01", 10);
+    std::string qcd = std::string("\x40", 1) + std::string(16, '\x40');
+    return std::string("\xFF\x4F\xFF\x51", 4) + Be16(static_cast<unsigned>(siz.size() + 2)) + siz + "\xFF\x52" +
+           Be16(static_cast<unsigned>(cod.size() + 2)) + cod + "\xFF\x5C" +
+           Be16(static_cast<unsigned>(qcd.size() + 2)) + qcd + "\xFF\x90" + Be16(10) + Be16(0) + Be32(0) +
+           std::string("\x00\x01", 2) + "\xFF\x93" + std::string(18, '\0') + "\xFF\xD9";
+}
+
+// Raw deflate of `bytes` repeated `times` times after `head`.
+std::string Deflated(const std::string& head, const std::string& bytes, std::uint64_t times) {
+    z_stream z{};
+    deflateInit2(&z, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string out;
+    std::vector<unsigned char> buffer(1 << 16);
+    auto feed = [&](const std::string& in, int flush) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+        z.avail_in = static_cast<uInt>(in.size());
+        do {
+            z.next_out = buffer.data();
+            z.avail_out = static_cast<uInt>(buffer.size());
+            deflate(&z, flush);
+            out.append(reinterpret_cast<char*>(buffer.data()), buffer.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    };
+    feed(head, Z_NO_FLUSH);
+    for (std::uint64_t i = 0; i < times; ++i) {
+        feed(bytes, i + 1 == times ? Z_FINISH : Z_NO_FLUSH);
+    }
+    if (times == 0) {
+        feed("", Z_FINISH);
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+// Explicit VR little endian element headers.
+std::string Short(unsigned group, unsigned element, const char* vr, const std::string& value) {
+    return Le16(group) + Le16(element) + vr + Le16(static_cast<unsigned>(value.size())) + value;
+}
+std::string Long(unsigned group, unsigned element, const char* vr, unsigned length) {
+    return Le16(group) + Le16(element) + vr + Le16(0) + Le32(length);
+}
+std::string DeflatedPreamble() {
+    const std::string syntax = std::string("1.2.840.10008.1.2.1.99");
+    return std::string(128, '\0') + "DICM" + Short(0x0002, 0x0010, "UI", syntax);
+}
+std::string PixelModule(unsigned rows, unsigned columns, unsigned bits) {
+    return Short(0x0028, 0x0002, "US", Le16(1)) + Short(0x0028, 0x0004, "CS", "MONOCHROME2 ") +
+           Short(0x0028, 0x0010, "US", Le16(rows)) + Short(0x0028, 0x0011, "US", Le16(columns)) +
+           Short(0x0028, 0x0100, "US", Le16(bits)) + Short(0x0028, 0x0101, "US", Le16(bits)) +
+           Short(0x0028, 0x0102, "US", Le16(bits - 1)) + Short(0x0028, 0x0103, "US", Le16(0));
+}
+
+// A TIFF of one strip whose directory lies at `ifdAt`, declaring width x
+// height RGB samples of `bits` bits, deflate-compressed.
+std::string HugeTiff(unsigned width, unsigned height, unsigned bits, unsigned ifdAt) {
+    const std::string strip = Deflated("", std::string(64, '\0'), 1);
+    std::string file = std::string("II*\0", 4) + Le32(ifdAt);
+    const unsigned stripAt = 8;
+    file += strip;
+    file.resize(ifdAt, '\0');
+    auto entry = [](unsigned tag, unsigned type, unsigned count, unsigned value) {
+        return Le16(tag) + Le16(type) + Le32(count) + (type == 3 && count == 1 ? Le16(value) + Le16(0) : Le32(value));
+    };
+    const unsigned bitsAt = ifdAt + 2 + 11 * 12 + 4;
+    std::string ifd = Le16(11) + entry(256, 4, 1, width) + entry(257, 4, 1, height) + entry(258, 3, 3, bitsAt) +
+                      entry(259, 3, 1, 8) + entry(262, 3, 1, 2) + entry(273, 4, 1, stripAt) + entry(277, 3, 1, 3) +
+                      entry(278, 4, 1, height) + entry(279, 4, 1, static_cast<unsigned>(strip.size())) +
+                      entry(284, 3, 1, 1) + entry(339, 3, 1, 1) + Le32(0);
+    return file + ifd + Le16(bits) + Le16(bits) + Le16(bits);
+}
+
+// A progressive JPEG of a flat picture (its refinement scans are a few bytes
+// each) whose last scan is repeated `repeats` more times.
+std::string RepeatedScans(int repeats) {
+    const cv::Mat image(1200, 1600, CV_8UC1, cv::Scalar(128));
+    std::vector<unsigned char> bytes;
+    cv::imencode(".jpg", image, bytes, {cv::IMWRITE_JPEG_PROGRESSIVE, 1});
+    const std::string jpeg(bytes.begin(), bytes.end());
+    std::size_t lastScan = std::string::npos;
+    for (std::size_t i = 2; i + 1 < jpeg.size(); ++i) {
+        if (static_cast<unsigned char>(jpeg[i]) == 0xFF && static_cast<unsigned char>(jpeg[i + 1]) == 0xDA) {
+            lastScan = i;
+        }
+    }
+    const std::size_t end = jpeg.size() - 2;  // EOI
+    const std::string scan = jpeg.substr(lastScan, end - lastScan);
+    std::string out = jpeg.substr(0, end);
+    for (int r = 0; r < repeats; ++r) {
+        out += scan;
+    }
+    return out + "\xFF\xD9";
+}
+
+struct Hostile {
+    const char* name;
+    std::function<std::string(const testsupport::TempDir&)> write;  // answers the path
+    bool mustRefuse;
+};
+
+TEST(DecodeBounds, HostileFilesAreRefusedOrLoadedWithinTheBudget) {
+    testsupport::TempDir dir;
+    const Hostile cases[] = {
+        {"JPEG 2000 codestream of 12000^2 RGB",
+         [](const testsupport::TempDir& d) { return d.Write("huge.j2k", HugeCodestream(12000)); }, true},
+        {"JPEG 2000 DICOM declaring 12000^2 RGB",
+         [](const testsupport::TempDir& d) {
+             const std::string path = d.Str() + "/huge-j2k.dcm";
+             DicomSpec spec;
+             spec.samples = 3;
+             spec.bitsAllocated = 8;
+             spec.bitsStored = 8;
+             spec.photometric = "RGB";
+             EXPECT_TRUE(decodetest::WriteJpeg2000Dicom(spec, EXS_JPEG2000LosslessOnly, path, false));
+             EXPECT_TRUE(decodetest::RewriteEncapsulated(path, [](Fragments& f, DcmDataset& ds) {
+                 const std::string stream = HugeCodestream(12000);
+                 f.assign(1, std::vector<std::uint8_t>(stream.begin(), stream.end()));
+                 ds.putAndInsertUint16(DCM_Rows, 12000);
+                 ds.putAndInsertUint16(DCM_Columns, 12000);
+             }));
+             return path;
+         },
+         true},
+        {"PNG of 16384^2 16-bit RGB",
+         [](const testsupport::TempDir& d) {
+             auto chunk = [](const std::string& body) {
+                 return Be32(static_cast<unsigned>(body.size() - 4)) + body +
+                        Be32(static_cast<unsigned>(
+                            crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+             };
+             const std::string ihdr = "IHDR" + Be32(16384) + Be32(16384) + std::string("\x10\x02\x00\x00\x00", 5);
+             const std::string idat = "IDAT" + std::string("\x78\x01", 2) + Deflated("", std::string(4096, '\0'), 1);
+             return d.Write("huge.png",
+                            std::string("\x89PNG\r\n\x1a\n", 8) + chunk(ihdr) + chunk(idat) + chunk("IEND"));
+         },
+         true},
+        {"TIFF of 16384^2 16-bit RGB, deflated",
+         [](const testsupport::TempDir& d) { return d.Write("huge16.tif", HugeTiff(16384, 16384, 16, 4096)); }, true},
+        {"TIFF of 16000^2 RGB whose directory lies past 256 KB",
+         [](const testsupport::TempDir& d) { return d.Write("late-ifd.tif", HugeTiff(16000, 16000, 8, 300000)); },
+         true},
+        {"Radiance HDR of 11000^2",
+         [](const testsupport::TempDir& d) {
+             return d.Write("huge.hdr", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 11000 +X 11000\n" +
+                                            std::string("\x02\x02\x40\x00", 4) + std::string(64, '\x01'));
+         },
+         true},
+        {"progressive JPEG with 1000 repeated scans",
+         [](const testsupport::TempDir& d) { return d.Write("scans.jpg", RepeatedScans(1000)); }, true},
+        {"RLE DICOM with 100000 empty fragments",
+         [](const testsupport::TempDir& d) {
+             const std::string path = d.Str() + "/rle-fragments.dcm";
+             EXPECT_TRUE(decodetest::WriteDicom(DicomSpec{}, EXS_RLELossless, path));
+             EXPECT_TRUE(
+                 decodetest::RewriteEncapsulated(path, [](Fragments& f, DcmDataset&) { f.resize(f.size() + 100000); }));
+             return path;
+         },
+         false},
+        {"one-frame JPEG DICOM in 100000 fragments",
+         [](const testsupport::TempDir& d) {
+             const std::string path = d.Str() + "/jpeg-fragments.dcm";
+             DicomSpec spec;
+             spec.bitsAllocated = 8;
+             spec.bitsStored = 8;
+             EXPECT_TRUE(decodetest::WriteDicom(spec, EXS_JPEGProcess1, path));
+             EXPECT_TRUE(decodetest::RewriteEncapsulated(path, [](Fragments& f, DcmDataset&) {
+                 Fragments pieces;
+                 for (const auto& fragment : f) {
+                     for (std::size_t i = 0; i < fragment.size(); i += 2) {
+                         pieces.emplace_back(
+                             fragment.begin() + static_cast<std::ptrdiff_t>(i),
+                             fragment.begin() + static_cast<std::ptrdiff_t>(std::min(i + 2, fragment.size())));
+                     }
+                 }
+                 pieces.resize(std::max<std::size_t>(pieces.size(), 100000));
+                 f = pieces;
+             }));
+             return path;
+         },
+         false},
+        {"deflated DICOM with an unknown VR of 1.5 GB",
+         [](const testsupport::TempDir& d) {
+             const std::string dataset = PixelModule(4, 4, 16) + Le16(0x0009) + Le16(0x1010) + "ZZ" + Le16(0) +
+                                         Le32(0x60000000u) + std::string(4096, '\0');
+             return d.Write("unknown-vr.dcm", DeflatedPreamble() + Deflated(dataset, "", 0));
+         },
+         true},
+        {"deflated DICOM of 16384^2 16-bit",
+         [](const testsupport::TempDir& d) {
+             const std::string head = PixelModule(16384, 16384, 16) + Long(0x7FE0, 0x0010, "OW", 16384u * 16384u * 2);
+             return d.Write("deflated16.dcm",
+                            DeflatedPreamble() + Deflated(head, std::string(1 << 20, '\0'), 16384u * 2 / 64));
+         },
+         true},
+        {"deflated DICOM of 16384^2 8-bit",
+         [](const testsupport::TempDir& d) {
+             const std::string head = PixelModule(16384, 16384, 8) + Long(0x7FE0, 0x0010, "OB", 16384u * 16384u);
+             return d.Write("deflated8.dcm",
+                            DeflatedPreamble() + Deflated(head, std::string(1 << 20, '\0'), 16384u / 64));
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        const std::string path = c.write(dir);
+        const Outcome outcome = LoadBounded(path);
+        if (c.mustRefuse) {
+            EXPECT_EQ(outcome, Outcome::Refused) << c.name << " was " << Name(outcome);
+        } else {
+            EXPECT_EQ(outcome, Outcome::Loaded) << c.name << " was " << Name(outcome);
+        }
+    }
+}
+
+TEST(DecodeBounds, RealSizeDentalImagesLoadUnderTheSameLimits) {
+    testsupport::TempDir dir;
+    std::vector<std::pair<const char*, std::string>> files;
+
+    DicomSpec panoramic;
+    panoramic.rows = 1500;
+    panoramic.columns = 3000;
+    const std::string pano = dir.Str() + "/panoramic.dcm";
+    ASSERT_TRUE(decodetest::WriteDicom(panoramic, EXS_LittleEndianExplicit, pano));
+    files.emplace_back("3000x1500 panoramic radiograph", pano);
+
+    cv::Mat photograph(4000, 6000, CV_8UC3);
+    cv::randu(photograph, 0, 255);
+    const std::string photo = dir.Str() + "/intraoral.jpg";
+    ASSERT_TRUE(cv::imwrite(photo, photograph, {cv::IMWRITE_JPEG_PROGRESSIVE, 1}));
+    files.emplace_back("24-megapixel intraoral photograph", photo);
+
+    cv::Mat ceph(3000, 4000, CV_16UC1);
+    cv::randu(ceph, 0, 65535);
+    const std::string cephPng = dir.Str() + "/ceph.png";
+    ASSERT_TRUE(cv::imwrite(cephPng, ceph));
+    files.emplace_back("4000x3000 16-bit cephalometric radiograph (PNG)", cephPng);
+    const std::string cephTiff = dir.Str() + "/ceph.tif";
+    ASSERT_TRUE(cv::imwrite(cephTiff, ceph));
+    files.emplace_back("4000x3000 16-bit cephalometric radiograph (TIFF)", cephTiff);
+
+    for (const auto& [name, path] : files) {
+        EXPECT_EQ(LoadBounded(path), Outcome::Loaded) << name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every format read through OpenCV shows its size before decoding, as OpenCV
+// itself reads it: real files of each load, with the size their header gives.
+TEST(DecodeBounds, EveryImageFileFormatShowsItsSizeBeforeDecoding) {
+    cv::Mat grey(37, 53, CV_8UC1);
+    cv::randu(grey, 0, 255);
+    cv::Mat colour(37, 53, CV_8UC3);
+    cv::randu(colour, 0, 255);
+    cv::Mat floats;
+    colour.convertTo(floats, CV_32FC3, 1.0 / 255.0);
+    const std::pair<const char*, const cv::Mat*> files[] = {
+        {"grey.pgm", &grey},     {"colour.ppm", &colour}, {"colour.pam", &colour},  {"colour.pfm", &floats},
+        {"colour.hdr", &floats}, {"colour.ras", &colour}, {"colour.webp", &colour}, {"colour.jp2", &colour},
+        {"colour.bmp", &colour}, {"colour.tif", &colour}, {"colour.png", &colour},  {"colour.jpg", &colour},
+    };
+    testsupport::TempDir dir;
+    for (const auto& [name, image] : files) {
+        const std::string path = dir.Str() + "/" + name;
+        if (!cv::imwrite(path, *image)) {
+            continue;  // a format this OpenCV does not write
+        }
+        const std::string bytes = decodetest::ReadBytes(path);
+        const auto geometry = wessomar::decode::RasterHeaderGeometry(
+            path, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        ASSERT_TRUE(geometry) << name;
+        EXPECT_EQ(geometry->width, 53u) << name;
+        EXPECT_EQ(geometry->height, 37u) << name;
+        std::string why;
+        const auto decoded = wessomar::DecodeFile(path, 0, &why);
+        ASSERT_TRUE(decoded) << name << ": " << why;
+        EXPECT_EQ(decoded->frames[0].size(), cv::Size(53, 37)) << name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A multi-frame RLE file whose frames each fit the budget but not all
+// together, loaded as the viewer loads frames (one handle each, all kept): the
+// load stops taking frames before it holds more than the budget.
+TEST(DecodeBounds, FramesOfOneLoadShareTheBudget) {
+    constexpr int kSide = 8192;
+    constexpr int kFrames = 20;  // 64 MB each, 1.25 GB together
+    testsupport::TempDir dir;
+    const std::string path = dir.Str() + "/many-frames.dcm";
+    DicomSpec spec;
+    spec.bitsAllocated = 8;
+    spec.bitsStored = 8;
+    ASSERT_TRUE(decodetest::WriteDicom(spec, EXS_RLELossless, path));
+    ASSERT_TRUE(decodetest::RewriteEncapsulated(path, [](Fragments& f, DcmDataset& ds) {
+        // One segment of zeros: runs of 128.
+        std::vector<std::uint8_t> frame(64, 0);
+        frame[0] = 1;
+        frame[4] = 64;
+        for (std::size_t run = 0; run < std::size_t{kSide} * kSide / 128; ++run) {
+            frame.push_back(0x81);
+            frame.push_back(0);
+        }
+        f.assign(kFrames, frame);
+        ds.putAndInsertUint16(DCM_Rows, kSide);
+        ds.putAndInsertUint16(DCM_Columns, kSide);
+        ds.putAndInsertString(DCM_NumberOfFrames, std::to_string(kFrames).c_str());
+    }));
+    const Outcome outcome = RunBounded([&path](std::string* why) {
+        std::vector<std::unique_ptr<wessomar::DecodedImage>> frames;
+        for (int f = 0; f < kFrames; ++f) {
+            auto image = wessomar::DecodeFile(path, f, why);
+            if (!image) {
+                return false;
+            }
+            frames.push_back(std::move(image));
+        }
+        return true;
+    });
+    EXPECT_EQ(outcome, Outcome::Refused) << Name(outcome);
+}
+
+}  // namespace
