@@ -55,6 +55,10 @@ std::string Measurement::FormatValue(bool calibrated, int index) const {
     return FormatOneDecimal(GetValue(calibrated, index));
 }
 
+std::string_view Measurement::GetLengthSuffix() const {
+    return calibration_.IsInForce() ? kMillimetreSuffix : std::string_view();
+}
+
 Point GetLabelPosition(const Point& p, const Point& q, double penWidth, double labelHeight) {
     const Point m((p.x + q.x) / 2.0, (p.y + q.y) / 2.0);
     const double a = std::fabs(penWidth) / 2.0;

@@ -10,6 +10,7 @@
 // (GetLabelPosition) and inside an angle (GetAngleLabelPosition).
 
 #include <string>
+#include <string_view>
 
 #include "annotation/calibration.h"
 #include "annotation/geometry.h"
@@ -59,6 +60,9 @@ public:
     double Distance(const Point& p, const Point& q, bool calibrated) const;
     // GetValue with one decimal.
     std::string FormatValue(bool calibrated, int index = kWholeValue) const;
+    // The unit that descriptions write after a length: " mm" with a
+    // calibration in force, nothing for a length in pixels.
+    std::string_view GetLengthSuffix() const;
 
 protected:
     Calibration calibration_;

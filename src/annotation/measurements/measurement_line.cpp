@@ -33,7 +33,7 @@ Rect MeasurementLine::GetDrawnBoundingBox(const AffineTransform* transform) cons
 }
 
 wxString MeasurementLine::GetDescription() const {
-    return DescribeValue(StraightLine::GetDescription(), GetValue(true), kMillimetreSuffix);
+    return DescribeValue(StraightLine::GetDescription(), GetValue(true), GetLengthSuffix());
 }
 
 void MeasurementLine::Draw(DrawingContext& context) {

@@ -24,7 +24,7 @@ public:
     // The straight line's box with the label's; with a label, grown once more
     // by the drawing margin.
     Rect GetDrawnBoundingBox(const AffineTransform* transform = nullptr) const override;
-    // "label = 5.0 mm"; empty without a label.
+    // "label = 5.0 mm" (no unit for a length in pixels); empty without a label.
     wxString GetDescription() const override;
     // The line, then its label unless the ends coincide.
     void Draw(DrawingContext& context) override;

@@ -30,7 +30,7 @@ Rect MeasurementOrthoLine::GetDrawnBoundingBox(const AffineTransform* transform)
 }
 
 wxString MeasurementOrthoLine::GetDescription() const {
-    return DescribeValue(OrthoLine::GetDescription(), GetValue(true), kMillimetreSuffix);
+    return DescribeValue(OrthoLine::GetDescription(), GetValue(true), GetLengthSuffix());
 }
 
 void MeasurementOrthoLine::Draw(DrawingContext& context) {

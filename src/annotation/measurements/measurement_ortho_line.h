@@ -23,6 +23,7 @@ public:
     void Accept(Visitor& visitor) override;
     // The perpendicular line's box with the label's.
     Rect GetDrawnBoundingBox(const AffineTransform* transform = nullptr) const override;
+    // "label = 5.0 mm" (no unit for a length in pixels); empty without a label.
     wxString GetDescription() const override;
     void Draw(DrawingContext& context) override;
 

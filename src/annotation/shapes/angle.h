@@ -16,6 +16,8 @@ public:
     Angle(const Point& vertex, const Point& firstEnd, const Point& secondEnd);
     Angle(const Angle& other);
 
+    // The flag word's Set stays visible next to the points' Set.
+    using BitFlags::Set;
     // 0x4000, the three points stored, handles refreshed, 0x8000.
     void Set(const Point& vertex, const Point& firstEnd, const Point& secondEnd);
     // 0x4000, one point replaced, handles refreshed, 0x8000; indices 0 to 2
