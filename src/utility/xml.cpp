@@ -124,7 +124,7 @@ int QueryIntAttribute(const TiXmlElement& element, const std::string& name, int&
     if (text == nullptr) return TIXML_NO_ATTRIBUTE;
     const char* p = text->c_str();
     while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p))) ++p;
-    if (*p == '+') ++p;  // from_chars takes a minus only
+    if (*p == '+' && p[1] != '-') ++p;  // from_chars takes a minus only
     int value = 0;
     const char* end = p + std::strlen(p);
     const auto [stop, error] = std::from_chars(p, end, value);
@@ -192,7 +192,10 @@ public:
                 depth_ = depth_ > 0 ? depth_ - 1 : 0;
                 SkipPast(">");
             } else if (at_ + 1 < text_.size() && IsNameStart(text_[at_ + 1])) {
-                if (StartTag() && ++depth_ > limit) return false;
+                // The element lies one below the open ones; with content it
+                // stays open.
+                if (depth_ + 1 > limit) return false;
+                if (StartTag()) ++depth_;
             } else {
                 // Document types, other "<!" and "<?" forms and stray "<":
                 // the library keeps them up to the first '>'.
