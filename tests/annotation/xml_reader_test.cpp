@@ -47,7 +47,9 @@ TEST(AnnotationReader, MeasurableMustBeExactlyTrue) {
         auto* measured = dynamic_cast<MeasurementLine*>(node);
         EXPECT_EQ(measured != nullptr, c.measured);
         EXPECT_EQ(typeid(*node) == typeid(StraightLine), !c.measured);
-        if (measured != nullptr) EXPECT_EQ(measured->GetCalibration().x, xmltest::kCalibration.x);
+        if (measured != nullptr) {
+            EXPECT_EQ(measured->GetCalibration().x, xmltest::kCalibration.x);
+        }
     }
 }
 
@@ -78,7 +80,9 @@ TEST(AnnotationReader, StyleAttributes) {
         const Style& style = node->GetStyle();
         EXPECT_EQ(style.GetPenWidth(), c.penWidth);
         EXPECT_EQ(style.HasFill(), c.filled);
-        if (c.filled) EXPECT_EQ(style.brush.GetColour(), wxColour(0x10, 0x20, 0x30));
+        if (c.filled) {
+            EXPECT_EQ(style.brush.GetColour(), wxColour(0x10, 0x20, 0x30));
+        }
     }
 }
 
@@ -114,7 +118,9 @@ TEST(AnnotationReader, PointCountsDecideWhetherAShapeIsMade) {
         ASSERT_NE(read.group->FindInTreeById("sibling"), nullptr);
         const std::size_t made = read.group->GetChildCount() - 1;
         ASSERT_EQ(made, c.points < 0 ? 0u : 1u);
-        if (c.points >= 0) EXPECT_EQ(FirstChild(read)->AsDrawable()->GetPointCount(), c.points);
+        if (c.points >= 0) {
+            EXPECT_EQ(FirstChild(read)->AsDrawable()->GetPointCount(), c.points);
+        }
     }
 }
 
@@ -192,7 +198,9 @@ TEST(AnnotationReader, ReferencesBetweenLines) {
         } else {
             ASSERT_NE(reference, nullptr);
             EXPECT_EQ(reference->GetId(), c.expected);
-            if (c.name == std::string("the last of two lines with the id")) EXPECT_EQ(reference->GetLabel(), "last");
+            if (c.name == std::string("the last of two lines with the id")) {
+                EXPECT_EQ(reference->GetLabel(), "last");
+            }
             // Following the reference: the foot lies on it.
             EXPECT_EQ(ortho->GetFoot().y, 0.0);
         }

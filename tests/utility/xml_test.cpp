@@ -77,8 +77,9 @@ void CheckQueryDouble() {
         double expected;  // out started at 42.0
     };
     const Case cases[] = {
-        {"12,5", 12.5},  {"12.5", 12.5}, {"-0,5 mm", -0.5}, {"1,234,5", 1.0},  // only the last comma
-        {"1.5,25", 1.5}, {"7", 7.0},     {"abc", 42.0},     {"", 42.0},       {",", 42.0}, {"3e2", 300.0},
+        {"12,5", 12.5},     {"12.5", 12.5}, {"-0,5 mm", -0.5}, {"1,234,5", 1.0},  // only the last comma
+        {"1.5,25", 1.5},    {"7", 7.0},     {"abc", 42.0},     {"", 42.0},
+        {",", 42.0},        {"3e2", 300.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("value \"") + c.value + "\"");
@@ -108,12 +109,8 @@ void CheckSetDouble() {
         const char* expected;
     };
     const Case cases[] = {
-        {0.1, "0.1"},
-        {2.5, "2.5"},
-        {0.0, "0"},
-        {123456.0, "123456"},
-        {1234567.0, "1.23457e+06"},
-        {-0.000012345, "-1.2345e-05"},
+        {0.1, "0.1"},          {2.5, "2.5"},           {0.0, "0"},
+        {123456.0, "123456"},  {1234567.0, "1.23457e+06"}, {-0.000012345, "-1.2345e-05"},
         {1.0 / 3.0, "0.333333"},
     };
     for (const Case& c : cases) {
@@ -224,7 +221,9 @@ TEST(XmlAttributes, BoundedNumbers) {
         EXPECT_EQ(out, c.queried);
         double parsed = 0.0;
         EXPECT_EQ(utility::ParseBoundedNumber(c.value, 1000.0, parsed), c.whole);
-        if (c.whole) EXPECT_EQ(parsed, c.parsed);
+        if (c.whole) {
+            EXPECT_EQ(parsed, c.parsed);
+        }
         EXPECT_EQ(utility::GetBoundedAttributeNumber(element, "v", 9.0, 1000.0), c.whole ? c.parsed : 9.0);
     }
     TiXmlElement element("e");
