@@ -3,19 +3,19 @@
 #include "annotation/measurements/measurement_angle.h"
 #include "annotation/measurements/measurement_line.h"
 #include "annotation/measurements/measurement_ortho_line.h"
+#include "annotation/measurements/measurement_poly_line.h"
 #include "annotation/shapes/angle.h"
 #include "annotation/shapes/arrow_line.h"
+#include "annotation/shapes/implant.h"
 #include "annotation/shapes/landmark.h"
 #include "annotation/shapes/line.h"
+#include "annotation/shapes/mandibular_canal.h"
 #include "annotation/shapes/ortho_line.h"
+#include "annotation/shapes/polyline.h"
+#include "annotation/shapes/spline.h"
 #include "annotation/shapes/straight_line.h"
 
 namespace annotation {
-
-VisitorLinks& GetVisitorLinks() {
-    static VisitorLinks links;
-    return links;
-}
 
 Visitor::~Visitor() = default;
 
@@ -23,9 +23,7 @@ void Visitor::VisitComposite(Composite&) {}
 void Visitor::VisitText(Text&) {}
 void Visitor::VisitSpareMeasurement(MeasurementLine& node) { VisitMeasurementLine(node); }
 
-void Visitor::VisitMeasurementPolyLine(MeasurementPolyLine& node) {
-    if (auto as = GetVisitorLinks().measurementPolyLineAsPolyLine) VisitPolyLine(as(node));
-}
+void Visitor::VisitMeasurementPolyLine(MeasurementPolyLine& node) { VisitPolyLine(node); }
 
 void Visitor::VisitMeasurementOrthoLine(MeasurementOrthoLine& node) { VisitOrthoLine(node); }
 
@@ -33,17 +31,11 @@ void Visitor::VisitMeasurementAngle(MeasurementAngle& node) { VisitAngle(node); 
 
 void Visitor::VisitMeasurementLine(MeasurementLine& node) { VisitStraightLine(node); }
 
-void Visitor::VisitImplant(Implant& node) {
-    if (auto as = GetVisitorLinks().implantAsDrawable) VisitDrawable(as(node));
-}
+void Visitor::VisitImplant(Implant& node) { VisitDrawable(node); }
 
-void Visitor::VisitMandibularCanal(MandibularCanal& node) {
-    if (auto as = GetVisitorLinks().mandibularCanalAsDrawable) VisitDrawable(as(node));
-}
+void Visitor::VisitMandibularCanal(MandibularCanal& node) { VisitDrawable(node); }
 
-void Visitor::VisitSpline(Spline& node) {
-    if (auto as = GetVisitorLinks().splineAsDrawable) VisitDrawable(as(node));
-}
+void Visitor::VisitSpline(Spline& node) { VisitDrawable(node); }
 
 void Visitor::VisitLandmark(Landmark& node) { VisitDrawable(node); }
 
@@ -68,9 +60,7 @@ void Visitor::VisitNode(Node&) {}
 bool Visitor::ShouldVisitChildren(Node&) { return true; }
 void Visitor::Leave() {}
 
-void CalibrationSetter::VisitMeasurementPolyLine(MeasurementPolyLine& node) {
-    if (auto set = GetVisitorLinks().setMeasurementPolyLineCalibration) set(node, calibration_);
-}
+void CalibrationSetter::VisitMeasurementPolyLine(MeasurementPolyLine& node) { node.SetCalibration(calibration_); }
 
 void CalibrationSetter::VisitMeasurementOrthoLine(MeasurementOrthoLine& node) { node.SetCalibration(calibration_); }
 
@@ -78,8 +68,6 @@ void CalibrationSetter::VisitMeasurementAngle(MeasurementAngle& node) { node.Set
 
 void CalibrationSetter::VisitMeasurementLine(MeasurementLine& node) { node.SetCalibration(calibration_); }
 
-void CalibrationSetter::VisitImplant(Implant& node) {
-    if (auto set = GetVisitorLinks().setImplantCalibration) set(node, calibration_);
-}
+void CalibrationSetter::VisitImplant(Implant& node) { node.SetCalibration(calibration_); }
 
 }  // namespace annotation

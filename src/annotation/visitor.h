@@ -12,9 +12,8 @@
 //
 // The visits take the node of the class named, by reference. The shape
 // classes only need to be declared here; the forwarding defaults and the
-// calibration setter see the complete classes in the source file. Classes that
-// the model does not hold yet are reached through the table of links at the
-// end of this header, which those classes fill.
+// calibration setter see the complete classes in the source file, where a
+// forward is a plain upcast.
 
 #include "annotation/calibration.h"
 
@@ -131,44 +130,5 @@ public:
 private:
     Calibration calibration_;
 };
-
-// ---------------------------------------------------------------------------
-// Links to the shape classes that are not part of the model yet.
-//
-// The forwarding defaults must see such a shape as its base class (a measured
-// polyline as a polyline, an implant as a drawable, ...) and the calibration
-// setter must reach its measuring side; until the class is compiled into the
-// model, the table below holds those conversions as plain functions, which
-// the class's own source fills when the program starts, for instance:
-//
-//   const bool kVisitorLinked = [] {
-//       GetVisitorLinks().implantAsDrawable = &VisitAs<Drawable, Implant>;
-//       GetVisitorLinks().setImplantCalibration = [](Implant& n, const Calibration& c) { n.SetCalibration(c); };
-//       return true;
-//   }();
-//
-// While an entry is empty its default visit forwards nowhere and the
-// calibration setter skips the class. When a class joins the model, its
-// entries give way to a plain upcast in visitor.cpp.
-
-struct VisitorLinks {
-    PolyLine& (*measurementPolyLineAsPolyLine)(MeasurementPolyLine&) = nullptr;
-    Drawable& (*implantAsDrawable)(Implant&) = nullptr;
-    Drawable& (*mandibularCanalAsDrawable)(MandibularCanal&) = nullptr;
-    Drawable& (*splineAsDrawable)(Spline&) = nullptr;
-
-    void (*setMeasurementPolyLineCalibration)(MeasurementPolyLine&, const Calibration&) = nullptr;
-    void (*setImplantCalibration)(Implant&, const Calibration&) = nullptr;
-};
-
-// The process-wide table, made on first use. Entries are written while the
-// program starts and only read afterwards.
-VisitorLinks& GetVisitorLinks();
-
-// A conversion for the table, compiled where both classes are complete.
-template <class Base, class Derived>
-Base& VisitAs(Derived& node) {
-    return node;
-}
 
 }  // namespace annotation

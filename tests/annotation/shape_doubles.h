@@ -1,9 +1,7 @@
 #pragma once
 // Test-only drawables: a shape whose points are its handle points, and a
 // template for a shape class derived from another one. Their names belong to
-// the tests alone, so they can live beside the model's real shape classes; the
-// stand-ins that must carry the real class names (for the visitor's
-// dispatch) are in visitor_doubles.h.
+// the tests alone, so they live beside the model's real shape classes.
 
 #include <vector>
 

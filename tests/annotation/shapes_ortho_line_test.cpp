@@ -301,6 +301,18 @@ TEST(OrthoLine, LifetimeInEveryOrder) {
              p.reference->Delete();
          },
          0},
+        {"copy held outside the tree only loses its reference", false,
+         [](Pair& p) {
+             std::unique_ptr<OrthoLine> held(static_cast<OrthoLine*>(p.line->Clone()));
+             OrthoLine onStack(Point(1, 1));
+             onStack.Assign(*p.line);
+             EXPECT_EQ(onStack.GetReference(), p.reference);
+             p.reference->Delete();
+             EXPECT_EQ(held->GetReference(), nullptr);
+             EXPECT_EQ(onStack.GetReference(), nullptr);
+             EXPECT_FALSE(held->IsShown());
+         },
+         0},
         {"assigned from a line of another reference", false,
          [](Pair& p) {
              auto* otherReference = new StraightLine("", Point(0, 0), Point(0, 100));

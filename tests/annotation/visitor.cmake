@@ -1,8 +1,6 @@
-# The visitor and the calibration setter, over stand-ins that carry the shape
-# classes' names (visits take the named classes). They are kept to this binary
-# so that no other test links a class of those names; when the model's own
-# shape classes arrive, these tests move to them. Needs the X display (styles
-# read the toolkit's GUI font).
+# The visitor and the calibration setter over the model's shape classes: which
+# visit each class reaches, how the defaults forward, how groups walk their
+# children. Needs the X display (styles read the toolkit's GUI font).
 file(GLOB ANNOTATION_VISITOR_TEST_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_LIST_DIR}/visitor_*.cpp)
 

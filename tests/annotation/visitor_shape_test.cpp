@@ -8,7 +8,7 @@
 
 #include "annotation/drawable.h"
 #include "annotation/visitor.h"
-#include "annotation/visitor_doubles.h"
+#include "annotation/visitor_shapes.h"
 
 using namespace annotation;
 

@@ -10,10 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "annotation/canvas.h"
-#include "annotation/composite.h"
 #include "annotation/visitor.h"
-#include "annotation/visitor_doubles.h"
+#include "annotation/visitor_shapes.h"
 
 using namespace annotation;
 
@@ -124,20 +122,6 @@ TEST(Visitor, EachClassReachesItsVisitAndTheDefaultsForward) {
     TraceVisitor visitor;
     visitor.VisitSpareMeasurement(measured);
     EXPECT_EQ(visitor.trace, (Trace{"SpareMeasurement", "MeasurementLine", "StraightLine", "Line"}));
-}
-
-TEST(Visitor, AnEmptyLinkForwardsNowhere) {
-    // A class whose source did not fill its link: its own visit still runs, the
-    // forwarding and the calibration are skipped, and nothing fails.
-    GetVisitorLinks().measurementPolyLineAsPolyLine = nullptr;
-    GetVisitorLinks().setMeasurementPolyLineCalibration = nullptr;
-    MeasurementPolyLine line;
-    EXPECT_EQ(TraceOf(line), Trace{"MeasurementPolyLine"});
-    CalibrationSetter setter(Calibration(0.1, 0.1));
-    line.Accept(setter);
-    EXPECT_EQ(line.calibrationsGiven, 0);
-    LinkShapeDoubles();
-    EXPECT_EQ(TraceOf(line), (Trace{"MeasurementPolyLine", "PolyLine"}));
 }
 
 TEST(Visitor, AVisitorOfDrawablesAloneSeesTheFamiliesThatForwardThere) {
@@ -276,14 +260,9 @@ TEST(CalibrationSetter, HandsItsCalibrationToEveryMeasuringShapeNotSuppressed) {
     CalibrationSetter setter(Calibration(0.1, 0.2));
     EXPECT_DOUBLE_EQ(setter.GetCalibration().x, 0.1);
     canvas.Accept(setter);
-    for (Measurement* m : std::initializer_list<Measurement*>{line, ortho, angle}) {
+    for (Measurement* m : std::initializer_list<Measurement*>{line, poly, ortho, angle, implant}) {
         EXPECT_DOUBLE_EQ(m->GetCalibration().x, 0.1);
         EXPECT_DOUBLE_EQ(m->GetCalibration().y, 0.2);
-    }
-    for (MeasuredDouble* m : std::initializer_list<MeasuredDouble*>{poly, implant}) {
-        EXPECT_EQ(m->calibrationsGiven, 1);
-        EXPECT_DOUBLE_EQ(m->calibration.x, 0.1);
-        EXPECT_DOUBLE_EQ(m->calibration.y, 0.2);
     }
     // The calibration reaches the values: 30, 40 pixels at 0.1, 0.2 mm.
     EXPECT_NEAR(line->GetValue(true), std::hypot(3.0, 8.0), 1e-12);

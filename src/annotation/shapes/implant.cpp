@@ -10,14 +10,6 @@ namespace annotation {
 
 namespace {
 
-const bool kVisitorLinked = [] {
-    GetVisitorLinks().implantAsDrawable = &VisitAs<Drawable, Implant>;
-    GetVisitorLinks().setImplantCalibration = [](Implant& node, const Calibration& calibration) {
-        node.SetCalibration(calibration);
-    };
-    return true;
-}();
-
 double PixelSizeOf(const Calibration& calibration) {
     return calibration.IsInForce() ? calibration.x : Implant::kDefaultPixelSize;
 }

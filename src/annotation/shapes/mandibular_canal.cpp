@@ -14,11 +14,6 @@ namespace annotation {
 
 namespace {
 
-const bool kVisitorLinked = [] {
-    GetVisitorLinks().mandibularCanalAsDrawable = &VisitAs<Drawable, MandibularCanal>;
-    return true;
-}();
-
 // The quarter-circle Bezier factor as stored (not quite 4(sqrt 2 - 1) / 3).
 constexpr double kQuarterCircleFactor = 0.5522848380624821;
 // The dashes of the centre line inside a selected canal.

@@ -292,7 +292,10 @@ void OrthoLine::OnNodeChanged(int code, Node* changed) {
             break;
         case Deleting:
             DropReference();
-            Delete();  // last: this object is gone afterwards
+            // A line in a tree goes with its reference (its parent owns and
+            // deletes it). One outside any tree belongs to whoever holds it
+            // (a copy, an undo record): it only loses its reference.
+            if (GetParent() != nullptr) Delete();  // last: this object is gone afterwards
             break;
         default:
             break;

@@ -4,7 +4,8 @@
 // the foot. The line listens to its reference and follows it: its moves and
 // drags move the foot, its visibility and suppression are the line's, and
 // when the reference is unlinked the line unlinks itself, when it is deleted
-// the line deletes itself.
+// the line deletes itself (through its parent; a line outside any tree is
+// someone else's to delete and only loses its reference).
 //
 // The reference is not owned. The line only ever uses it while it is
 // registered with it as a listener, so a reference that goes away in any

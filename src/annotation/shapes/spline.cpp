@@ -5,13 +5,6 @@
 
 namespace annotation {
 
-namespace {
-const bool kVisitorLinked = [] {
-    GetVisitorLinks().splineAsDrawable = &VisitAs<Drawable, Spline>;
-    return true;
-}();
-}  // namespace
-
 Spline::Spline() {
     SetTypeWord("spline");
     Set(FlagPolyline, true);
