@@ -12,6 +12,7 @@
 #include "annotation/measurements/measurement_angle.h"
 #include "annotation/measurements/measurement_line.h"
 #include "annotation/measurements/measurement_ortho_line.h"
+#include "annotation/measurements/measurement_poly_line.h"
 #include "annotation/shapes/angle.h"
 #include "annotation/shapes/arrow_line.h"
 #include "annotation/shapes/circle.h"
@@ -51,7 +52,7 @@ TEST(AnnotationDocument, FixtureReadsIntoTheExpectedTree) {
     EXPECT_EQ(read.width, 1024.0);
     EXPECT_EQ(read.height, 768.0);
     EXPECT_EQ(top.GetId(), "");
-    ASSERT_EQ(top.GetChildCount(), 12u);
+    ASSERT_EQ(top.GetChildCount(), 13u);
 
     // Every node in document order: its place, its class, its defining points.
     struct Expected {
@@ -76,6 +77,7 @@ TEST(AnnotationDocument, FixtureReadsIntoTheExpectedTree) {
         {"R1", "C1", CLASS(Rectangle), {{400, 100}, {480, 160}}, nullptr},
         {"E1", "C1", CLASS(Ellipse), {{500, 100}, {560, 140}}, nullptr},
         {"P1", "", CLASS(PolyLine), {{10, 300}, {60, 320}, {90, 290}}, "StateNS"},
+        {"P2", "", CLASS(MeasurementPolyLine), {{10, 350}, {60, 370}}, "StateNS"},
         {"F1", "", CLASS(Freehand), {{100, 400}, {101, 402}, {103, 405}, {106, 409}}, "StateNS"},
         {"S1", "", CLASS(Spline), {{200, 400}, {240, 380}, {280, 420}}, "StateNSR"},
         {"K1", "", CLASS(MandibularCanal), {{300, 500}, {400, 540}, {500, 520}}, "StateNS"},
@@ -122,7 +124,7 @@ TEST(AnnotationDocument, FixtureReadsIntoTheExpectedTree) {
     EXPECT_EQ(dynamic_cast<OrthoLine&>(*top.FindInTreeById("O2")).GetReference(), top.FindInTreeById("M1"));
 
     // Measurements carry the reader's calibration.
-    for (const char* id : {"M1", "O2", "N2", "I1"}) {
+    for (const char* id : {"M1", "O2", "P2", "N2", "I1"}) {
         const auto* measurement = dynamic_cast<const Measurement*>(top.FindInTreeById(id));
         ASSERT_NE(measurement, nullptr) << id;
         EXPECT_EQ(measurement->GetCalibration().x, 0.1) << id;

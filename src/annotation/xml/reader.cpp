@@ -3,6 +3,7 @@
 #include "annotation/measurements/measurement_angle.h"
 #include "annotation/measurements/measurement_line.h"
 #include "annotation/measurements/measurement_ortho_line.h"
+#include "annotation/measurements/measurement_poly_line.h"
 #include "annotation/shapes/angle.h"
 #include "annotation/shapes/arrow_line.h"
 #include "annotation/shapes/circle.h"
@@ -185,9 +186,14 @@ Node* Reader::CreatePolyLine() {
 }
 
 Node* Reader::CreateMeasurementPolyLine() {
-    // The measured polyline is not part of the model yet: such a graphic
-    // gives no node.
-    return nullptr;
+    std::vector<Point> p;
+    if (!PointsFor(p, 2, true)) return nullptr;
+    auto* node = new MeasurementPolyLine;
+    node->SetCalibration(calibration_);
+    node->SetState(new StateNS);
+    ReadCommon(*node);
+    for (const Point& point : p) node->AppendPoint(point);
+    return node;
 }
 
 Node* Reader::CreateSpline() {

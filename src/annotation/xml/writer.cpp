@@ -9,6 +9,7 @@
 #include "annotation/measurements/measurement_angle.h"
 #include "annotation/measurements/measurement_line.h"
 #include "annotation/measurements/measurement_ortho_line.h"
+#include "annotation/measurements/measurement_poly_line.h"
 #include "annotation/shapes/angle.h"
 #include "annotation/shapes/arrow_line.h"
 #include "annotation/shapes/circle.h"
@@ -223,9 +224,7 @@ void Writer::VisitMeasurementAngle(MeasurementAngle& node) {
 }
 
 void Writer::VisitMeasurementPolyLine(MeasurementPolyLine& node) {
-    PolyLine& (*asPolyLine)(MeasurementPolyLine&) = GetVisitorLinks().measurementPolyLineAsPolyLine;
-    if (asPolyLine == nullptr) return;
-    VisitPolyLine(asPolyLine(node));
+    VisitPolyLine(node);
     WriteMeasurable();
 }
 
