@@ -139,7 +139,7 @@ void XMLReader::ReadCommon(Node& node) {
     // as a whole, like one of the wrong number of parts.
     if (!transformText.empty() && ParseTransform(transformText, transform)) node.SetTransform(transform);
     ReadAttributes(node);
-    Style style;
+    Style style = defaultStyle_;
     ReadStyle(element, style);
     node.SetStyle(style);
 }

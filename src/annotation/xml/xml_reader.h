@@ -46,6 +46,10 @@ private:
 
     const TiXmlElement& group_;
     const TiXmlElement* current_ = nullptr;
+    // The default style every node starts from, made once: a default font is
+    // made afresh at each call. The nodes share its font data only with
+    // each other, within the tree that one thread at a time uses.
+    const Style defaultStyle_;
 };
 
 // Changes the style by the element's "pencolor", "penwidth" and "fill" (or
