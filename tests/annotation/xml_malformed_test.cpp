@@ -141,5 +141,18 @@ TEST(AnnotationMalformed, PointListsEndAtTheLimit) {
     EXPECT_EQ(FirstChild(read)->AsDrawable()->GetPointCount(), kMaxShapePoints);
 }
 
+// A composite takes a bounded number of children, so a huge one costs bounded
+// work; its siblings are still read.
+TEST(AnnotationMalformed, CompositesTakeABoundedNumberOfChildren) {
+    std::string children;
+    for (std::size_t i = 0; i < kMaxCompositeChildren + 5; ++i) children += "<group />";
+    const auto read =
+        ReadText(Document("<composite id=\"c\">" + children + "</composite><graphic type=\"freehand\" id=\"f\" />"));
+    ASSERT_TRUE(read.group);
+    ASSERT_NE(read.group->FindInTreeById("c"), nullptr);
+    EXPECT_EQ(read.group->FindInTreeById("c")->GetChildCount(), kMaxCompositeChildren);
+    EXPECT_NE(read.group->FindInTreeById("f"), nullptr);
+}
+
 }  // namespace
 }  // namespace annotation

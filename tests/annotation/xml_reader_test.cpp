@@ -207,6 +207,35 @@ TEST(AnnotationReader, ReferencesBetweenLines) {
     }
 }
 
+// Lines connected while reading keep following their reference afterwards,
+// however many share it.
+TEST(AnnotationReader, ManyPerpendicularLinesFollowOneReference) {
+    std::string elements = Line("id=\"a\"");
+    constexpr int kLines = 50;
+    for (int i = 0; i < kLines; ++i) {
+        std::string attributes = "reference=\"a\" id=\"o";
+        attributes += std::to_string(i);
+        attributes += '"';
+        if (i % 2 == 0) attributes += " measurable=\"true\"";
+        elements += Ortho(attributes);
+    }
+    const auto read = ReadText(Document(elements));
+    ASSERT_TRUE(read.group);
+    Node* line = read.group->FindInTreeById("a");
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->IsMuted());
+    line->Translate(Point(0, 4));
+    for (int i = 0; i < kLines; ++i) {
+        SCOPED_TRACE(i);
+        std::string id = "o";
+        id += std::to_string(i);
+        auto* ortho = dynamic_cast<OrthoLine*>(read.group->FindInTreeById(id));
+        ASSERT_NE(ortho, nullptr);
+        EXPECT_EQ(ortho->GetReference(), line);
+        EXPECT_EQ(ortho->GetFoot(), Point(5, 4));
+    }
+}
+
 TEST(AnnotationReader, TextsCommonAttributesAndSkippedElements) {
     const auto read = ReadText(
         Document("<unknown id=\"x\" />"

@@ -16,6 +16,7 @@
 #include "annotation/shapes/rectangle.h"
 #include "annotation/shapes/spline.h"
 #include "annotation/shapes/straight_line.h"
+#include "annotation/node.h"
 #include "annotation/state.h"
 
 namespace annotation {
@@ -40,7 +41,13 @@ std::string Reader::GetId() { return std::string(); }
 void Reader::ResolveReferences() {
     for (OrthoLine* line : pending_) {
         const auto found = lines_.find(line->GetReferenceId());
-        if (found != lines_.end()) line->SetReference(found->second);
+        if (found == lines_.end()) continue;
+        // A reference tells every line that follows it already when a new one
+        // joins; quiet, only the new line updates, which is all that changes.
+        // Otherwise a document of many perpendicular lines on one reference
+        // would cost the square of their number.
+        Node::FlagGuard quiet(*found->second, Node::FlagMuted, true);
+        line->SetReference(found->second);
     }
 }
 

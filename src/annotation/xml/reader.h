@@ -11,8 +11,10 @@
 //
 // The documents come from packages and are not trusted: numbers count only
 // when finite and no larger than kMaxDocumentNumber, point lists end after
-// kMaxShapePoints, font sizes outside 1..kMaxFontPointSize are ignored.
+// kMaxShapePoints, a composite takes kMaxCompositeChildren at most, font
+// sizes outside 1..kMaxFontPointSize are ignored.
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,6 +34,9 @@ class Text;
 inline constexpr double kMaxDocumentNumber = 1.0e6;
 // The points read for one shape at most; the list ends there.
 inline constexpr int kMaxShapePoints = 10000;
+// The children a composite takes from a document at most; later ones are
+// left out.
+inline constexpr std::size_t kMaxCompositeChildren = 1000;
 // Font sizes a text may take from a document.
 inline constexpr int kMinFontPointSize = 1;
 inline constexpr int kMaxFontPointSize = 500;

@@ -68,8 +68,13 @@ void XMLReader::ReadChildren(Node& node, const TiXmlElement& element) { ReadChil
 void XMLReader::ReadChildren(Node& node, const TiXmlElement& element, int depth) {
     current_ = &element;
     ReadCommon(node);
+    // A composite recentres itself on each child it takes: beyond a bound the
+    // work of a hostile document would grow with the square of its children.
+    const bool composite = node.AsComposite() != nullptr;
+    std::size_t added = 0;
     for (const TiXmlElement* child = element.FirstChildElement(); child != nullptr;
          child = child->NextSiblingElement()) {
+        if (composite && added == kMaxCompositeChildren) break;
         const std::string& name = child->ValueStr();
         Node* made = nullptr;
         if (name == kGroup || name == kComposite) {
@@ -85,7 +90,7 @@ void XMLReader::ReadChildren(Node& node, const TiXmlElement& element, int depth)
             const std::string* type = child->Attribute(std::string("type"));
             if (type != nullptr) made = CreateGraphic(*type, *child);
         }
-        if (made != nullptr) node.AddChild(made);
+        if (made != nullptr && node.AddChild(made)) ++added;
     }
 }
 
