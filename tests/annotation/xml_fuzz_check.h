@@ -81,8 +81,7 @@ inline const char* const kTokens[] = {
     "<composite>",
     "</composite>",
     "<graphic type=\"line\">",
-    "<graphic type=\"ortholine\" "
-    "reference=\"L1\" measurable=\"true\">",
+    "<graphic type=\"ortholine\" reference=\"L1\" measurable=\"true\">",
     "</graphic>",
     "<point x=\"1\" y=\"2\" />",
     "<point x=\"inf\" />",
