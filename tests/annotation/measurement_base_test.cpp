@@ -26,7 +26,9 @@ constexpr double kPi = 3.141592653589793;
 class Ruler : public PointsDouble<Ruler>, public Measurement_CRTP<Ruler> {
 public:
     Ruler(const Point& p, const Point& q) : PointsDouble<Ruler>({p, q}) {}
-    double GetValue(bool calibrated, int = kWholeValue) const override { return Distance(GetPoint(0), GetPoint(1), calibrated); }
+    double GetValue(bool calibrated, int = kWholeValue) const override {
+        return Distance(GetPoint(0), GetPoint(1), calibrated);
+    }
     Rect GetLabelRect(const AffineTransform*) const override { return Rect(); }
 };
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "annotation/canvas.h"
+#include "annotation/state.h"
 #include "annotation/drawing_pixels.h"
 #include "annotation/measurements/label_text.h"
 #include "annotation/measurements/measurement_angle.h"
@@ -159,6 +160,40 @@ TEST(MeasurementLine, EachLabelIsMeasuredOnce) {
     line.SetEnds(Point(0, 0), Point(60, 80));  // a new value: a new text
     RenderOnto(line, gc);
     EXPECT_EQ(gc.Count(Op::kExtent), 2);
+}
+
+TEST(MeasurementShapes, SelectedShapesDrawTheirHandlesAndKeepTheirLabels) {
+    Node root;
+    auto* line = new MeasurementLine("", Point(0, 0), Point(30, 40));
+    auto* reference = new StraightLine("", Point(0, 100), Point(100, 100));
+    auto* ortho = new MeasurementOrthoLine(Point(50, 60), Point(50, 60));
+    for (Node* node : std::initializer_list<Node*>{line, reference, ortho}) {
+        node->SetStyle(Pen(1));
+        root.AddChild(node);
+    }
+    reference->AttachPerpendicular(ortho);
+    struct Case {
+        Node* node;
+        std::vector<Point> handles;
+        std::string label;
+    };
+    const Case cases[] = {{line, {Point(0, 0), Point(30, 40)}, "50.0"}, {ortho, {Point(50, 60)}, "40.0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.node->SetState(new StateNS);
+        ASSERT_TRUE(c.node->Select(true));
+        RecordingContext gc;
+        DrawingContext context(&gc);
+        c.node->Render(context);
+        const auto squares = gc.OfKind(Op::kDraw);
+        ASSERT_EQ(squares.size(), c.handles.size());
+        for (std::size_t i = 0; i < squares.size(); ++i) {
+            ExpectPoint(BoundingRect(squares[i].Points()).Center(), c.handles[i]);
+        }
+        const auto texts = Texts(gc);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].text, c.label);
+    }
 }
 
 TEST(MeasurementOrthoLine, LengthToTheFootAndALabelAlsoForNoLength) {
