@@ -1,6 +1,7 @@
 #include "utility/xml.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -185,6 +186,139 @@ TEST(XmlAttributes, WrittenDocumentsReadBack) {
         // Only the locale writer uses the comma.
         EXPECT_EQ(std::count(text.begin(), text.end(), ','), comma ? 1 : 0) << text;
     }
+}
+
+// Numbers from untrusted documents: finite and within the bound, or absent.
+TEST(XmlAttributes, BoundedNumbers) {
+    struct Case {
+        const char* value;
+        int query;       // QueryBoundedDoubleAttribute's answer (out starts at 42)
+        double queried;  // out afterwards
+        bool whole;      // ParseBoundedNumber takes it
+        double parsed;
+    };
+    const Case cases[] = {
+        {"12.5", TIXML_SUCCESS, 12.5, true, 12.5},
+        {"12,5", TIXML_SUCCESS, 12.5, false, 0},
+        {"-1000", TIXML_SUCCESS, -1000, true, -1000},
+        {"+4", TIXML_SUCCESS, 4, true, 4},
+        {" 7 mm", TIXML_SUCCESS, 7, false, 0},
+        {"abc", TIXML_SUCCESS, 42, false, 0},
+        {"", TIXML_SUCCESS, 42, false, 0},
+        {"1000.5", TIXML_NO_ATTRIBUTE, 42, false, 0},
+        {"inf", TIXML_NO_ATTRIBUTE, 42, false, 0},
+        {"-Infinity", TIXML_NO_ATTRIBUTE, 42, false, 0},
+        {"nan", TIXML_NO_ATTRIBUTE, 42, false, 0},
+        {"1e999", TIXML_NO_ATTRIBUTE, 42, false, 0},
+        {"-1e999", TIXML_NO_ATTRIBUTE, 42, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("value \"") + c.value + "\"");
+        TiXmlElement element("e");
+        element.SetAttribute("v", c.value);
+        double out = 42.0;
+        EXPECT_EQ(utility::QueryBoundedDoubleAttribute(element, "v", out, 1000.0), c.query);
+        EXPECT_EQ(out, c.queried);
+        double parsed = 0.0;
+        EXPECT_EQ(utility::ParseBoundedNumber(c.value, 1000.0, parsed), c.whole);
+        if (c.whole) {
+            EXPECT_EQ(parsed, c.parsed);
+        }
+        EXPECT_EQ(utility::GetBoundedAttributeNumber(element, "v", 9.0, 1000.0), c.whole ? c.parsed : 9.0);
+    }
+    TiXmlElement element("e");
+    double out = 42.0;
+    EXPECT_EQ(utility::QueryBoundedDoubleAttribute(element, "v", out, 1000.0), TIXML_NO_ATTRIBUTE);
+}
+
+TEST(XmlAttributes, IntegersWithoutOverflow) {
+    struct Case {
+        const char* value;
+        int answer;
+        int out;  // starts at 5
+    };
+    const Case cases[] = {
+        {"12", TIXML_SUCCESS, 12},
+        {" -3", TIXML_SUCCESS, -3},
+        {"+8", TIXML_SUCCESS, 8},
+        {"7px", TIXML_SUCCESS, 7},
+        {"2147483647", TIXML_SUCCESS, 2147483647},
+        {"2147483648", TIXML_WRONG_TYPE, 5},
+        {"-99999999999", TIXML_WRONG_TYPE, 5},
+        {"px", TIXML_WRONG_TYPE, 5},
+        {"", TIXML_WRONG_TYPE, 5},
+        {"+-1", TIXML_WRONG_TYPE, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        TiXmlElement element("e");
+        element.SetAttribute("v", c.value);
+        int out = 5;
+        EXPECT_EQ(utility::QueryIntAttribute(element, "v", out), c.answer);
+        EXPECT_EQ(out, c.out);
+    }
+    TiXmlElement element("e");
+    int out = 5;
+    EXPECT_EQ(utility::QueryIntAttribute(element, "v", out), TIXML_NO_ATTRIBUTE);
+}
+
+TEST(XmlAttributes, FiniteDoublesOnly) {
+    TiXmlElement element("e");
+    EXPECT_TRUE(utility::SetFiniteDoubleAttribute(element, "a", 1.5e6));
+    EXPECT_FALSE(utility::SetFiniteDoubleAttribute(element, "b", std::numeric_limits<double>::infinity()));
+    EXPECT_FALSE(utility::SetFiniteDoubleAttribute(element, "c", std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_EQ(Print(element), "<e a=\"1.5e+06\" />\n");
+}
+
+// The nesting is measured as the parser will see it: what comments, CDATA,
+// declarations and quoted values hide does not count, and nothing the parser
+// would descend into is missed.
+TEST(XmlNesting, MeasuredAsTheParserReadsIt) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int depth;  // the deepest level
+    };
+    const Case cases[] = {
+        {"flat", "<a/><b></b>", 1},
+        {"three", "<a><b><c/></b><b><c></c></b></a>", 3},
+        {"empty tags", "<a><b/><b /><b x=\"/\"/></a>", 2},
+        {"comment", "<a><!-- <b><c><d> --></a>", 1},
+        {"cdata", "<a><![CDATA[<b><c>]]></a>", 1},
+        {"quoted values", "<a x=\"<b><c>\" y='\"<d>'></a>", 1},
+        {"quoted greater-than", "<a x=\">\"><b></b></a>", 2},
+        {"doctype to its first >", "<!DOCTYPE a [<!ENTITY e \"x\">]><a><b></b></a>", 2},
+        {"processing instruction to its first >", "<?pi <a><b>?><c/>", 2},
+        {"declaration value", "<?xml version=\"><!--\" ?><a><b><c/></b></a>", 3},
+        {"declaration other words", "<?xml foo=\"><a><b>", 2},
+        {"unclosed", "<a><b><c>", 3},
+        {"stray end tags", "</a></b><a><b/></a>", 2},
+        {"text with brackets", "<a>1 < 2 > 0<b/></a>", 2},
+        {"stops at a zero byte", std::string("<a>\0<b><c>", 9), 1},
+        {"non-ASCII element names", "<a><\xC3\xA9><\x7F/></\xC3\xA9></a>", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(utility::XmlNestingWithin(c.text, c.depth));
+        EXPECT_FALSE(utility::XmlNestingWithin(c.text, c.depth - 1));
+    }
+}
+
+TEST(XmlNesting, ParsesOnlyWithinTheLimit) {
+    std::string deep;
+    for (int i = 0; i < 200000; ++i) deep += "<g>";
+    TiXmlDocument refused;
+    EXPECT_FALSE(utility::ParseXmlWithinDepth(deep, 256, refused));
+    EXPECT_EQ(refused.FirstChild(), nullptr);
+
+    TiXmlDocument parsed;
+    EXPECT_TRUE(utility::ParseXmlWithinDepth("\xEF\xBB\xBF<a><b v=\"\xC3\xA9\" /></a>", 256, parsed));
+    ASSERT_NE(parsed.RootElement(), nullptr);
+    EXPECT_STREQ(parsed.RootElement()->FirstChildElement("b")->Attribute("v"), "\xC3\xA9");
+
+    // An unterminated comment does not lead the parser past the text.
+    TiXmlDocument comment;
+    EXPECT_TRUE(utility::ParseXmlWithinDepth("<a><!--", 256, comment));
 }
 
 }  // namespace

@@ -6,6 +6,18 @@
 
 namespace annotation {
 
+namespace {
+
+// The same font, told without the toolkit's comparison, which measures text
+// on a screen context for fonts that do not share their data.
+bool SameFont(const wxFont& a, const wxFont& b) {
+    if (a.IsSameAs(b)) return true;
+    if (!a.IsOk() || !b.IsOk()) return a.IsOk() == b.IsOk();
+    return a.GetNativeFontInfoDesc() == b.GetNativeFontInfoDesc();
+}
+
+}  // namespace
+
 Text::Text(const wxString& text) : text_(text) {
     SetTypeWord("text");
     MakeMeasuringContext();
@@ -196,7 +208,7 @@ void Text::SetStyle(const Style& style) {
         Drawable_CRTP::SetStyle(style);
         MuteNotifications(wasMuted);
     }
-    if (GetStyle().font != previous) {
+    if (!SameFont(GetStyle().font, previous)) {
         measuring_->SetStyle(Style(wxPen(*wxRED), wxBrush(), GetStyle().font));
         Measure();
     }

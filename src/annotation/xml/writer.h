@@ -1,0 +1,109 @@
+#pragma once
+// Writes a tree of annotation nodes as the elements of an annotation document
+// (see document.h for the whole document).
+//
+// The writer is a visitor: the node at which the traversal starts gets the
+// first element ("group" for a plain node, which then also carries the canvas
+// size), every written node below it an element nested as the nodes are
+// nested. Groups are "group", composites "composite", shapes "graphic" with a
+// "type" ("line", "arrow", "ortholine", "polyline", "freehand", "spline",
+// "canal", "angle", "circle", "ellipse", "rectangle", "point", "text",
+// "implant"). A shape's children, Bezier paths, plain lines and suppressed
+// subtrees are not written; a canvas has no element of its own.
+//
+// Every element is linked into its parent element at once; the first element
+// of the traversal stays unlinked and belongs to the caller who takes it from
+// GetRootElement (null when nothing was written).
+
+#include <string>
+#include <vector>
+
+#include <tinyxml.h>
+
+#include "annotation/node.h"
+#include "annotation/visitor.h"
+
+namespace annotation {
+
+class Writer : public Visitor {
+public:
+    // The canvas size, written as "width" and "height" on a first "group".
+    Writer(double width, double height);
+    ~Writer() override;
+
+    void VisitComposite(Composite& node) override;
+    void VisitText(Text& node) override;
+    void VisitSpareMeasurement(MeasurementLine& node) override;
+    void VisitMeasurementPolyLine(MeasurementPolyLine& node) override;
+    void VisitMeasurementOrthoLine(MeasurementOrthoLine& node) override;
+    void VisitMeasurementAngle(MeasurementAngle& node) override;
+    void VisitMeasurementLine(MeasurementLine& node) override;
+    void VisitImplant(Implant& node) override;
+    void VisitMandibularCanal(MandibularCanal& node) override;
+    void VisitSpline(Spline& node) override;
+    void VisitLandmark(Landmark& node) override;
+    void VisitOrthoLine(OrthoLine& node) override;
+    void VisitFreehand(Freehand& node) override;
+    void VisitArrowLine(ArrowLine& node) override;
+    void VisitStraightLine(StraightLine& node) override;
+    void VisitPolyLine(PolyLine& node) override;
+    void VisitAngle(Angle& node) override;
+    void VisitEllipse(Ellipse& node) override;
+    void VisitCircle(Circle& node) override;
+    void VisitRectangle(Rectangle& node) override;
+    void VisitNode(Node& node) override;
+    // The current element's parent element becomes current; at the first
+    // element nothing changes.
+    void Leave() override;
+
+    // "id", "transform", "visible", "label", the "attribute" children and,
+    // with style, "pencolor", "penwidth" and "fill".
+    virtual void WriteCommon(const Node& node, TiXmlElement& element, bool withStyle);
+
+    // The current element: after a traversal started at a group, that group's
+    // element. The caller takes ownership of it when it has no parent.
+    TiXmlElement* GetRootElement() const { return current_; }
+    // A "graphic" element of the type, appended to the current element (or
+    // made current when there is none); it becomes the last graphic element.
+    TiXmlElement* BeginGraphic(const std::string& type);
+    // "pencolor", "penwidth" and "fill".
+    void WriteStyle(const Style& style, TiXmlElement& element);
+    // "measurable" = "true" on the last graphic element, when there is one.
+    void WriteMeasurable();
+
+private:
+    // Appends a new element to the current one, or makes it current.
+    TiXmlElement* Begin(const char* name);
+    // A graphic of the type with the common attributes and the points.
+    TiXmlElement* WriteShape(const char* type, const Node& node, const std::vector<Point>& points);
+
+    double width_;
+    double height_;
+    TiXmlElement* current_ = nullptr;
+    TiXmlElement* lastGraphic_ = nullptr;
+};
+
+// Appends a "point" element with "x" and "y" (a non-finite coordinate is left
+// out; the reader ends the point list there).
+void WritePoint(const Point& point, TiXmlElement& element);
+// "extendedlength0" and "extendedlength1" with two decimals, each only when
+// not zero.
+void WriteExtendedLengths(int length0, int length1, TiXmlElement& element);
+// "true" or "false".
+void WriteBoolAttribute(TiXmlElement& element, const std::string& name, bool value);
+// A straight line's extension length as a whole number: truncated toward
+// zero and held to the int range; 0 for a value that is not finite.
+int TruncateExtension(double length);
+
+// Appends one "attribute" element ("key", "value") per custom attribute to
+// the element it is bound to.
+class AttributeSerializer : public Node::AttributeHandler {
+public:
+    explicit AttributeSerializer(TiXmlElement& element) : element_(element) {}
+    void OnAttribute(const std::string& key, const std::string& value) override;
+
+private:
+    TiXmlElement& element_;
+};
+
+}  // namespace annotation

@@ -1,0 +1,59 @@
+#pragma once
+// The annotation reader over a parsed document: reads one "group" element
+// into a node (see reader.h for what is made of it).
+
+#include <string>
+#include <vector>
+
+#include <tinyxml.h>
+
+#include "annotation/style.h"
+#include "annotation/xml/reader.h"
+
+namespace annotation {
+
+// Groups and composites nested deeper than this below the read group are
+// left out (the document's text is refused long before, see document.h).
+inline constexpr int kMaxReadDepth = 256;
+
+class XMLReader : public Reader {
+public:
+    // The element is not owned; it must outlive the reader.
+    XMLReader(const TiXmlElement& group, const Calibration& calibration);
+
+    // False, reading nothing, unless the element is a "group"; otherwise its
+    // attributes go to the node, its children become the node's children
+    // (after the existing ones), "width" and "height" are kept, references
+    // are resolved, and the answer is true.
+    bool Read(Node& node) override;
+    std::string GetId() override;
+    void ReadCommon(Node& node) override;
+    int ReadPoints(std::vector<Point>& points) override;
+    Text* ReadText() override;
+    bool ReadRadius(double& radius) override;
+    std::string ReadReference() override;
+    void ReadImplant(Implant& implant) override;
+
+    // One group or composite element into a node.
+    void ReadChildren(Node& node, const TiXmlElement& element);
+    // The node for one "graphic" element, or null.
+    Node* CreateGraphic(const std::string& type, const TiXmlElement& element);
+    // The "attribute" children of the current element as custom attributes.
+    void ReadAttributes(Node& node);
+
+private:
+    void ReadChildren(Node& node, const TiXmlElement& element, int depth);
+
+    const TiXmlElement& group_;
+    const TiXmlElement* current_ = nullptr;
+    // The default style every node starts from, made once: a default font is
+    // made afresh at each call. The nodes share its font data only with
+    // each other, within the tree that one thread at a time uses.
+    const Style defaultStyle_;
+};
+
+// Changes the style by the element's "pencolor", "penwidth" and "fill" (or
+// the older "brushstyle").
+void ReadStyle(const TiXmlElement& element, Style& style);
+
+}  // namespace annotation
