@@ -1,0 +1,63 @@
+#pragma once
+// The seam between the image document and the annotation document format:
+// writing a content group as the "group" element of an annotation document,
+// reading such an element back into a content group, and flipping a text
+// annotation for a mirrored thumbnail.
+//
+// AWAITING THE ANNOTATION XML READER AND WRITER: until they join the tree, the
+// built-in implementation writes a "group" element that carries only the
+// image size ("width" and "height") and the group's own id, label and
+// transform, reads nothing (answers true and leaves the content group as it
+// is) and flips no text. Wiring the real reader and writer means replacing
+// the three functions of BuiltInAnnotationIo in annotation_io.cpp:
+//   WriteGroup: annotation::Writer(width, height), content.Accept(writer),
+//               the writer's GetRootElement (cloned);
+//   ReadGroup:  annotation::XMLReader(group, calibration).Read(content);
+//   FlipText:   text.FlipHorizontally().
+// Tests put an implementation of their own in place (SetAnnotationIo).
+
+#include <memory>
+
+#include "annotation/calibration.h"
+
+class TiXmlElement;
+
+namespace annotation {
+class Node;
+class Text;
+}  // namespace annotation
+
+namespace orvane {
+
+class AnnotationIo {
+public:
+    virtual ~AnnotationIo() = default;
+    // The "group" element of the content group and everything below it, with
+    // "width" and "height" = the image size in pixels.
+    virtual std::unique_ptr<TiXmlElement> WriteGroup(annotation::Node& content, double width, double height) = 0;
+    // Reads the children of a "group" element into the content group, giving
+    // every measurement the calibration.
+    virtual bool ReadGroup(const TiXmlElement& group, annotation::Node& content,
+                           const annotation::Calibration& calibration) = 0;
+    // Mirrors a text annotation's writing (for a mirrored thumbnail).
+    virtual void FlipText(annotation::Text& text) = 0;
+};
+
+// The current implementation (the built-in one unless replaced).
+AnnotationIo& GetAnnotationIo();
+// Puts an implementation in place and answers the previous one (null for the
+// built-in); null puts the built-in back. The caller keeps ownership.
+AnnotationIo* SetAnnotationIo(AnnotationIo* io);
+
+class ScopedAnnotationIo {
+public:
+    explicit ScopedAnnotationIo(AnnotationIo* io) : previous_(SetAnnotationIo(io)) {}
+    ~ScopedAnnotationIo() { SetAnnotationIo(previous_); }
+    ScopedAnnotationIo(const ScopedAnnotationIo&) = delete;
+    ScopedAnnotationIo& operator=(const ScopedAnnotationIo&) = delete;
+
+private:
+    AnnotationIo* previous_;
+};
+
+}  // namespace orvane

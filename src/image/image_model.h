@@ -1,0 +1,338 @@
+#pragma once
+// The document of one opened image file or image package.
+//
+// The main window makes one per opened path, sets the path and has it loaded
+// once on a worker thread (LoadImageThread). After the load the document
+// answers what the windows ask about the image, holds the image's annotation
+// tree and carries every change of the processed image: the windows change
+// the image only through the parameter operations, which forward to the image
+// processor and then notify the listeners with a change code.
+//
+// Threads: Load runs on the loader thread and writes the document's fields,
+// its processor and its annotation tree; everything else runs on the
+// interface thread. The loaded flag is published (with release order) as the
+// very last step of a successful load, after the annotations are read, so an
+// interface-thread query sees either the not-loaded answers or the complete
+// document. The interface thread still uses the loaded content only after
+// the load's result event (which names the document's load id).
+//
+// While the document is not loaded every query answers an empty or neutral
+// value (frame count 1, nothing enabled, an empty image, no information) and
+// every operation fails without notifying.
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <wx/bitmap.h>
+#include <wx/datetime.h>
+#include <wx/gdicmn.h>
+#include <wx/image.h>
+#include <wx/string.h>
+
+#include "annotation/calibration.h"
+#include "utility/double_value.h"
+
+namespace annotation {
+class Node;
+}
+namespace proc2d {
+class ImageProcessor;
+struct ImageInformation;
+}  // namespace proc2d
+
+namespace orvane {
+
+class ImageListener;
+
+class ImageModel {
+public:
+    // Change codes sent to the listeners.
+    enum Change : int {
+        MirrorChanged = 4,
+        Rotated90 = 5,
+        Flipped = 6,
+        ParameterChanged = 8,
+        DisplayModeChanged = 9,
+    };
+
+    // Steps and algorithms of the processing library that the document names.
+    static constexpr int kStepGeometry = 0;
+    static constexpr int kStepAdjustments = 3;
+    static constexpr int kStepFilter4 = 4;
+    static constexpr int kMirror = 10008;
+    static constexpr int kFlip = 10009;
+    static constexpr int kRotate90 = 10010;
+    static constexpr int kStep4Filter = 10012;
+    static constexpr int kSoftenSharpen = 10017;
+    static constexpr int kEmboss = 10018;
+    static constexpr int kHue = 10019;
+    static constexpr int kSaturation = 10021;
+    static constexpr int kBrightness = 20045;
+    static constexpr int kContrast = 20046;
+    static constexpr int kGamma = 20047;
+    static constexpr int kNegative = 20048;
+    static constexpr int kColorMapA1 = 20049;
+    static constexpr int kColorMapA2 = 20050;
+    static constexpr int kColorMapB1 = 20051;
+    static constexpr int kColorMapB2 = 20052;
+    // The saturation that makes a colour image grey.
+    static constexpr int kGreyscaleSaturation = -100;
+
+    // Library value ids.
+    static constexpr int kStringOrientation = 1;
+    static constexpr int kStringDeviceVersion = 6;
+    static constexpr int kStringImageType = 30;
+    static constexpr int kStringImageKind = 31;
+    static constexpr int kIntegerHasOrientation = 0;
+    static constexpr int kIntegerOrientationKind = 26;
+    static constexpr int kIntegerField = 27;
+    static constexpr int kIntegerDefaultWindow = 38;
+    static constexpr int kFloatPixelSpacingX = 9;
+    static constexpr int kFloatPixelSpacingY = 10;
+
+    // Not loaded, empty path, a root node holding an empty content group, and
+    // a load id of its own (unique in the process).
+    ImageModel();
+    // Detaches the listeners (without calling them), deletes the annotation
+    // tree and the processor.
+    virtual ~ImageModel();
+    ImageModel(const ImageModel&) = delete;
+    ImageModel& operator=(const ImageModel&) = delete;
+
+    // Loads the document once (see image_model_load.cpp); true when this call
+    // loaded it. False when it was loaded already or the image did not load.
+    virtual bool Load();
+
+    // ---- identity --------------------------------------------------------
+
+    // The opened file or package; set before the load.
+    const wxString& GetPath() const { return path_; }
+    void SetPath(const wxString& path) { path_ = path; }
+    // The id that the load's result event of this document carries.
+    long GetLoadId() const { return loadId_; }
+
+    // ---- listeners (interface thread) --------------------------------------
+
+    // Appends the listener unless it is in the list already.
+    void AddListener(ImageListener* listener);
+    // Removes every occurrence and forgets the document in the listener.
+    void RemoveListener(ImageListener* listener);
+    // Each listener's notification, in list order.
+    void NotifyListeners(int code);
+    const std::vector<ImageListener*>& GetListeners() const { return listeners_; }
+
+    // ---- state of the load -------------------------------------------------
+
+    bool IsLoaded() const { return loaded_.load(std::memory_order_acquire); }
+    // A load of this document has ended (successfully or not).
+    bool IsLoadFinished() const { return loadFinished_.load(std::memory_order_acquire); }
+    bool IsMonochrome() const;
+
+    // ---- pictures and sizes --------------------------------------------------
+
+    int GetFrameCount() const;
+    bool IsMultiFrame() const { return GetFrameCount() > 1; }
+    int GetCurrentFrame() const { return currentFrame_; }
+    wxImage GetProcessedImage(bool forcePlain) const;
+    // Empty for a single-frame image or an index out of range.
+    wxImage GetFrameImage(int frameIndex, bool forcePlain) const;
+    wxSize GetImageSize() const;
+    wxSize GetDisplaySize(bool forcePlain) const;
+
+    // ---- values of the image ---------------------------------------------------
+
+    const proc2d::ImageInformation* GetImageInformation() const;
+    std::string GetStringValue(int id) const;
+    bool GetIntegerValue(int id, int& value) const;
+    bool GetFloatValue(int id, float& value) const;
+    float GetFloatValue4() const;
+    float GetFloatValue5() const;
+    int GetDefaultWindowCode() const;  // -1 while not loaded
+    bool HasIntegerValue0() const;
+    bool GetPixelSpacing(float& x, float& y) const;
+    std::string GetImageType() const;
+    bool IsIntraoral() const;
+    std::string GetImageKind() const;
+    std::string GetDeviceVersion() const;
+    wxString GetEquipmentModel() const;
+    wxString GetFieldLabel() const;
+    wxString GetOrientationLabel() const;
+    bool IsDornelisModel() const;
+    bool IsCephV2Device() const;
+    bool IsCephV3Device() const;
+    bool IsPanoV6Device() const;
+    bool HasCalibration() const;
+    bool IsPanoramicKind() const;
+    bool IsIntraoralOrPanoramicKind() const;
+    bool IsMonochromeNonCephKind() const;
+    // Compares a classification text that no operation fills: false.
+    bool IsCephalometricClassification() const;
+
+    // Values of the load (presentation state or image information).
+    utility::DoubleValue GetKvp() const;
+    utility::DoubleValue GetTubeCurrent() const;
+    utility::DoubleValue GetExposureTime() const;
+    utility::DoubleValue GetDoseAreaProduct() const;
+    wxDateTime GetAcquisitionDateTime() const;
+    std::vector<std::string> GetTeeth() const;
+    std::string GetToothSurface() const;
+    // The stored calibration when it is valid and in force, else the library's
+    // pixel spacing (widened from float) when it gives both values, else the
+    // stored values.
+    annotation::Calibration GetCalibration() const;
+    // The stored calibration and its validity as the load set them.
+    const annotation::Calibration& GetStoredCalibration() const { return calibration_; }
+    bool IsCalibrationValid() const { return calibrationValid_; }
+
+    // ---- processing parameters: queries ----------------------------------------
+
+    int GetAlgoParameter(int step, int algorithm) const;
+    int GetAdjustmentParameter(int algorithm) const { return GetAlgoParameter(kStepAdjustments, algorithm); }
+    bool IsAlgoEnabled(int step, int algorithm) const;
+    bool HasAlgo(int step, int algorithm) const;
+    bool IsAdjustmentEnabled(int algorithm) const { return IsAlgoEnabled(kStepAdjustments, algorithm); }
+    bool HasAdjustment(int algorithm) const { return HasAlgo(kStepAdjustments, algorithm); }
+    bool IsMirrored() const { return IsAlgoEnabled(kStepGeometry, kMirror); }
+    bool IsFlipped() const { return IsAlgoEnabled(kStepGeometry, kFlip); }
+    bool IsRotated90() const { return IsAlgoEnabled(kStepGeometry, kRotate90); }
+    bool CanMirror() const { return HasAlgo(kStepGeometry, kMirror); }
+    bool CanFlip() const { return HasAlgo(kStepGeometry, kFlip); }
+    bool CanRotate90() const { return HasAlgo(kStepGeometry, kRotate90); }
+    bool IsStep4FilterEnabled() const { return IsAlgoEnabled(kStepFilter4, kStep4Filter); }
+    bool HasStep4Filter() const { return HasAlgo(kStepFilter4, kStep4Filter); }
+    bool IsGreyscale() const;
+    bool HasSaturation() const { return HasAdjustment(kSaturation); }
+    bool IsDisplayModeOn() const;
+    bool CanUseDisplayMode() const;
+    bool IsExtremeMarkingOn() const;
+    bool IsProcessorMonochrome() const;
+    // 180 with flip on, plus 90 with the quarter turn on.
+    int GetOrientationAngle() const;
+    bool HasActiveAdjustment() const;
+    bool HasActiveFilter() const;
+    bool IsFeatureEnabled(int kind) const;
+    bool HasFeature(int kind) const;
+    bool GetMeanGrey(int x, int y, int width, int height, int& mean) const;
+    bool GetIntegerFlag2() const;
+    bool GetIntegerFlag3() const;
+
+    // ---- processing parameters: operations ---------------------------------------
+    // Each fails (false, nothing sent) while not loaded; with notify, a
+    // successful operation sends its change code.
+
+    bool ApplyAlgo(int step, int algorithm, bool enable, int value);
+    bool SetAlgo(int step, int algorithm, bool enable, int value, bool notify);
+    // Switching one of a mutually exclusive pair on switches its partner off first.
+    bool SetAdjustment(int algorithm, bool enable, int value, bool notify);
+    bool SetStep4Filter(bool enable, bool notify);
+    bool SetGreyscale(bool on, bool notify);
+    bool SetMirror(bool on, bool notify);
+    // Flip and the quarter turn are only ever switched on.
+    bool Flip(bool notify);
+    bool Rotate90(bool notify);
+    bool ResetXray(bool notify);
+    bool ResetColor(bool notify);
+    bool EnableFeature(int kind, bool on, bool notify);
+    bool SetDisplayMode(bool on, bool notify);
+    bool SetExtremeMarking(bool on, bool notify);
+    bool PickIsodensity(int x, int y, int& grey, int& slot, bool notify);
+    bool PickIsodensityInFrame(int x, int y, int frameIndex, int& grey, int& slot, bool notify);
+    bool ClearIsodensity(bool notify);
+    bool SetIsodensityColour(int index, int red, int green, int blue, bool notify);
+    bool SetIsodensityCount(int value, bool notify);
+    bool SetIsodensityWidth(int value, bool notify);
+    // The histogram picture whenever a finished load left a processor.
+    bool DrawHistogram(wxBitmap& out, bool rebuild);
+    void MarkDirty() { dirty_ = true; }
+    bool IsDirty() const { return dirty_; }
+
+    // ---- local views -----------------------------------------------------------
+
+    int GetLocal0Size() const;
+    int GetLocal1Size() const;
+    int GetZoom() const;
+    bool SetLocal0Size(int size);
+    bool SetLocal1Size(int size);
+    bool SetZoom(int zoom);
+    bool RenderLocal0At(const wxPoint& point, std::pair<int, int>& values, wxBitmap& out);
+    bool RenderLocal0InFrame(int frameIndex, const wxPoint& point, std::pair<int, int>& values, wxBitmap& out);
+    bool RenderLocal1At(const wxPoint& point, wxBitmap& out);
+    bool RenderLocal1InFrame(int frameIndex, const wxPoint& point, wxBitmap& out);
+
+    // ---- the presentation state (image_model_load.cpp) -----------------------------
+
+    // Takes teeth, calibration and acquisition date and time from a
+    // presentation-state text, or (empty text) from the image information and
+    // the library's pixel spacing; the exposure values always from the image
+    // information. Answers true.
+    bool ApplyPresentationState(const std::string& text);
+
+    // ---- annotations and rendering (image_model_render.cpp) --------------------------
+
+    annotation::Node* GetRootNode() const { return root_; }
+    annotation::Node* GetContentGroup() const { return content_; }
+    bool HasAnnotations() const;
+    // The frame group of an index (id = the index as text, label "frame"),
+    // made under the content group when missing.
+    annotation::Node* GetFrameNode(int frameIndex);
+    // With two frames or more: every frame group made, only the current one visible.
+    void ShowCurrentFrameNode();
+    // The group labelled "user created annotations" of the current frame (or
+    // of the content group for a single frame), made when missing.
+    annotation::Node* GetUserAnnotationGroup();
+    // The annotation document of the content group; the path is not used.
+    std::string SerializeAnnotations(const wxString& path) const;
+    // Replaces the content group's children by those of an annotation
+    // document; false (nothing changed) without a root element or a "group".
+    bool LoadAnnotations(const std::string& text);
+    // The library's pixel spacing becomes the stored calibration when the
+    // stored one is not valid or not in force; every measurement gets it.
+    void ApplyCalibration();
+    // The display bitmap: the processed image with the annotations drawn over
+    // it, turned with the image. Orientation -1 follows the document's own
+    // geometry; 0, 90, 180, 270 ask for that orientation with the wanted mirror.
+    bool RenderBitmap(wxBitmap& out, bool thumbnail, bool drawAnnotations, bool unused1, bool unused2, bool forcePlain,
+                      int orientation, bool wantedMirror);
+    bool RenderImage(wxImage& out, bool thumbnail, bool drawAnnotations, bool unused1, bool unused2, bool forcePlain,
+                     int orientation, bool wantedMirror);
+    // The annotations alone on white, mirrored with the image, not turned.
+    bool RenderAnnotationBitmap(wxBitmap& out);
+
+private:
+    // The processor when the document is loaded (interface thread), else null.
+    proc2d::ImageProcessor* Loaded() const;
+    std::string SerializeContent(const wxSize& imageSize) const;
+    bool NotifyIf(bool ok, bool notify, int code);
+
+    std::atomic<bool> loaded_{false};
+    std::atomic<bool> loadFinished_{false};
+    std::atomic<bool> loadRunning_{false};
+    std::mutex loadLock_;  // one Load at a time per document
+    const long loadId_;
+    bool monochrome_ = false;
+    wxDateTime acquisitionDateTime_;
+    std::vector<std::string> teeth_;
+    std::string toothSurface_;
+    utility::DoubleValue kvp_;
+    utility::DoubleValue tubeCurrent_;
+    utility::DoubleValue exposureTime_;
+    utility::DoubleValue doseAreaProduct_;
+    annotation::Calibration calibration_{-1.0, -1.0};
+    bool calibrationValid_ = false;
+    std::string classification_;
+    wxString path_;
+    annotation::Node* root_ = nullptr;
+    annotation::Node* content_ = nullptr;
+    bool loadAllFrames_ = true;
+    std::vector<ImageListener*> listeners_;
+    wxSize fallbackDisplaySize_{0, 0};
+    std::unique_ptr<proc2d::ImageProcessor> processor_;
+    int currentFrame_ = 0;
+    bool dirty_ = false;
+};
+
+}  // namespace orvane

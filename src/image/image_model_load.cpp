@@ -1,0 +1,152 @@
+// Loading the document: unpacking a package, reading its side files, loading
+// the image through the processor, taking the presentation state or the image
+// information, and reading the annotations. Runs on the loader thread.
+
+#include <memory>
+
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include "annotation/node.h"
+#include "annotation/visitor.h"
+#include "image/file_kinds.h"
+#include "image/image_model.h"
+#include "image/package.h"
+#include "image/presentation_state.h"
+#include "proc2d/image_processor.h"
+#include "utility/files.h"
+
+namespace orvane {
+
+namespace {
+
+// Reads a side file into the text and deletes it; an absent file leaves the text empty.
+void TakeSideFile(const wxString& path, std::string& text) {
+    if (path.empty()) return;
+    utility::ReadFileToString(path, text);
+    wxLogNull quiet;
+    wxRemoveFile(path);
+}
+
+// Marks the end of a load on every path out of Load.
+class LoadRun {
+public:
+    LoadRun(std::atomic<bool>& running, std::atomic<bool>& finished) : running_(running), finished_(finished) {
+        running_.store(true, std::memory_order_release);
+    }
+    ~LoadRun() {
+        finished_.store(true, std::memory_order_release);
+        running_.store(false, std::memory_order_release);
+    }
+    LoadRun(const LoadRun&) = delete;
+    LoadRun& operator=(const LoadRun&) = delete;
+
+private:
+    std::atomic<bool>& running_;
+    std::atomic<bool>& finished_;
+};
+
+// The stored calibration when valid and in force, else the processor's pixel
+// spacing when it gives both values, else the stored values.
+annotation::Calibration CalibrationFor(const annotation::Calibration& stored, bool valid,
+                                       proc2d::ImageProcessor* processor) {
+    if (valid && stored.IsInForce()) return stored;
+    float x = 0.0f;
+    float y = 0.0f;
+    if (processor != nullptr && processor->GetPixelSpacing(x, y)) {
+        return annotation::Calibration(static_cast<double>(x), static_cast<double>(y));
+    }
+    return stored;
+}
+
+utility::DoubleValue ClassicNumber(const std::string& text) {
+    utility::DoubleValue value;
+    value.ParseClassic(text);
+    return value;
+}
+
+}  // namespace
+
+bool ImageModel::Load() {
+    std::lock_guard<std::mutex> lock(loadLock_);
+    if (IsLoaded()) return false;
+    LoadRun run(loadRunning_, loadFinished_);
+
+    wxString imagePath = path_;
+    std::string presentationState;
+    std::string annotationText;
+    std::string processingState;
+    // Each load unpacks into a folder of its own, removed when the load ends.
+    std::unique_ptr<UnpackFolder> unpacked;
+    const bool package = IsSendraPackage(path_);
+    if (package) {
+        imagePath.clear();
+        unpacked = std::make_unique<UnpackFolder>(GetPackageFolder(kPackageFolderName));
+        if (unpacked->Ok()) {
+            std::vector<wxString> written;
+            UnzipPackage(path_, unpacked->GetPath(), &written);  // whatever was written is scanned
+            PackageFiles files;
+            ScanPackageFolder(unpacked->GetPath(), files, &written);
+            TakeSideFile(files.presentationState, presentationState);
+            TakeSideFile(files.annotation, annotationText);
+            TakeSideFile(files.processingState, processingState);
+            imagePath = files.image;
+        }
+    }
+
+    // The document owns the processor from here on, also when the load fails.
+    processor_ = std::make_unique<proc2d::ImageProcessor>(imagePath);
+    proc2d::ImageProcessor& processor = *processor_;
+    const bool ok = processor.Load(processingState, loadAllFrames_);
+    if (package && !imagePath.empty() && wxFileName::FileExists(imagePath)) {
+        wxLogNull quiet;
+        wxRemoveFile(imagePath);
+    }
+    unpacked.reset();
+    if (!ok) return false;
+
+    monochrome_ = processor.IsMonochromeImage();
+    ApplyPresentationState(presentationState);
+
+    // The tree is empty here; the reader gives every measurement it makes the calibration.
+    annotation::CalibrationSetter setter(calibration_);
+    root_->Accept(setter);
+
+    if (IsDicomForProcessingFile(path_)) annotationText = SerializeContent(processor.GetImageSize());
+    LoadAnnotations(annotationText);
+
+    // Published last: the interface thread sees the document loaded only as a whole.
+    loaded_.store(true, std::memory_order_release);
+    return true;
+}
+
+bool ImageModel::ApplyPresentationState(const std::string& text) {
+    proc2d::ImageProcessor* processor = processor_.get();
+    if (!text.empty()) {
+        PresentationState record;
+        if (ReadPresentationState(text, record)) {
+            teeth_ = record.teeth;
+            calibrationValid_ = record.calibrationState;
+            calibration_ = annotation::Calibration(record.calibrationX, record.calibrationY);
+            acquisitionDateTime_ = record.acquisitionDateTime;
+        }
+    } else {
+        calibration_ = CalibrationFor(calibration_, calibrationValid_, processor);
+        if (processor != nullptr) {
+            const proc2d::ImageInformation& information = processor->GetImageInformation();
+            ParseAcquisitionDateTime(information.GetAcquisitionDateTime(), acquisitionDateTime_);
+            teeth_ = information.teeth;
+            toothSurface_ = information.toothSurface;
+        }
+    }
+    if (processor != nullptr) {
+        const proc2d::ImageInformation& information = processor->GetImageInformation();
+        kvp_ = ClassicNumber(information.kvp);
+        tubeCurrent_ = ClassicNumber(information.xrayTubeCurrent);
+        exposureTime_ = ClassicNumber(information.exposureTime);
+        doseAreaProduct_ = ClassicNumber(information.areaDoseProduct);
+    }
+    return true;
+}
+
+}  // namespace orvane

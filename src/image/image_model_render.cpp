@@ -1,0 +1,269 @@
+// The document's annotation tree (frame and user groups, the annotation
+// document) and its rendering: the processed image with the annotations
+// drawn over it through a canvas set to the image's mirror and quarter turns.
+
+#include <cmath>
+#include <memory>
+#include <utility>
+
+#include <boost/lexical_cast.hpp>
+#include <tinyxml.h>
+#include <wx/graphics.h>
+#include <wx/dcgraph.h>
+#include <wx/dcmemory.h>
+#include <wx/pen.h>
+
+#include "annotation/canvas.h"
+#include "annotation/drawing_context.h"
+#include "annotation/node.h"
+#include "annotation/visitor.h"
+#include "image/against_mirror_visitor.h"
+#include "image/annotation_io.h"
+#include "image/image_model.h"
+#include "image/xml_nesting.h"
+#include "proc2d/image_processor.h"
+
+namespace orvane {
+
+namespace {
+
+const std::string kFrameLabel = "frame";
+const std::string kUserGroupLabel = "user created annotations";
+constexpr double kThumbnailSize = 320.0;
+constexpr int kBitmapDepth = 24;
+
+// Mutes a node for a scope and puts its former mute state back.
+class MuteGuard {
+public:
+    explicit MuteGuard(annotation::Node* node) : node_(node), was_(node->MuteNotifications(true)) {}
+    ~MuteGuard() { node_->MuteNotifications(was_); }
+    MuteGuard(const MuteGuard&) = delete;
+    MuteGuard& operator=(const MuteGuard&) = delete;
+
+private:
+    annotation::Node* node_;
+    bool was_;
+};
+
+// Moves the content group under a canvas for a scope and back under its owner.
+class ContentOnCanvas {
+public:
+    ContentOnCanvas(annotation::Canvas& canvas, annotation::Node* content, annotation::Node* owner)
+        : content_(content), owner_(owner) {
+        canvas.SetContent(content_);
+    }
+    ~ContentOnCanvas() { owner_->AddChild(content_); }
+    ContentOnCanvas(const ContentOnCanvas&) = delete;
+    ContentOnCanvas& operator=(const ContentOnCanvas&) = delete;
+
+private:
+    annotation::Node* content_;
+    annotation::Node* owner_;
+};
+
+}  // namespace
+
+bool ImageModel::HasAnnotations() const {
+    // The loader thread fills the tree; until it is done the tree is not ours to read.
+    if (loadRunning_.load(std::memory_order_acquire)) return false;
+    return content_->HasChildren();
+}
+
+annotation::Node* ImageModel::GetFrameNode(int frameIndex) {
+    const std::string id = boost::lexical_cast<std::string>(frameIndex);
+    annotation::Node* node = content_->FindById(id);
+    if (node == nullptr) {
+        node = new annotation::Node(id, nullptr);
+        content_->AddChild(node);
+    }
+    node->SetLabel(kFrameLabel);
+    return node;
+}
+
+void ImageModel::ShowCurrentFrameNode() {
+    const int frames = GetFrameCount();
+    if (frames < 2) return;
+    for (int i = 0; i < frames; ++i) GetFrameNode(i)->SetVisible(i == currentFrame_, false);
+}
+
+annotation::Node* ImageModel::GetUserAnnotationGroup() {
+    annotation::Node* parent = GetFrameCount() < 2 ? content_ : GetFrameNode(currentFrame_);
+    annotation::Node* group = parent->FindByLabel(kUserGroupLabel);
+    if (group == nullptr) {
+        group = new annotation::Node(std::string(), nullptr);
+        group->SetLabel(kUserGroupLabel);
+        parent->AddChild(group);
+    }
+    return group;
+}
+
+std::string ImageModel::SerializeAnnotations(const wxString&) const { return SerializeContent(GetImageSize()); }
+
+std::string ImageModel::SerializeContent(const wxSize& imageSize) const {
+    TiXmlDocument document;
+    document.LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", "no"));
+    auto* root = new TiXmlElement("quorvel");
+    root->SetAttribute("type", "viewer2dannotations");
+    root->SetAttribute("version", "1.0");
+    document.LinkEndChild(root);
+    std::unique_ptr<TiXmlElement> group =
+        GetAnnotationIo().WriteGroup(*content_, static_cast<double>(imageSize.x), static_cast<double>(imageSize.y));
+    if (group) root->LinkEndChild(group.release());
+    TiXmlPrinter printer;
+    printer.SetIndent("\t");
+    printer.SetLineBreak("\r\n");
+    if (!document.Accept(&printer)) return std::string();
+    return printer.Str();
+}
+
+bool ImageModel::LoadAnnotations(const std::string& text) {
+    if (!XmlNestingWithin(text)) return false;
+    TiXmlDocument document;
+    document.Parse(text.c_str());
+    const TiXmlElement* root = document.RootElement();
+    if (root == nullptr) return false;
+    const TiXmlElement* group = root->FirstChildElement("group");
+    if (group == nullptr) return false;
+
+    content_->DeleteChildren();
+    content_->MuteNotifications(true);
+    GetAnnotationIo().ReadGroup(*group, *content_, calibration_);
+    content_->SetVisible(true, true);  // muted: nothing is sent
+    content_->MuteNotifications(false);
+    for (annotation::Node* child : content_->GetChildren()) child->Notify(annotation::Node::ChildAdded);
+    return true;
+}
+
+void ImageModel::ApplyCalibration() {
+    if (!calibrationValid_ || !calibration_.IsInForce()) {
+        float x = 0.0f;
+        float y = 0.0f;
+        if (GetPixelSpacing(x, y)) calibration_ = annotation::Calibration(x, y);
+    }
+    annotation::CalibrationSetter setter(calibration_);
+    root_->Accept(setter);
+}
+
+bool ImageModel::RenderBitmap(wxBitmap& out, bool thumbnail, bool drawAnnotations, bool, bool, bool forcePlain,
+                              int orientation, bool wantedMirror) {
+    if (root_ == nullptr) return false;
+    wxImage image = GetProcessedImage(forcePlain);
+    if (!image.IsOk()) return false;
+
+    const bool explicitOrientation = orientation >= 0;
+    bool textsFlipped = false;
+    bool odd = false;
+    if (explicitOrientation) {
+        int t = (IsFlipped() ? 180 : 0) + (IsRotated90() ? 90 : 0);
+        odd = ((orientation + t) / 90) % 2 == 1;
+        if (IsMirrored() != wantedMirror) {
+            image = image.Mirror(true);
+            if (t == 90 || t == 270) t -= 180;
+            if (thumbnail) {
+                AgainstMirrorVisitor flip;
+                content_->Accept(flip);
+                textsFlipped = true;
+            }
+        }
+        const int q = ((orientation - t + 360) % 360) / 90;
+        if (q == 1) image = image.Rotate90(true);
+        if (q == 2) image = image.Mirror(true).Mirror(false);
+        if (q == 3) image = image.Rotate90(false);
+    }
+    const wxBitmap picture(image);
+
+    const wxSize display = GetDisplaySize(forcePlain);
+    double dw = display.x;
+    double dh = display.y;
+    if (dw <= 0.0 || dh <= 0.0) return false;
+
+    annotation::Canvas canvas;
+    const wxSize size = GetImageSize();
+    canvas.SetSize(annotation::Point(size.x, size.y));
+    int rotation = 0;
+    if (explicitOrientation) {
+        canvas.SetMirrored(wantedMirror);
+        rotation = orientation / 90;
+    } else {
+        canvas.SetMirrored(IsMirrored());
+        rotation = (IsFlipped() ? 2 : 0) + (IsRotated90() ? 1 : 0);
+    }
+    canvas.SetRotation(((rotation % 4) + 4) % 4);
+
+    const double tw = thumbnail ? kThumbnailSize : dw;
+    const double th = thumbnail ? kThumbnailSize : dh;
+    const double s = annotation::FuzzyLess(tw / dw, th / dh) ? tw / dw : th / dh;
+    dw *= s;
+    dh *= s;
+    if (explicitOrientation && odd) {
+        std::swap(dw, dh);
+        dw = std::trunc(dw);
+    }
+
+    wxBitmap bitmap(static_cast<int>(dw), static_cast<int>(dh), kBitmapDepth);
+    if (!bitmap.IsOk()) return false;
+    {
+        wxMemoryDC memory(bitmap);
+        memory.SetBackground(*wxTRANSPARENT_BRUSH);
+        memory.Clear();
+        wxGCDC graphics(memory);
+        annotation::DrawingContext context(graphics.GetGraphicsContext());
+        context.SetHideHandles(true);
+        context.DrawBitmap(picture, 0.0, 0.0, dw, dh);
+
+        canvas.SetScale(annotation::Point(s, s));
+        canvas.SetOffset(annotation::Point(0.0, 0.0));
+
+        MuteGuard rootMuted(root_);
+        MuteGuard contentMuted(content_);
+        if (drawAnnotations) {
+            ShowCurrentFrameNode();
+            ContentOnCanvas moved(canvas, content_, root_);
+            canvas.Render(context);
+        }
+        if (textsFlipped) {
+            AgainstMirrorVisitor flip;
+            content_->Accept(flip);
+        }
+    }
+    out = bitmap;
+    return true;
+}
+
+bool ImageModel::RenderImage(wxImage& out, bool thumbnail, bool drawAnnotations, bool unused1, bool unused2,
+                             bool forcePlain, int orientation, bool wantedMirror) {
+    wxBitmap bitmap;
+    if (!RenderBitmap(bitmap, thumbnail, drawAnnotations, unused1, unused2, forcePlain, orientation, wantedMirror) ||
+        !bitmap.IsOk()) {
+        return false;
+    }
+    out = bitmap.ConvertToImage();
+    return true;
+}
+
+bool ImageModel::RenderAnnotationBitmap(wxBitmap& out) {
+    const wxSize size = GetImageSize();
+    if (size.x <= 0 || size.y <= 0) return false;
+    annotation::Canvas canvas;
+    canvas.SetSize(annotation::Point(size.x, size.y));
+    canvas.SetMirrored(IsMirrored());
+    wxBitmap bitmap(size.x, size.y);
+    if (!bitmap.IsOk()) return false;
+    {
+        wxMemoryDC memory(bitmap);
+        wxGCDC graphics(memory);
+        wxGraphicsContext* gc = graphics.GetGraphicsContext();
+        gc->SetPen(wxPen(*wxWHITE, 1));
+        gc->SetBrush(*wxWHITE_BRUSH);
+        gc->DrawRectangle(0, 0, size.x, size.y);
+        annotation::DrawingContext context(gc);
+        MuteGuard rootMuted(root_);
+        MuteGuard contentMuted(content_);
+        ContentOnCanvas moved(canvas, content_, root_);
+        canvas.Render(context);
+    }
+    out = bitmap;
+    return true;
+}
+
+}  // namespace orvane

@@ -1,0 +1,119 @@
+#include "image/presentation_state.h"
+
+#include <boost/tokenizer.hpp>
+#include <tinyxml.h>
+#include <wx/strconv.h>
+
+#include "image/xml_nesting.h"
+#include "utility/conversion.h"
+#include "utility/xml.h"
+
+namespace orvane {
+
+namespace {
+
+// "YYYY-MM-DDTHH:MM:SS"
+constexpr std::size_t kCombinedLength = 19;
+
+void ApplyStateKey(const std::string& key, const TiXmlElement& parameter, PresentationState& record) {
+    const std::string value = utility::GetAttributeText(parameter, "value");
+    if (key == "acquisition_date_time") {
+        ParseAcquisitionDateTime(value, record.acquisitionDateTime);
+    } else if (key == "tooth_numbers") {
+        SplitString(value, kToothListSeparators, record.teeth);
+    } else if (key == "tooth_surface") {
+        record.toothSurface = value;
+    } else if (key == "classification") {
+        record.classification = value;
+    } else if (key == "xo_color_classification") {
+        record.colorClassification = wxString(value.c_str(), wxConvLibc);
+    } else if (key == "ceph_template") {
+        record.cephTemplate = wxString::FromUTF8(value);
+    } else if (key == "copy") {
+        record.copy = utility::GetAttributeBool(parameter, "value", false);
+    } else if (key == "generator_name") {
+        record.generatorName = wxString::FromUTF8(value);
+    } else if (key == "image_file_name") {
+        record.imageFileName = wxString::FromUTF8(value);
+    }
+}
+
+void ApplyCalibrationKey(const std::string& key, const TiXmlElement& parameter, double& cx, double& cy,
+                         PresentationState& record) {
+    if (key == "cx") {
+        cx = utility::GetAttributeNumber(parameter, "value", -1.0);
+    } else if (key == "cy") {
+        cy = utility::GetAttributeNumber(parameter, "value", -1.0);
+    } else if (key == "state") {
+        record.calibrationState = utility::ToBool(utility::GetAttributeText(parameter, "value"), false);
+    }
+}
+
+template <class Apply>
+void ForEachParameter(const TiXmlElement* parent, Apply apply) {
+    if (parent == nullptr) return;
+    for (const TiXmlElement* p = parent->FirstChildElement("parameter"); p != nullptr;
+         p = p->NextSiblingElement("parameter")) {
+        apply(utility::GetAttributeText(*p, "key"), *p);
+    }
+}
+
+}  // namespace
+
+void PresentationState::ClearFlags() {
+    calibrationState = false;
+    copy = false;
+}
+
+bool ReadPresentationState(const std::string& text, PresentationState& record) {
+    if (text.empty() || !XmlNestingWithin(text)) return false;
+    TiXmlDocument document;
+    document.Parse(text.c_str());
+    if (document.Error()) return false;
+    const TiXmlElement* root = document.RootElement();
+    if (root == nullptr) return false;
+
+    const TiXmlElement* state = root->FirstChildElement("presentation_state");
+    ForEachParameter(state, [&](const std::string& key, const TiXmlElement& p) { ApplyStateKey(key, p, record); });
+
+    if (const TiXmlElement* calibration = root->FirstChildElement("calibration")) {
+        double cx = -1.0;
+        double cy = -1.0;
+        const auto apply = [&](const std::string& key, const TiXmlElement& p) {
+            ApplyCalibrationKey(key, p, cx, cy, record);
+        };
+        ForEachParameter(state, apply);
+        ForEachParameter(calibration, apply);
+        record.calibrationX = cx;
+        record.calibrationY = cy;
+    }
+    return true;
+}
+
+bool IsValidPresentationState(const std::string& text) {
+    PresentationState record;
+    return ReadPresentationState(text, record);
+}
+
+std::vector<std::string>& SplitString(const std::string& text, std::string separators, std::vector<std::string>& list) {
+    if (separators.find(' ') == std::string::npos) separators += ' ';
+    list.clear();
+    const boost::char_separator<char> separator(separators.c_str());
+    const boost::tokenizer<boost::char_separator<char>> pieces(text, separator);
+    for (const std::string& piece : pieces) {
+        if (!piece.empty()) list.push_back(piece);
+    }
+    return list;
+}
+
+bool ParseAcquisitionDateTime(const std::string& text, wxDateTime& date) {
+    if (text.size() < kCombinedLength) return false;
+    wxDateTime parsed;
+    if (!parsed.ParseISOCombined(wxString::FromUTF8(text.substr(0, kCombinedLength)), 'T') || !parsed.IsValid()) {
+        return false;
+    }
+    date = parsed;
+    return true;
+}
+
+}  // namespace orvane

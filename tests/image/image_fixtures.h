@@ -1,0 +1,57 @@
+#pragma once
+// Images for the document tests, written here: small DICOM files (DCMTK) with
+// one bright marker pixel on a dark ground, colour PNG files, and the
+// receiving end of loads with an event pump.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+#include <wx/event.h>
+#include <wx/image.h>
+
+#include "image/image_model.h"
+#include "image/load_thread.h"
+
+namespace imagetest {
+
+struct DicomImage {
+    int width = 41;
+    int height = 23;
+    int frames = 1;
+    int markerX = 7;  // the one bright pixel of every frame
+    int markerY = 5;
+    std::string pixelSpacing = "0.2\\0.1";  // rows, columns
+    std::string acquisition = "20210304050607";
+    std::string kvp = "70";
+};
+
+// Writes the DICOM file; answers its path.
+std::string WriteDicom(const std::string& path, const DicomImage& image);
+// A width by height colour picture with distinct pixels.
+std::string WritePng(const std::string& path, int width, int height);
+
+// The brightest pixel's position (the first one in row order).
+wxPoint Brightest(const wxImage& image);
+
+// Receives the result events of loads; Wait pumps the toolkit's pending
+// events until the given number of results has arrived (or 60 s passed).
+class LoadReceiver : public wxEvtHandler {
+public:
+    struct Result {
+        bool done = false;
+        long loadId = 0;
+    };
+    LoadReceiver();
+    bool Wait(std::size_t count);
+    // Pumps for a while and answers whether anything arrived.
+    void PumpFor(int milliseconds);
+    std::vector<Result> results;
+};
+
+// Makes a document for the path, loads it on a worker into the receiver and
+// waits for its result.
+boost::shared_ptr<orvane::ImageModel> LoadOnWorker(const std::string& path, LoadReceiver::Result* result = nullptr);
+
+}  // namespace imagetest

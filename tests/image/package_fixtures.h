@@ -1,0 +1,30 @@
+#pragma once
+// Image packages for the tests, written with the toolkit's zip writer: plain
+// ones and hostile ones (names the writer would not write are patched into
+// the archive's bytes afterwards).
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace imagetest {
+
+struct Member {
+    std::string name;
+    std::string bytes;
+    bool folder = false;
+    // Unix file type and mode bits for the external attributes (0: the writer's default).
+    unsigned int unixMode = 0;
+};
+
+// Writes the members in order into a zip archive at the path (deflated).
+void WriteZip(const std::string& path, const std::vector<Member>& members);
+
+// Replaces every occurrence of `placeholder` in the file by `name` (same
+// length), so member names that the writer normalises can be written as they are.
+void PatchName(const std::string& path, const std::string& placeholder, const std::string& name);
+
+// Every file and link below the folder, as paths relative to it, sorted.
+std::vector<std::string> ListTree(const std::string& folder);
+
+}  // namespace imagetest

@@ -1,0 +1,124 @@
+// Reading the presentation state of a package.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "image/presentation_state.h"
+
+namespace {
+
+using orvane::PresentationState;
+using orvane::ReadPresentationState;
+
+std::string Document(const std::string& parameters, const std::string& calibration = "") {
+    return "<?xml version=\"1.0\"?><root><presentation_state>" + parameters + "</presentation_state>" + calibration +
+           "</root>";
+}
+
+std::string Parameter(const std::string& key, const std::string& value) {
+    return "<parameter key=\"" + key + "\" value=\"" + value + "\"/>";
+}
+
+TEST(PresentationState, ToothListsSplitAtCommasAndBlanks) {
+    for (const char* list : {"3, 14, 15", "3,,14,15", "3 14  15", ",3,14,15,"}) {
+        SCOPED_TRACE(list);
+        PresentationState record;
+        record.teeth = {"old"};
+        ASSERT_TRUE(ReadPresentationState(Document(Parameter("tooth_numbers", list)), record));
+        EXPECT_EQ(record.teeth, (std::vector<std::string>{"3", "14", "15"}));
+    }
+}
+
+TEST(PresentationState, FieldsOfTheState) {
+    PresentationState record;
+    ASSERT_TRUE(ReadPresentationState(
+        Document(Parameter("acquisition_date_time", "2021-03-04T05:06:07+01:00") + Parameter("tooth_surface", "M") +
+                 Parameter("classification", "Intraoral") +
+                 Parameter("ceph_template",
+                           "Gr\xC3\xBC"
+                           "n") +
+                 Parameter("generator_name", "G") + Parameter("image_file_name", "a.dcm") + Parameter("copy", "TRUE") +
+                 Parameter("Copy", "false") + Parameter("tooth_surface", "D")),
+        record));
+    ASSERT_TRUE(record.acquisitionDateTime.IsValid());
+    EXPECT_EQ(record.acquisitionDateTime.Format("%Y-%m-%d %H:%M:%S"), "2021-03-04 05:06:07");
+    EXPECT_EQ(record.toothSurface, "D");  // given twice: the last one
+    EXPECT_EQ(record.classification, "Intraoral");
+    EXPECT_EQ(record.cephTemplate, wxString::FromUTF8("Gr\xC3\xBC"
+                                                      "n"));
+    EXPECT_EQ(record.generatorName, "G");
+    EXPECT_EQ(record.imageFileName, "a.dcm");
+    EXPECT_TRUE(record.copy);  // "Copy" is another key
+    // No calibration element: no calibration.
+    EXPECT_EQ(record.calibrationX, -1.0);
+    EXPECT_EQ(record.calibrationY, -1.0);
+    EXPECT_FALSE(record.calibrationState);
+}
+
+TEST(PresentationState, Calibration) {
+    struct Case {
+        const char* what;
+        std::string text;
+        double cx;
+        double cy;
+        bool state;
+    };
+    const Case cases[] = {
+        {"keys in the calibration element",
+         Document("", "<calibration>" + Parameter("cx", "0.1") + Parameter("cy", "0.2") + Parameter("state", "1") +
+                          "</calibration>"),
+         0.1, 0.2, true},
+        {"keys in the state, marked by a calibration element",
+         Document(Parameter("cx", "0.1") + Parameter("cy", "0.2") + Parameter("state", "TRUE"), "<calibration/>"), 0.1,
+         0.2, true},
+        {"the calibration element wins",
+         Document(Parameter("cx", "0.5"), "<calibration>" + Parameter("cx", "0.25") + "</calibration>"), 0.25, -1.0,
+         false},
+        {"keys without a calibration element do not count", Document(Parameter("cx", "0.1") + Parameter("state", "1")),
+         -1.0, -1.0, false},
+        {"not a number",
+         Document("", "<calibration>" + Parameter("cx", "abc") + Parameter("cy", "0.3") + Parameter("state", "yes") +
+                          "</calibration>"),
+         -1.0, 0.3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PresentationState record;
+        ASSERT_TRUE(ReadPresentationState(c.text, record));
+        EXPECT_DOUBLE_EQ(record.calibrationX, c.cx);
+        EXPECT_DOUBLE_EQ(record.calibrationY, c.cy);
+        EXPECT_EQ(record.calibrationState, c.state);
+    }
+}
+
+TEST(PresentationState, TextsThatDoNotRead) {
+    std::string deep;
+    for (int i = 0; i < 200000; ++i) deep += "<a>";
+    for (const std::string& text :
+         {std::string(), std::string("not xml <"), std::string("<?xml version=\"1.0\"?>"), deep}) {
+        PresentationState record;
+        record.teeth = {"1"};
+        EXPECT_FALSE(ReadPresentationState(text, record)) << text.substr(0, 20);
+        EXPECT_EQ(record.teeth, std::vector<std::string>{"1"});
+    }
+    EXPECT_FALSE(orvane::IsValidPresentationState("<"));
+
+    // A root without a state reads, and leaves the record as it was.
+    PresentationState record;
+    record.toothSurface = "kept";
+    EXPECT_TRUE(ReadPresentationState("<root><other/></root>", record));
+    EXPECT_EQ(record.toothSurface, "kept");
+    EXPECT_FALSE(record.acquisitionDateTime.IsValid());
+}
+
+TEST(PresentationState, AcquisitionTextsThatDoNotMatchLeaveTheDate) {
+    for (const char* text : {"2021-03-04", "04.03.2021 05:06:07", "2021-13-04T05:06:07", ""}) {
+        wxDateTime date(1, wxDateTime::Jan, 2000);
+        EXPECT_FALSE(orvane::ParseAcquisitionDateTime(text, date)) << text;
+        EXPECT_EQ(date, wxDateTime(1, wxDateTime::Jan, 2000));
+    }
+}
+
+}  // namespace
