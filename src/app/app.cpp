@@ -18,6 +18,7 @@
 #include "app/main_frame.h"
 #include "art/app_icons.h"
 #include "image/load_thread.h"
+#include "platform/memory.h"
 #include "proc2d/processing_dll.h"
 #include "theme/theme.h"
 #include "utility/install_paths.h"
@@ -53,6 +54,7 @@ bool App::OnInit() {
     std::setlocale(LC_TIME, "C");
 
     delete wxLog::SetActiveTarget(new wxLogStderr);
+    platform::KeepLargeBuffersForReuse();
 
     wxString path;
     if (argc >= 2) {

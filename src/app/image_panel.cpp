@@ -4,6 +4,7 @@
 
 #include "app/view_geometry.h"
 #include "image/image_model.h"
+#include "image/picture_scaling.h"
 
 namespace orvane {
 
@@ -34,37 +35,36 @@ void ImagePanel::SetImageModel(const boost::shared_ptr<ImageModel>& document, bo
     ready_ = ready;
 }
 
-wxSize ImagePanel::PictureSize() const { return full_.IsOk() ? full_.GetSize() : wxSize(0, 0); }
-
 void ImagePanel::RebuildBitmap() {
     if (!document_) return;
-    full_ = wxBitmap();
-    if (ready_) {
+    pictureSize_ = wxSize(0, 0);
+    picture_ = wxImage();
+    if (ready_ && document_->IsLoaded()) {
         if (document_->IsMultiFrame()) {
-            const wxImage frame = document_->GetFrameImage(frameIndex_, false);
-            if (frame.IsOk()) full_ = wxBitmap(frame);
-        } else if (!document_->RenderBitmap(full_, false, true, true, false, false, -1, false)) {
-            full_ = wxBitmap();
+            picture_ = document_->GetFrameImage(frameIndex_, false);
+            if (picture_.IsOk()) pictureSize_ = picture_.GetSize();
+        } else {
+            picture_ = document_->GetProcessedImage(false);
+            const wxSize display = document_->GetDisplaySize(false);
+            if (picture_.IsOk() && display.x > 0 && display.y > 0) pictureSize_ = display;
         }
     }
-    scaler_ = PartScaler(full_);
     scaled_ = wxBitmap();
-    const wxSize picture = PictureSize();
-    visible_ = wxRect(wxPoint(0, 0), picture);
-    levels_ = ComputeZoomLevels(picture, GetImageRect().GetSize());
-    centre_ = wxPoint(picture.x / 2, picture.y / 2);
+    visible_ = wxRect(wxPoint(0, 0), pictureSize_);
+    levels_ = ComputeZoomLevels(pictureSize_, GetImageRect().GetSize());
+    centre_ = wxPoint(pictureSize_.x / 2, pictureSize_.y / 2);
     level_ = 0;
     Refresh(false);
 }
 
-wxRect ImagePanel::GetImageRect() const { return ComputeImageRect(GetClientSize(), PictureSize()); }
+wxRect ImagePanel::GetImageRect() const { return ComputeImageRect(GetClientSize(), pictureSize_); }
 
 wxSize ImagePanel::GetLevelSize(unsigned level) const {
     return level < levels_.size() ? levels_[level] : wxSize(-1, -1);
 }
 
 wxRect ImagePanel::ClampViewRect(const wxPoint& centre, const wxSize& size) const {
-    return orvane::ClampViewRect(centre, size, PictureSize());
+    return orvane::ClampViewRect(centre, size, pictureSize_);
 }
 
 void ImagePanel::OnImageChanged(int code) {
@@ -82,7 +82,7 @@ void ImagePanel::OnImageChanged(int code) {
 }
 
 bool ImagePanel::ShowPart(const wxRect& v) {
-    if (!full_.IsOk() || v.width <= 0 || v.height <= 0 || !wxRect(wxPoint(0, 0), PictureSize()).Contains(v)) {
+    if (pictureSize_.x <= 0 || v.width <= 0 || v.height <= 0 || !wxRect(wxPoint(0, 0), pictureSize_).Contains(v)) {
         return false;
     }
     visible_ = v;
@@ -93,10 +93,16 @@ bool ImagePanel::ShowPart(const wxRect& v) {
 
 const wxBitmap& ImagePanel::GetScaledBitmap() {
     const wxSize target = GetImageRect().GetSize();
-    if (!scaled_.IsOk() || scaledSource_ != visible_ || scaledTarget_ != target) {
-        scaled_ = scaler_.Scale(visible_, target);
-        scaledSource_ = visible_;
-        scaledTarget_ = target;
+    if (scaled_.IsOk() && scaledSource_ == visible_ && scaledTarget_ == target) return scaled_;
+    scaled_ = wxBitmap();
+    scaledSource_ = visible_;
+    scaledTarget_ = target;
+    if (pictureSize_.x <= 0 || target.x <= 0 || target.y <= 0) return scaled_;
+    if (document_->IsMultiFrame()) {
+        const wxImage part = ScaleImagePart(picture_, visible_, target);
+        if (part.IsOk()) scaled_ = wxBitmap(part);
+    } else if (!document_->RenderBitmapPart(scaled_, picture_, visible_, target)) {
+        scaled_ = wxBitmap();
     }
     return scaled_;
 }
@@ -149,7 +155,7 @@ void ImagePanel::OnPaint(wxPaintEvent& event) {
     wxAutoBufferedPaintDC dc(this);
     dc.SetBackground(wxBrush(GetBackgroundColour(), wxBRUSHSTYLE_SOLID));
     dc.Clear();
-    if (!full_.IsOk()) return;
+    if (pictureSize_.x <= 0) return;
     const wxRect r = GetImageRect();
     const wxBitmap& scaled = GetScaledBitmap();
     if (!scaled.IsOk()) return;

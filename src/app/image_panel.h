@@ -4,10 +4,11 @@
 // with wheel zoom over at most eight levels and panning by dragging, and the
 // information texts drawn over it.
 //
-// The picture is made again on every change of the document (every rebuild
-// shows the whole picture). For painting, the visible part is scaled once to
-// the image rectangle and kept; zoom and pan cut and scale again, painting
-// only copies the kept bitmap.
+// Every change of the document goes back to the whole picture. The view asks
+// the document for the visible part of the picture already scaled to the
+// image rectangle (with the annotations drawn at that scale), once per
+// change, zoom step or pan step, and keeps it: painting only copies the kept
+// bitmap, and no step ever scales the whole picture.
 //
 // The view treats its document as not loaded (and shows nothing) until the
 // main panel tells it that the document's load result has arrived.
@@ -17,9 +18,9 @@
 
 #include <boost/shared_ptr.hpp>
 #include <wx/bitmap.h>
+#include <wx/image.h>
 #include <wx/panel.h>
 
-#include "app/bitmap_scaling.h"
 #include "image/image_listener.h"
 
 class wxDC;
@@ -65,7 +66,8 @@ public:
     std::vector<wxString> informationLines;
 
     // ---- state, for the main panel and for checks --------------------------
-    const wxBitmap& GetFullBitmap() const { return full_; }
+    // The size of the whole picture; (0, 0) while there is none.
+    const wxSize& GetPictureSize() const { return pictureSize_; }
     const wxRect& GetVisibleRect() const { return visible_; }
     unsigned GetLevel() const { return level_; }
     const std::vector<wxSize>& GetZoomLevels() const { return levels_; }
@@ -84,13 +86,15 @@ public:
     void OnMouseCaptureLost(wxMouseCaptureLostEvent& event) {}
 
 private:
-    wxSize PictureSize() const;
     // Shows the part v of the picture; false (nothing changes) when it is not inside it.
     bool ShowPart(const wxRect& v);
 
     boost::shared_ptr<ImageModel> document_;
     bool ready_ = false;
-    wxBitmap full_;
+    wxSize pictureSize_{0, 0};
+    // The processed image of a single-frame picture, or the shown frame of a
+    // multi-frame one, as the document gave it at the last rebuild.
+    wxImage picture_;
     wxRect visible_;
     std::vector<wxSize> levels_;
     unsigned level_ = 0;
@@ -99,7 +103,6 @@ private:
     bool dragging_ = false;
     int frameIndex_ = 0;
     // The visible part scaled to the image rectangle, and what it was made of.
-    PartScaler scaler_;
     wxBitmap scaled_;
     wxRect scaledSource_;
     wxSize scaledTarget_;

@@ -1,0 +1,56 @@
+#include "image/picture_scaling.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace orvane {
+
+wxImage ScaleImagePart(const wxImage& image, const wxRect& source, const wxSize& target) {
+    if (!image.IsOk() || target.x <= 0 || target.y <= 0) return wxImage();
+    const wxRect part = source.Intersect(wxRect(wxPoint(0, 0), image.GetSize()));
+    if (part.width <= 0 || part.height <= 0) return wxImage();
+
+    wxImage out(target.x, target.y, false);
+    if (!out.IsOk()) return wxImage();
+    const unsigned char* in = image.GetData();
+    unsigned char* dst = out.GetData();
+    const long stride = static_cast<long>(image.GetWidth()) * 3;
+    const bool shrinking = part.width > target.x || part.height > target.y;
+
+    // Sample positions at the centres of the target pixels; the second
+    // column and row of a shrinking sample stay inside the part.
+    std::vector<long> columns(static_cast<std::size_t>(target.x));
+    std::vector<long> nextColumns(static_cast<std::size_t>(target.x));
+    for (int x = 0; x < target.x; ++x) {
+        const long sx = part.x + (static_cast<long>(2 * x + 1) * part.width) / (2L * target.x);
+        columns[static_cast<std::size_t>(x)] = sx * 3;
+        nextColumns[static_cast<std::size_t>(x)] = std::min<long>(sx + 1, part.GetRight()) * 3;
+    }
+    for (int y = 0; y < target.y; ++y) {
+        const long sy = part.y + (static_cast<long>(2 * y + 1) * part.height) / (2L * target.y);
+        const unsigned char* row = in + sy * stride;
+        const unsigned char* next = in + std::min<long>(sy + 1, part.GetBottom()) * stride;
+        unsigned char* o = dst + static_cast<long>(y) * target.x * 3;
+        if (shrinking) {
+            for (int x = 0; x < target.x; ++x) {
+                const long a = columns[static_cast<std::size_t>(x)];
+                const long b = nextColumns[static_cast<std::size_t>(x)];
+                for (int c = 0; c < 3; ++c) {
+                    o[c] = static_cast<unsigned char>((row[a + c] + row[b + c] + next[a + c] + next[b + c] + 2) / 4);
+                }
+                o += 3;
+            }
+        } else {
+            for (int x = 0; x < target.x; ++x) {
+                const long a = columns[static_cast<std::size_t>(x)];
+                o[0] = row[a];
+                o[1] = row[a + 1];
+                o[2] = row[a + 2];
+                o += 3;
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace orvane
