@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "app/image_panel.h"
+#include "app/overlay_texts.h"
 #include "app/tooth_sets.h"
 #include "image/image_model.h"
 #include "utility/datetime.h"
@@ -42,30 +43,33 @@ void AppendLibraryValue(const ImageModel& document, int id, std::vector<wxString
     if (!text.empty() && text != kNotAvailable) lines.push_back(wxString::FromUTF8(text));
 }
 
-wxString ExposureLine(const utility::DoubleValue& kvp, const utility::DoubleValue& current,
-                      const utility::DoubleValue& time) {
-    wxString line = kvp.ToString(2) + "KV" + " ";
-    const double i = current.Value();
-    if (i > 999999.0) {
-        line += utility::DoubleValue(i / 1000000.0).ToString(2) + "A";
-    } else if (i > 999.0) {
-        line += utility::DoubleValue(i / 1000.0).ToString(2) + "mA";
+}  // namespace
+
+wxString FormatExposureLine(double kvp, double current, double time) {
+    using utility::DoubleValue;
+    wxString line = DoubleValue(kvp).ToString(2) + "KV" + " ";
+    if (current > 999999.0) {
+        line += DoubleValue(current / 1000000.0).ToString(2) + "A";
+    } else if (current > 999.0) {
+        line += DoubleValue(current / 1000.0).ToString(2) + "mA";
     } else {
-        line += current.ToString(2) + wxString::FromUTF8(
-                                          "\xC2\xB5"
-                                          "A");
+        line += DoubleValue(current).ToString(2) + wxString::FromUTF8(
+                                                       "\xC2\xB5"
+                                                       "A");
     }
     line += " ";
-    const long wholeMilliseconds = static_cast<long>(time.Value());
-    if (wholeMilliseconds / 1000 == 0) {
-        line += time.ToString(2) + "ms";
+    // Whole milliseconds, cut toward zero, decide the unit.
+    if (static_cast<long>(time) / 1000 == 0) {
+        line += DoubleValue(time).ToString(2) + "ms";
     } else {
-        line += utility::DoubleValue(time.Value() / 1000.0).ToString(2) + "s";
+        line += DoubleValue(time / 1000.0).ToString(2) + "s";
     }
     return line;
 }
 
-}  // namespace
+wxString FormatDoseLine(double doseAreaProduct) {
+    return utility::DoubleValue(doseAreaProduct * 100.0).ToString(2) + " (mGy.cm2)";
+}
 
 void ImagePanel::UpdateInformation() {
     informationLines.clear();
@@ -105,11 +109,11 @@ void ImagePanel::UpdateInformation() {
     const utility::DoubleValue current = document.GetTubeCurrent();
     const utility::DoubleValue time = document.GetExposureTime();
     if (kvp.Value() != 0.0 && current.Value() != 0.0 && time.Value() != 0.0) {
-        informationLines.push_back(ExposureLine(kvp, current, time));
+        informationLines.push_back(FormatExposureLine(kvp.Value(), current.Value(), time.Value()));
     }
 
     const double dose = document.GetDoseAreaProduct().Value();
-    if (dose != 0.0) informationLines.push_back(utility::DoubleValue(dose * 100.0).ToString(2) + " (mGy.cm2)");
+    if (dose != 0.0) informationLines.push_back(FormatDoseLine(dose));
 
     AppendLibraryValue(document, kStringValueNote, informationLines);
 }

@@ -5,6 +5,19 @@
 
 namespace orvane {
 
+namespace {
+
+// The first source pixel sampled for target pixel i of n over a source of
+// length: shrinking, the first of the two pixels around the target pixel's
+// centre; otherwise the pixel under the centre.
+long SampleOffset(int i, int length, int n) {
+    const long centreTwice = static_cast<long>(2 * i + 1) * length;  // centre * 2n
+    if (length > n) return std::max(0L, (centreTwice - n) / (2L * n));
+    return centreTwice / (2L * n);
+}
+
+}  // namespace
+
 wxImage ScaleImagePart(const wxImage& image, const wxRect& source, const wxSize& target) {
     if (!image.IsOk() || target.x <= 0 || target.y <= 0) return wxImage();
     const wxRect part = source.Intersect(wxRect(wxPoint(0, 0), image.GetSize()));
@@ -17,17 +30,16 @@ wxImage ScaleImagePart(const wxImage& image, const wxRect& source, const wxSize&
     const long stride = static_cast<long>(image.GetWidth()) * 3;
     const bool shrinking = part.width > target.x || part.height > target.y;
 
-    // Sample positions at the centres of the target pixels; the second
-    // column and row of a shrinking sample stay inside the part.
+    // The second column and row of a shrinking sample stay inside the part.
     std::vector<long> columns(static_cast<std::size_t>(target.x));
     std::vector<long> nextColumns(static_cast<std::size_t>(target.x));
     for (int x = 0; x < target.x; ++x) {
-        const long sx = part.x + (static_cast<long>(2 * x + 1) * part.width) / (2L * target.x);
+        const long sx = part.x + SampleOffset(x, part.width, target.x);
         columns[static_cast<std::size_t>(x)] = sx * 3;
         nextColumns[static_cast<std::size_t>(x)] = std::min<long>(sx + 1, part.GetRight()) * 3;
     }
     for (int y = 0; y < target.y; ++y) {
-        const long sy = part.y + (static_cast<long>(2 * y + 1) * part.height) / (2L * target.y);
+        const long sy = part.y + SampleOffset(y, part.height, target.y);
         const unsigned char* row = in + sy * stride;
         const unsigned char* next = in + std::min<long>(sy + 1, part.GetBottom()) * stride;
         unsigned char* o = dst + static_cast<long>(y) * target.x * 3;

@@ -1,0 +1,19 @@
+# The viewer's windows under a real display with the real processing library
+# and the built theme archive.
+if(TARGET wessomar)
+  find_package(DCMTK REQUIRED CONFIG)
+  brinvale_test(app_tests GUI
+    SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/app_fixture.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/geometry_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/overlay_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/main_panel_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/image_view_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/operate_window_test.cpp
+    LIBS app DCMTK::dcmdata)
+  target_compile_definitions(app_tests PRIVATE BRINVALE_PROCESSING_DIR="${BRINVALE_PROCESSING_DIR}"
+                                               BRINVALE_THEME_DIR="${BRINVALE_THEME_DIR}")
+  add_dependencies(app_tests wessomar brinvale_theme_archive)
+  # Windows of their own on the shared display, and the real pointer in the wheel test.
+  set_tests_properties(app_tests PROPERTIES RUN_SERIAL TRUE)
+endif()
