@@ -40,7 +40,8 @@ void Pump(int milliseconds) {
     } while (std::chrono::steady_clock::now() < end);
 }
 
-std::string WriteHalvesDicom(const std::string& path, int width, int height, int brightColumns, int frames) {
+std::string WriteHalvesDicom(const std::string& path, int width, int height, int brightColumns, int frames,
+                             int darkValue) {
     DcmFileFormat file;
     DcmDataset* data = file.getDataset();
     data->putAndInsertString(DCM_SOPClassUID, UID_DigitalIntraOralXRayImageStorageForPresentation);
@@ -64,7 +65,7 @@ std::string WriteHalvesDicom(const std::string& path, int width, int height, int
     std::vector<Uint16> pixels;
     for (int frame = 0; frame < frames; ++frame) {
         for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) pixels.push_back(static_cast<Uint16>(x < brightColumns ? 4000 : 100));
+            for (int x = 0; x < width; ++x) pixels.push_back(static_cast<Uint16>(x < brightColumns ? 4000 : darkValue));
         }
     }
     data->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size()));

@@ -26,8 +26,10 @@ void SetUpViewerEnvironment();
 void Pump(int milliseconds);
 
 // A DICOM radiograph of width by height whose left `brightColumns` columns
-// are bright and the rest dark; the patient is Doe^Jane.
-std::string WriteHalvesDicom(const std::string& path, int width, int height, int brightColumns, int frames = 1);
+// are bright and the rest dark (at `darkValue` of 4095); the patient is
+// doe^jane.
+std::string WriteHalvesDicom(const std::string& path, int width, int height, int brightColumns, int frames = 1,
+                             int darkValue = 100);
 
 // The mean grey (red + green + blue) / 3 of a rectangle of the image.
 double MeanGrey(const wxImage& image, const wxRect& rect);
