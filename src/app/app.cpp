@@ -86,8 +86,14 @@ bool App::OnInit() {
     return true;
 }
 
+bool App::WaitForLoadsAtExit() {
+    return WaitForLoads(std::chrono::duration_cast<std::chrono::milliseconds>(kLoadWaitAtExit));
+}
+
 int App::OnExit() {
-    WaitForLoads(std::chrono::duration_cast<std::chrono::milliseconds>(kLoadWaitAtExit));
+    // A worker still loading would otherwise run on into the process's exit
+    // and its static destructors (the processing library among them).
+    WaitForLoadsAtExit();
     return wxApp::OnExit();
 }
 

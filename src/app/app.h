@@ -20,7 +20,7 @@ public:
 
     // The start-up sequence; false ends the program before any window shows.
     bool OnInit() override;
-    // Waits, for a bounded time, for loads still running.
+    // Waits, for a bounded time, for loads still running (WaitForLoadsAtExit).
     int OnExit() override;
     // Runs the loop object that OnInit installed.
     int MainLoop() override;
@@ -34,6 +34,10 @@ public:
     // The main window's icons, from the pictures built into the program.
     void SetFrameIcons();
     MainFrame* GetMainFrame() const { return mainFrame_; }
+
+    // Waits until no load runs any more, at most for the exit's allowance;
+    // true when none runs.
+    static bool WaitForLoadsAtExit();
 
     // The system's language (a toolkit language code), taken at start-up.
     static int systemLanguage;

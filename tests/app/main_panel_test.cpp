@@ -7,6 +7,7 @@
 #include <wx/animate.h>
 #include <wx/stattext.h>
 
+#include "app/app.h"
 #include "app/app_fixture.h"
 #include "app/frame_slider_panel.h"
 #include "app/image_panel.h"
@@ -228,6 +229,22 @@ TEST_F(MainWindow, DroppedFilesOpenTheFirst) {
     wxDropFilesEvent none(wxEVT_DROP_FILES, 0, nullptr);
     Panel()->OnDropFiles(none);
     EXPECT_EQ(Panel()->GetImageModel()->GetPath(), wxString::FromUTF8(first));
+}
+
+TEST(MainWindowEnd, ClosingDuringALoadLeavesNoLoadRunningAtExit) {
+    apptest::SetUpViewerEnvironment();
+    testsupport::TempDir dir;
+    auto* frame = new orvane::MainFrame;
+    ASSERT_TRUE(frame->Create(nullptr, wxID_ANY, wxString(), wxPoint(0, 0), wxSize(1000, 700)));
+    frame->Show();
+    for (int i = 0; i < 3; ++i) {
+        frame->OpenFile(wxString::FromUTF8(WriteHalvesDicom((dir.Path() / "big.dcm").string(), 3000, 2000, 1000)));
+    }
+    frame->Destroy();
+    Pump(10);  // the windows go while the workers load
+    EXPECT_TRUE(orvane::App::WaitForLoadsAtExit());
+    EXPECT_EQ(orvane::GetRunningLoadCount(), 0);
+    Pump(20);  // nothing reaches the destroyed panel
 }
 
 }  // namespace

@@ -81,6 +81,16 @@ TEST_F(FloatingWindow, ColourImagesGetTheColourPage) {
         EXPECT_EQ(rows[i].slider->GetMin(), ranges[i][0]) << i;
         EXPECT_EQ(rows[i].slider->GetMax(), ranges[i][1]) << i;
     }
+
+    // A failed load shrinks the window to the notice page where it stands;
+    // the operation button then places it by the size of the page it shows.
+    testsupport::DialogRecorder dialogs;
+    ASSERT_TRUE(Open(dir_.Write("broken.png", "no picture here")));
+    EXPECT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(Window()->GetMode(), orvane::OperateWindow::kNoImage);
+    Operate();
+    EXPECT_EQ(Window()->GetSize(), wxSize(200, 120));
+    EXPECT_EQ(WindowCorner(), PanelCorner());
 }
 
 TEST_F(FloatingWindow, XraySlidersDriveTheDocumentAndResetReadsItsDefaults) {
