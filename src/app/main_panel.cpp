@@ -132,7 +132,12 @@ bool MainPanel::LoadImage(const wxString& path) {
     imagePanel_->SetImageModel(document_, false);
     imagePanel_->RebuildBitmap();
     frameSlider_->Hide();
-    LoadImageThread::Start(document_, *loadTarget_);
+    if (!LoadImageThread::Start(document_, *loadTarget_)) {
+        // No worker to be had: the load has failed, and says so as any failure does.
+        wxCommandEvent failed(EVT_LOAD_IMAGE_FAILED);
+        failed.SetExtraLong(document_->GetLoadId());
+        GetEventHandler()->AddPendingEvent(failed);
+    }
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include "app/operate_window.h"
 #include "image/image_model.h"
 #include "image/load_thread.h"
+#include "image/package_fixtures.h"
 #include "widgets/bitmap_button.h"
 #include "widgets/bitmap_slider.h"
 #include "widgets/bitmap_toggle_button.h"
@@ -173,6 +174,42 @@ TEST_F(MainWindow, AFailedLoadSaysSoAndShowsNothing) {
     EXPECT_EQ(Panel()->GetOperateWindow()->GetMode(), orvane::OperateWindow::kNoImage);
     EXPECT_EQ(frame_->GetTitleBar()->GetTitle(), "Doe Jane");  // kept from the last good load
     EXPECT_FALSE(Panel()->GetBusyAnimation() != nullptr && Panel()->GetBusyAnimation()->IsShown());
+}
+
+TEST_F(MainWindow, APackagesTeethAreListedInTheSystemLanguagesNumbering) {
+    std::string image;
+    {
+        const std::string dicom = WriteHalvesDicom(Path("source.dcm"), 400, 300, 200);
+        FILE* file = std::fopen(dicom.c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        char buffer[65536];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) image.append(buffer, n);
+        std::fclose(file);
+    }
+    const std::string general =
+        "<?xml version=\"1.0\"?><root><presentation_state>"
+        "<parameter key=\"tooth_numbers\" value=\"19, 18\"/>"
+        "<parameter key=\"acquisition_date_time\" value=\"2019-08-07T06:05:04+02:00\"/>"
+        "</presentation_state></root>";
+    const std::string package = Path("study.sendra");
+    imagetest::WriteZip(package, {{"general.xml", general}, {"thumbnail.png", "a thumbnail"}, {"image.dcm", image}});
+
+    struct Case {
+        int language;
+        const char* teeth;
+    };
+    const Case cases[] = {{wxLANGUAGE_ENGLISH_US, "PA # 19,18"}, {wxLANGUAGE_GERMAN, "PA # 36,37"}};
+    const int saved = orvane::App::systemLanguage;
+    for (const Case& c : cases) {
+        orvane::App::systemLanguage = c.language;
+        ASSERT_TRUE(Open(package));
+        ASSERT_TRUE(Panel()->IsDocumentReady());
+        const auto& lines = Panel()->GetImagePanel()->informationLines;
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], c.teeth);
+    }
+    orvane::App::systemLanguage = saved;
 }
 
 TEST_F(MainWindow, MultiFrameImagesGetTheFrameSlider) {
