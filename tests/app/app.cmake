@@ -10,7 +10,9 @@ if(TARGET wessomar)
       ${CMAKE_CURRENT_LIST_DIR}/main_panel_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/image_view_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/operate_window_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/render_part_test.cpp
       ${CMAKE_SOURCE_DIR}/tests/image/package_fixtures.cpp
+      ${CMAKE_SOURCE_DIR}/tests/image/image_fixtures.cpp
     LIBS app DCMTK::dcmdata)
   target_compile_definitions(app_tests PRIVATE BRINVALE_PROCESSING_DIR="${BRINVALE_PROCESSING_DIR}"
                                                BRINVALE_THEME_DIR="${BRINVALE_THEME_DIR}")
