@@ -22,15 +22,15 @@ wxBitmap ThemeBitmap(int id) {
 
 }  // namespace
 
-std::vector<AdjustmentRow> MakeAdjustmentRows(wxWindow* parent, const AdjustmentSpec* specs, int count) {
+std::vector<AdjustmentRow> MakeAdjustmentRows(wxWindow* parent, const AdjustmentSetting* settings, int count) {
     std::vector<AdjustmentRow> rows;
     for (int i = 0; i < count; ++i) {
         AdjustmentRow row;
-        row.spec = specs[i];
-        row.icon = new wxStaticBitmap(parent, wxID_ANY, ThemeBitmap(row.spec.iconId), wxDefaultPosition, wxDefaultSize,
-                                      0, "staticBitmap");
-        row.slider = kelto::CreateBitmapSlider(parent, wxID_ANY, 0, row.spec.minimum, row.spec.maximum);
-        row.slider->SetToolTip(wxGetTranslation(row.spec.tooltip));
+        row.setting = settings[i];
+        row.icon = new wxStaticBitmap(parent, wxID_ANY, ThemeBitmap(row.setting.iconId), wxDefaultPosition,
+                                      wxDefaultSize, 0, "staticBitmap");
+        row.slider = kelto::CreateBitmapSlider(parent, wxID_ANY, 0, row.setting.minimum, row.setting.maximum);
+        row.slider->SetToolTip(wxGetTranslation(row.setting.tooltip));
         rows.push_back(row);
     }
     return rows;
@@ -46,7 +46,7 @@ kelto::BitmapButton* MakeResetButton(wxWindow* parent) {
 
 void ReadAdjustments(const ImageModel& document, std::vector<AdjustmentRow>& rows) {
     for (AdjustmentRow& row : rows) {
-        const int value = document.GetAlgoParameter(ImageModel::kStepAdjustments, row.spec.algorithm);
+        const int value = document.GetAlgoParameter(ImageModel::kStepAdjustments, row.setting.algorithm);
         row.slider->SetValue(value);
         if (row.value != nullptr) row.value->SetLabel(wxString::Format("%d", value));
     }
@@ -63,7 +63,7 @@ void ApplyAdjustment(const boost::shared_ptr<ImageModel>& document, std::vector<
                      int position) {
     AdjustmentRow* row = FindRow(rows, sliderId);
     if (row == nullptr || !document) return;
-    document->SetAdjustment(row->spec.algorithm, true, position, true);
+    document->SetAdjustment(row->setting.algorithm, true, position, true);
     ReadAdjustments(*document, rows);
 }
 

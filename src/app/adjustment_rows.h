@@ -21,7 +21,7 @@ namespace orvane {
 
 class ImageModel;
 
-struct AdjustmentSpec {
+struct AdjustmentSetting {
     int algorithm;
     int minimum;
     int maximum;
@@ -30,14 +30,14 @@ struct AdjustmentSpec {
 };
 
 struct AdjustmentRow {
-    AdjustmentSpec spec;
+    AdjustmentSetting setting;
     wxStaticBitmap* icon = nullptr;
     kelto::BitmapSlider* slider = nullptr;
     wxStaticText* value = nullptr;
 };
 
-// Makes the icon and the slider (at value 0, with its tooltip) of each spec.
-std::vector<AdjustmentRow> MakeAdjustmentRows(wxWindow* parent, const AdjustmentSpec* specs, int count);
+// Makes the icon and the slider (at value 0, with its tooltip) of each setting.
+std::vector<AdjustmentRow> MakeAdjustmentRows(wxWindow* parent, const AdjustmentSetting* settings, int count);
 // The reset button with its three bitmaps and tooltip.
 kelto::BitmapButton* MakeResetButton(wxWindow* parent);
 // Each row's slider and value label take the document's current parameter.

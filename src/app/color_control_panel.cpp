@@ -12,7 +12,7 @@ namespace orvane {
 
 namespace {
 
-const AdjustmentSpec kColorRows[] = {
+const AdjustmentSetting kColorRows[] = {
     {ImageModel::kBrightness, -128, 127, theme::ids::kControlPanelBrightness, wxTRANSLATE("Brightness")},
     {ImageModel::kContrast, -128, 127, theme::ids::kControlPanelContrast, wxTRANSLATE("Contrast")},
     {ImageModel::kHue, -180, 180, theme::ids::kControlPanelHue, wxTRANSLATE("Hue")},

@@ -13,7 +13,7 @@ namespace orvane {
 
 namespace {
 
-const AdjustmentSpec kXrayRows[] = {
+const AdjustmentSetting kXrayRows[] = {
     {ImageModel::kBrightness, -128, 127, theme::ids::kControlPanelBrightness, wxTRANSLATE("Brightness")},
     {ImageModel::kContrast, -128, 127, theme::ids::kControlPanelContrast, wxTRANSLATE("Contrast")},
     {ImageModel::kGamma, -128, 127, theme::ids::kControlPanelGamma, wxTRANSLATE("Gamma")},

@@ -51,10 +51,10 @@ wxRealPoint RedCentre(const wxImage& image) {
 TEST(RenderPart, AnnotationsKeepTheirPlacesInScaledPartsUnderEveryGeometry) {
     apptest::SetUpViewerEnvironment();
     testsupport::TempDir dir;
-    imagetest::DicomImage spec;
-    spec.width = 160;
-    spec.height = 100;
-    const std::string path = imagetest::WriteDicom((dir.Path() / "marked.dcm").string(), spec);
+    imagetest::DicomImage picture;
+    picture.width = 160;
+    picture.height = 100;
+    const std::string path = imagetest::WriteDicom((dir.Path() / "marked.dcm").string(), picture);
     auto document = imagetest::LoadOnWorker(path);
     ASSERT_TRUE(document->IsLoaded());
     document->GetContentGroup()->AddChild(new Marker(40, 30));
