@@ -153,12 +153,23 @@ void ImagePanel::OnLeftUp(wxMouseEvent& event) {
 
 void ImagePanel::OnPaint(wxPaintEvent& event) {
     wxAutoBufferedPaintDC dc(this);
-    dc.SetBackground(wxBrush(GetBackgroundColour(), wxBRUSHSTYLE_SOLID));
-    dc.Clear();
-    if (pictureSize_.x <= 0) return;
+    const wxBrush background(GetBackgroundColour(), wxBRUSHSTYLE_SOLID);
     const wxRect r = GetImageRect();
-    const wxBitmap& scaled = GetScaledBitmap();
-    if (!scaled.IsOk()) return;
+    const wxBitmap& scaled = pictureSize_.x > 0 ? GetScaledBitmap() : wxNullBitmap;
+    if (!scaled.IsOk()) {
+        dc.SetBackground(background);
+        dc.Clear();
+        return;
+    }
+    // The picture covers its rectangle: only the bands around it are cleared.
+    const wxSize client = GetClientSize();
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(background);
+    dc.DrawRectangle(0, 0, client.x, r.y);
+    dc.DrawRectangle(0, r.GetBottom() + 1, client.x, client.y - r.GetBottom() - 1);
+    dc.DrawRectangle(0, r.y, r.x, r.height);
+    dc.DrawRectangle(r.GetRight() + 1, r.y, client.x - r.GetRight() - 1, r.height);
+
     wxDCClipper clip(dc, r);
     dc.DrawBitmap(scaled, r.x, r.y, false);
     DrawFieldLabel(dc, r);
