@@ -298,6 +298,12 @@ public:
     // geometry; 0, 90, 180, 270 ask for that orientation with the wanted mirror.
     bool RenderBitmap(wxBitmap& out, bool thumbnail, bool drawAnnotations, bool unused1, bool unused2, bool forcePlain,
                       int orientation, bool wantedMirror);
+    // The part `source` (in pixels of the display picture that RenderBitmap
+    // makes) scaled to `target`, with the annotations drawn at that scale:
+    // what a view shows of the picture, made without the whole picture.
+    // `processed` is GetProcessedImage(false) as the caller keeps it between
+    // changes of the document (so zoom and pan do not ask the library again).
+    bool RenderBitmapPart(wxBitmap& out, const wxImage& processed, const wxRect& source, const wxSize& target);
     bool RenderImage(wxImage& out, bool thumbnail, bool drawAnnotations, bool unused1, bool unused2, bool forcePlain,
                      int orientation, bool wantedMirror);
     // The annotations alone on white, mirrored with the image, not turned.

@@ -2,6 +2,7 @@
 // document) and its rendering: the processed image with the annotations
 // drawn over it through a canvas set to the image's mirror and quarter turns.
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "image/against_mirror_visitor.h"
 #include "image/annotation_io.h"
 #include "image/image_model.h"
+#include "image/picture_scaling.h"
 #include "image/xml_nesting.h"
 #include "proc2d/image_processor.h"
 
@@ -256,6 +258,50 @@ bool ImageModel::RenderBitmap(wxBitmap& out, bool thumbnail, bool drawAnnotation
             AgainstMirrorVisitor flip;
             content_->Accept(flip);
         }
+    }
+    out = bitmap;
+    return true;
+}
+
+bool ImageModel::RenderBitmapPart(wxBitmap& out, const wxImage& image, const wxRect& source, const wxSize& target) {
+    if (root_ == nullptr || source.width <= 0 || source.height <= 0 || target.x <= 0 || target.y <= 0) return false;
+    if (!image.IsOk() || !IsLoaded()) return false;
+    const wxSize display = GetDisplaySize(false);
+    if (display.x <= 0 || display.y <= 0) return false;
+
+    // The processed image stands for the display picture; when their sizes
+    // differ, the source is taken over in image pixels.
+    const double ix = static_cast<double>(image.GetWidth()) / display.x;
+    const double iy = static_cast<double>(image.GetHeight()) / display.y;
+    const wxRect inImage(static_cast<int>(std::lround(source.x * ix)), static_cast<int>(std::lround(source.y * iy)),
+                         std::max(1, static_cast<int>(std::lround(source.width * ix))),
+                         std::max(1, static_cast<int>(std::lround(source.height * iy))));
+    const wxImage part = ScaleImagePart(image, inImage, target);
+    if (!part.IsOk()) return false;
+    wxBitmap bitmap(part, kBitmapDepth);
+    if (!bitmap.IsOk()) return false;
+
+    if (content_->HasChildren()) {
+        annotation::Canvas canvas;
+        const wxSize size = GetImageSize();
+        canvas.SetSize(annotation::Point(size.x, size.y));
+        canvas.SetMirrored(IsMirrored());
+        canvas.SetRotation((IsFlipped() ? 2 : 0) + (IsRotated90() ? 1 : 0));
+        // Display pixels to target pixels, the part's corner at the origin.
+        const double sx = static_cast<double>(target.x) / source.width;
+        const double sy = static_cast<double>(target.y) / source.height;
+        canvas.SetScale(annotation::Point(sx, sy));
+        canvas.SetOffset(annotation::Point(-source.x * sx, -source.y * sy));
+
+        wxMemoryDC memory(bitmap);
+        wxGCDC graphics(memory);
+        annotation::DrawingContext context(graphics.GetGraphicsContext());
+        context.SetHideHandles(true);
+        MuteGuard rootMuted(root_);
+        MuteGuard contentMuted(content_);
+        ShowCurrentFrameNode();
+        ContentOnCanvas moved(canvas, content_, root_);
+        canvas.Render(context);
     }
     out = bitmap;
     return true;

@@ -1,0 +1,231 @@
+// The image view's speed under a real display (it skips without DISPLAY):
+// - one slider tick: a brightness change of a 3000 x 1500 radiograph with 50
+//   annotations, through the processing library, the conversion to a toolkit
+//   bitmap, the annotations, the view's scaling and its paint (aim: 16 ms);
+// - one wheel zoom step with its paint (aim: 16 ms);
+// - one pan step (a drag motion) with its paint (aim: 16 ms).
+// The view is the viewer's own, in a 1600 x 1000 frame; the document is
+// loaded through the processing library of the build.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcuid.h>
+#include <dcmtk/oflog/oflog.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+#include <wx/sizer.h>
+
+#include "annotation/drawing_context.h"
+#include "annotation/node.h"
+#include "annotation/style.h"
+#include "app/image_panel.h"
+#include "image/image_model.h"
+#include "platform/memory.h"
+#include "proc2d/processing_dll.h"
+
+namespace {
+
+constexpr int kWidth = 3000;
+constexpr int kHeight = 1500;
+constexpr int kAnnotations = 50;
+
+// A radiograph-like 12-bit picture: bands of bone and teeth with grain.
+std::string WriteRadiograph(const std::string& path) {
+    DcmFileFormat file;
+    DcmDataset* data = file.getDataset();
+    data->putAndInsertString(DCM_SOPClassUID, UID_DigitalIntraOralXRayImageStorageForPresentation);
+    data->putAndInsertString(DCM_SOPInstanceUID, "1.2.826.0.1.3680043.2.1143.77.1");
+    data->putAndInsertString(DCM_Modality, "IO");
+    data->putAndInsertString(DCM_PatientName, "Bench^Mark");
+    data->putAndInsertUint16(DCM_Rows, kHeight);
+    data->putAndInsertUint16(DCM_Columns, kWidth);
+    data->putAndInsertUint16(DCM_SamplesPerPixel, 1);
+    data->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
+    data->putAndInsertUint16(DCM_BitsAllocated, 16);
+    data->putAndInsertUint16(DCM_BitsStored, 12);
+    data->putAndInsertUint16(DCM_HighBit, 11);
+    data->putAndInsertUint16(DCM_PixelRepresentation, 0);
+    data->putAndInsertString(DCM_PixelSpacing, "0.02\\0.02");
+    std::vector<Uint16> pixels(static_cast<std::size_t>(kWidth) * kHeight);
+    unsigned seed = 12345;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const int tooth = ((x / 300) % 2 == 0 && y > 200 && y < 1300) ? 1800 : 0;
+            const int bone = y > 700 ? 900 : 300;
+            pixels[static_cast<std::size_t>(y) * kWidth + x] =
+                static_cast<Uint16>(std::min(4095, bone + tooth + static_cast<int>((seed >> 16) % 200)));
+        }
+    }
+    data->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size()));
+    file.saveFile(path.c_str(), EXS_LittleEndianExplicit);
+    return path;
+}
+
+// An annotation of a kind the viewer draws often: a line with an end mark,
+// an ellipse and a short text.
+class BenchAnnotation : public annotation::Node {
+public:
+    BenchAnnotation(double x, double y) : x_(x), y_(y) {}
+    void Draw(annotation::DrawingContext& context) override {
+        annotation::Style style;
+        style.pen = wxPen(wxColour(255, 220, 0), 3);
+        style.brush = *wxTRANSPARENT_BRUSH;
+        context.SetStyle(style);
+        context.DrawLine(x_, y_, x_ + 180.0, y_ + 60.0);
+        context.DrawEllipse(x_ - 20.0, y_ - 20.0, 40.0, 40.0);
+        context.DrawText("12.3 mm", x_ + 60.0, y_ + 10.0);
+    }
+
+private:
+    double x_;
+    double y_;
+};
+
+class BenchApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+struct Fixture {
+    wxFrame* frame = nullptr;
+    orvane::ImagePanel* view = nullptr;
+    boost::shared_ptr<orvane::ImageModel> document;
+};
+
+Fixture& TheFixture() {
+    static Fixture fixture = [] {
+        Fixture f;
+        const std::string path =
+            WriteRadiograph((std::filesystem::temp_directory_path() / "brinvale_view_bench.dcm").string());
+        f.document.reset(new orvane::ImageModel);
+        f.document->SetPath(wxString::FromUTF8(path));
+        if (!f.document->Load()) {
+            std::fprintf(stderr, "the bench radiograph did not load\n");
+            std::exit(1);
+        }
+        for (int i = 0; i < kAnnotations; ++i) {
+            f.document->GetContentGroup()->AddChild(
+                new BenchAnnotation(100.0 + (i % 10) * 280.0, 100.0 + (i / 10) * 260.0));
+        }
+        f.frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(1600, 1000));
+        f.view = new orvane::ImagePanel(f.frame, wxID_ANY);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(f.view, 1, wxEXPAND);
+        f.frame->SetSizer(sizer);
+        f.frame->Show();
+        f.frame->Layout();
+        f.view->SetImageModel(f.document, true);
+        f.document->AddListener(f.view);
+        f.view->RebuildBitmap();
+        f.view->Update();
+        for (int i = 0; i < 20; ++i) wxTheApp->Yield(true);
+        return f;
+    }();
+    return fixture;
+}
+
+// Makes the view paint now, as the display server asks it to.
+void Paint(orvane::ImagePanel* view) {
+    view->Refresh(false);
+    view->Update();
+}
+
+void BM_SliderTick(benchmark::State& state) {
+    Fixture& f = TheFixture();
+    int value = 0;
+    for (auto _ : state) {
+        value = value >= 60 ? -60 : value + 1;
+        f.document->SetAdjustment(orvane::ImageModel::kBrightness, true, value, true);
+        Paint(f.view);
+    }
+}
+BENCHMARK(BM_SliderTick)->Unit(benchmark::kMillisecond);
+
+wxMouseEvent WheelAt(const wxPoint& at, int rotation) {
+    wxMouseEvent event(wxEVT_MOUSEWHEEL);
+    event.SetPosition(at);
+    event.m_wheelRotation = rotation;
+    event.m_wheelDelta = 120;
+    return event;
+}
+
+void BM_WheelZoomStep(benchmark::State& state) {
+    Fixture& f = TheFixture();
+    f.view->RebuildBitmap();
+    const wxRect r = f.view->GetImageRect();
+    const wxPoint at(r.x + r.width / 3, r.y + r.height / 2);
+    int direction = 1;
+    for (auto _ : state) {
+        if (f.view->GetLevel() + 1 >= f.view->GetZoomLevels().size()) direction = -1;
+        if (f.view->GetLevel() == 0) direction = 1;
+        wxMouseEvent wheel = WheelAt(at, 120 * direction);
+        f.view->OnMouseWheel(wheel);
+        Paint(f.view);
+    }
+}
+BENCHMARK(BM_WheelZoomStep)->Unit(benchmark::kMillisecond);
+
+void BM_PanStep(benchmark::State& state) {
+    Fixture& f = TheFixture();
+    f.view->RebuildBitmap();
+    const wxRect r = f.view->GetImageRect();
+    const wxPoint centre(r.x + r.width / 2, r.y + r.height / 2);
+    for (int i = 0; i < 3; ++i) {
+        wxMouseEvent wheel = WheelAt(centre, 120);
+        f.view->OnMouseWheel(wheel);
+    }
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(centre);
+    down.SetLeftDown(true);
+    f.view->OnLeftDown(down);
+    int step = 0;
+    for (auto _ : state) {
+        // Back and forth by 4 pixels, so the visible part moves on every step.
+        const int dx = (step++ % 2) == 0 ? 4 : 0;
+        wxMouseEvent motion(wxEVT_MOTION);
+        motion.SetPosition(centre + wxPoint(dx, dx));
+        motion.SetLeftDown(true);
+        f.view->OnMotion(motion);
+        Paint(f.view);
+    }
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    up.SetPosition(centre);
+    f.view->OnLeftUp(up);
+}
+BENCHMARK(BM_PanStep)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0') {
+        std::printf("bench_app_view: no DISPLAY, nothing measured\n");
+        return 0;
+    }
+    OFLog::configure(OFLogger::ERROR_LOG_LEVEL);
+    platform::KeepLargeBuffersForReuse();
+    proc2d::ProcessingFolder = wxString::FromUTF8(BRINVALE_PROCESSING_DIR "/");
+    wxApp::SetInstance(new BenchApp);
+    if (!wxEntryStart(argc, argv)) {
+        std::printf("bench_app_view: the toolkit did not start, nothing measured\n");
+        return 0;
+    }
+    wxTheApp->CallOnInit();
+    wxInitAllImageHandlers();
+    annotation::DrawingContext::CreateMeasuringContext();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    wxEntryCleanup();
+    return 0;
+}

@@ -1,0 +1,78 @@
+#include "app/adjustment_rows.h"
+
+#include <wx/intl.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+#include "image/image_model.h"
+#include "theme/image_ids.h"
+#include "theme/theme.h"
+#include "widgets/bitmap_button.h"
+#include "widgets/bitmap_slider.h"
+
+namespace orvane {
+
+namespace {
+
+wxBitmap ThemeBitmap(int id) {
+    const wxImage& image = theme::Theme::Instance()->GetImage(id);
+    return image.IsOk() ? wxBitmap(image) : wxBitmap();
+}
+
+}  // namespace
+
+std::vector<AdjustmentRow> MakeAdjustmentRows(wxWindow* parent, const AdjustmentSetting* settings, int count) {
+    std::vector<AdjustmentRow> rows;
+    for (int i = 0; i < count; ++i) {
+        AdjustmentRow row;
+        row.setting = settings[i];
+        row.icon = new wxStaticBitmap(parent, wxID_ANY, ThemeBitmap(row.setting.iconId), wxDefaultPosition,
+                                      wxDefaultSize, 0, "staticBitmap");
+        row.slider = kelto::CreateBitmapSlider(parent, wxID_ANY, 0, row.setting.minimum, row.setting.maximum);
+        row.slider->SetToolTip(wxGetTranslation(row.setting.tooltip));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+kelto::BitmapButton* MakeResetButton(wxWindow* parent) {
+    auto* button = new kelto::BitmapButton(parent, wxID_ANY);
+    button->SetBitmaps(ThemeBitmap(theme::ids::kCtrlPanelReset), ThemeBitmap(theme::ids::kCtrlPanelResetHover),
+                       ThemeBitmap(theme::ids::kCtrlPanelResetDisabled));
+    button->SetToolTip(_("Reset image"));
+    return button;
+}
+
+void ReadAdjustments(const ImageModel& document, std::vector<AdjustmentRow>& rows) {
+    for (AdjustmentRow& row : rows) {
+        const int value = document.GetAlgoParameter(ImageModel::kStepAdjustments, row.setting.algorithm);
+        row.slider->SetValue(value);
+        if (row.value != nullptr) row.value->SetLabel(wxString::Format("%d", value));
+    }
+}
+
+AdjustmentRow* FindRow(std::vector<AdjustmentRow>& rows, int sliderId) {
+    for (AdjustmentRow& row : rows) {
+        if (row.slider->GetId() == sliderId) return &row;
+    }
+    return nullptr;
+}
+
+void ApplyAdjustment(const boost::shared_ptr<ImageModel>& document, std::vector<AdjustmentRow>& rows, int sliderId,
+                     int position) {
+    AdjustmentRow* row = FindRow(rows, sliderId);
+    if (row == nullptr || !document) return;
+    document->SetAdjustment(row->setting.algorithm, true, position, true);
+    ReadAdjustments(*document, rows);
+}
+
+void AddAdjustmentRow(wxSizer* rows, const AdjustmentRow& row, int flags) {
+    auto* line = new wxBoxSizer(wxHORIZONTAL);
+    rows->Add(line, 0, wxEXPAND, 0);
+    line->Add(row.icon, 1, flags, 0);
+    line->Add(row.slider, 6, flags, 0);
+    line->Add(row.value, 1, flags, 0);
+}
+
+}  // namespace orvane

@@ -1,0 +1,53 @@
+#pragma once
+// The rows shared by the two control panels of the floating window: an icon,
+// a slider that drives one adjustment of the document, and the value.
+
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+#include <wx/string.h>
+
+class wxSizer;
+class wxStaticBitmap;
+class wxStaticText;
+class wxWindow;
+
+namespace kelto {
+class BitmapButton;
+class BitmapSlider;
+}  // namespace kelto
+
+namespace orvane {
+
+class ImageModel;
+
+struct AdjustmentSetting {
+    int algorithm;
+    int minimum;
+    int maximum;
+    int iconId;
+    const char* tooltip;  // passes the translation lookup
+};
+
+struct AdjustmentRow {
+    AdjustmentSetting setting;
+    wxStaticBitmap* icon = nullptr;
+    kelto::BitmapSlider* slider = nullptr;
+    wxStaticText* value = nullptr;
+};
+
+// Makes the icon and the slider (at value 0, with its tooltip) of each setting.
+std::vector<AdjustmentRow> MakeAdjustmentRows(wxWindow* parent, const AdjustmentSetting* settings, int count);
+// The reset button with its three bitmaps and tooltip.
+kelto::BitmapButton* MakeResetButton(wxWindow* parent);
+// Each row's slider and value label take the document's current parameter.
+void ReadAdjustments(const ImageModel& document, std::vector<AdjustmentRow>& rows);
+// The row whose slider has the id; null when none has.
+AdjustmentRow* FindRow(std::vector<AdjustmentRow>& rows, int sliderId);
+// Hands a slider position to the document, then reads every row back.
+void ApplyAdjustment(const boost::shared_ptr<ImageModel>& document, std::vector<AdjustmentRow>& rows, int sliderId,
+                     int position);
+// Appends a row to the sizer: icon (1), slider (6) and value (1) with the flags.
+void AddAdjustmentRow(wxSizer* rows, const AdjustmentRow& row, int flags);
+
+}  // namespace orvane

@@ -1,0 +1,153 @@
+#include "app/app.h"
+
+#include <chrono>
+#include <clocale>
+
+#include <wx/display.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/fs_arc.h>
+#include <wx/iconbndl.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/mstream.h>
+
+#include "annotation/drawing_context.h"
+#include "app/custom_event_loop.h"
+#include "app/main_frame.h"
+#include "art/app_icons.h"
+#include "image/load_thread.h"
+#include "platform/memory.h"
+#include "proc2d/processing_dll.h"
+#include "theme/theme.h"
+#include "utility/install_paths.h"
+
+namespace orvane {
+
+namespace {
+
+// How long the end waits for loads still running on their workers.
+constexpr std::chrono::seconds kLoadWaitAtExit(10);
+// Update-UI passes: at most one in this many milliseconds.
+constexpr long kUpdateUiInterval = 200;
+
+}  // namespace
+
+int App::systemLanguage = wxLANGUAGE_UNKNOWN;
+
+void SetProcessingFolder(const wxString& folder) { proc2d::ProcessingFolder = folder; }
+
+App::App() = default;
+
+App::~App() {
+    // The loop object installed by OnInit is ours.
+    delete m_mainLoop;
+    m_mainLoop = nullptr;
+}
+
+bool App::OnInit() {
+    // The toolkit switched the C library to the user's locale; numbers and the
+    // C library's date texts are read and written the "C" way throughout
+    // (the user's date pictures are asked of the environment directly).
+    std::setlocale(LC_NUMERIC, "C");
+    std::setlocale(LC_TIME, "C");
+
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    platform::KeepLargeBuffersForReuse();
+
+    wxString path;
+    if (argc >= 2) {
+        path = argv[1];
+        if (!wxFileExists(path)) return false;
+    }
+
+    wxInitAllImageHandlers();
+    if (!CheckThemeFiles()) return false;
+    proc2d::ProcessingFolder = utility::GetProcessingFolder();
+
+    // Text measuring for annotations read on loader threads needs its context
+    // made here, on the interface thread, before any load starts.
+    annotation::DrawingContext::CreateMeasuringContext();
+
+    mainFrame_ = nullptr;
+    systemLanguage = wxLocale::GetSystemLanguage();
+
+    delete m_mainLoop;
+    m_mainLoop = new CustomEventLoop;
+    wxFileSystem::AddHandler(new wxArchiveFSHandler);
+
+    wxUpdateUIEvent::SetUpdateInterval(kUpdateUiInterval);
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+
+    CreateMainFrame();
+    mainFrame_->Update();
+    if (!path.empty()) mainFrame_->OpenFile(path);
+    return true;
+}
+
+bool App::WaitForLoadsAtExit() {
+    return WaitForLoads(std::chrono::duration_cast<std::chrono::milliseconds>(kLoadWaitAtExit));
+}
+
+int App::OnExit() {
+    // A worker still loading would otherwise run on into the process's exit
+    // and its static destructors (the processing library among them).
+    WaitForLoadsAtExit();
+    return wxApp::OnExit();
+}
+
+int App::MainLoop() { return m_mainLoop ? m_mainLoop->Run() : -1; }
+
+int App::FilterEvent(wxEvent& event) {
+    if (event.GetEventType() == wxEVT_MOUSEWHEEL) {
+        if (CustomEventLoop::RouteWheelEvent(static_cast<wxMouseEvent&>(event), GetTopWindow(), wxGetMousePosition())) {
+            return Event_Processed;
+        }
+    }
+    return wxApp::FilterEvent(event);
+}
+
+bool App::CheckThemeFiles() {
+    wxFileName archive(utility::GetExecutableFolder(), "medium.tar");
+    archive.AppendDir("theme");
+    if (theme::Theme::Instance()->Load(archive.GetFullPath())) return true;
+    wxMessageBox(_("Some files are missing. Please reinstall the software."), _("Error"), wxOK | wxICON_EXCLAMATION);
+    return false;
+}
+
+void App::CreateMainFrame() {
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    mainFrame_ = new MainFrame;
+    mainFrame_->Create(nullptr, wxID_ANY, wxString(), area.GetTopLeft(), area.GetSize());
+    SetTopWindow(mainFrame_);
+    mainFrame_->UpdateCaption();
+    SetFrameIcons();
+    mainFrame_->Show();
+    mainFrame_->Raise();
+}
+
+void App::SetFrameIcons() {
+    struct IconResource {
+        const unsigned char* data;
+        std::size_t size;
+        int side;
+    };
+    const IconResource icons[] = {
+        {art::kIcon16, sizeof art::kIcon16, 16}, {art::kIcon32, sizeof art::kIcon32, 32},
+        {art::kIcon48, sizeof art::kIcon48, 48}, {art::kIcon64, sizeof art::kIcon64, 64},
+        {art::kIcon96, sizeof art::kIcon96, 96},
+    };
+    wxIconBundle bundle;
+    for (const IconResource& resource : icons) {
+        wxMemoryInputStream stream(resource.data, resource.size);
+        wxImage image(stream, wxBITMAP_TYPE_PNG);
+        if (!image.IsOk() || image.GetWidth() != resource.side || image.GetHeight() != resource.side) continue;
+        wxIcon icon;
+        icon.CopyFromBitmap(wxBitmap(image));
+        bundle.AddIcon(icon);
+    }
+    if (mainFrame_ != nullptr) mainFrame_->SetIcons(bundle);
+}
+
+}  // namespace orvane

@@ -1,0 +1,52 @@
+#pragma once
+// The application object: the start-up sequence, the main loop object and the
+// orderly end. Everything here runs on the interface thread.
+
+#include <wx/app.h>
+#include <wx/intl.h>
+
+namespace orvane {
+
+class MainFrame;
+
+class App : public wxApp {
+public:
+    // The toolkit's code of English (U.S.), the language whose users read
+    // Universal tooth numbers.
+    static constexpr int kEnglishUs = wxLANGUAGE_ENGLISH_US;
+
+    App();
+    ~App() override;
+
+    // The start-up sequence; false ends the program before any window shows.
+    bool OnInit() override;
+    // Waits, for a bounded time, for loads still running (WaitForLoadsAtExit).
+    int OnExit() override;
+    // Runs the loop object that OnInit installed.
+    int MainLoop() override;
+    // Sends mouse-wheel events to the window under the pointer.
+    int FilterEvent(wxEvent& event) override;
+
+    // Loads the theme archive beside the executable; false after telling the user.
+    bool CheckThemeFiles();
+    // Makes, shows and raises the main window over the first display's work area.
+    void CreateMainFrame();
+    // The main window's icons, from the pictures built into the program.
+    void SetFrameIcons();
+    MainFrame* GetMainFrame() const { return mainFrame_; }
+
+    // Waits until no load runs any more, at most for the exit's allowance;
+    // true when none runs.
+    static bool WaitForLoadsAtExit();
+
+    // The system's language (a toolkit language code), taken at start-up.
+    static int systemLanguage;
+
+private:
+    MainFrame* mainFrame_ = nullptr;
+};
+
+// Assigns the folder from which the processing library is bound.
+void SetProcessingFolder(const wxString& folder);
+
+}  // namespace orvane

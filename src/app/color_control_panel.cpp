@@ -1,0 +1,96 @@
+#include "app/color_control_panel.h"
+
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "image/image_model.h"
+#include "theme/image_ids.h"
+#include "widgets/bitmap_button.h"
+#include "widgets/bitmap_slider.h"
+
+namespace orvane {
+
+namespace {
+
+const AdjustmentSetting kColorRows[] = {
+    {ImageModel::kBrightness, -128, 127, theme::ids::kControlPanelBrightness, wxTRANSLATE("Brightness")},
+    {ImageModel::kContrast, -128, 127, theme::ids::kControlPanelContrast, wxTRANSLATE("Contrast")},
+    {ImageModel::kHue, -180, 180, theme::ids::kControlPanelHue, wxTRANSLATE("Hue")},
+    {ImageModel::kSaturation, -100, 100, theme::ids::kControlPanelSaturation, wxTRANSLATE("Saturation")},
+    {ImageModel::kEmboss, 0, 10, theme::ids::kControlPanelEmboss, wxTRANSLATE("Emboss")},
+    {ImageModel::kSoftenSharpen, -128, 127, theme::ids::kControlPanelSoftenSharpen, wxTRANSLATE("Soften sharpen")},
+};
+constexpr int kRowGap = 3;
+
+}  // namespace
+
+ColorControlPanel::ColorControlPanel(wxWindow* parent, wxWindowID id) { Create(parent, id); }
+
+ColorControlPanel::~ColorControlPanel() = default;
+
+bool ColorControlPanel::Create(wxWindow* parent, wxWindowID id) {
+    if (!wxPanel::Create(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE, "panel")) {
+        return false;
+    }
+    CreateControls();
+    return true;
+}
+
+void ColorControlPanel::CreateControls() {
+    rows_ = MakeAdjustmentRows(this, kColorRows, static_cast<int>(std::size(kColorRows)));
+    reset_ = MakeResetButton(this);
+    for (AdjustmentRow& row : rows_) {
+        row.value = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, "staticText");
+        row.value->SetForegroundColour(*wxWHITE);
+    }
+
+    rowsSizer_ = new wxBoxSizer(wxVERTICAL);
+    rowsSizer_->AddStretchSpacer(1);
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (i > 0) rowsSizer_->AddSpacer(kRowGap);
+        AddAdjustmentRow(rowsSizer_, rows_[i], wxALIGN_CENTER_VERTICAL);
+    }
+    rowsSizer_->AddStretchSpacer(1);
+    auto* resetRow = new wxBoxSizer(wxHORIZONTAL);
+    resetRow->AddStretchSpacer(1);
+    resetRow->Add(reset_, 0, wxEXPAND);
+    resetRow->AddStretchSpacer(1);
+    rowsSizer_->Add(resetRow, 0, wxEXPAND);
+    rowsSizer_->AddStretchSpacer(1);
+    outer_ = new wxBoxSizer(wxVERTICAL);
+    outer_->Add(rowsSizer_, 1, wxEXPAND);
+    SetSizer(outer_);
+
+    for (AdjustmentRow& row : rows_) {
+        Bind(wxEVT_SCROLL_CHANGED, &ColorControlPanel::OnSlider, this, row.slider->GetId());
+    }
+    Bind(wxEVT_BUTTON, &ColorControlPanel::OnReset, this, reset_->GetId());
+}
+
+void ColorControlPanel::RefreshFromModel() {
+    if (!document_) return;
+    Freeze();
+    ReadAdjustments(*document_, rows_);
+    rowsSizer_->Layout();
+    Thaw();
+}
+
+bool ColorControlPanel::Show(bool show) {
+    if (show) {
+        RefreshFromModel();
+        Layout();
+    }
+    return wxPanel::Show(show);
+}
+
+void ColorControlPanel::OnSlider(wxScrollEvent& event) {
+    ApplyAdjustment(document_, rows_, event.GetId(), event.GetPosition());
+    if (rowsSizer_ != nullptr) rowsSizer_->Layout();
+}
+
+void ColorControlPanel::OnReset(wxCommandEvent&) {
+    if (document_) document_->ResetColor(true);
+    RefreshFromModel();
+}
+
+}  // namespace orvane

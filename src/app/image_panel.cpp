@@ -1,0 +1,181 @@
+#include "app/image_panel.h"
+
+#include <wx/dcbuffer.h>
+
+#include "app/view_geometry.h"
+#include "image/image_model.h"
+#include "image/picture_scaling.h"
+
+namespace orvane {
+
+wxBEGIN_EVENT_TABLE(ImagePanel, wxPanel) EVT_PAINT(ImagePanel::OnPaint)
+    EVT_ERASE_BACKGROUND(ImagePanel::OnEraseBackground) EVT_LEFT_DOWN(ImagePanel::OnLeftDown)
+        EVT_LEFT_UP(ImagePanel::OnLeftUp) EVT_MOTION(ImagePanel::OnMotion) EVT_MOUSEWHEEL(ImagePanel::OnMouseWheel)
+            EVT_MOUSE_CAPTURE_LOST(ImagePanel::OnMouseCaptureLost) wxEND_EVENT_TABLE()
+
+                ImagePanel::ImagePanel(wxWindow* parent, wxWindowID id) {
+    Create(parent, id);
+}
+
+ImagePanel::~ImagePanel() = default;
+
+bool ImagePanel::Create(wxWindow* parent, wxWindowID id) {
+    if (!wxPanel::Create(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE, "panel")) {
+        return false;
+    }
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    SetBackgroundColour(parent->GetBackgroundColour());
+    frameIndex_ = 0;
+    levels_.assign(1, wxSize(0, 0));
+    return true;
+}
+
+void ImagePanel::SetImageModel(const boost::shared_ptr<ImageModel>& document, bool ready) {
+    document_ = document;
+    ready_ = ready;
+}
+
+void ImagePanel::RebuildBitmap() {
+    if (!document_) return;
+    pictureSize_ = wxSize(0, 0);
+    picture_ = wxImage();
+    if (ready_ && document_->IsLoaded()) {
+        if (document_->IsMultiFrame()) {
+            picture_ = document_->GetFrameImage(frameIndex_, false);
+            if (picture_.IsOk()) pictureSize_ = picture_.GetSize();
+        } else {
+            picture_ = document_->GetProcessedImage(false);
+            const wxSize display = document_->GetDisplaySize(false);
+            if (picture_.IsOk() && display.x > 0 && display.y > 0) pictureSize_ = display;
+        }
+    }
+    scaled_ = wxBitmap();
+    visible_ = wxRect(wxPoint(0, 0), pictureSize_);
+    levels_ = ComputeZoomLevels(pictureSize_, GetImageRect().GetSize());
+    centre_ = wxPoint(pictureSize_.x / 2, pictureSize_.y / 2);
+    level_ = 0;
+    Refresh(false);
+}
+
+wxRect ImagePanel::GetImageRect() const { return ComputeImageRect(GetClientSize(), pictureSize_); }
+
+wxSize ImagePanel::GetLevelSize(unsigned level) const {
+    return level < levels_.size() ? levels_[level] : wxSize(-1, -1);
+}
+
+wxRect ImagePanel::ClampViewRect(const wxPoint& centre, const wxSize& size) const {
+    return orvane::ClampViewRect(centre, size, pictureSize_);
+}
+
+void ImagePanel::OnImageChanged(int code) {
+    switch (code) {
+        case ImageModel::MirrorChanged:
+        case ImageModel::Rotated90:
+        case ImageModel::Flipped:
+        case ImageModel::ParameterChanged:
+            RebuildBitmap();
+            Refresh(false);
+            break;
+        default:
+            break;
+    }
+}
+
+bool ImagePanel::ShowPart(const wxRect& v) {
+    if (pictureSize_.x <= 0 || v.width <= 0 || v.height <= 0 || !wxRect(wxPoint(0, 0), pictureSize_).Contains(v)) {
+        return false;
+    }
+    visible_ = v;
+    centre_ = wxPoint(v.x + v.width / 2, v.y + v.height / 2);
+    Refresh(false);
+    return true;
+}
+
+const wxBitmap& ImagePanel::GetScaledBitmap() {
+    const wxSize target = GetImageRect().GetSize();
+    if (scaled_.IsOk() && scaledSource_ == visible_ && scaledTarget_ == target) return scaled_;
+    scaled_ = wxBitmap();
+    scaledSource_ = visible_;
+    scaledTarget_ = target;
+    if (pictureSize_.x <= 0 || target.x <= 0 || target.y <= 0) return scaled_;
+    if (document_->IsMultiFrame()) {
+        const wxImage part = ScaleImagePart(picture_, visible_, target);
+        if (part.IsOk()) scaled_ = wxBitmap(part);
+    } else if (!document_->RenderBitmapPart(scaled_, picture_, visible_, target)) {
+        scaled_ = wxBitmap();
+    }
+    return scaled_;
+}
+
+void ImagePanel::OnMouseWheel(wxMouseEvent& event) {
+    const wxRect r = GetImageRect();
+    const wxPoint pointer = event.GetPosition();
+    if (!r.Contains(pointer)) return;
+    const wxSize oldSize = GetLevelSize(level_);
+    const int rotation = event.GetWheelRotation();
+    if (rotation > 0 && level_ + 1 < levels_.size()) {
+        ++level_;
+    } else if (rotation < 0 && level_ != 0) {
+        --level_;
+    } else {
+        return;
+    }
+    const wxSize newSize = GetLevelSize(level_);
+    ShowPart(ClampViewRect(ZoomCentre(centre_, oldSize, newSize, r, pointer), newSize));
+}
+
+void ImagePanel::OnLeftDown(wxMouseEvent& event) {
+    dragStart_ = event.GetPosition();
+    if (GetImageRect().Contains(dragStart_)) {
+        dragging_ = true;
+        if (!HasCapture()) CaptureMouse();
+        SetCursor(wxCursor(wxCURSOR_HAND));
+    } else {
+        dragging_ = false;
+    }
+}
+
+void ImagePanel::OnMotion(wxMouseEvent& event) {
+    const wxRect r = GetImageRect();
+    const wxPoint pointer = event.GetPosition();
+    if (!HasCapture() || !event.LeftIsDown() || !r.Contains(pointer)) return;
+    const wxSize size = GetLevelSize(level_);
+    const wxPoint centre = PanCentre(centre_, size, r, pointer - dragStart_);
+    if (ShowPart(ClampViewRect(centre, size))) dragStart_ = pointer;
+}
+
+void ImagePanel::OnLeftUp(wxMouseEvent& event) {
+    if (!dragging_) return;
+    if (HasCapture()) ReleaseMouse();
+    SetCursor(wxNullCursor);
+    dragging_ = false;
+}
+
+void ImagePanel::OnPaint(wxPaintEvent& event) {
+    wxAutoBufferedPaintDC dc(this);
+    const wxBrush background(GetBackgroundColour(), wxBRUSHSTYLE_SOLID);
+    const wxRect r = GetImageRect();
+    const wxBitmap& scaled = pictureSize_.x > 0 ? GetScaledBitmap() : wxNullBitmap;
+    if (!scaled.IsOk()) {
+        dc.SetBackground(background);
+        dc.Clear();
+        return;
+    }
+    // The picture covers its rectangle: only the bands around it are cleared.
+    const wxSize client = GetClientSize();
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(background);
+    dc.DrawRectangle(0, 0, client.x, r.y);
+    dc.DrawRectangle(0, r.GetBottom() + 1, client.x, client.y - r.GetBottom() - 1);
+    dc.DrawRectangle(0, r.y, r.x, r.height);
+    dc.DrawRectangle(r.GetRight() + 1, r.y, client.x - r.GetRight() - 1, r.height);
+
+    wxDCClipper clip(dc, r);
+    dc.DrawBitmap(scaled, r.x, r.y, false);
+    DrawFieldLabel(dc, r);
+    DrawOrientationLabel(dc, r);
+    DrawEquipmentModel(dc, r);
+    DrawInformationLines(dc, r);
+}
+
+}  // namespace orvane

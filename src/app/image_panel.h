@@ -1,0 +1,113 @@
+#pragma once
+// The image view: the document's picture (the rendered image with its
+// annotations, or one frame of a multi-frame image) fitted into the view,
+// with wheel zoom over at most eight levels and panning by dragging, and the
+// information texts drawn over it.
+//
+// Every change of the document goes back to the whole picture. The view asks
+// the document for the visible part of the picture already scaled to the
+// image rectangle (with the annotations drawn at that scale), once per
+// change, zoom step or pan step, and keeps it: painting only copies the kept
+// bitmap, and no step ever scales the whole picture.
+//
+// The view treats its document as not loaded (and shows nothing) until the
+// main panel tells it that the document's load result has arrived.
+
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+#include <wx/bitmap.h>
+#include <wx/image.h>
+#include <wx/panel.h>
+
+#include "image/image_listener.h"
+
+class wxDC;
+
+namespace orvane {
+
+class ImageModel;
+
+class ImagePanel : public wxPanel, public ImageListener {
+public:
+    ImagePanel() = default;
+    ImagePanel(wxWindow* parent, wxWindowID id);
+    ~ImagePanel() override;
+
+    bool Create(wxWindow* parent, wxWindowID id);
+
+    // The document to show; `ready` once its load result has arrived.
+    void SetImageModel(const boost::shared_ptr<ImageModel>& document, bool ready);
+    const boost::shared_ptr<ImageModel>& GetImageModel() const { return document_; }
+    bool IsDocumentReady() const { return document_ && ready_; }
+    void SetFrameIndex(int index) { frameIndex_ = index; }
+    int GetFrameIndex() const { return frameIndex_; }
+
+    // Asks the document for its picture again and goes back to the whole picture.
+    void RebuildBitmap();
+    wxRect GetImageRect() const;
+    // (-1, -1) for a level that does not exist.
+    wxSize GetLevelSize(unsigned level) const;
+    wxRect ClampViewRect(const wxPoint& centre, const wxSize& size) const;
+
+    // Rebuilds on the codes that change the picture.
+    void OnImageChanged(int code) override;
+
+    // ---- information overlays (image_panel_overlays.cpp) --------------------
+    void UpdateInformation();
+    static bool MakeTeethText(int system, int type, const std::vector<std::string>& teeth, const std::string& surface,
+                              wxString& out);
+    wxFont MakeFont(int pointSize, bool bold) const;
+    void DrawFieldLabel(wxDC& dc, const wxRect& r);
+    void DrawOrientationLabel(wxDC& dc, const wxRect& r);
+    void DrawEquipmentModel(wxDC& dc, const wxRect& r);
+    void DrawInformationLines(wxDC& dc, const wxRect& r);
+    std::vector<wxString> informationLines;
+
+    // ---- state, for the main panel and for checks --------------------------
+    // The size of the whole picture; (0, 0) while there is none.
+    const wxSize& GetPictureSize() const { return pictureSize_; }
+    const wxRect& GetVisibleRect() const { return visible_; }
+    unsigned GetLevel() const { return level_; }
+    const std::vector<wxSize>& GetZoomLevels() const { return levels_; }
+    const wxPoint& GetViewCentre() const { return centre_; }
+    // The visible part scaled to the image rectangle, as painting copies it
+    // (made now when it is out of date).
+    const wxBitmap& GetScaledBitmap();
+
+    // Event handlers (public so that tests can hand them events).
+    void OnPaint(wxPaintEvent& event);
+    void OnEraseBackground(wxEraseEvent& event) {}
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
+    void OnMouseCaptureLost(wxMouseCaptureLostEvent& event) {}
+
+private:
+    // Shows the part v of the picture; false (nothing changes) when it is not inside it.
+    bool ShowPart(const wxRect& v);
+
+    boost::shared_ptr<ImageModel> document_;
+    bool ready_ = false;
+    wxSize pictureSize_{0, 0};
+    // The processed image of a single-frame picture, or the shown frame of a
+    // multi-frame one, as the document gave it at the last rebuild.
+    wxImage picture_;
+    wxRect visible_;
+    std::vector<wxSize> levels_;
+    unsigned level_ = 0;
+    wxPoint centre_;
+    wxPoint dragStart_;
+    bool dragging_ = false;
+    int frameIndex_ = 0;
+    // The visible part scaled to the image rectangle, and what it was made of.
+    wxBitmap scaled_;
+    wxRect scaledSource_;
+    wxSize scaledTarget_;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+}  // namespace orvane

@@ -1,0 +1,194 @@
+// The texts the image view writes over the picture: the field label at the
+// top left, the orientation label and the equipment model at the bottom
+// right, and the information lines (teeth, date, exposure, dose, library
+// values) at the top right.
+
+#include <cstdlib>
+
+#include <wx/dc.h>
+
+#include "app/app.h"
+#include "app/image_panel.h"
+#include "app/overlay_texts.h"
+#include "app/tooth_sets.h"
+#include "image/image_model.h"
+#include "utility/datetime.h"
+#include "utility/double_value.h"
+#include "utility/teeth.h"
+
+namespace orvane {
+
+namespace {
+
+// Kinds of teeth texts.
+constexpr int kTeethPlain = 0;
+constexpr int kTeethRadiograph = 1;
+constexpr int kTeethNamed = 2;
+constexpr int kTeethPlainAlso3 = 3;
+constexpr int kTeethPlainAlso4 = 4;
+
+// Library string values listed for some kinds and for all.
+constexpr int kStringValuePanoramicNote = 26;
+constexpr int kStringValueNote = 32;
+const char* const kNotAvailable = "(n/a)";
+
+constexpr int kLabelPointSize = 12;
+constexpr int kLinePointSize = 9;
+constexpr int kMargin = 5;
+
+bool IsIntraoralRadiographKind(const std::string& kind) { return kind == "KESTRUM" || kind == "IO" || kind == "CRIO"; }
+
+void AppendLibraryValue(const ImageModel& document, int id, std::vector<wxString>& lines) {
+    const std::string text = document.GetStringValue(id);
+    if (!text.empty() && text != kNotAvailable) lines.push_back(wxString::FromUTF8(text));
+}
+
+}  // namespace
+
+wxString FormatExposureLine(double kvp, double current, double time) {
+    using utility::DoubleValue;
+    wxString line = DoubleValue(kvp).ToString(2) + "KV" + " ";
+    if (current > 999999.0) {
+        line += DoubleValue(current / 1000000.0).ToString(2) + "A";
+    } else if (current > 999.0) {
+        line += DoubleValue(current / 1000.0).ToString(2) + "mA";
+    } else {
+        line += DoubleValue(current).ToString(2) + wxString::FromUTF8(
+                                                       "\xC2\xB5"
+                                                       "A");
+    }
+    line += " ";
+    // Whole milliseconds, cut toward zero, decide the unit.
+    if (static_cast<long>(time) / 1000 == 0) {
+        line += DoubleValue(time).ToString(2) + "ms";
+    } else {
+        line += DoubleValue(time / 1000.0).ToString(2) + "s";
+    }
+    return line;
+}
+
+wxString FormatDoseLine(double doseAreaProduct) {
+    return utility::DoubleValue(doseAreaProduct * 100.0).ToString(2) + " (mGy.cm2)";
+}
+
+void ImagePanel::UpdateInformation() {
+    informationLines.clear();
+    if (!IsDocumentReady()) return;
+    const ImageModel& document = *document_;
+    const std::string kind = document.GetImageKind();
+    // The classification text is never filled by the viewer; the two tests on
+    // it are kept so that a filled one shows as intended.
+    const std::string classification;
+    const std::vector<std::string> teeth = document.GetTeeth();
+
+    if ((IsIntraoralRadiographKind(kind) || classification == "Intraoral") && !teeth.empty()) {
+        const int system =
+            App::systemLanguage == App::kEnglishUs ? utility::kToothSystemUniversal : utility::kToothSystemFdi;
+        wxString text;
+        if (MakeTeethText(system, kTeethRadiograph, teeth, document.GetToothSurface(), text)) {
+            informationLines.push_back(text);
+        }
+    }
+    if (classification == "Intraoral Color" && !teeth.empty()) {
+        wxString text;
+        if (MakeTeethText(utility::kToothSystemFdi, kTeethPlain, teeth, document.GetToothSurface(), text)) {
+            informationLines.push_back(text);
+        }
+    }
+
+    const wxDateTime acquired = document.GetAcquisitionDateTime();
+    if (acquired.IsValid()) {
+        wxString line = utility::FormatDate(acquired);
+        if (document.IsIntraoral()) line += " " + utility::FormatTime(acquired);
+        informationLines.push_back(line);
+    }
+
+    if (kind == "PANO" || kind == "CEPH") AppendLibraryValue(document, kStringValuePanoramicNote, informationLines);
+
+    const utility::DoubleValue kvp = document.GetKvp();
+    const utility::DoubleValue current = document.GetTubeCurrent();
+    const utility::DoubleValue time = document.GetExposureTime();
+    if (kvp.Value() != 0.0 && current.Value() != 0.0 && time.Value() != 0.0) {
+        informationLines.push_back(FormatExposureLine(kvp.Value(), current.Value(), time.Value()));
+    }
+
+    const double dose = document.GetDoseAreaProduct().Value();
+    if (dose != 0.0) informationLines.push_back(FormatDoseLine(dose));
+
+    AppendLibraryValue(document, kStringValueNote, informationLines);
+}
+
+bool ImagePanel::MakeTeethText(int system, int type, const std::vector<std::string>& teeth, const std::string& surface,
+                               wxString& out) {
+    const std::string label = utility::MakeToothLabel(system, teeth, surface);
+    if (label.empty()) return false;
+    switch (type) {
+        case kTeethPlain:
+        case kTeethPlainAlso3:
+        case kTeethPlainAlso4:
+            out += wxString::FromUTF8(label);
+            return true;
+        case kTeethRadiograph:
+            out += IsBitewingSet(teeth) ? "BW " : "PA ";
+            break;
+        case kTeethNamed:
+            out += _("Teeth ");
+            break;
+        default:
+            break;
+    }
+    const wxString list = wxString::FromUTF8(JoinToothNames(teeth, ",", system));
+    if (list.empty()) return false;
+    out += "# " + list;
+    return true;
+}
+
+wxFont ImagePanel::MakeFont(int pointSize, bool bold) const {
+    wxFont font = GetFont();
+    font.SetPointSize(pointSize);
+    font.SetWeight(bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
+    return font;
+}
+
+void ImagePanel::DrawFieldLabel(wxDC& dc, const wxRect& r) {
+    if (!IsDocumentReady()) return;
+    const wxString s = document_->GetFieldLabel();
+    if (s.empty()) return;
+    dc.SetFont(MakeFont(kLabelPointSize, true));
+    dc.SetTextForeground(*wxWHITE);
+    dc.DrawText(s, r.x + kMargin, r.y + kMargin);
+}
+
+void ImagePanel::DrawOrientationLabel(wxDC& dc, const wxRect& r) {
+    if (!IsDocumentReady() || !document_->HasIntegerValue0()) return;
+    const wxString s = document_->GetOrientationLabel();
+    if (s.empty()) return;
+    dc.SetFont(MakeFont(kLabelPointSize, true));
+    dc.SetTextForeground(*wxWHITE);
+    const wxSize extent = dc.GetTextExtent(s);
+    dc.DrawText(s, r.GetRight() - kMargin - extent.x, r.GetBottom() - 2 * (kMargin + extent.y));
+}
+
+void ImagePanel::DrawEquipmentModel(wxDC& dc, const wxRect& r) {
+    if (!IsDocumentReady()) return;
+    const wxString s = document_->GetEquipmentModel();
+    if (s.empty()) return;
+    dc.SetFont(MakeFont(kLabelPointSize, true));
+    dc.SetTextForeground(*wxWHITE);
+    const wxSize extent = dc.GetTextExtent(s);
+    dc.DrawText(s, r.GetRight() - kMargin - extent.x, r.GetBottom() - kMargin - extent.y);
+}
+
+void ImagePanel::DrawInformationLines(wxDC& dc, const wxRect& r) {
+    if (informationLines.empty()) return;
+    dc.SetTextForeground(*wxRED);
+    dc.SetFont(MakeFont(kLinePointSize, false));
+    int top = r.y + 3;
+    for (const wxString& line : informationLines) {
+        const wxSize extent = dc.GetTextExtent(line);
+        dc.DrawText(line, r.x + r.width - extent.x - 4, top);
+        top += extent.y;
+    }
+}
+
+}  // namespace orvane

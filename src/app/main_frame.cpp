@@ -1,0 +1,52 @@
+#include "app/main_frame.h"
+
+#include <wx/sizer.h>
+
+#include "app/main_panel.h"
+#include "app/main_title_bar.h"
+
+namespace orvane {
+
+const char* const MainFrame::kCaption = "Arvenna Brin Vale ";
+
+wxBEGIN_EVENT_TABLE(MainFrame, wxFrame) EVT_MOVE(MainFrame::OnMove) wxEND_EVENT_TABLE()
+
+    MainFrame::~MainFrame() = default;
+
+bool MainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
+                       const wxSize& size) {
+    if (!wxFrame::Create(parent, id, title, position, size, wxDEFAULT_FRAME_STYLE, "frame")) return false;
+    titleBar_ = new MainTitleBar;
+    titleBar_->Create(this, wxID_ANY);
+    mainPanel_ = new MainPanel;
+    mainPanel_->Create(this, wxID_ANY);
+    SetMinSize(wxSize(kMinWidth, kMinHeight));
+    SetTitle("Arvenna Dade");
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(titleBar_, 0, wxEXPAND, 0);
+    sizer->Add(mainPanel_, 1, wxEXPAND, 0);
+    SetSizer(sizer);
+    return true;
+}
+
+void MainFrame::UpdateCaption() { SetTitle(kCaption); }
+
+void MainFrame::SetTitleText(const std::string& text) {
+    if (titleBar_ != nullptr) titleBar_->SetTitle(wxString::FromUTF8(text));
+}
+
+bool MainFrame::OpenFile(const wxString& path) { return mainPanel_ != nullptr && mainPanel_->OpenFile(path); }
+
+void MainFrame::ShowTitleBar(bool show) {
+    if (titleBar_ == nullptr) return;
+    titleBar_->Show(show);
+    Layout();
+}
+
+void MainFrame::OnMove(wxMoveEvent& event) {
+    event.Skip();
+    if (mainPanel_ != nullptr) mainPanel_->RepositionOperateWindow();
+}
+
+}  // namespace orvane

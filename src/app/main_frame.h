@@ -1,0 +1,44 @@
+#pragma once
+// The program's main window: the title banner over the main panel. It hands
+// paths to open to the main panel and keeps the floating adjustment window
+// in the panel's corner when it moves.
+
+#include <string>
+
+#include <wx/frame.h>
+
+namespace orvane {
+
+class MainPanel;
+class MainTitleBar;
+
+class MainFrame : public wxFrame {
+public:
+    // The caption, ending in one blank.
+    static const char* const kCaption;
+    static constexpr int kMinWidth = 900;
+    static constexpr int kMinHeight = 600;
+
+    MainFrame() = default;
+    ~MainFrame() override;
+
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position, const wxSize& size);
+    void UpdateCaption();
+    // The banner's text; the bytes are UTF-8.
+    void SetTitleText(const std::string& text);
+    bool OpenFile(const wxString& path);
+    void ShowTitleBar(bool show);
+
+    MainPanel* GetMainPanel() const { return mainPanel_; }
+    MainTitleBar* GetTitleBar() const { return titleBar_; }
+
+private:
+    void OnMove(wxMoveEvent& event);
+
+    MainPanel* mainPanel_ = nullptr;
+    MainTitleBar* titleBar_ = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+}  // namespace orvane

@@ -1,0 +1,94 @@
+#pragma once
+// The central panel of the main window: the tool buttons, the image view, the
+// frame slider and the floating adjustment window. It owns the current
+// document and starts every load; the load's result comes back as a queued
+// event that names the load, and a result of any load but the current one is
+// ignored. Until the current load's result has arrived, the view, the buttons
+// and the floating window treat the document as not loaded.
+
+#include <memory>
+
+#include <boost/shared_ptr.hpp>
+#include <wx/panel.h>
+
+#include "image/image_listener.h"
+
+class wxAnimationCtrl;
+class wxDropFilesEvent;
+
+namespace kelto {
+class BitmapButton;
+class BitmapToggleButton;
+}  // namespace kelto
+
+namespace orvane {
+
+class FrameSliderPanel;
+class ImageModel;
+class ImagePanel;
+class LoadTarget;
+class OperateWindow;
+
+class MainPanel : public wxPanel, public ImageListener {
+public:
+    MainPanel();
+    ~MainPanel() override;
+
+    bool Create(wxWindow* parent, wxWindowID id);
+    bool LoadImage(const wxString& path);
+    bool OpenFile(const wxString& path) { return LoadImage(path); }
+    wxPoint GetOperateWindowPosition() const;
+    void RepositionOperateWindow();
+    void OnImageChanged(int) override {}
+
+    const boost::shared_ptr<ImageModel>& GetImageModel() const { return document_; }
+    // The current document's load result has arrived and it loaded.
+    bool IsDocumentReady() const { return document_ && ready_; }
+    ImagePanel* GetImagePanel() const { return imagePanel_; }
+    OperateWindow* GetOperateWindow() const { return operateWindow_; }
+    FrameSliderPanel* GetFrameSlider() const { return frameSlider_; }
+    wxAnimationCtrl* GetBusyAnimation() const { return busyAnimation_; }
+    kelto::BitmapButton* GetImportButton() const { return importButton_; }
+    kelto::BitmapButton* GetRotateButton() const { return rotateButton_; }
+    kelto::BitmapButton* GetFlipButton() const { return flipButton_; }
+    kelto::BitmapToggleButton* GetMirrorButton() const { return mirrorButton_; }
+    kelto::BitmapButton* GetOperateButton() const { return operateButton_; }
+
+    // Handlers (public so that tests can hand them events).
+    void OnDropFiles(wxDropFilesEvent& event);
+    void OnOpen(wxCommandEvent& event);
+    void OnLoadImageDone(wxCommandEvent& event);
+    void OnLoadImageFailed(wxCommandEvent& event);
+    void OnFrameChanged(wxCommandEvent& event);
+    void OnMirror(wxCommandEvent& event);
+    void OnFlip(wxCommandEvent& event);
+    void OnRotate90(wxCommandEvent& event);
+    void OnOperate(wxCommandEvent& event);
+    void OnUpdateUI(wxUpdateUIEvent& event);
+    void OnSize(wxSizeEvent& event);
+
+private:
+    bool IsCurrentLoad(const wxCommandEvent& event) const;
+    void ShowBusy(bool show);
+
+    boost::shared_ptr<ImageModel> document_;
+    bool ready_ = false;
+    kelto::BitmapButton* importButton_ = nullptr;
+    kelto::BitmapButton* rotateButton_ = nullptr;
+    kelto::BitmapButton* flipButton_ = nullptr;
+    kelto::BitmapToggleButton* mirrorButton_ = nullptr;
+    kelto::BitmapButton* operateButton_ = nullptr;
+    ImagePanel* imagePanel_ = nullptr;
+    OperateWindow* operateWindow_ = nullptr;
+    FrameSliderPanel* frameSlider_ = nullptr;
+    wxAnimationCtrl* busyAnimation_ = nullptr;
+    std::unique_ptr<LoadTarget> loadTarget_;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// The banner text of a patient: family name, one blank, given name, each with
+// its first letter upper-cased when that is an ASCII letter (UTF-8 texts).
+std::string MakePatientTitle(const std::string& familyName, const std::string& givenName);
+
+}  // namespace orvane

@@ -1,0 +1,90 @@
+#include "app/xray_control_panel.h"
+
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "image/image_model.h"
+#include "theme/image_ids.h"
+#include "widgets/bitmap_button.h"
+#include "widgets/bitmap_slider.h"
+
+namespace orvane {
+
+namespace {
+
+const AdjustmentSetting kXrayRows[] = {
+    {ImageModel::kBrightness, -128, 127, theme::ids::kControlPanelBrightness, wxTRANSLATE("Brightness")},
+    {ImageModel::kContrast, -128, 127, theme::ids::kControlPanelContrast, wxTRANSLATE("Contrast")},
+    {ImageModel::kGamma, -128, 127, theme::ids::kControlPanelGamma, wxTRANSLATE("Gamma")},
+};
+constexpr int kValuePixelHeight = 12;
+constexpr int kRowGap = 5;
+
+}  // namespace
+
+XrayControlPanel::XrayControlPanel(wxWindow* parent, wxWindowID id) { Create(parent, id); }
+
+XrayControlPanel::~XrayControlPanel() {
+    if (timer_.IsRunning()) timer_.Stop();
+}
+
+bool XrayControlPanel::Create(wxWindow* parent, wxWindowID id) {
+    if (!wxPanel::Create(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE, "panel")) {
+        return false;
+    }
+    CreateControls();
+    // Nothing starts the timer; a started one would read the values again.
+    timer_.SetOwner(this, wxID_ANY);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { RefreshFromModel(); }, timer_.GetId());
+    return true;
+}
+
+void XrayControlPanel::CreateControls() {
+    rows_ = MakeAdjustmentRows(this, kXrayRows, static_cast<int>(std::size(kXrayRows)));
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    font.SetPixelSize(wxSize(0, kValuePixelHeight));
+    for (AdjustmentRow& row : rows_) {
+        Bind(wxEVT_SCROLL_CHANGED, &XrayControlPanel::OnSlider, this, row.slider->GetId());
+        row.value = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, "staticText");
+        row.value->SetFont(font);
+        row.value->SetForegroundColour(*wxWHITE);
+    }
+    reset_ = MakeResetButton(this);
+    Bind(wxEVT_BUTTON, &XrayControlPanel::OnReset, this, reset_->GetId());
+
+    rowsSizer_ = new wxBoxSizer(wxVERTICAL);
+    for (const AdjustmentRow& row : rows_) {
+        rowsSizer_->AddSpacer(kRowGap);
+        AddAdjustmentRow(rowsSizer_, row, wxALIGN_CENTER_VERTICAL | wxALIGN_CENTER_HORIZONTAL);
+    }
+    rowsSizer_->AddStretchSpacer(1);
+    rowsSizer_->Add(reset_, 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM, 5);
+    outer_ = new wxBoxSizer(wxVERTICAL);
+    outer_->Add(rowsSizer_, 1, wxEXPAND);
+    SetSizer(outer_);
+}
+
+void XrayControlPanel::RefreshFromModel() {
+    if (document_) ReadAdjustments(*document_, rows_);
+}
+
+bool XrayControlPanel::Show(bool show) {
+    if (show) {
+        RefreshFromModel();
+        Layout();
+    }
+    return wxPanel::Show(show);
+}
+
+void XrayControlPanel::OnSlider(wxScrollEvent& event) {
+    ApplyAdjustment(document_, rows_, event.GetId(), event.GetPosition());
+}
+
+void XrayControlPanel::OnReset(wxCommandEvent&) {
+    if (document_) document_->ResetXray(true);
+    RefreshFromModel();
+}
+
+}  // namespace orvane

@@ -1,0 +1,38 @@
+# The viewer's windows under a real display with the real processing library
+# and the built theme archive.
+if(TARGET wessomar)
+  find_package(DCMTK REQUIRED CONFIG)
+  brinvale_test(app_tests GUI
+    SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/app_fixture.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/geometry_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/overlay_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/main_panel_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/image_view_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/operate_window_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/render_part_test.cpp
+      ${CMAKE_SOURCE_DIR}/tests/image/package_fixtures.cpp
+      ${CMAKE_SOURCE_DIR}/tests/image/image_fixtures.cpp
+    LIBS app DCMTK::dcmdata)
+  target_compile_definitions(app_tests PRIVATE BRINVALE_PROCESSING_DIR="${BRINVALE_PROCESSING_DIR}"
+                                               BRINVALE_THEME_DIR="${BRINVALE_THEME_DIR}")
+  add_dependencies(app_tests wessomar brinvale_theme_archive)
+  # Windows of their own on the shared display, and the real pointer in the wheel test.
+  set_tests_properties(app_tests PROPERTIES RUN_SERIAL TRUE)
+endif()
+
+# The executable itself on the display: started with a file, looked at through
+# screen grabs, clicked. Alone on the display, as it takes the whole screen and
+# the pointer.
+if(TARGET wessomar AND TARGET brinvale)
+  brinvale_test(app_end_to_end_tests GUI
+    SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/app_fixture.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/viewer_end_to_end_test.cpp
+    LIBS app DCMTK::dcmdata)
+  target_compile_definitions(app_end_to_end_tests PRIVATE
+    BRINVALE_PROCESSING_DIR="${BRINVALE_PROCESSING_DIR}" BRINVALE_THEME_DIR="${BRINVALE_THEME_DIR}"
+    BRINVALE_VIEWER="$<TARGET_FILE:brinvale>" BRINVALE_SHOT_DIR="${CMAKE_BINARY_DIR}")
+  add_dependencies(app_end_to_end_tests brinvale wessomar brinvale_theme_archive)
+  set_tests_properties(app_end_to_end_tests PROPERTIES RUN_SERIAL TRUE)
+endif()

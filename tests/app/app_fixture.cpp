@@ -1,0 +1,115 @@
+#include "app/app_fixture.h"
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include <dcmtk/dcmdata/dctk.h>
+#include <wx/app.h>
+#include <wx/filesys.h>
+#include <wx/fs_arc.h>
+#include <wx/utils.h>
+
+#include "annotation/drawing_context.h"
+#include "app/main_frame.h"
+#include "app/main_panel.h"
+#include "image/load_thread.h"
+#include "proc2d/processing_dll.h"
+#include "theme/theme.h"
+
+namespace apptest {
+
+void SetUpViewerEnvironment() {
+    static const bool done = [] {
+        proc2d::ProcessingFolder = wxString::FromUTF8(BRINVALE_PROCESSING_DIR "/");
+        wxInitAllImageHandlers();
+        wxFileSystem::AddHandler(new wxArchiveFSHandler);
+        theme::Theme::Instance()->Load(wxString::FromUTF8(BRINVALE_THEME_DIR "/medium.tar"));
+        annotation::DrawingContext::CreateMeasuringContext();
+        return true;
+    }();
+    (void)done;
+}
+
+void Pump(int milliseconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    do {
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    } while (std::chrono::steady_clock::now() < end);
+}
+
+std::string WriteHalvesDicom(const std::string& path, int width, int height, int brightColumns, int frames,
+                             int darkValue) {
+    DcmFileFormat file;
+    DcmDataset* data = file.getDataset();
+    data->putAndInsertString(DCM_SOPClassUID, UID_DigitalIntraOralXRayImageStorageForPresentation);
+    data->putAndInsertString(DCM_SOPInstanceUID, "1.2.826.0.1.3680043.2.1143.55.1");
+    data->putAndInsertString(DCM_Modality, "IO");
+    data->putAndInsertString(DCM_PatientName, "doe^jane");
+    data->putAndInsertString(DCM_ManufacturerModelName, "Test Sensor");
+    data->putAndInsertString(DCM_AcquisitionDateTime, "20210304050607");
+    data->putAndInsertString(DCM_KVP, "70");
+    data->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(height));
+    data->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(width));
+    data->putAndInsertUint16(DCM_SamplesPerPixel, 1);
+    data->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
+    data->putAndInsertUint16(DCM_BitsAllocated, 16);
+    data->putAndInsertUint16(DCM_BitsStored, 12);
+    data->putAndInsertUint16(DCM_HighBit, 11);
+    data->putAndInsertUint16(DCM_PixelRepresentation, 0);
+    data->putAndInsertString(DCM_WindowCenter, "2048");
+    data->putAndInsertString(DCM_WindowWidth, "4096");
+    if (frames > 1) data->putAndInsertString(DCM_NumberOfFrames, std::to_string(frames).c_str());
+    std::vector<Uint16> pixels;
+    for (int frame = 0; frame < frames; ++frame) {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) pixels.push_back(static_cast<Uint16>(x < brightColumns ? 4000 : darkValue));
+        }
+    }
+    data->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size()));
+    EXPECT_TRUE(file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good());
+    return path;
+}
+
+double MeanGrey(const wxImage& image, const wxRect& rect) {
+    double sum = 0;
+    long n = 0;
+    for (int y = rect.y; y < rect.y + rect.height; ++y) {
+        for (int x = rect.x; x < rect.x + rect.width; ++x) {
+            sum += (image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y)) / 3.0;
+            ++n;
+        }
+    }
+    return n ? sum / n : -1.0;
+}
+
+void ViewerTest::SetUp() {
+    SetUpViewerEnvironment();
+    frame_ = new orvane::MainFrame;
+    ASSERT_TRUE(frame_->Create(nullptr, wxID_ANY, wxString(), wxPoint(0, 0), wxSize(1000, 700)));
+    frame_->Show();
+    Pump(50);
+}
+
+void ViewerTest::TearDown() {
+    Settle();
+    frame_->Destroy();
+    Pump(20);
+}
+
+orvane::MainPanel* ViewerTest::Panel() const { return frame_->GetMainPanel(); }
+
+bool ViewerTest::Settle() {
+    const bool ended = orvane::WaitForLoads(std::chrono::seconds(60));
+    Pump(30);
+    return ended;
+}
+
+bool ViewerTest::Open(const std::string& path) {
+    frame_->OpenFile(wxString::FromUTF8(path));
+    return Settle();
+}
+
+}  // namespace apptest

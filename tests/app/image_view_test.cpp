@@ -1,0 +1,132 @@
+// Zoom and pan of the image view on a picture larger than the view: levels,
+// the point kept under the pointer, the clamping at the picture's edges, and
+// which changes of the document send the view back to the whole picture.
+
+#include <gtest/gtest.h>
+
+#include "app/app_fixture.h"
+#include "app/image_panel.h"
+#include "app/main_panel.h"
+#include "app/view_geometry.h"
+#include "image/image_model.h"
+
+namespace {
+
+class ImageView : public apptest::ViewerTest {
+protected:
+    void SetUp() override {
+        apptest::ViewerTest::SetUp();
+        ASSERT_TRUE(Open(apptest::WriteHalvesDicom(Path("large.dcm"), 2400, 1600, 1200)));
+        view_ = Panel()->GetImagePanel();
+        ASSERT_EQ(view_->GetPictureSize(), wxSize(2400, 1600));
+    }
+    void Wheel(const wxPoint& at, int rotation) {
+        wxMouseEvent event(wxEVT_MOUSEWHEEL);
+        event.SetPosition(at);
+        event.m_wheelRotation = rotation;
+        event.m_wheelDelta = 120;
+        view_->OnMouseWheel(event);
+    }
+    void Mouse(wxEventType type, const wxPoint& at) {
+        wxMouseEvent event(type);
+        event.SetPosition(at);
+        event.SetLeftDown(type != wxEVT_LEFT_UP);
+        if (type == wxEVT_LEFT_DOWN) view_->OnLeftDown(event);
+        if (type == wxEVT_MOTION) view_->OnMotion(event);
+        if (type == wxEVT_LEFT_UP) view_->OnLeftUp(event);
+    }
+    // The picture point shown at the client point.
+    wxPoint PictureAt(const wxPoint& at) const {
+        const wxRect r = view_->GetImageRect();
+        const wxRect& v = view_->GetVisibleRect();
+        const double scale = static_cast<double>(v.width) / r.width;
+        return wxPoint(v.x + static_cast<int>((at.x - r.x) * scale), v.y + static_cast<int>((at.y - r.y) * scale));
+    }
+
+    orvane::ImagePanel* view_ = nullptr;
+};
+
+TEST_F(ImageView, WheelZoomsAboutThePointerWithinTheLevels) {
+    const wxRect r = view_->GetImageRect();
+    const auto levels = view_->GetZoomLevels();
+    EXPECT_EQ(levels, orvane::ComputeZoomLevels(wxSize(2400, 1600), r.GetSize()));
+    ASSERT_EQ(levels.size(), 8u);
+
+    const wxPoint at(r.x + r.width / 4, r.y + r.height / 3);
+    const wxPoint before = PictureAt(at);
+    Wheel(at, 120);
+    EXPECT_EQ(view_->GetLevel(), 1u);
+    EXPECT_EQ(view_->GetVisibleRect().GetSize(), levels[1]);
+    const wxPoint after = PictureAt(at);
+    EXPECT_NEAR(after.x, before.x, 4);
+    EXPECT_NEAR(after.y, before.y, 4);
+    // The kept picture is the visible part at the image rectangle's size.
+    EXPECT_EQ(view_->GetScaledBitmap().GetSize(), r.GetSize());
+
+    for (int i = 0; i < 10; ++i) Wheel(at, 120);
+    EXPECT_EQ(view_->GetLevel(), 7u);  // no level past the last
+    for (int i = 0; i < 10; ++i) Wheel(at, -120);
+    EXPECT_EQ(view_->GetLevel(), 0u);
+    EXPECT_EQ(view_->GetVisibleRect(), wxRect(0, 0, 2400, 1600));
+    Wheel(at, 0);
+    EXPECT_EQ(view_->GetLevel(), 0u);
+}
+
+TEST_F(ImageView, WheelOverTheBorderDoesNothing) {
+    const wxRect r = view_->GetImageRect();
+    ASSERT_GT(r.x, 0) << "the picture leaves a border beside it";
+    Wheel(wxPoint(r.x - 1, r.y + 10), 120);
+    EXPECT_EQ(view_->GetLevel(), 0u);
+}
+
+TEST_F(ImageView, DraggingPansAndStopsAtThePicturesEdges) {
+    const wxRect r = view_->GetImageRect();
+    const wxPoint middle(r.x + r.width / 2, r.y + r.height / 2);
+    for (int i = 0; i < 4; ++i) Wheel(middle, 120);
+    const wxRect zoomed = view_->GetVisibleRect();
+
+    // A press outside the picture starts no drag.
+    Mouse(wxEVT_LEFT_DOWN, wxPoint(r.x - 2, middle.y));
+    EXPECT_FALSE(view_->HasCapture());
+
+    Mouse(wxEVT_LEFT_DOWN, middle);
+    ASSERT_TRUE(view_->HasCapture());
+    Mouse(wxEVT_MOTION, middle + wxPoint(20, 10));
+    const wxRect moved = view_->GetVisibleRect();
+    EXPECT_LT(moved.x, zoomed.x);  // dragging right shows more of the left
+    EXPECT_LT(moved.y, zoomed.y);
+    EXPECT_EQ(moved.GetSize(), zoomed.GetSize());
+
+    Mouse(wxEVT_LEFT_UP, middle);
+    EXPECT_FALSE(view_->HasCapture());
+
+    // Drags far beyond the top-left corner: the visible part stops at the picture's corner.
+    for (int i = 0; i < 20; ++i) {
+        Mouse(wxEVT_LEFT_DOWN, middle);
+        Mouse(wxEVT_MOTION, middle + wxPoint(60, 60));
+        Mouse(wxEVT_LEFT_UP, middle + wxPoint(60, 60));
+    }
+    EXPECT_EQ(view_->GetVisibleRect().GetTopLeft(), wxPoint(0, 0));
+    EXPECT_EQ(view_->GetVisibleRect().GetSize(), zoomed.GetSize());
+    // And the other way, to the bottom-right corner.
+    for (int i = 0; i < 20; ++i) {
+        Mouse(wxEVT_LEFT_DOWN, middle);
+        Mouse(wxEVT_MOTION, middle - wxPoint(60, 60));
+        Mouse(wxEVT_LEFT_UP, middle - wxPoint(60, 60));
+    }
+    EXPECT_EQ(view_->GetVisibleRect().GetBottomRight(), wxPoint(2399, 1599));
+}
+
+TEST_F(ImageView, PictureChangesGoBackToTheWholePictureButTheDisplayModeDoesNot) {
+    const wxRect r = view_->GetImageRect();
+    const wxPoint middle(r.x + r.width / 2, r.y + r.height / 2);
+    Wheel(middle, 120);
+    Wheel(middle, 120);
+    view_->OnImageChanged(orvane::ImageModel::DisplayModeChanged);
+    EXPECT_EQ(view_->GetLevel(), 2u);
+    ASSERT_TRUE(Panel()->GetImageModel()->SetMirror(true, true));  // the view listens
+    EXPECT_EQ(view_->GetLevel(), 0u);
+    EXPECT_EQ(view_->GetVisibleRect(), wxRect(0, 0, 2400, 1600));
+}
+
+}  // namespace

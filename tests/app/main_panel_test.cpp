@@ -1,0 +1,287 @@
+// The main window with the real processing library: opening files, the
+// patient in the banner, the picture in the view, the tool buttons, failed,
+// overlapping and not yet delivered loads, multi-frame images and the busy
+// animation.
+
+#include <gtest/gtest.h>
+#include <wx/animate.h>
+#include <wx/stattext.h>
+
+#include "app/app.h"
+#include "app/app_fixture.h"
+#include "app/frame_slider_panel.h"
+#include "app/image_panel.h"
+#include "app/main_frame.h"
+#include "app/main_panel.h"
+#include "app/main_title_bar.h"
+#include "app/operate_window.h"
+#include "image/image_model.h"
+#include "image/load_thread.h"
+#include "image/package_fixtures.h"
+#include "widgets/bitmap_button.h"
+#include "widgets/bitmap_slider.h"
+#include "widgets/bitmap_toggle_button.h"
+
+namespace {
+
+using apptest::MeanGrey;
+using apptest::Pump;
+using apptest::WriteHalvesDicom;
+
+class MainWindow : public apptest::ViewerTest {
+protected:
+    // The view's picture as painting copies it.
+    wxImage Shown() { return Panel()->GetImagePanel()->GetScaledBitmap().ConvertToImage(); }
+    // Mean grey of the left and the right quarter of the shown picture.
+    std::pair<double, double> Sides() {
+        const wxImage image = Shown();
+        const int w = image.GetWidth();
+        const int h = image.GetHeight();
+        return {MeanGrey(image, wxRect(0, 0, w / 4, h)), MeanGrey(image, wxRect(w - w / 4, 0, w / 4, h))};
+    }
+    void UpdateUi() {
+        wxUpdateUIEvent event;
+        Panel()->OnUpdateUI(event);
+    }
+    static wxCommandEvent Result(wxEventType type, long loadId) {
+        wxCommandEvent event(type);
+        event.SetExtraLong(loadId);
+        return event;
+    }
+};
+
+TEST_F(MainWindow, ADicomShowsItsPictureAndPatientAndEnablesTheTools) {
+    // Before any load: only the logo, no picture, geometry disabled.
+    EXPECT_TRUE(frame_->GetTitleBar()->GetTitleLabel()->GetLabel().empty());
+    UpdateUi();
+    EXPECT_FALSE(Panel()->GetMirrorButton()->IsEnabled());
+    EXPECT_TRUE(Panel()->GetImportButton()->IsEnabled());
+    EXPECT_TRUE(Panel()->GetOperateButton()->IsEnabled());
+
+    ASSERT_TRUE(Open(WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200)));
+    ASSERT_TRUE(Panel()->IsDocumentReady());
+    EXPECT_EQ(frame_->GetTitleBar()->GetTitle(), "Doe Jane");
+    EXPECT_EQ(frame_->GetTitleBar()->GetTitleLabel()->GetLabel(), "Doe Jane");
+    EXPECT_EQ(Panel()->GetImagePanel()->GetPictureSize(), wxSize(400, 300));
+    EXPECT_FALSE(Panel()->GetFrameSlider()->IsShown());
+    EXPECT_FALSE(Panel()->GetBusyAnimation() != nullptr && Panel()->GetBusyAnimation()->IsShown());
+    EXPECT_FALSE(Panel()->GetImagePanel()->informationLines.empty());
+
+    // The picture is at its own size (it fits) and bright on the left.
+    const wxImage shown = Shown();
+    EXPECT_EQ(shown.GetSize(), wxSize(400, 300));
+    const auto sides = Sides();
+    EXPECT_GT(sides.first, 200.0);
+    EXPECT_LT(sides.second, 60.0);
+
+    UpdateUi();
+    const auto& document = *Panel()->GetImageModel();
+    EXPECT_EQ(Panel()->GetMirrorButton()->IsEnabled(), document.CanMirror());
+    EXPECT_EQ(Panel()->GetFlipButton()->IsEnabled(), document.CanFlip());
+    EXPECT_EQ(Panel()->GetRotateButton()->IsEnabled(), document.CanRotate90());
+    EXPECT_TRUE(document.CanMirror());
+    EXPECT_FALSE(Panel()->GetMirrorButton()->GetValue());
+}
+
+TEST_F(MainWindow, MirrorTogglesTheShownPictureAndFlipHappensOnce) {
+    ASSERT_TRUE(Open(WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200)));
+    ASSERT_TRUE(Panel()->IsDocumentReady());
+    wxCommandEvent press;
+    Panel()->OnMirror(press);
+    auto sides = Sides();
+    EXPECT_LT(sides.first, 60.0);
+    EXPECT_GT(sides.second, 200.0);
+    UpdateUi();
+    EXPECT_TRUE(Panel()->GetMirrorButton()->GetValue());
+
+    Panel()->OnMirror(press);
+    sides = Sides();
+    EXPECT_GT(sides.first, 200.0);
+    UpdateUi();
+    EXPECT_FALSE(Panel()->GetMirrorButton()->GetValue());
+
+    // Flip turns the picture upside down, so left and right change too; a
+    // second press changes nothing.
+    Panel()->OnFlip(press);
+    sides = Sides();
+    EXPECT_LT(sides.first, 60.0);
+    Panel()->OnFlip(press);
+    EXPECT_TRUE(Panel()->GetImageModel()->IsFlipped());
+    EXPECT_LT(Sides().first, 60.0);
+}
+
+TEST_F(MainWindow, ALoadIsNotLoadedForTheWindowsUntilItsResultArrives) {
+    frame_->OpenFile(wxString::FromUTF8(WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200)));
+    // The worker has finished, its result is still queued.
+    ASSERT_TRUE(orvane::WaitForLoads(std::chrono::seconds(60)));
+    ASSERT_TRUE(Panel()->GetImageModel()->IsLoaded());
+    EXPECT_FALSE(Panel()->IsDocumentReady());
+    Panel()->GetImagePanel()->RebuildBitmap();  // as a resize does
+    EXPECT_EQ(Panel()->GetImagePanel()->GetPictureSize(), wxSize(0, 0));
+    UpdateUi();
+    EXPECT_FALSE(Panel()->GetMirrorButton()->IsEnabled());
+    wxCommandEvent press;
+    Panel()->OnOperate(press);
+    EXPECT_EQ(Panel()->GetOperateWindow()->GetMode(), orvane::OperateWindow::kNoImage);
+    Panel()->OnMirror(press);
+    EXPECT_FALSE(Panel()->GetImageModel()->IsMirrored());
+
+    Pump(30);  // the result arrives
+    EXPECT_TRUE(Panel()->IsDocumentReady());
+    EXPECT_EQ(Panel()->GetImagePanel()->GetPictureSize(), wxSize(400, 300));
+    EXPECT_EQ(Panel()->GetOperateWindow()->GetMode(), orvane::OperateWindow::kXray);
+    Panel()->GetOperateWindow()->Hide();
+}
+
+TEST_F(MainWindow, ResultsOfReplacedLoadsAreIgnored) {
+    testsupport::DialogRecorder dialogs;
+    const std::string broken = dir_.Write("broken.dcm", "not an image at all");
+    const std::string good = WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200);
+
+    // A failed load replaced by a good one: no failure is reported.
+    frame_->OpenFile(wxString::FromUTF8(broken));
+    const long brokenId = Panel()->GetImageModel()->GetLoadId();
+    frame_->OpenFile(wxString::FromUTF8(good));
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(dialogs.Shown().empty());
+    EXPECT_TRUE(Panel()->IsDocumentReady());
+
+    // A good load replaced by one that has not ended: its "done" must not
+    // make the new document count as loaded.
+    const long goodId = Panel()->GetImageModel()->GetLoadId();
+    Panel()->LoadImage(wxString::FromUTF8(good));
+    EXPECT_FALSE(Panel()->IsDocumentReady());
+    wxCommandEvent staleDone = Result(orvane::EVT_LOAD_IMAGE_DONE, goodId);
+    Panel()->OnLoadImageDone(staleDone);
+    EXPECT_FALSE(Panel()->IsDocumentReady());
+    EXPECT_EQ(Panel()->GetImagePanel()->GetPictureSize(), wxSize(0, 0));
+    wxCommandEvent staleFailure = Result(orvane::EVT_LOAD_IMAGE_FAILED, brokenId);
+    Panel()->OnLoadImageFailed(staleFailure);
+    EXPECT_TRUE(dialogs.Shown().empty());
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(Panel()->IsDocumentReady());
+}
+
+TEST_F(MainWindow, AFailedLoadSaysSoAndShowsNothing) {
+    ASSERT_TRUE(Open(WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200)));
+    testsupport::DialogRecorder dialogs;
+    ASSERT_TRUE(Open(dir_.Write("broken.dcm", "not an image at all")));
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].message, "Failed to load image.");
+    EXPECT_EQ(dialogs.Shown()[0].title, "Brinvale");
+    EXPECT_FALSE(Panel()->IsDocumentReady());
+    EXPECT_EQ(Panel()->GetImagePanel()->GetPictureSize(), wxSize(0, 0));
+    EXPECT_EQ(Panel()->GetOperateWindow()->GetMode(), orvane::OperateWindow::kNoImage);
+    EXPECT_EQ(frame_->GetTitleBar()->GetTitle(), "Doe Jane");  // kept from the last good load
+    EXPECT_FALSE(Panel()->GetBusyAnimation() != nullptr && Panel()->GetBusyAnimation()->IsShown());
+}
+
+TEST_F(MainWindow, APackagesTeethAreListedInTheSystemLanguagesNumbering) {
+    std::string image;
+    {
+        const std::string dicom = WriteHalvesDicom(Path("source.dcm"), 400, 300, 200);
+        FILE* file = std::fopen(dicom.c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        char buffer[65536];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) image.append(buffer, n);
+        std::fclose(file);
+    }
+    const std::string general =
+        "<?xml version=\"1.0\"?><root><presentation_state>"
+        "<parameter key=\"tooth_numbers\" value=\"19, 18\"/>"
+        "<parameter key=\"acquisition_date_time\" value=\"2019-08-07T06:05:04+02:00\"/>"
+        "</presentation_state></root>";
+    const std::string package = Path("study.sendra");
+    imagetest::WriteZip(package, {{"general.xml", general}, {"thumbnail.png", "a thumbnail"}, {"image.dcm", image}});
+
+    struct Case {
+        int language;
+        const char* teeth;
+    };
+    const Case cases[] = {{wxLANGUAGE_ENGLISH_US, "PA # 19,18"}, {wxLANGUAGE_GERMAN, "PA # 36,37"}};
+    const int saved = orvane::App::systemLanguage;
+    for (const Case& c : cases) {
+        orvane::App::systemLanguage = c.language;
+        ASSERT_TRUE(Open(package));
+        ASSERT_TRUE(Panel()->IsDocumentReady());
+        const auto& lines = Panel()->GetImagePanel()->informationLines;
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], c.teeth);
+    }
+    orvane::App::systemLanguage = saved;
+}
+
+TEST_F(MainWindow, MultiFrameImagesGetTheFrameSlider) {
+    ASSERT_TRUE(Open(WriteHalvesDicom(Path("frames.dcm"), 300, 200, 100, 3)));
+    ASSERT_TRUE(Panel()->IsDocumentReady());
+    orvane::FrameSliderPanel* slider = Panel()->GetFrameSlider();
+    EXPECT_TRUE(slider->IsShown());
+    EXPECT_EQ(slider->GetMinimumLabel()->GetLabel(), "1");
+    EXPECT_EQ(slider->GetMaximumLabel()->GetLabel(), "3");
+    EXPECT_EQ(slider->GetCurrentLabel()->GetLabel(), "1");
+    EXPECT_EQ(slider->GetSlider()->GetValue(), 1);
+    EXPECT_EQ(Panel()->GetImagePanel()->GetFrameIndex(), 0);
+    EXPECT_EQ(Panel()->GetImagePanel()->GetPictureSize(), wxSize(300, 200));
+
+    // A drag of the slider to 3 reaches the view as frame index 2.
+    wxScrollEvent drag(wxEVT_SCROLL_CHANGED, slider->GetSlider()->GetId(), 3);
+    slider->GetEventHandler()->ProcessEvent(drag);
+    EXPECT_EQ(slider->GetCurrentLabel()->GetLabel(), "3");
+    Pump(20);
+    EXPECT_EQ(Panel()->GetImagePanel()->GetFrameIndex(), 2);
+    EXPECT_TRUE(Shown().IsOk());
+
+    // A single-frame image afterwards hides the slider.
+    ASSERT_TRUE(Open(WriteHalvesDicom(Path("single.dcm"), 300, 200, 100)));
+    EXPECT_FALSE(Panel()->GetFrameSlider()->IsShown());
+}
+
+TEST_F(MainWindow, BusyAnimationPlaysCentredInTheViewWhileLoading) {
+    const std::string path = WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200);
+    Panel()->LoadImage(wxString::FromUTF8(path));
+    wxAnimationCtrl* animation = Panel()->GetBusyAnimation();
+    ASSERT_NE(animation, nullptr) << "the built theme holds the animation";
+    EXPECT_TRUE(animation->IsShown());
+    frame_->SetSize(wxSize(1100, 760));
+    wxSizeEvent size(frame_->GetMainPanel()->GetSize());
+    Panel()->OnSize(size);
+    const wxSize view = Panel()->GetImagePanel()->GetClientSize();
+    const wxSize a = animation->GetSize();
+    EXPECT_EQ(animation->GetPosition(), wxPoint((view.x - a.x) / 2, (view.y - a.y) / 2));
+    ASSERT_TRUE(Settle());
+    EXPECT_FALSE(animation->IsShown());
+}
+
+TEST_F(MainWindow, DroppedFilesOpenTheFirst) {
+    const std::string first = WriteHalvesDicom(Path("first.dcm"), 400, 300, 200);
+    const std::string second = WriteHalvesDicom(Path("second.dcm"), 200, 100, 50);
+    // The event owns its list of files.
+    auto* files = new wxString[3]{wxString::FromUTF8(first), wxString::FromUTF8(second), wxString::FromUTF8(second)};
+    wxDropFilesEvent drop(wxEVT_DROP_FILES, 3, files);
+    Panel()->OnDropFiles(drop);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Panel()->GetImageModel()->GetPath(), wxString::FromUTF8(first));
+    EXPECT_EQ(Panel()->GetImagePanel()->GetPictureSize(), wxSize(400, 300));
+    wxDropFilesEvent none(wxEVT_DROP_FILES, 0, nullptr);
+    Panel()->OnDropFiles(none);
+    EXPECT_EQ(Panel()->GetImageModel()->GetPath(), wxString::FromUTF8(first));
+}
+
+TEST(MainWindowEnd, ClosingDuringALoadLeavesNoLoadRunningAtExit) {
+    apptest::SetUpViewerEnvironment();
+    testsupport::TempDir dir;
+    auto* frame = new orvane::MainFrame;
+    ASSERT_TRUE(frame->Create(nullptr, wxID_ANY, wxString(), wxPoint(0, 0), wxSize(1000, 700)));
+    frame->Show();
+    for (int i = 0; i < 3; ++i) {
+        frame->OpenFile(wxString::FromUTF8(WriteHalvesDicom((dir.Path() / "big.dcm").string(), 3000, 2000, 1000)));
+    }
+    frame->Destroy();
+    Pump(10);  // the windows go while the workers load
+    EXPECT_TRUE(orvane::App::WaitForLoadsAtExit());
+    EXPECT_EQ(orvane::GetRunningLoadCount(), 0);
+    Pump(20);  // nothing reaches the destroyed panel
+}
+
+}  // namespace

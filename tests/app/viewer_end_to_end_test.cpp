@@ -1,0 +1,192 @@
+// The viewer as a user starts it: the real executable on the shared display,
+// looked at through screen grabs (ImageMagick's import) and driven by a real
+// click; the window list comes from xwininfo. The main window
+// fills the work area (there is no window manager on the test display), so
+// the banner and the tool buttons are at known places.
+
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <wx/uiaction.h>
+
+#include "app/app_fixture.h"
+#include "app/main_title_bar.h"
+#include "theme/image_ids.h"
+#include "theme/theme.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The whole display as the X server has it now (the toolkit's own screen
+// context may answer an older picture of other clients' windows).
+wxImage GrabScreen(const std::string& file) {
+    const std::string command = "import -window root -depth 8 png:'" + file + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) return wxImage();
+    return wxImage(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG);
+}
+
+// The names of the top-level windows on the display, as the X tools list them.
+std::string WindowNames() {
+    std::string out;
+    if (FILE* pipe = popen("xwininfo -root -tree 2>/dev/null", "r")) {
+        std::array<char, 4096> buffer{};
+        while (fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
+        pclose(pipe);
+    }
+    return out;
+}
+
+// What a row of the screen shows of the picture: the first and the last
+// pixel that is not the black background, as grey levels.
+struct RowEnds {
+    int first = -1;
+    int last = -1;
+};
+RowEnds PictureEnds(const wxImage& screen, int y) {
+    RowEnds ends;
+    for (int x = 0; x < screen.GetWidth(); ++x) {
+        const int grey = (screen.GetRed(x, y) + screen.GetGreen(x, y) + screen.GetBlue(x, y)) / 3;
+        if (grey > 40) {
+            if (ends.first < 0) ends.first = grey;
+            ends.last = grey;
+        }
+    }
+    return ends;
+}
+
+// Pixels of the banner's grey lettering in the middle of the banner.
+int BannerLetterPixels(const wxImage& screen) {
+    int n = 0;
+    const int mid = screen.GetWidth() / 2;
+    for (int y = 4; y < orvane::MainTitleBar::kHeight - 4; ++y) {
+        for (int x = mid - 300; x < mid + 300; ++x) {
+            const int r = screen.GetRed(x, y);
+            if (std::abs(r - 122) <= 8 && r == screen.GetGreen(x, y) && r == screen.GetBlue(x, y)) ++n;
+        }
+    }
+    return n;
+}
+
+class Viewer : public testing::Test {
+protected:
+    void SetUp() override { apptest::SetUpViewerEnvironment(); }
+    void TearDown() override { Stop(); }
+
+    void Start(const std::string& path) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            execl(BRINVALE_VIEWER, BRINVALE_VIEWER, path.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(pid_, 0);
+    }
+    // The exit status, or -1 when the viewer still runs after the time.
+    int WaitForExit(std::chrono::seconds limit) {
+        const auto end = Clock::now() + limit;
+        while (Clock::now() < end) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return -1;
+    }
+    void Stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        if (WaitForExit(std::chrono::seconds(10)) < 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+    // Grabs the screen until the test holds (or the time is up); answers the last grab.
+    wxImage WaitForScreen(const std::function<bool(const wxImage&)>& test, std::chrono::seconds limit) {
+        const auto end = Clock::now() + limit;
+        wxImage screen;
+        do {
+            apptest::Pump(200);
+            screen = GrabScreen((dir_.Path() / "screen.png").string());
+            if (screen.IsOk() && test(screen)) break;
+        } while (Clock::now() < end);
+        return screen;
+    }
+
+    pid_t pid_ = -1;
+    testsupport::TempDir dir_;
+};
+
+TEST_F(Viewer, AMissingFileEndsTheViewerWithoutAWindow) {
+    Start((dir_.Path() / "no-such-image.dcm").string());
+    EXPECT_GT(WaitForExit(std::chrono::seconds(20)), 0);
+    EXPECT_EQ(WindowNames().find("Arvenna Brin Vale"), std::string::npos);
+}
+
+TEST_F(Viewer, ShowsThePatientAndThePictureAndMirrorsOnAClick) {
+    // Bright left half, mid-grey right half.
+    const std::string path = apptest::WriteHalvesDicom((dir_.Path() / "halves.dcm").string(), 800, 500, 400, 1, 1500);
+    Start(path);
+    const int row = 500;  // through the middle of the picture
+    auto brightLeft = [row](const wxImage& s) {
+        const RowEnds e = PictureEnds(s, row);
+        return e.first > 200 && e.last > 60 && e.last < 140 && BannerLetterPixels(s) > 20;
+    };
+    wxImage screen = WaitForScreen(brightLeft, std::chrono::seconds(60));
+    screen.SaveFile(wxString::FromUTF8(BRINVALE_SHOT_DIR "/viewer-end-to-end.png"), wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(brightLeft(screen)) << "no picture with its banner (first " << PictureEnds(screen, row).first
+                                    << ", last " << PictureEnds(screen, row).last << ", banner pixels "
+                                    << BannerLetterPixels(screen) << ")";
+    const std::string windows = WindowNames();
+    EXPECT_NE(windows.find("\"Arvenna Brin Vale \":"), std::string::npos);
+    EXPECT_EQ(windows.find("\"Brinvale\":"), std::string::npos) << "a failure box";
+
+    // A real click on the mirror button, the fourth of the tool row.
+    int x = 0;
+    const int ids[] = {theme::ids::kToolbarButtonImport2d, theme::ids::kToolbarButtonNinetyRotation,
+                       theme::ids::kToolbarButtonFlip, theme::ids::kToolbarButtonMirror};
+    wxSize mirror;
+    for (int id : ids) {
+        mirror = theme::Theme::Instance()->GetImage(id).GetSize();
+        x += 2 + (id == theme::ids::kToolbarButtonMirror ? mirror.x / 2 : mirror.x);
+    }
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(x, orvane::MainTitleBar::kHeight + 2 + mirror.y / 2);
+    apptest::Pump(100);
+    mouse.MouseClick();
+    auto brightRight = [row](const wxImage& s) {
+        const RowEnds e = PictureEnds(s, row);
+        return e.first > 60 && e.first < 140 && e.last > 200;
+    };
+    screen = WaitForScreen(brightRight, std::chrono::seconds(20));
+    EXPECT_TRUE(brightRight(screen)) << "the mirror click did not swap the halves";
+    mouse.MouseMove(800, 990);
+}
+
+TEST_F(Viewer, AFileThatDoesNotLoadIsReportedInABox) {
+    const std::string path = (dir_.Path() / "broken.dcm").string();
+    dir_.Write("broken.dcm", "these bytes are no image");
+    Start(path);
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    bool boxShown = false;
+    while (!boxShown && Clock::now() < end) {
+        apptest::Pump(200);
+        boxShown = WindowNames().find("\"Brinvale\":") != std::string::npos;
+    }
+    EXPECT_TRUE(boxShown);
+}
+
+}  // namespace
