@@ -19,6 +19,8 @@ constexpr int kColorMaps[4] = {WSM_ALGO_COLOUR_MAP_1, WSM_ALGO_COLOUR_MAP_2, WSM
                                WSM_ALGO_COLOUR_MAP_4};
 constexpr int kWindow[3] = {WSM_ALGO_BRIGHTNESS, WSM_ALGO_CONTRAST, WSM_ALGO_GAMMA};
 constexpr int kNegative = WSM_ALGO_NEGATIVE;
+// Bits per pixel of the toolkit bitmaps handed out for display.
+constexpr int kDisplayDepth = 24;
 
 }  // namespace
 
@@ -120,6 +122,18 @@ wxImage ImageProcessor::GetFrameImage(int frameIndex, bool forcePlain) {
         return image;
     }
     return ImageOf(frameIndex, forcePlain);
+}
+
+wxBitmap ImageProcessor::GetProcessedDisplayBitmap(bool forcePlain) {
+    const bool plain = !(reliefMode_ && !forcePlain) && (forcePlain || (!extremeMarking_ && !isodensityActive_));
+    if (!plain) {
+        const wxImage image = GetProcessedImage(forcePlain);
+        return image.IsOk() ? wxBitmap(image, kDisplayDepth) : wxBitmap();
+    }
+    wxBitmap bitmap;
+    BitmapBits bits;
+    if (FetchProcessedBitmap(bits, -1)) BitmapToDisplayBitmap(bits, bitmap);
+    return bitmap;
 }
 
 bool ImageProcessor::SetExtremeMarking(bool on) {
