@@ -278,6 +278,8 @@ BENCHMARK(BM_Open_LibraryLoadAndOneProcessedBitmap)->Unit(benchmark::kMillisecon
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The benchmark's own options first: the toolkit refuses options it does not know.
+    benchmark::Initialize(&argc, argv);
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "image bench: the toolkit did not start (is DISPLAY set?)\n");
@@ -285,7 +287,6 @@ int main(int argc, char** argv) {
     }
     wxAppConsole::GetInstance()->CallOnInit();
     proc2d::ProcessingFolder = wxString::FromUTF8(BRINVALE_PROCESSING_DIR "/");
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     orvane::WaitForLoads(std::chrono::seconds(30));
