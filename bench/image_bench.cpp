@@ -2,11 +2,14 @@
 // in the same run, on a 3000 x 1500 uncompressed 16-bit (12 stored) DICOM:
 // - open to first picture: a document loaded on a worker thread (library
 //   bound, image loaded, result event handled) and its first display bitmap
-//   rendered, against the library's own load of the file plus one processed
-//   bitmap through its C entry points (aim: within 2x);
+//   rendered, against what a viewer needs at the least to show the same
+//   file through the library's C entry points: its load, one processed
+//   bitmap and that bitmap as a toolkit bitmap (aim: within 2x);
 // - the resident memory a loaded document adds, in bytes per pixel, after the
 //   load and after its first display bitmap (aim: under 12).
-// Needs the X display (the display bitmap is drawn through the toolkit).
+// Every measured run starts from a heap that holds no freed memory, so that
+// no run is served pages that an earlier one left behind.
+// Needs the X display (the display bitmaps are toolkit bitmaps).
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +29,7 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcuid.h>
 #include <dcmtk/oflog/oflog.h>
+#include <malloc.h>
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/bitmap.h>
@@ -33,6 +37,7 @@
 
 #include "image/image_model.h"
 #include "image/load_thread.h"
+#include "proc2d/bitmap_bits.h"
 #include "proc2d/image_processor.h"
 #include "proc2d/processing_dll.h"
 
@@ -50,43 +55,53 @@ std::string Folder() {
     return folder;
 }
 
-// A radiograph-like 12-bit picture: smooth shapes plus a little noise.
-const std::string& DicomPath() {
-    static const std::string path = [] {
-        OFLog::configure(OFLogger::FATAL_LOG_LEVEL);
-        const std::string file = Folder() + "/mono16.dcm";
-        DcmFileFormat format;
-        DcmDataset* ds = format.getDataset();
-        char uid[100];
-        ds->putAndInsertString(DCM_SOPClassUID, UID_DigitalXRayImageStorageForPresentation);
-        ds->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT));
-        ds->putAndInsertString(DCM_StudyInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_STUDY_UID_ROOT));
-        ds->putAndInsertString(DCM_SeriesInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_SERIES_UID_ROOT));
-        ds->putAndInsertString(DCM_Modality, "DX");
-        ds->putAndInsertString(DCM_PatientName, "Bench^Mark");
-        ds->putAndInsertUint16(DCM_SamplesPerPixel, 1);
-        ds->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
-        ds->putAndInsertUint16(DCM_Rows, kHeight);
-        ds->putAndInsertUint16(DCM_Columns, kWidth);
-        ds->putAndInsertUint16(DCM_BitsAllocated, 16);
-        ds->putAndInsertUint16(DCM_BitsStored, 12);
-        ds->putAndInsertUint16(DCM_HighBit, 11);
-        ds->putAndInsertUint16(DCM_PixelRepresentation, 0);
-        ds->putAndInsertString(DCM_PixelSpacing, "0.1\\0.1");
-        std::vector<Uint16> pixels(static_cast<std::size_t>(kWidth) * kHeight);
-        unsigned int noise = 7;
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
-                noise = noise * 1103515245u + 12345u;
-                const double base = 1800 + 1200 * std::sin(x / 300.0) * std::cos(y / 200.0);
-                pixels[static_cast<std::size_t>(y) * kWidth + x] =
-                    static_cast<Uint16>(std::clamp(base + static_cast<int>(noise >> 26) - 32, 0.0, 4095.0));
-            }
+// A radiograph-like 12-bit picture of the given size: smooth shapes plus a
+// little noise.
+std::string WriteDicom(const std::string& name, int width, int height) {
+    OFLog::configure(OFLogger::FATAL_LOG_LEVEL);
+    const std::string file = Folder() + "/" + name;
+    DcmFileFormat format;
+    DcmDataset* ds = format.getDataset();
+    char uid[100];
+    ds->putAndInsertString(DCM_SOPClassUID, UID_DigitalXRayImageStorageForPresentation);
+    ds->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT));
+    ds->putAndInsertString(DCM_StudyInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_STUDY_UID_ROOT));
+    ds->putAndInsertString(DCM_SeriesInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_SERIES_UID_ROOT));
+    ds->putAndInsertString(DCM_Modality, "DX");
+    ds->putAndInsertString(DCM_PatientName, "Bench^Mark");
+    ds->putAndInsertUint16(DCM_SamplesPerPixel, 1);
+    ds->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
+    ds->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(height));
+    ds->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(width));
+    ds->putAndInsertUint16(DCM_BitsAllocated, 16);
+    ds->putAndInsertUint16(DCM_BitsStored, 12);
+    ds->putAndInsertUint16(DCM_HighBit, 11);
+    ds->putAndInsertUint16(DCM_PixelRepresentation, 0);
+    ds->putAndInsertString(DCM_PixelSpacing, "0.1\\0.1");
+    std::vector<Uint16> pixels(static_cast<std::size_t>(width) * height);
+    unsigned int noise = 7;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            const double base = 1800 + 1200 * std::sin(x / 300.0) * std::cos(y / 200.0);
+            pixels[static_cast<std::size_t>(y) * width + x] =
+                static_cast<Uint16>(std::clamp(base + static_cast<int>(noise >> 26) - 32, 0.0, 4095.0));
         }
-        ds->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size()));
-        if (!format.saveFile(file.c_str(), EXS_LittleEndianExplicit).good()) std::abort();
-        return file;
-    }();
+    }
+    ds->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size()));
+    if (!format.saveFile(file.c_str(), EXS_LittleEndianExplicit).good()) std::abort();
+    return file;
+}
+
+// The measured image.
+const std::string& DicomPath() {
+    static const std::string path = WriteDicom("mono16.dcm", kWidth, kHeight);
+    return path;
+}
+
+// A small image of the same kind, to have the one-time work of a load done.
+const std::string& SmallDicomPath() {
+    static const std::string path = WriteDicom("small16.dcm", 64, 48);
     return path;
 }
 
@@ -108,18 +123,54 @@ public:
     bool failed = false;
 };
 
-boost::shared_ptr<orvane::ImageModel> OpenOnWorker(wxBitmap& picture) {
+// Gives the freed memory of the heap back to the system (glibc).
+void ReleaseFreeHeap() { malloc_trim(0); }
+
+boost::shared_ptr<orvane::ImageModel> LoadOnWorker(const std::string& path) {
     boost::shared_ptr<orvane::ImageModel> document(new orvane::ImageModel);
-    document->SetPath(wxString::FromUTF8(DicomPath()));
+    document->SetPath(wxString::FromUTF8(path));
     Receiver receiver;
     orvane::LoadTarget target(&receiver);
     if (!orvane::LoadImageThread::Start(document, target) || !receiver.Wait()) std::abort();
-    if (!document->RenderBitmap(picture, false, true, false, false, false, -1, false)) std::abort();
     return document;
 }
 
-// The library's own load of the file and one processed bitmap, through its C
-// entry points (the reference).
+void RenderFirstPicture(orvane::ImageModel& document, wxBitmap& picture) {
+    if (!document.RenderBitmap(picture, false, true, false, false, false, -1, false)) std::abort();
+}
+
+// The reference: the library's own load of the file and one processed bitmap
+// through its C entry points, on a worker thread as a viewer loads (so that
+// both sides draw on the heap the same way), and that bitmap as a toolkit
+// bitmap on this thread, converted straight from its rows: the least that a
+// viewer of the library's pictures does.
+class LibraryPicture {
+public:
+    LibraryPicture() : dll_(proc2d::ImageProcessor::GetProcessingDLL()) {}
+    ~LibraryPicture() {
+        if (handle_ != 0) dll_->ImageProcessor2DDestroy(handle_);
+    }
+    // Answers when the library's bitmap was there, before its conversion.
+    std::chrono::steady_clock::time_point Open(wxBitmap& picture) {
+        WsmBitmap bitmap = nullptr;
+        std::thread worker([&] {
+            handle_ = dll_->ImageProcessor2DCreate();
+            if (handle_ == 0 || dll_->ImageProcessor2DLoadImage(handle_, DicomPath().c_str()) == 0) return;
+            bitmap = dll_->ImageProcessor2DGetProcessedHBITMAP(handle_);
+        });
+        worker.join();
+        const auto loaded = std::chrono::steady_clock::now();
+        proc2d::BitmapBits bits;
+        if (bitmap == nullptr || !bits.Attach(bitmap) || !proc2d::BitmapToDisplayBitmap(bits, picture)) std::abort();
+        return loaded;
+    }
+
+private:
+    proc2d::ProcessingDLL* dll_;
+    int handle_ = 0;
+};
+
+// The library's load and one processed bitmap alone, without any conversion.
 void LibraryLoadAndOneProcessedBitmap() {
     proc2d::ProcessingDLL* dll = proc2d::ImageProcessor::GetProcessingDLL();
     const int handle = dll->ImageProcessor2DCreate();
@@ -131,40 +182,6 @@ void LibraryLoadAndOneProcessedBitmap() {
     dll->ImageProcessor2DDestroy(handle);
 }
 
-double Milliseconds(std::chrono::steady_clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// The counter ratio_to_library compares with the reference run between the
-// iterations, so both see the same load of a shared machine.
-void BM_Open_DocumentToFirstPicture(benchmark::State& state) {
-    DicomPath();
-    double document = 0;
-    double reference = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        wxBitmap picture;
-        auto opened = OpenOnWorker(picture);
-        benchmark::DoNotOptimize(picture.GetWidth());
-        document += Milliseconds(std::chrono::steady_clock::now() - start);
-        state.PauseTiming();
-        opened.reset();
-        orvane::WaitForLoads(std::chrono::seconds(30));
-        const auto referenceStart = std::chrono::steady_clock::now();
-        LibraryLoadAndOneProcessedBitmap();
-        reference += Milliseconds(std::chrono::steady_clock::now() - referenceStart);
-        state.ResumeTiming();
-    }
-    state.counters["ratio_to_library"] = reference > 0 ? document / reference : 0.0;
-}
-BENCHMARK(BM_Open_DocumentToFirstPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_Open_LibraryLoadAndOneProcessedBitmap(benchmark::State& state) {
-    DicomPath();
-    for (auto _ : state) LibraryLoadAndOneProcessedBitmap();
-}
-BENCHMARK(BM_Open_LibraryLoadAndOneProcessedBitmap)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 long ResidentBytes() {
     std::ifstream statm("/proc/self/statm");
     long size = 0;
@@ -173,36 +190,96 @@ long ResidentBytes() {
     return resident * sysconf(_SC_PAGESIZE);
 }
 
-// Resident growth of one loaded document kept open (after a first load and
-// release, so the library binding and the toolkit's one-time data are in place).
+// Resident growth of one loaded document kept open, loaded on a worker thread
+// as the viewer loads it. A small image is opened and released first, so the
+// library binding and the toolkit's one-time data are in place without
+// leaving a large freed block for the measured load to reuse. Memory that the
+// load freed and the heap kept counts: the system does not have it back.
 void BM_Memory_LoadedDocumentBytesPerPixel(benchmark::State& state) {
+    DicomPath();
     {
         wxBitmap warm;
-        OpenOnWorker(warm);
+        RenderFirstPicture(*LoadOnWorker(SmallDicomPath()), warm);
         orvane::WaitForLoads(std::chrono::seconds(30));
     }
     double afterLoad = 0;
     double afterPicture = 0;
+    const double pixels = static_cast<double>(kWidth) * kHeight;
     for (auto _ : state) {
+        ReleaseFreeHeap();
         const long before = ResidentBytes();
-        boost::shared_ptr<orvane::ImageModel> document(new orvane::ImageModel);
-        document->SetPath(wxString::FromUTF8(DicomPath()));
-        if (!document->Load()) std::abort();
+        boost::shared_ptr<orvane::ImageModel> document = LoadOnWorker(DicomPath());
+        orvane::WaitForLoads(std::chrono::seconds(30));
         const long loaded = ResidentBytes();
         wxBitmap picture;  // the image view keeps one display bitmap
-        if (!document->RenderBitmap(picture, false, true, false, false, false, -1, false)) std::abort();
+        RenderFirstPicture(*document, picture);
         const long shown = ResidentBytes();
-        afterLoad = static_cast<double>(loaded - before) / (static_cast<double>(kWidth) * kHeight);
-        afterPicture = static_cast<double>(shown - before) / (static_cast<double>(kWidth) * kHeight);
+        afterLoad = static_cast<double>(loaded - before) / pixels;
+        afterPicture = static_cast<double>(shown - before) / pixels;
     }
     state.counters["bytes_per_pixel_loaded"] = afterLoad;
     state.counters["bytes_per_pixel_with_picture"] = afterPicture;
 }
 BENCHMARK(BM_Memory_LoadedDocumentBytesPerPixel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The iteration time is the document's open to its first picture; the
+// reference runs between the iterations, so both see the same load of a
+// shared machine, and ratio_to_library compares the two. For information,
+// ratio_to_library_bitmap compares with the reference's part up to the
+// library's bitmap, before the conversion that any viewer needs. Releasing
+// either side is not timed.
+void BM_Open_DocumentToFirstPicture(benchmark::State& state) {
+    DicomPath();
+    double document = 0;
+    double reference = 0;
+    double referenceBitmap = 0;
+    for (auto _ : state) {
+        ReleaseFreeHeap();
+        Clock::time_point start = Clock::now();
+        {
+            wxBitmap picture;
+            auto opened = LoadOnWorker(DicomPath());
+            RenderFirstPicture(*opened, picture);
+            const double seconds = Seconds(Clock::now() - start);
+            document += seconds;
+            state.SetIterationTime(seconds);
+            benchmark::DoNotOptimize(picture.GetWidth());
+        }
+        orvane::WaitForLoads(std::chrono::seconds(30));
+
+        ReleaseFreeHeap();
+        start = Clock::now();
+        {
+            wxBitmap picture;
+            LibraryPicture library;
+            const Clock::time_point loaded = library.Open(picture);
+            reference += Seconds(Clock::now() - start);
+            referenceBitmap += Seconds(loaded - start);
+            benchmark::DoNotOptimize(picture.GetWidth());
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["library_ms"] = n > 0 ? reference * 1000.0 / n : 0.0;
+    state.counters["ratio_to_library"] = reference > 0 ? document / reference : 0.0;
+    state.counters["ratio_to_library_bitmap"] = referenceBitmap > 0 ? document / referenceBitmap : 0.0;
+}
+BENCHMARK(BM_Open_DocumentToFirstPicture)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_Open_LibraryLoadAndOneProcessedBitmap(benchmark::State& state) {
+    DicomPath();
+    for (auto _ : state) LibraryLoadAndOneProcessedBitmap();
+}
+BENCHMARK(BM_Open_LibraryLoadAndOneProcessedBitmap)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The benchmark's own options first: the toolkit refuses options it does not know.
+    benchmark::Initialize(&argc, argv);
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "image bench: the toolkit did not start (is DISPLAY set?)\n");
@@ -210,7 +287,6 @@ int main(int argc, char** argv) {
     }
     wxAppConsole::GetInstance()->CallOnInit();
     proc2d::ProcessingFolder = wxString::FromUTF8(BRINVALE_PROCESSING_DIR "/");
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     orvane::WaitForLoads(std::chrono::seconds(30));

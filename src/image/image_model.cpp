@@ -80,6 +80,11 @@ wxImage ImageModel::GetProcessedImage(bool forcePlain) const {
     return p ? p->GetProcessedImage(forcePlain) : wxImage();
 }
 
+wxBitmap ImageModel::GetProcessedDisplayBitmap(bool forcePlain) const {
+    auto* p = Loaded();
+    return p ? p->GetProcessedDisplayBitmap(forcePlain) : wxBitmap();
+}
+
 wxImage ImageModel::GetFrameImage(int frameIndex, bool forcePlain) const {
     auto* p = Loaded();
     if (!p || GetFrameCount() < 2 || frameIndex < 0 || frameIndex >= GetFrameCount()) return wxImage();

@@ -138,6 +138,9 @@ public:
     bool IsMultiFrame() const { return GetFrameCount() > 1; }
     int GetCurrentFrame() const { return currentFrame_; }
     wxImage GetProcessedImage(bool forcePlain) const;
+    // The same picture as a 24-bit toolkit bitmap, made without an image in
+    // between where it can be; invalid when not loaded. Interface thread only.
+    wxBitmap GetProcessedDisplayBitmap(bool forcePlain) const;
     // Empty for a single-frame image or an index out of range.
     wxImage GetFrameImage(int frameIndex, bool forcePlain) const;
     wxSize GetImageSize() const;

@@ -164,13 +164,17 @@ void ImageModel::ApplyCalibration() {
 bool ImageModel::RenderBitmap(wxBitmap& out, bool thumbnail, bool drawAnnotations, bool, bool, bool forcePlain,
                               int orientation, bool wantedMirror) {
     if (root_ == nullptr) return false;
-    wxImage image = GetProcessedImage(forcePlain);
-    if (!image.IsOk()) return false;
-
     const bool explicitOrientation = orientation >= 0;
     bool textsFlipped = false;
     bool odd = false;
-    if (explicitOrientation) {
+    wxBitmap picture;
+    if (!explicitOrientation) {
+        // The library's picture as it is: straight into the toolkit bitmap.
+        picture = GetProcessedDisplayBitmap(forcePlain);
+        if (!picture.IsOk()) return false;
+    } else {
+        wxImage image = GetProcessedImage(forcePlain);
+        if (!image.IsOk()) return false;
         int t = (IsFlipped() ? 180 : 0) + (IsRotated90() ? 90 : 0);
         odd = ((orientation + t) / 90) % 2 == 1;
         if (IsMirrored() != wantedMirror) {
@@ -186,8 +190,8 @@ bool ImageModel::RenderBitmap(wxBitmap& out, bool thumbnail, bool drawAnnotation
         if (q == 1) image = image.Rotate90(true);
         if (q == 2) image = image.Mirror(true).Mirror(false);
         if (q == 3) image = image.Rotate90(false);
+        picture = wxBitmap(image, kBitmapDepth);
     }
-    const wxBitmap picture(image, kBitmapDepth);
 
     const wxSize display = GetDisplaySize(forcePlain);
     double dw = display.x;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include <wx/rawbmp.h>
+
 namespace proc2d {
 
 BitmapBits::~BitmapBits() {
@@ -97,6 +99,45 @@ bool BitmapToImage(const BitmapBits& bits, wxImage& image) {
             }
         }
     }
+    return true;
+}
+
+bool BitmapToDisplayBitmap(const BitmapBits& bits, wxBitmap& bitmap) {
+    bitmap = wxBitmap();
+    const int depth = bits.GetBitsPerPixel();
+    if (!bits.IsReadable() || (depth != 8 && depth != 24 && depth != 32)) return false;
+    const int width = bits.GetWidth();
+    const int height = bits.GetHeight();
+    wxBitmap out(width, height, 24);
+    if (!out.IsOk()) return false;
+    {
+        wxNativePixelData data(out);
+        if (!data) return false;
+        using Format = wxNativePixelFormat;
+        constexpr int kOutStep = Format::SizePixel;
+        const int step = depth / 8;
+        wxNativePixelData::Iterator rowStart(data);
+        for (int y = 0; y < height; ++y) {
+            unsigned char* out = rowStart.m_ptr;
+            const unsigned char* in = bits.PixelAddress(0, y);
+            if (step == 1) {
+                for (int x = 0; x < width; ++x, out += kOutStep) {
+                    const unsigned char v = in[x];
+                    out[Format::RED] = v;
+                    out[Format::GREEN] = v;
+                    out[Format::BLUE] = v;
+                }
+            } else {
+                for (int x = 0; x < width; ++x, in += step, out += kOutStep) {
+                    out[Format::RED] = in[2];
+                    out[Format::GREEN] = in[1];
+                    out[Format::BLUE] = in[0];
+                }
+            }
+            rowStart.OffsetY(data, 1);
+        }
+    }
+    bitmap = out;
     return true;
 }
 

@@ -2,6 +2,7 @@
 // Holding one bitmap of the processing library while it is read, and its
 // conversion into a toolkit image.
 
+#include <wx/bitmap.h>
 #include <wx/image.h>
 
 #include "proc2d/library_bitmap.h"
@@ -62,5 +63,12 @@ private:
 // pixels as grey, 24/32-bit as blue, green, red (a fourth byte skipped).
 // False, with an empty image, for any other depth or an unreadable holder.
 bool BitmapToImage(const BitmapBits& bits, wxImage& image);
+
+// The same conversion straight into a 24-bit toolkit bitmap: the pixels that
+// BitmapToImage followed by wxBitmap(image, 24) give, without the image in
+// between (one full-size buffer written instead of two). Interface thread
+// only, like every toolkit bitmap. False, with an invalid bitmap, where
+// BitmapToImage fails or when the bitmap cannot be made.
+bool BitmapToDisplayBitmap(const BitmapBits& bits, wxBitmap& bitmap);
 
 }  // namespace proc2d

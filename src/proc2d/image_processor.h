@@ -129,6 +129,10 @@ public:
     wxSize GetDisplaySize(bool forcePlain);
     wxImage GetProcessedImage(bool forcePlain);
     wxImage GetFrameImage(int frameIndex, bool forcePlain);
+    // GetProcessedImage as a 24-bit toolkit bitmap (interface thread only).
+    // The plain picture is converted straight from the library's bitmap;
+    // the colour-table and relief pictures go through their image.
+    wxBitmap GetProcessedDisplayBitmap(bool forcePlain);
     // The image information's photometric interpretation is MONOCHROME1/2.
     bool IsMonochrome() const;
     // The flag the load decided.

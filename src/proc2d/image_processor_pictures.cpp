@@ -2,6 +2,7 @@
 // colour maps it renders itself, isodensity marks, histogram and relief.
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "proc2d/dib.h"
@@ -19,6 +20,8 @@ constexpr int kColorMaps[4] = {WSM_ALGO_COLOUR_MAP_1, WSM_ALGO_COLOUR_MAP_2, WSM
                                WSM_ALGO_COLOUR_MAP_4};
 constexpr int kWindow[3] = {WSM_ALGO_BRIGHTNESS, WSM_ALGO_CONTRAST, WSM_ALGO_GAMMA};
 constexpr int kNegative = WSM_ALGO_NEGATIVE;
+// Bits per pixel of the toolkit bitmaps handed out for display.
+constexpr int kDisplayDepth = 24;
 
 }  // namespace
 
@@ -122,6 +125,18 @@ wxImage ImageProcessor::GetFrameImage(int frameIndex, bool forcePlain) {
     return ImageOf(frameIndex, forcePlain);
 }
 
+wxBitmap ImageProcessor::GetProcessedDisplayBitmap(bool forcePlain) {
+    const bool plain = !(reliefMode_ && !forcePlain) && (forcePlain || (!extremeMarking_ && !isodensityActive_));
+    if (!plain) {
+        const wxImage image = GetProcessedImage(forcePlain);
+        return image.IsOk() ? wxBitmap(image, kDisplayDepth) : wxBitmap();
+    }
+    wxBitmap bitmap;
+    BitmapBits bits;
+    if (FetchProcessedBitmap(bits, -1)) BitmapToDisplayBitmap(bits, bitmap);
+    return bitmap;
+}
+
 bool ImageProcessor::SetExtremeMarking(bool on) {
     if (!monochrome_) return false;
     extremeMarking_ = on;
@@ -189,6 +204,28 @@ unsigned int MaximumOf(const unsigned int* counters) {
     return *std::max_element(counters, counters + kColorTableSize);
 }
 
+// Counts the levels of an 8-bit picture. Four counter sets taken in turn let
+// neighbouring pixels of one level, the usual case in a radiograph, be
+// counted without each increment waiting for the one before.
+void CountLevels(const BitmapBits& bits, unsigned int* counters) {
+    std::array<std::array<unsigned int, kColorTableSize>, 4> sets{};
+    const int width = bits.GetWidth();
+    const unsigned char* row = bits.GetBits();
+    for (int y = 0; y < bits.GetHeight(); ++y, row += bits.GetBytesPerRow()) {
+        int x = 0;
+        for (; x + 4 <= width; x += 4) {
+            ++sets[0][row[x]];
+            ++sets[1][row[x + 1]];
+            ++sets[2][row[x + 2]];
+            ++sets[3][row[x + 3]];
+        }
+        for (; x < width; ++x) ++sets[0][row[x]];
+    }
+    for (int level = 0; level < kColorTableSize; ++level) {
+        counters[level] = sets[0][level] + sets[1][level] + sets[2][level] + sets[3][level];
+    }
+}
+
 // Window parameters set to 0 on the main processor for the object's life.
 class NeutralWindow {
 public:
@@ -219,10 +256,7 @@ bool ImageProcessor::BuildHistogram() {
     if (!FetchProcessedBitmap(bits, -1)) return false;
     bool result = true;
     if (bits.IsReadable() && bits.GetBitsPerPixel() == 8) {
-        for (int y = 0; y < bits.GetHeight(); ++y) {
-            const unsigned char* row = bits.PixelAddress(0, y);
-            for (int x = 0; x < bits.GetWidth(); ++x) ++counters[row[x]];
-        }
+        CountLevels(bits, counters);
         unsigned int maximum = MaximumOf(counters);
         const unsigned long long limit =
             static_cast<unsigned long long>(bits.GetWidth()) * static_cast<unsigned long long>(bits.GetHeight()) / 128;

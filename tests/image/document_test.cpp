@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -201,6 +202,54 @@ TEST_F(Document, PlainDicomTakesItsValuesFromTheImage) {
     ASSERT_TRUE(document->RenderBitmap(bitmap, false, true, false, false, false, -1, false));
     ASSERT_EQ(bitmap.GetSize(), wxSize(41, 23));
     EXPECT_EQ(imagetest::Brightest(bitmap.ConvertToImage()), wxPoint(7, 5));
+}
+
+// Whichever way the processed picture is made (the library's grey or colour
+// bitmap, the processor's own colour table), the view's bitmap shows it
+// pixel for pixel, with or without annotations to draw.
+TEST_F(Document, TheShownBitmapIsTheProcessedImage) {
+    DocumentPtr document = LoadOnWorker(imagetest::WriteDicom(Path("shown.dcm"), DicomImage()));
+    ASSERT_TRUE(document->IsLoaded());
+    struct Case {
+        const char* name;
+        bool (*apply)(ImageModel&);
+    };
+    const Case cases[] = {
+        {"as loaded",
+         [](ImageModel&) {
+             return true;
+         }},
+        {"window",
+         [](ImageModel& d) {
+             return d.SetAdjustment(ImageModel::kContrast, true, 60, false);
+         }},
+        {"library colour map",
+         [](ImageModel& d) {
+             return d.SetAdjustment(ImageModel::kColorMapB1, true, 0, false);
+         }},
+        {"mirrored",
+         [](ImageModel& d) {
+             return d.SetMirror(true, false);
+         }},
+        {"extreme marking",
+         [](ImageModel& d) {
+             return d.SetExtremeMarking(true, false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.apply(*document));
+        const wxImage processed = document->GetProcessedImage(false);
+        ASSERT_TRUE(processed.IsOk());
+        for (bool annotations : {false, true}) {
+            wxBitmap bitmap;
+            ASSERT_TRUE(document->RenderBitmap(bitmap, false, annotations, false, false, false, -1, false));
+            const wxImage shown = bitmap.ConvertToImage();
+            ASSERT_EQ(shown.GetSize(), processed.GetSize());
+            EXPECT_EQ(0, std::memcmp(shown.GetData(), processed.GetData(),
+                                     static_cast<std::size_t>(shown.GetWidth()) * shown.GetHeight() * 3));
+        }
+    }
 }
 
 TEST_F(Document, ColourPngLoadsAndRendersItsPixels) {

@@ -1,4 +1,5 @@
-// Holding a library bitmap and converting it into a toolkit image.
+// Holding a library bitmap and converting it into a toolkit image or
+// straight into a toolkit bitmap for display.
 
 #include <cstdlib>
 #include <cstring>
@@ -128,6 +129,59 @@ TEST_F(BitmapBitsTest, OwnedBitsAreFreedByTheHolder) {
     EXPECT_TRUE(Is(image, 1, 0, 9, 9, 9));
     bits.FreeBits();
     EXPECT_EQ(bits.GetBits(), nullptr);
+}
+
+// The bitmap made straight from the rows shows what the image conversion
+// followed by the toolkit's own conversion shows.
+TEST_F(BitmapBitsTest, DisplayBitmapHasTheImagesPixels) {
+    struct Case {
+        int width, height, bits, stride;
+    };
+    for (const Case& c : {Case{3, 2, 8, 4}, Case{2, 3, 24, 8}, Case{2, 2, 32, 8}, Case{5, 1, 8, 8}}) {
+        SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.width << " by " << c.height);
+        std::vector<unsigned char> memory(static_cast<std::size_t>(c.stride) * c.height);
+        for (std::size_t i = 0; i < memory.size(); ++i) memory[i] = static_cast<unsigned char>(i * 37 + 11);
+        proc2d::BitmapBits bits;
+        ASSERT_TRUE(bits.Attach(Block(c.width, c.height, c.bits, c.stride, memory)));
+        wxImage image;
+        ASSERT_TRUE(proc2d::BitmapToImage(bits, image));
+        wxBitmap display;
+        ASSERT_TRUE(proc2d::BitmapToDisplayBitmap(bits, display));
+        ASSERT_EQ(display.GetSize(), image.GetSize());
+        EXPECT_EQ(display.GetDepth(), wxBitmap(image, 24).GetDepth());
+        const wxImage shown = display.ConvertToImage();
+        const wxImage expected = wxBitmap(image, 24).ConvertToImage();
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                EXPECT_TRUE(Is(shown, x, y, expected.GetRed(x, y), expected.GetGreen(x, y), expected.GetBlue(x, y)));
+            }
+        }
+    }
+    // The 8-bit case spelt out: top row first, grey.
+    proc2d::BitmapBits bits;
+    ASSERT_TRUE(bits.Attach(Block(2, 2, 8, 4, {10, 20, 0, 0, 30, 40, 0, 0})));
+    wxBitmap display;
+    ASSERT_TRUE(proc2d::BitmapToDisplayBitmap(bits, display));
+    const wxImage shown = display.ConvertToImage();
+    EXPECT_TRUE(Is(shown, 0, 0, 30, 30, 30));
+    EXPECT_TRUE(Is(shown, 1, 1, 20, 20, 20));
+}
+
+TEST_F(BitmapBitsTest, NoDisplayBitmapWhereThereIsNoImage) {
+    struct Case {
+        int width, height, bits, stride;
+    };
+    for (const Case& c : {Case{2, 2, 16, 4}, Case{2, 2, 1, 4}, Case{3, 1, 24, 8}, Case{0, 2, 8, 4}}) {
+        proc2d::BitmapBits bits;
+        ASSERT_TRUE(bits.Attach(Block(c.width, c.height, c.bits, c.stride, std::vector<unsigned char>(16, 7))));
+        wxBitmap display(4, 4, 24);
+        EXPECT_FALSE(proc2d::BitmapToDisplayBitmap(bits, display)) << c.bits << " bits, stride " << c.stride;
+        EXPECT_FALSE(display.IsOk());
+    }
+    proc2d::BitmapBits empty;
+    wxBitmap display(4, 4, 24);
+    EXPECT_FALSE(proc2d::BitmapToDisplayBitmap(empty, display));
+    EXPECT_FALSE(display.IsOk());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The histogram of a monochrome image: counting, taming and its bar chart.
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -129,6 +131,54 @@ TEST_F(BuildHistogram, OnlyTheEndsAreTamed) {
     EXPECT_EQ(processor->GetHistogram().GetCounts()[255], 28u);  // 226, 113, 56, 28
     EXPECT_EQ(processor->GetHistogram().GetCounts()[100], 30u);
     EXPECT_EQ(processor->GetHistogram().GetMaximum(), 30u);
+}
+
+// The counts as defined: every pixel's level counted once, pixel by pixel,
+// then the ends tamed while they hold a maximum above a 128th of the pixels.
+std::vector<unsigned int> DefinedCounts(const fakewsm::Picture& picture, unsigned int& maximum) {
+    std::vector<unsigned int> counts(256, 0);
+    for (std::uint8_t level : picture.topDown) ++counts[level];
+    const unsigned int limit = static_cast<unsigned int>(picture.width * picture.height / 128);
+    maximum = *std::max_element(counts.begin(), counts.end());
+    while (maximum > limit) {
+        const unsigned int old = maximum;
+        for (int level : {0, 255, 1, 254, 2, 253}) {
+            if (counts[level] == old) counts[level] >>= 1;
+        }
+        maximum = *std::max_element(counts.begin(), counts.end());
+        bool atAnEnd = false;
+        for (int level : {0, 255, 1, 254, 2, 253}) atAnEnd = atAnEnd || counts[level] == maximum;
+        if (!atAnEnd) break;
+    }
+    return counts;
+}
+
+// Widths around the counting's groups of four pixels, rows with and without
+// padding, runs of equal levels and scattered ones, with and without a
+// flood at an end of the scale.
+TEST_F(BuildHistogram, CountsAreThoseOfTheDefinition) {
+    auto processor = LoadMonochrome();
+    for (int width : {1, 3, 4, 5, 7, 8, 13, 64, 301}) {
+        for (bool flood : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "width " << width << (flood ? ", black flood" : ""));
+            const int height = 37;
+            std::vector<int> levels(static_cast<std::size_t>(width) * height);
+            unsigned int noise = 12345;
+            for (std::size_t i = 0; i < levels.size(); ++i) {
+                noise = noise * 1103515245u + 12345u;
+                const int run = static_cast<int>(i / 5 % 256);  // runs of five equal levels
+                levels[i] = flood && i % 3 != 0 ? 0 : (i % 2 == 0 ? run : static_cast<int>(noise >> 24));
+            }
+            const fakewsm::Picture picture = proc2dtest::GreyPicture(width, height, levels);
+            fakewsm::SetPicture(picture);
+            ASSERT_TRUE(processor->BuildHistogram());
+            unsigned int maximum = 0;
+            const std::vector<unsigned int> expected = DefinedCounts(picture, maximum);
+            const proc2d::HistogramPicture& histogram = processor->GetHistogram();
+            EXPECT_EQ(std::vector<unsigned int>(histogram.GetCounts(), histogram.GetCounts() + 256), expected);
+            EXPECT_EQ(histogram.GetMaximum(), maximum);
+        }
+    }
 }
 
 TEST_F(BuildHistogram, CountsWithANeutralWindowAndNoColourMapThenRestores) {

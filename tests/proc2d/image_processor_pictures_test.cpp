@@ -2,6 +2,7 @@
 // isodensity marks, grey values and the relief display mode.
 
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,53 @@ TEST_F(Pictures, ExtremeMarkingRendersThroughTheColourTable) {
     EXPECT_TRUE(Is(image, 1, 0, 128, 128, 128));
     EXPECT_TRUE(Is(image, 2, 0, 0, 255, 0));
     EXPECT_TRUE(Is(processor->GetProcessedImage(true), 0, 0, 0, 0, 0));  // forced plain
+}
+
+// The display bitmap is the processed image, whichever way that is made,
+// with one library bitmap fetched for it.
+TEST_F(Pictures, DisplayBitmapShowsTheProcessedImage) {
+    struct Case {
+        const char* name;
+        bool extremeMarking;
+        bool relief;
+        bool forcePlain;
+    };
+    const Case cases[] = {
+        {"plain", false, false, false},
+        {"extreme marking", true, false, false},
+        {"extreme marking, forced plain", true, false, true},
+        {"relief", false, true, false},
+        {"relief, forced plain", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakewsm::Reset();
+        auto processor = LoadMonochrome(1, 40, 30);
+        fakewsm::SetStringValue(31, "PANO");
+        std::vector<int> levels(40 * 30);
+        for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<int>((i * 7) % 256);
+        fakewsm::SetPicture(GreyPicture(40, 30, levels));
+        ASSERT_TRUE(processor->SetExtremeMarking(c.extremeMarking));
+        ASSERT_TRUE(processor->SetDisplayMode(c.relief));
+
+        const wxImage expected = processor->GetProcessedImage(c.forcePlain);
+        ASSERT_TRUE(expected.IsOk());
+        fakewsm::ClearCalls();
+        const wxBitmap bitmap = processor->GetProcessedDisplayBitmap(c.forcePlain);
+        EXPECT_EQ(CallsStartingWith("GetProcessedHBITMAP").size(), 1u);
+        ASSERT_TRUE(bitmap.IsOk());
+        EXPECT_EQ(bitmap.GetDepth(), 24);
+        const wxImage shown = bitmap.ConvertToImage();
+        ASSERT_EQ(shown.GetSize(), expected.GetSize());
+        EXPECT_EQ(0, std::memcmp(shown.GetData(), expected.GetData(),
+                                 static_cast<std::size_t>(expected.GetWidth()) * expected.GetHeight() * 3));
+    }
+    fakewsm::Reset();
+    auto processor = LoadMonochrome(1, 4, 4);
+    fakewsm::SetNoPicture(true);
+    EXPECT_FALSE(processor->GetProcessedDisplayBitmap(false).IsOk());
+    ASSERT_TRUE(processor->SetExtremeMarking(true));
+    EXPECT_FALSE(processor->GetProcessedDisplayBitmap(false).IsOk());
 }
 
 TEST_F(Pictures, IsodensityPicks) {
