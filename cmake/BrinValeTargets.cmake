@@ -1,7 +1,9 @@
-# brinvale_library(<name> [GUI] DEPS <targets...>)
-# One static library per source folder, made of every .cpp in it.
+# brinvale_library(<name> [GUI] [PROCESSING_LIBRARY] DEPS <targets...>)
+# One static library per source folder, made of every .cpp in it. Only the
+# binding of the processing library (PROCESSING_LIBRARY) sees the library's
+# public headers; cmake/CheckLayering.cmake holds the rules of the includes.
 function(brinvale_library name)
-  cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;PROCESSING_LIBRARY" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
     set(scope PUBLIC)
@@ -11,7 +13,10 @@ function(brinvale_library name)
     set(scope INTERFACE)
     add_library(${name} INTERFACE)
   endif()
-  target_include_directories(${name} ${scope} ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/lib/wessomar/include)
+  target_include_directories(${name} ${scope} ${CMAKE_SOURCE_DIR}/src)
+  if(ARG_PROCESSING_LIBRARY)
+    target_include_directories(${name} ${scope} ${CMAKE_SOURCE_DIR}/lib/wessomar/include)
+  endif()
   if(ARG_GUI)
     target_link_libraries(${name} ${scope} brinvale_wxgui)
   else()

@@ -104,6 +104,16 @@ void Rect::Union(const Rect& other) {
     height = bottom - top;
 }
 
+void Rect::Deflate(double dx, double dy) {
+    if (!FuzzyLess(2.0 * dx, width) || !FuzzyLess(2.0 * dy, height)) {
+        return;
+    }
+    x += dx;
+    y += dy;
+    width -= 2.0 * dx;
+    height -= 2.0 * dy;
+}
+
 bool Rect::operator==(const Rect& other) const {
     return FuzzyEqual(x, other.x) && FuzzyEqual(y, other.y) && FuzzyEqual(width, other.width) &&
            FuzzyEqual(height, other.height);

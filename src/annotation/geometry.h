@@ -81,6 +81,10 @@ struct Rect {
     // becomes the smallest rectangle covering both (an empty other counts as its
     // corner point).
     void Union(const Rect& other);
+    // Moves every edge inwards (dx on the left and right, dy on the top and
+    // bottom) when the rectangle is wider than 2 * dx and higher than 2 * dy;
+    // otherwise leaves it unchanged.
+    void Deflate(double dx, double dy);
 
     double Left() const { return x; }
     double Top() const { return y; }

@@ -97,7 +97,7 @@ private:
 class Node : public BitFlags {
 public:
     // Change codes. Pairs are sent before and after a change; the codes from
-    // 0x10000 up are single.
+    // ChildAdded up are single.
     enum Change : int {
         TransformChanging = 0x1,
         TransformChanged = 0x2,
@@ -220,7 +220,7 @@ public:
     virtual void Translate(const Point& vector);
     // A scaling about the local origin applied before the transform.
     virtual void Scale(double sx, double sy);
-    // 0x100; DragHandle for each index while muted; 0x200. The answers in order.
+    // HandlesDragging; DragHandle for each index while muted; HandlesDragged. The answers in order.
     virtual std::vector<int> DragHandles(const std::vector<int>& indices, const Point& vector);
     // Moves one handle and answers its index afterwards; a plain node has none: -1.
     virtual int DragHandle(int index, const Point& vector);
@@ -235,25 +235,25 @@ public:
     // The label as toolkit text.
     virtual wxString GetDescription() const;
     virtual const AffineTransform& GetTransform() const;
-    // 0x1, replace, 0x2, then cached geometry invalidated.
+    // TransformChanging, replace, TransformChanged, then cached geometry invalidated.
     virtual void SetTransform(const AffineTransform& transform);
-    // Deselect, 0x10, replace (null gives a base State), 0x20. Takes ownership.
+    // Deselect, StateReplacing, replace (null gives a base State), StateChanged. Takes ownership.
     virtual void SetState(State* state);
-    // 0x40, copy pen/brush/font (pen width at most 20), 0x80.
+    // StyleChanging, copy pen/brush/font (pen width at most 20), StyleChanged.
     virtual void SetStyle(const Style& style);
     // The handle point, or (0, 0) for an index that is not below the count.
     virtual Point GetHandle(int index) const;
     virtual int GetHandleCount() const;
     // Attaches at the end: false for null, an existing child, this node or an
     // ancestor of it. Unlinks from the old parent first, sets the defaults,
-    // forwards 0x10000 with the child as the changed node.
+    // forwards ChildAdded with the child as the changed node.
     virtual bool AddChild(Node* child);
     // As AddChild, before the child at the index (the child count appends);
     // false for an index above the child count.
     virtual bool InsertChild(Node* child, std::size_t index);
     // Sends a change unless the node's filter blocks it (IsBlocked).
     virtual void Notify(int code);
-    // Selecting advances the state, deselecting resets it; 0x20 when it changed.
+    // Selecting advances the state, deselecting resets it; StateChanged when it changed.
     virtual bool Select(bool select);
     virtual Node* AsGroup();
     virtual const Node* AsGroup() const;
@@ -276,39 +276,40 @@ public:
     const std::string& GetId() const { return id_; }
     void SetId(const std::string& id) { id_ = id; }
     const std::string& GetLabel() const { return label_; }
-    // 0x4000, replace, 0x8000; nothing when unchanged.
+    // ContentChanging, replace, ContentChanged; nothing when unchanged.
     void SetLabel(const std::string& label);
     // The graphic's type as the annotation document names it ("line", "text"...).
     const std::string& GetTypeWord() const { return typeWord_; }
     void SetTypeWord(const std::string& typeWord) { typeWord_ = typeWord; }
 
     // Clones the other node; when there is a clone, the other node takes this
-    // node's values and this node the clone's, each between 0x4000 and 0x8000.
+    // node's values and this node the clone's, each between ContentChanging and ContentChanged.
     void Exchange(Node& other);
 
     // ---- custom attributes (ordered by key) -------------------------------
 
     // The value, or "" when the key is absent.
     std::string GetAttribute(const std::string& key) const;
-    // Inserts or replaces; 0x8000 unless the value was already there.
+    // Inserts or replaces; ContentChanged unless the value was already there.
     void SetAttribute(const std::string& key, const std::string& value);
     void ForEachAttribute(AttributeHandler& handler) const;
     const std::map<std::string, std::string>& GetAttributes() const { return attributes_; }
 
     // ---- the child list ---------------------------------------------------
 
-    // Unlinks a child (it sends 0x40000); the child is not deleted.
+    // Unlinks a child (it sends Unlinked); the child is not deleted.
     bool RemoveChild(Node* child);
     // The parent's RemoveChild of this node; nothing without a parent.
     void Detach();
-    // Unlinks all children with one list notification 0x40000; deletes none.
+    // Unlinks all children with one list notification (Unlinked), also of an
+    // empty list; deletes none.
     void RemoveChildren();
-    // The child sends 0x80000, is unlinked and deleted.
+    // The child sends Deleting, is unlinked and deleted.
     bool DeleteChild(Node* child);
     // Destroys this node: its children first, then itself through its parent's
     // DeleteChild (or directly when it has no parent). Do not use the node after.
     void Delete();
-    // Deletes the children depth first, each notifying 0x80000.
+    // Deletes the children depth first, each notifying Deleting.
     void DeleteChildren();
     // Deletes the matching nodes below this node (not searching inside them);
     // true when anything was deleted.
@@ -344,7 +345,7 @@ public:
     // Matching nodes, not searched below a match; children last to first.
     NodeList CollectIf(const NodePred& pred);
 
-    // ---- reordering among the siblings (0x400 / 0x800 from the moved node) --
+    // ---- reordering among the siblings (OrderChanging / OrderChanged from the moved node) --
 
     void SendToBack();
     void BringToFront();
@@ -356,14 +357,14 @@ public:
     // ---- visibility and suppression ----------------------------------------
 
     bool IsVisible() const { return Has(FlagVisible); }
-    // When notify: 0x4 before and 0x8 after; nothing when unchanged.
+    // When notify: VisibilityChanging before and VisibilityChanged after; nothing when unchanged.
     void SetVisible(bool visible, bool notify = true);
     // The node and all its ancestors are visible.
     bool IsVisibleInTree() const;
     bool IsSuppressed() const { return suppression_ > 0; }
     int GetSuppressionCount() const { return suppression_; }
     // Counts up (on) or down; when the suppressed state changes, the node is
-    // deselected first and sends 0x20000 after.
+    // deselected first and sends SuppressionChanged after.
     void Suppress(bool on);
     // Within one batch on this node: suppresses each matching child, searches
     // the others' children.
@@ -372,9 +373,9 @@ public:
     // ---- style --------------------------------------------------------------
 
     const Style& GetStyle() const { return style_; }
-    // Clamped to 1..20; 0x40, width, 0x80 unless unchanged.
+    // Clamped to 1..20; StyleChanging, width, StyleChanged unless unchanged.
     void SetPenWidth(int width);
-    // 0x40, colour, 0x80 unless red, green, blue, alpha and validity are unchanged.
+    // StyleChanging, colour, StyleChanged unless red, green, blue, alpha and validity are unchanged.
     void SetPenColour(const wxColour& colour);
 
     // ---- flags ---------------------------------------------------------------
@@ -391,7 +392,7 @@ public:
     bool IsGeneral3() const { return Has(FlagGeneral3); }
     bool SetGeneral3(bool on) { return SwapFlag(FlagGeneral3, on); }
     bool IsMuted() const { return Has(FlagMuted); }
-    // Sets or clears the muted flag (0x80); answers the previous value.
+    // Sets or clears FlagMuted; answers the previous value.
     bool MuteNotifications(bool mute) { return SwapFlag(FlagMuted, mute); }
 
     // ---- listeners and change delivery --------------------------------------
@@ -409,7 +410,7 @@ public:
     bool HasListenerFor(int code) const;
     bool HasListener(Listener* listener, int code) const;
 
-    // Muted (except 0x80000), or suppressed with a bit outside 0xE0000.
+    // Muted (except Deleting), or suppressed with a bit outside kStructuralChanges.
     bool IsBlocked(int code) const;
     // The node's listeners hear the change, then the parent's ForwardChange.
     void DeliverChange(int code, Node* changed);
@@ -418,6 +419,9 @@ public:
     void ForwardChange(int code, Node* changed);
     void ForwardChanges(int code, const NodeList& changed);
 
+    // While batching, the changes forwarded from below are kept for the flush.
+    // A node that leaves the group (unlinked, moved elsewhere or deleted) takes
+    // its subtree's kept changes with it.
     void BeginBatch() { batching_ = true; }
     bool IsBatching() const { return batching_; }
     // Ends the batch and delivers the kept changes as lists, by ascending code.
@@ -491,13 +495,21 @@ protected:
         Set(mask, on);
         return previous;
     }
-    // Takes the child out of the list and clears its parent link.
-    void Unlink(Node* child);
+    // Takes the child out of the list and clears its parent link. The kept
+    // changes of its subtree leave the batches above it (see DropKeptChanges).
+    void Unlink(Node* child, const Node* destination = nullptr);
+    // RemoveChild of a node that goes on to `destination` (null: nowhere).
+    bool RemoveChildTowards(Node* child, const Node* destination);
     // The attachment shared by AddChild and InsertChild (neither calls the
     // other's override).
     bool Attach(Node* child, std::size_t index);
-    // Takes a node about to be deleted, and its subtree, out of the pending sets.
-    void RemovePendingSubtree(Node* changed);
+    // The nodes of the listed subtrees leave this node: this node and each
+    // ancestor that does not hold `destination` (null: every ancestor) forget
+    // the changes they keep for a flush from those nodes, which they neither
+    // own nor hear about any more once the nodes are gone.
+    void DropKeptChanges(const NodeList& leaving, const Node* destination);
+    // Takes the given nodes out of this node's pending sets.
+    void ForgetPending(const std::set<Node*>& nodes);
 
     Defaults* defaults_ = nullptr;
     std::string id_;

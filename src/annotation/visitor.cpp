@@ -1,5 +1,15 @@
 #include "annotation/visitor.h"
 
+#include "annotation/measurements/measurement_angle.h"
+#include "annotation/measurements/measurement_line.h"
+#include "annotation/measurements/measurement_ortho_line.h"
+#include "annotation/shapes/angle.h"
+#include "annotation/shapes/arrow_line.h"
+#include "annotation/shapes/landmark.h"
+#include "annotation/shapes/line.h"
+#include "annotation/shapes/ortho_line.h"
+#include "annotation/shapes/straight_line.h"
+
 namespace annotation {
 
 VisitorLinks& GetVisitorLinks() {
@@ -17,17 +27,11 @@ void Visitor::VisitMeasurementPolyLine(MeasurementPolyLine& node) {
     if (auto as = GetVisitorLinks().measurementPolyLineAsPolyLine) VisitPolyLine(as(node));
 }
 
-void Visitor::VisitMeasurementOrthoLine(MeasurementOrthoLine& node) {
-    if (auto as = GetVisitorLinks().measurementOrthoLineAsOrthoLine) VisitOrthoLine(as(node));
-}
+void Visitor::VisitMeasurementOrthoLine(MeasurementOrthoLine& node) { VisitOrthoLine(node); }
 
-void Visitor::VisitMeasurementAngle(MeasurementAngle& node) {
-    if (auto as = GetVisitorLinks().measurementAngleAsAngle) VisitAngle(as(node));
-}
+void Visitor::VisitMeasurementAngle(MeasurementAngle& node) { VisitAngle(node); }
 
-void Visitor::VisitMeasurementLine(MeasurementLine& node) {
-    if (auto as = GetVisitorLinks().measurementLineAsStraightLine) VisitStraightLine(as(node));
-}
+void Visitor::VisitMeasurementLine(MeasurementLine& node) { VisitStraightLine(node); }
 
 void Visitor::VisitImplant(Implant& node) {
     if (auto as = GetVisitorLinks().implantAsDrawable) VisitDrawable(as(node));
@@ -41,23 +45,15 @@ void Visitor::VisitSpline(Spline& node) {
     if (auto as = GetVisitorLinks().splineAsDrawable) VisitDrawable(as(node));
 }
 
-void Visitor::VisitLandmark(Landmark& node) {
-    if (auto as = GetVisitorLinks().landmarkAsDrawable) VisitDrawable(as(node));
-}
+void Visitor::VisitLandmark(Landmark& node) { VisitDrawable(node); }
 
-void Visitor::VisitOrthoLine(OrthoLine& node) {
-    if (auto as = GetVisitorLinks().orthoLineAsDrawable) VisitDrawable(as(node));
-}
+void Visitor::VisitOrthoLine(OrthoLine& node) { VisitDrawable(node); }
 
 void Visitor::VisitFreehand(Freehand&) {}
 
-void Visitor::VisitArrowLine(ArrowLine& node) {
-    if (auto as = GetVisitorLinks().arrowLineAsLine) VisitLine(as(node));
-}
+void Visitor::VisitArrowLine(ArrowLine& node) { VisitLine(node); }
 
-void Visitor::VisitStraightLine(StraightLine& node) {
-    if (auto as = GetVisitorLinks().straightLineAsLine) VisitLine(as(node));
-}
+void Visitor::VisitStraightLine(StraightLine& node) { VisitLine(node); }
 
 void Visitor::VisitSpareShape(Drawable&) {}
 void Visitor::VisitPolyLine(PolyLine&) {}
@@ -76,17 +72,11 @@ void CalibrationSetter::VisitMeasurementPolyLine(MeasurementPolyLine& node) {
     if (auto set = GetVisitorLinks().setMeasurementPolyLineCalibration) set(node, calibration_);
 }
 
-void CalibrationSetter::VisitMeasurementOrthoLine(MeasurementOrthoLine& node) {
-    if (auto set = GetVisitorLinks().setMeasurementOrthoLineCalibration) set(node, calibration_);
-}
+void CalibrationSetter::VisitMeasurementOrthoLine(MeasurementOrthoLine& node) { node.SetCalibration(calibration_); }
 
-void CalibrationSetter::VisitMeasurementAngle(MeasurementAngle& node) {
-    if (auto set = GetVisitorLinks().setMeasurementAngleCalibration) set(node, calibration_);
-}
+void CalibrationSetter::VisitMeasurementAngle(MeasurementAngle& node) { node.SetCalibration(calibration_); }
 
-void CalibrationSetter::VisitMeasurementLine(MeasurementLine& node) {
-    if (auto set = GetVisitorLinks().setMeasurementLineCalibration) set(node, calibration_);
-}
+void CalibrationSetter::VisitMeasurementLine(MeasurementLine& node) { node.SetCalibration(calibration_); }
 
 void CalibrationSetter::VisitImplant(Implant& node) {
     if (auto set = GetVisitorLinks().setImplantCalibration) set(node, calibration_);

@@ -10,10 +10,11 @@
 // straight line and measured line. The freehand line is the exception: its
 // default visit does nothing, although the class derives from the polyline.
 //
-// The visits take the node of the class named, by reference. The shape classes
-// only need to be declared here; the few places that must see a shape as its
-// base class or as a measurement go through the table of links at the end of
-// this header, which the classes themselves fill.
+// The visits take the node of the class named, by reference. The shape
+// classes only need to be declared here; the forwarding defaults and the
+// calibration setter see the complete classes in the source file. Classes that
+// the model does not hold yet are reached through the table of links at the
+// end of this header, which those classes fill.
 
 #include "annotation/calibration.h"
 
@@ -132,42 +133,31 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// Links to the shape classes.
+// Links to the shape classes that are not part of the model yet.
 //
-// The forwarding defaults must see a shape as its base class (a measured line
-// as a straight line, an implant as a drawable, ...) and the calibration setter
-// must reach the measuring side of a shape; both need the complete classes,
-// which this model only declares. The table below holds those conversions as
-// plain functions. The source file of each shape class fills its entries when
-// the program starts, for instance:
+// The forwarding defaults must see such a shape as its base class (a measured
+// polyline as a polyline, an implant as a drawable, ...) and the calibration
+// setter must reach its measuring side; until the class is compiled into the
+// model, the table below holds those conversions as plain functions, which
+// the class's own source fills when the program starts, for instance:
 //
 //   const bool kVisitorLinked = [] {
-//       GetVisitorLinks().measurementLineAsStraightLine = &VisitAs<StraightLine, MeasurementLine>;
-//       GetVisitorLinks().setMeasurementLineCalibration =
-//           [](MeasurementLine& n, const Calibration& c) { n.SetCalibration(c); };
+//       GetVisitorLinks().implantAsDrawable = &VisitAs<Drawable, Implant>;
+//       GetVisitorLinks().setImplantCalibration = [](Implant& n, const Calibration& c) { n.SetCalibration(c); };
 //       return true;
 //   }();
 //
-// so that no program needs a class it does not use. While an entry is empty
-// its default visit forwards nowhere and the calibration setter skips the class.
+// While an entry is empty its default visit forwards nowhere and the
+// calibration setter skips the class. When a class joins the model, its
+// entries give way to a plain upcast in visitor.cpp.
 
 struct VisitorLinks {
-    StraightLine& (*measurementLineAsStraightLine)(MeasurementLine&) = nullptr;
     PolyLine& (*measurementPolyLineAsPolyLine)(MeasurementPolyLine&) = nullptr;
-    OrthoLine& (*measurementOrthoLineAsOrthoLine)(MeasurementOrthoLine&) = nullptr;
-    Angle& (*measurementAngleAsAngle)(MeasurementAngle&) = nullptr;
     Drawable& (*implantAsDrawable)(Implant&) = nullptr;
     Drawable& (*mandibularCanalAsDrawable)(MandibularCanal&) = nullptr;
     Drawable& (*splineAsDrawable)(Spline&) = nullptr;
-    Drawable& (*landmarkAsDrawable)(Landmark&) = nullptr;
-    Drawable& (*orthoLineAsDrawable)(OrthoLine&) = nullptr;
-    Line& (*arrowLineAsLine)(ArrowLine&) = nullptr;
-    Line& (*straightLineAsLine)(StraightLine&) = nullptr;
 
-    void (*setMeasurementLineCalibration)(MeasurementLine&, const Calibration&) = nullptr;
     void (*setMeasurementPolyLineCalibration)(MeasurementPolyLine&, const Calibration&) = nullptr;
-    void (*setMeasurementOrthoLineCalibration)(MeasurementOrthoLine&, const Calibration&) = nullptr;
-    void (*setMeasurementAngleCalibration)(MeasurementAngle&, const Calibration&) = nullptr;
     void (*setImplantCalibration)(Implant&, const Calibration&) = nullptr;
 };
 

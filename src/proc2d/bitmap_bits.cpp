@@ -8,11 +8,11 @@ BitmapBits::~BitmapBits() {
     Release();
 }
 
-bool BitmapBits::Attach(platform::BitmapHandle bitmap) {
-    if (bitmap_ != nullptr) platform::DeleteObject(bitmap_);
+bool BitmapBits::Attach(BitmapHandle bitmap) {
+    if (bitmap_ != nullptr) DeleteObject(bitmap_);
     bitmap_ = bitmap;
-    platform::BitmapDescription description{};
-    if (platform::GetObject(bitmap, static_cast<int>(sizeof(description)), &description) == 0) {
+    BitmapDescription description{};
+    if (GetObject(bitmap, static_cast<int>(sizeof(description)), &description) == 0) {
         // Bits that belonged to the bitmap just deleted must not be read.
         if (!ownsBits_) {
             bits_ = nullptr;
@@ -32,7 +32,7 @@ bool BitmapBits::Attach(platform::BitmapHandle bitmap) {
 
 void BitmapBits::Release() {
     FreeBits();
-    if (bitmap_ != nullptr) platform::DeleteObject(bitmap_);
+    if (bitmap_ != nullptr) DeleteObject(bitmap_);
     bitmap_ = nullptr;
     bits_ = nullptr;
 }

@@ -4,7 +4,7 @@
 
 #include <wx/image.h>
 
-#include "platform/bitmap.h"
+#include "proc2d/library_bitmap.h"
 
 namespace proc2d {
 
@@ -20,7 +20,7 @@ public:
 
     // Deletes the bitmap held so far, holds the new one and reads its
     // description. False (the rest unchanged) when the description cannot be read.
-    bool Attach(platform::BitmapHandle bitmap);
+    bool Attach(BitmapHandle bitmap);
     // Frees owned bits and deletes the held bitmap.
     void Release();
 
@@ -39,7 +39,7 @@ public:
     int GetBitsPerPixel() const { return bitsPerPixel_; }
     // Step from one picture row to the next one down.
     int GetRowStep() const { return -bytesPerRow_; }
-    platform::BitmapHandle GetBitmap() const { return bitmap_; }
+    BitmapHandle GetBitmap() const { return bitmap_; }
     void SetWidth(int width) { width_ = width; }
     void SetHeight(int height) { height_ = height; }
     void SetBytesPerRow(int bytesPerRow) { bytesPerRow_ = bytesPerRow; }
@@ -54,7 +54,7 @@ private:
     int height_ = 0;
     int bytesPerRow_ = 0;
     int bitsPerPixel_ = 0;
-    platform::BitmapHandle bitmap_ = nullptr;
+    BitmapHandle bitmap_ = nullptr;
     bool ownsBits_ = false;
 };
 

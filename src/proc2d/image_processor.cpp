@@ -6,13 +6,14 @@
 
 #include "proc2d/image_processor_internal.h"
 #include "tracelog/TraceLogFormatter.h"
+#include "wessomar/ids.h"
 
 namespace proc2d {
 
 namespace detail {
 
 void TraceError(int line, const std::string& text) {
-    TraceLog::Formatter("src\\proc2d\\image_processor", line, 0, 4)("%s", text.c_str());
+    TraceLog::Formatter("src\\proc2d\\image_processor", line, TraceLog::Id::NONE, TraceLog::ERROR)("%s", text.c_str());
 }
 
 }  // namespace detail
@@ -25,29 +26,65 @@ std::mutex& LoadingLock() {
     return lock;
 }
 
-constexpr int kStepGeometry = 0;
-constexpr int kStepFeature0 = 1;
-constexpr int kStepFilters = 2;
-constexpr int kStepAdjustments = 3;
-constexpr int kRotate90 = 10010;
-constexpr int kBrightness = 20045;
-constexpr int kContrast = 20046;
-constexpr int kGamma = 20047;
+constexpr int kStepGeometry = WSM_STEP_GEOMETRY;
+constexpr int kStepFeature0 = WSM_STEP_LEVELS;
+constexpr int kStepFilters = WSM_STEP_FILTERS;
+constexpr int kStepAdjustments = WSM_STEP_ADJUSTMENTS;
 
-// Candidates of each feature kind, each list ended by 10000.
-const int kFeature0[] = {10001, 10015, 10013, 10014, 10016, kListEnd};
-const int kFeature1[] = {20001, 20004, 20007, 20010, 20068, 20103, 20113, 20013, 20053, 20098, kListEnd};
-const int kFeature2[] = {20002, 20005, 20008, 20011, 20069, 20104, 20114, 20014, 20054, 20099, kListEnd};
-const int kFeature3[] = {20003, 20006, 20009, 20012, 20070, 20015, 20055, kListEnd};
-const int kFeature4[] = {20016, 20019, 20022, 20056, 20059, 20062, 20065, 20025, kListEnd};
-const int kFeature5[] = {20017, 20020, 20023, 20057, 20060, 20063, 20066, 20026, kListEnd};
-const int kFeature6[] = {20018, 20021, 20024, 20058, 20061, 20064, 20067, 20027, kListEnd};
-const int kFeature7[] = {20028, 20032, 20036, 20040, kListEnd};
-const int kFeature8[] = {20029, 20033, 20037, 20041, kListEnd};
-const int kFeature9[] = {20030, 20034, 20038, 20042, kListEnd};
-const int kFeature10[] = {20031, 20035, 20039, 20043, kListEnd};
+// Candidates of each feature kind, in the order they are preferred, each list
+// ended by kListEnd.
+const int kFeature0[] = {WSM_ALGO_AUTO_LEVELS, WSM_ALGO_LEVELS_ALT1, WSM_ALGO_LEVELS_ALT2,
+                         WSM_ALGO_LEVELS_ALT3, WSM_ALGO_LEVELS_ALT4, kListEnd};
+const int kFeature1[] = {WSM_ALGO_SHARPEN_WEAK,
+                         WSM_ALGO_SHARPEN_WEAK_ALT1,
+                         WSM_ALGO_SHARPEN_WEAK_ALT2,
+                         WSM_ALGO_SHARPEN_WEAK_ALT3,
+                         WSM_ALGO_SHARPEN_WEAK_ALT4,
+                         WSM_ALGO_SHARPEN_WEAK_ALT5,
+                         WSM_ALGO_SHARPEN_WEAK_ALT6,
+                         WSM_ALGO_SHARPEN_WEAK_ALT7,
+                         WSM_ALGO_SHARPEN_WEAK_ALT8,
+                         WSM_ALGO_SHARPEN_WEAK_ALT9,
+                         kListEnd};
+const int kFeature2[] = {WSM_ALGO_SHARPEN_MEDIUM,
+                         WSM_ALGO_SHARPEN_MEDIUM_ALT1,
+                         WSM_ALGO_SHARPEN_MEDIUM_ALT2,
+                         WSM_ALGO_SHARPEN_MEDIUM_ALT3,
+                         WSM_ALGO_SHARPEN_MEDIUM_ALT4,
+                         WSM_ALGO_SHARPEN_MEDIUM_ALT5,
+                         WSM_ALGO_SHARPEN_MEDIUM_ALT6,
+                         WSM_ALGO_SHARPEN_MEDIUM_ALT7,
+                         WSM_ALGO_SHARPEN_MEDIUM_ALT8,
+                         WSM_ALGO_SHARPEN_MEDIUM_ALT9,
+                         kListEnd};
+const int kFeature3[] = {WSM_ALGO_SHARPEN_STRONG,      WSM_ALGO_SHARPEN_STRONG_ALT1,
+                         WSM_ALGO_SHARPEN_STRONG_ALT2, WSM_ALGO_SHARPEN_STRONG_ALT3,
+                         WSM_ALGO_SHARPEN_STRONG_ALT4, WSM_ALGO_SHARPEN_STRONG_ALT5,
+                         WSM_ALGO_SHARPEN_STRONG_ALT6, kListEnd};
+const int kFeature4[] = {WSM_ALGO_SMOOTH_WEAK,      WSM_ALGO_SMOOTH_WEAK_ALT1, WSM_ALGO_SMOOTH_WEAK_ALT2,
+                         WSM_ALGO_SMOOTH_WEAK_ALT3, WSM_ALGO_SMOOTH_WEAK_ALT4, WSM_ALGO_SMOOTH_WEAK_ALT5,
+                         WSM_ALGO_SMOOTH_WEAK_ALT6, WSM_ALGO_SMOOTH_WEAK_ALT7, kListEnd};
+const int kFeature5[] = {WSM_ALGO_SMOOTH_MEDIUM,      WSM_ALGO_SMOOTH_MEDIUM_ALT1, WSM_ALGO_SMOOTH_MEDIUM_ALT2,
+                         WSM_ALGO_SMOOTH_MEDIUM_ALT3, WSM_ALGO_SMOOTH_MEDIUM_ALT4, WSM_ALGO_SMOOTH_MEDIUM_ALT5,
+                         WSM_ALGO_SMOOTH_MEDIUM_ALT6, WSM_ALGO_SMOOTH_MEDIUM_ALT7, kListEnd};
+const int kFeature6[] = {WSM_ALGO_SMOOTH_STRONG,      WSM_ALGO_SMOOTH_STRONG_ALT1, WSM_ALGO_SMOOTH_STRONG_ALT2,
+                         WSM_ALGO_SMOOTH_STRONG_ALT3, WSM_ALGO_SMOOTH_STRONG_ALT4, WSM_ALGO_SMOOTH_STRONG_ALT5,
+                         WSM_ALGO_SMOOTH_STRONG_ALT6, WSM_ALGO_SMOOTH_STRONG_ALT7, kListEnd};
+const int kFeature7[] = {WSM_ALGO_LOCAL_CONTRAST_1, WSM_ALGO_LOCAL_CONTRAST_1_ALT1, WSM_ALGO_LOCAL_CONTRAST_1_ALT2,
+                         WSM_ALGO_LOCAL_CONTRAST_1_ALT3, kListEnd};
+const int kFeature8[] = {WSM_ALGO_LOCAL_CONTRAST_2, WSM_ALGO_LOCAL_CONTRAST_2_ALT1, WSM_ALGO_LOCAL_CONTRAST_2_ALT2,
+                         WSM_ALGO_LOCAL_CONTRAST_2_ALT3, kListEnd};
+const int kFeature9[] = {WSM_ALGO_LOCAL_CONTRAST_3, WSM_ALGO_LOCAL_CONTRAST_3_ALT1, WSM_ALGO_LOCAL_CONTRAST_3_ALT2,
+                         WSM_ALGO_LOCAL_CONTRAST_3_ALT3, kListEnd};
+const int kFeature10[] = {WSM_ALGO_LOCAL_CONTRAST_4, WSM_ALGO_LOCAL_CONTRAST_4_ALT1, WSM_ALGO_LOCAL_CONTRAST_4_ALT2,
+                          WSM_ALGO_LOCAL_CONTRAST_4_ALT3, kListEnd};
 const int* const kFeatureCandidates[] = {kFeature0, kFeature1, kFeature2, kFeature3, kFeature4,  kFeature5,
                                          kFeature6, kFeature7, kFeature8, kFeature9, kFeature10};
+
+bool IsColourMap(int algorithm) {
+    return algorithm == WSM_ALGO_COLOUR_MAP_1 || algorithm == WSM_ALGO_COLOUR_MAP_2 ||
+           algorithm == WSM_ALGO_COLOUR_MAP_3 || algorithm == WSM_ALGO_COLOUR_MAP_4;
+}
 
 std::string FrameText(const char* text, int frame) {
     char buffer[128];
@@ -58,7 +95,7 @@ std::string FrameText(const char* text, int frame) {
 }  // namespace
 
 bool HasDefaultWindow(int code) {
-    return code == 88 || code == 89;
+    return code == 'X' || code == 'Y';
 }
 
 bool GetDefaultWindow(int code, int& brightness, int& contrast, int& gamma) {
@@ -95,18 +132,9 @@ ImageProcessor::ImageProcessor(const wxString& imagePath) : imagePath_(imagePath
     Init();
 }
 
-void ImageProcessor::Init() {
-    isodensity_ = std::make_unique<IsodensityDots>(this);
-    monochrome_ = true;
-    extremeMarking_ = false;
-    isodensityActive_ = false;
-    reliefMode_ = false;
-    reliefWidth_ = 0;
-    reliefHeight_ = 0;
-    local0Size_ = 400;
-    local1Size_ = 500;
-    zoom_ = 150;
-}
+// The fields' defaults are their initialisers in the class; what is left to
+// do is what needs the processor itself.
+void ImageProcessor::Init() { isodensity_ = std::make_unique<IsodensityDots>(this); }
 
 ImageProcessor::~ImageProcessor() {
     isodensity_.reset();
@@ -203,13 +231,13 @@ bool ImageProcessor::Load(const std::string& processingState, bool loadAllFrames
     if (!processingState.empty()) SetStateAll(processingState);
 
     if (HasDefaultWindow(GetIntegerValue38())) {
-        SetAlgoParameterAll(kStepAdjustments, kBrightness, 125);
-        SetAlgoParameterAll(kStepAdjustments, kContrast, 121);
-        SetAlgoParameterAll(kStepAdjustments, kGamma, 0);
+        SetAlgoParameterAll(kStepAdjustments, WSM_ALGO_BRIGHTNESS, 125);
+        SetAlgoParameterAll(kStepAdjustments, WSM_ALGO_CONTRAST, 121);
+        SetAlgoParameterAll(kStepAdjustments, WSM_ALGO_GAMMA, 0);
     }
-    EnableAlgoAll(kStepAdjustments, kBrightness, true);
-    EnableAlgoAll(kStepAdjustments, kContrast, true);
-    EnableAlgoAll(kStepAdjustments, kGamma, true);
+    EnableAlgoAll(kStepAdjustments, WSM_ALGO_BRIGHTNESS, true);
+    EnableAlgoAll(kStepAdjustments, WSM_ALGO_CONTRAST, true);
+    EnableAlgoAll(kStepAdjustments, WSM_ALGO_GAMMA, true);
 
     if (!IsLibraryBound()) {
         detail::TraceError(436, "Failed to obtain image information.");
@@ -300,13 +328,13 @@ const char* ImageProcessor::GetStringValue(int id) {
 
 int ImageProcessor::GetFrameCount() {
     int count = 1;
-    if (!GetIntegerValue(7, count)) return 1;
+    if (!GetIntegerValue(WSM_INTEGER_FRAME_COUNT, count)) return 1;
     return count;
 }
 
 int ImageProcessor::GetIntegerValue38() {
     int code = 0;
-    if (!GetIntegerValue(38, code)) return 0;
+    if (!GetIntegerValue(WSM_INTEGER_DEFAULT_WINDOW, code)) return 0;
     return code;
 }
 
@@ -316,43 +344,37 @@ std::string Copy(const char* text) {
 }
 }  // namespace
 
-std::string ImageProcessor::GetStringValue6() {
-    return Copy(GetStringValue(6));
-}
+std::string ImageProcessor::GetStringValue6() { return Copy(GetStringValue(WSM_STRING_DEVICE_VERSION)); }
 
-std::string ImageProcessor::GetImageType() {
-    return Copy(GetStringValue(30));
-}
+std::string ImageProcessor::GetImageType() { return Copy(GetStringValue(WSM_STRING_IMAGE_TYPE)); }
 
-std::string ImageProcessor::GetKindCode() {
-    return Copy(GetStringValue(31));
-}
+std::string ImageProcessor::GetKindCode() { return Copy(GetStringValue(WSM_STRING_KIND_CODE)); }
 
 bool ImageProcessor::GetPixelSpacing(float& x, float& y) {
     if (!IsLibraryBound()) return false;
-    return GetFloatValue(9, x) && GetFloatValue(10, y);
+    return GetFloatValue(WSM_FLOAT_SPACING_X, x) && GetFloatValue(WSM_FLOAT_SPACING_Y, y);
 }
 
 float ImageProcessor::GetFloatValue4() {
     float value = 0.0f;
-    if (!GetFloatValue(4, value)) return 0.0f;
+    if (!GetFloatValue(WSM_FLOAT_VALUE_4, value)) return 0.0f;
     return value;
 }
 
 float ImageProcessor::GetFloatValue5() {
     float value = 0.0f;
-    if (!GetFloatValue(5, value)) return 0.0f;
+    if (!GetFloatValue(WSM_FLOAT_VALUE_5, value)) return 0.0f;
     return value;
 }
 
 bool ImageProcessor::GetIntegerFlag2() {
     int value = 0;
-    return GetIntegerValue(2, value) && value != 0;
+    return GetIntegerValue(WSM_INTEGER_FLAG_2, value) && value != 0;
 }
 
 bool ImageProcessor::GetIntegerFlag3() {
     int value = 0;
-    return GetIntegerValue(3, value) && value != 0;
+    return GetIntegerValue(WSM_INTEGER_FLAG_3, value) && value != 0;
 }
 
 // --- steps and algorithms ---------------------------------------------------
@@ -393,7 +415,7 @@ bool ImageProcessor::HasStep(int step) {
 
 bool ImageProcessor::HasAlgo(int step, int algorithm) {
     // The colour maps are the system's own and exist exactly for monochrome images.
-    if (step == kStepAdjustments && algorithm >= 20049 && algorithm <= 20052) return monochrome_;
+    if (step == kStepAdjustments && IsColourMap(algorithm)) return monochrome_;
     if (!HasStep(step)) return false;
     const int count = GetStepAlgoCount(step);
     for (int i = 0; i < count; ++i) {
@@ -477,18 +499,18 @@ bool ImageProcessor::SetAlgo(int step, int algorithm, bool enable, int value) {
 bool ImageProcessor::SetDefaultWindow() {
     int brightness = 0, contrast = 0, gamma = 0;
     GetDefaultWindow(GetIntegerValue38(), brightness, contrast, gamma);
-    const bool b = SetAlgo(kStepAdjustments, kBrightness, true, brightness);
-    const bool c = SetAlgo(kStepAdjustments, kContrast, true, contrast);
-    const bool g = SetAlgo(kStepAdjustments, kGamma, true, gamma);
+    const bool b = SetAlgo(kStepAdjustments, WSM_ALGO_BRIGHTNESS, true, brightness);
+    const bool c = SetAlgo(kStepAdjustments, WSM_ALGO_CONTRAST, true, contrast);
+    const bool g = SetAlgo(kStepAdjustments, WSM_ALGO_GAMMA, true, gamma);
     return b && c && g;
 }
 
 bool ImageProcessor::ResetColorParameters() {
-    bool result = SetAlgo(kStepAdjustments, 10017, true, 0);
-    result = SetAlgo(kStepAdjustments, 10018, true, 0) && result;
+    bool result = SetAlgo(kStepAdjustments, WSM_ALGO_SOFTEN_SHARPEN, true, 0);
+    result = SetAlgo(kStepAdjustments, WSM_ALGO_EMBOSS, true, 0) && result;
     if (!monochrome_) {
-        result = SetAlgo(kStepAdjustments, 10019, true, 0) && result;
-        result = SetAlgo(kStepAdjustments, 10021, true, 0) && result;
+        result = SetAlgo(kStepAdjustments, WSM_ALGO_HUE, true, 0) && result;
+        result = SetAlgo(kStepAdjustments, WSM_ALGO_SATURATION, true, 0) && result;
     }
     return result;
 }
@@ -572,7 +594,7 @@ wxSize ImageProcessor::GetImageSize() const {
 wxSize ImageProcessor::GetDisplaySize(bool forcePlain) {
     if (reliefMode_ && !forcePlain) return wxSize(reliefWidth_, reliefHeight_);
     const wxSize size = GetImageSize();
-    if (IsAlgoEnabled(kStepGeometry, kRotate90, -1)) return wxSize(size.GetHeight(), size.GetWidth());
+    if (IsAlgoEnabled(kStepGeometry, WSM_ALGO_ROTATE_90, -1)) return wxSize(size.GetHeight(), size.GetWidth());
     return size;
 }
 

@@ -18,7 +18,7 @@
 #include <wx/image.h>
 #include <wx/string.h>
 
-#include "platform/bitmap.h"
+#include "proc2d/library_bitmap.h"
 #include "proc2d/bitmap_bits.h"
 #include "proc2d/color_table.h"
 #include "proc2d/histogram_picture.h"
@@ -27,8 +27,8 @@
 
 namespace proc2d {
 
-// Which of the colour maps (3, 20051), (3, 20052), (3, 20049), (3, 20050),
-// in this order, were switched on.
+// Which of the colour maps 1, 2, 3 and 4 of the adjustment step, in this
+// order, were switched on.
 using ColorMapFlags = std::array<bool, 4>;
 // The colour table those maps stand for: 1, 2, 3, 4 for the first one on, else 0.
 int ColorTableForMaps(const ColorMapFlags& flags);
@@ -142,7 +142,7 @@ public:
     const ImageInformation& GetImageInformation() const { return information_; }
 
     // Processed bitmaps.
-    platform::BitmapHandle GetProcessedBitmap(int handle);
+    BitmapHandle GetProcessedBitmap(int handle);
     bool FetchProcessedBitmap(BitmapBits& bits, int index);
     wxImage GetPlainImage(int handle);
     bool GetColorTableImage(wxImage& image, int index);
@@ -172,7 +172,7 @@ public:
     void DestroyLocal(int local);
     bool GetLocalParameterRange(int local, int parameter, int& minimum, int& maximum);
     bool SetLocalParameter(int local, int parameter, int value);
-    platform::BitmapHandle ExecuteLocal(int local, int x, int y, int* first, int* second);
+    BitmapHandle ExecuteLocal(int local, int x, int y, int* first, int* second);
     int GetLocal0();
     int GetLocal0ForFrame(int frameIndex);
     int GetLocal1();
@@ -196,6 +196,8 @@ public:
     bool GetReliefImage(wxImage& image);
 
 private:
+    // Makes the isodensity marks bound to this processor; every other field
+    // starts at its initialiser below.
     void Init();
     // The processor of an index (-1 = main); false for an index outside the frames.
     bool HandleAt(int index, int& handle) const;

@@ -6,15 +6,16 @@
 
 #include "proc2d/image_processor.h"
 #include "proc2d/image_processor_internal.h"
+#include "wessomar/ids.h"
 
 namespace proc2d {
 
 namespace {
-constexpr int kLocalKind0 = 0;
-constexpr int kLocalKind1 = 1;
-constexpr int kParameterWidth = 0;
-constexpr int kParameterHeight = 1;
-constexpr int kParameterZoom = 2;
+constexpr int kLocalKind0 = WSM_LOCAL_CONTRAST_WINDOW;
+constexpr int kLocalKind1 = WSM_LOCAL_MAGNIFIER;
+constexpr int kParameterWidth = WSM_LOCAL_WIDTH;
+constexpr int kParameterHeight = WSM_LOCAL_HEIGHT;
+constexpr int kParameterZoom = WSM_LOCAL_ZOOM;
 }  // namespace
 
 int ImageProcessor::CreateLocal(int kind, int width, int height, int index) {
@@ -38,7 +39,7 @@ bool ImageProcessor::SetLocalParameter(int local, int parameter, int value) {
     return GetProcessingDLL()->LocalProcessor2DSetParameter(local, parameter, value) != 0;
 }
 
-platform::BitmapHandle ImageProcessor::ExecuteLocal(int local, int x, int y, int* first, int* second) {
+BitmapHandle ImageProcessor::ExecuteLocal(int local, int x, int y, int* first, int* second) {
     if (!IsLibraryBound()) return nullptr;
     return GetProcessingDLL()->LocalProcessor2DExecute(local, x, y, first, second);
 }
@@ -138,7 +139,7 @@ bool ImageProcessor::SetZoom(int zoom) {
 bool ImageProcessor::RenderLocalPlain(int local, int x, int y, int* first, int* second, wxBitmap& out) {
     BitmapBits bits;
     wxImage image;
-    platform::BitmapHandle bitmap = ExecuteLocal(local, x, y, first, second);
+    BitmapHandle bitmap = ExecuteLocal(local, x, y, first, second);
     if (bitmap != nullptr && bits.Attach(bitmap)) BitmapToImage(bits, image);
     bits.Release();
     // Nothing from the library leaves an invalid bitmap; the call still succeeds.
@@ -149,7 +150,7 @@ bool ImageProcessor::RenderLocalPlain(int local, int x, int y, int* first, int* 
 bool ImageProcessor::RenderLocalColorTable(int local, int x, int y, int* first, int* second, wxBitmap& out) {
     detail::ColorMapsOff mapsOff(*this, -1);
     BitmapBits bits;
-    platform::BitmapHandle bitmap = ExecuteLocal(local, x, y, first, second);
+    BitmapHandle bitmap = ExecuteLocal(local, x, y, first, second);
     if (bitmap == nullptr || !bits.Attach(bitmap)) return false;
     wxImage image;
     if (!MapThroughColorTable(bits, mapsOff.Flags(), image)) return false;

@@ -7,22 +7,24 @@
 #include "proc2d/dib.h"
 #include "proc2d/image_processor.h"
 #include "proc2d/image_processor_internal.h"
+#include "wessomar/ids.h"
 
 namespace proc2d {
 
 namespace {
 
-constexpr int kStepAdjustments = 3;
+constexpr int kStepAdjustments = WSM_STEP_ADJUSTMENTS;
 // The colour maps in the order they are switched and recorded.
-constexpr int kColorMaps[4] = {20051, 20052, 20049, 20050};
-constexpr int kWindow[3] = {20045, 20046, 20047};
-constexpr int kNegative = 20048;
+constexpr int kColorMaps[4] = {WSM_ALGO_COLOUR_MAP_1, WSM_ALGO_COLOUR_MAP_2, WSM_ALGO_COLOUR_MAP_3,
+                               WSM_ALGO_COLOUR_MAP_4};
+constexpr int kWindow[3] = {WSM_ALGO_BRIGHTNESS, WSM_ALGO_CONTRAST, WSM_ALGO_GAMMA};
+constexpr int kNegative = WSM_ALGO_NEGATIVE;
 
 }  // namespace
 
 // --- bitmaps ----------------------------------------------------------------
 
-platform::BitmapHandle ImageProcessor::GetProcessedBitmap(int handle) {
+BitmapHandle ImageProcessor::GetProcessedBitmap(int handle) {
     if (!IsLibraryBound()) return nullptr;
     return GetProcessingDLL()->ImageProcessor2DGetProcessedHBITMAP(handle);
 }
@@ -30,14 +32,14 @@ platform::BitmapHandle ImageProcessor::GetProcessedBitmap(int handle) {
 bool ImageProcessor::FetchProcessedBitmap(BitmapBits& bits, int index) {
     int handle = 0;
     if (!HandleAt(index, handle) || !IsLibraryBound()) return false;
-    platform::BitmapHandle bitmap = GetProcessedBitmap(handle);
+    BitmapHandle bitmap = GetProcessedBitmap(handle);
     if (bitmap == nullptr) return false;
     return bits.Attach(bitmap);
 }
 
 wxImage ImageProcessor::GetPlainImage(int handle) {
     BitmapBits bits;
-    platform::BitmapHandle bitmap = GetProcessedBitmap(handle);
+    BitmapHandle bitmap = GetProcessedBitmap(handle);
     if (bitmap == nullptr || !bits.Attach(bitmap)) return wxImage();
     wxImage image;
     if (!BitmapToImage(bits, image)) return wxImage();

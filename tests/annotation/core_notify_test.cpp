@@ -2,6 +2,9 @@
 // suppression, batching, and listeners that come and go during a delivery.
 
 #include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -248,6 +251,99 @@ TEST(Notification, ListenerDeletingANodeDuringTheFlushRemovesItFromLaterCodes) {
         }
     }
     EXPECT_EQ(group.GetChildCount(), 1u);
+}
+
+// top > group > {parent > child > grandchild, other}; `elsewhere` is another tree.
+struct Batches {
+    Node top{"top"};
+    Node elsewhere{"elsewhere"};
+    Node* group = new Node("group");
+    Node* parent = new Node("parent");
+    Node* child = new Node("child");
+    Node* grandchild = new Node("grandchild");
+    Node* other = new Node("other");
+    Batches() {
+        top.AddChild(group);
+        group->AddChild(parent);
+        group->AddChild(other);
+        parent->AddChild(child);
+        child->AddChild(grandchild);
+    }
+};
+
+// Records "code id" for each node heard, reading the node as a real listener
+// would (a node kept past its lifetime shows under the address sanitizer).
+struct NamingListener : Listener {
+    std::vector<std::string> heard;
+    void OnNodeChanged(int code, Node* changed) override {
+        std::ostringstream text;
+        text << std::hex << code << ' ' << changed->GetId();
+        heard.push_back(text.str());
+    }
+};
+
+TEST(Notification, ANodeThatLeavesABatchingGroupTakesItsKeptChangesAlong) {
+    // Each way out of the group; a node that is not deleted on its way out is
+    // then destroyed by its new owner before either batch is flushed.
+    struct Case {
+        const char* way;
+        void (*leave)(Batches&);
+        bool deleted;  // on its way out
+        std::vector<std::string> heardAtOnce;
+    };
+    const Case cases[] = {
+        {"RemoveChild", [](Batches& b) { b.parent->RemoveChild(b.child); }, false, {}},
+        {"Detach", [](Batches& b) { b.child->Detach(); }, false, {}},
+        {"RemoveChildren", [](Batches& b) { b.parent->RemoveChildren(); }, false, {}},
+        {"AddChild elsewhere", [](Batches& b) { b.elsewhere.AddChild(b.child); }, false, {}},
+        {"InsertChild elsewhere", [](Batches& b) { b.elsewhere.InsertChild(b.child, 0); }, false, {}},
+        {"DeleteChild", [](Batches& b) { b.parent->DeleteChild(b.child); }, true, {"80000 child"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        Batches b;
+        NamingListener atTop, atGroup;
+        b.top.AddListener(kAll, &atTop);
+        b.group->AddListener(kAll, &atGroup);
+        // Kept at the top: the child's and the other node's label changes.
+        b.top.BeginBatch();
+        b.child->SetLabel("c");
+        b.other->SetLabel("o");
+        // Kept at the group as well: the grandchild's, below the node that leaves.
+        b.group->BeginBatch();
+        b.grandchild->SetLabel("g");
+        atGroup.heard.clear();
+        c.leave(b);
+        if (!c.deleted) {
+            b.child->Delete();
+        }
+        EXPECT_EQ(atGroup.heard, c.heardAtOnce);
+        EXPECT_EQ(atTop.heard, c.heardAtOnce);
+        atGroup.heard.clear();
+        atTop.heard.clear();
+        b.group->FlushBatch();
+        b.top.FlushBatch();
+        EXPECT_THAT(atGroup.heard, IsEmpty());
+        EXPECT_THAT(atTop.heard, ElementsAre("4000 other", "8000 other"));
+        EXPECT_EQ(b.parent->GetChildCount(), 0u);
+    }
+}
+
+TEST(Notification, ANodeMovedWithinABatchingGroupIsDeliveredAtTheFlush) {
+    Batches b;
+    RecordingListener atGroup, atTop;
+    b.group->AddListener(kAll, &atGroup);
+    b.top.AddListener(kAll, &atTop);
+    b.group->BeginBatch();
+    b.grandchild->SetLabel("g");
+    ASSERT_TRUE(b.other->AddChild(b.child));  // from parent to other, both in the group
+    EXPECT_THAT(atGroup.heard, IsEmpty());
+    b.group->FlushBatch();
+    EXPECT_THAT(
+        atGroup.heard,
+        ElementsAre(Heard{Node::ContentChanging, b.grandchild, true}, Heard{Node::ContentChanged, b.grandchild, true},
+                    Heard{Node::ChildAdded, b.child, true}, Heard{Node::Unlinked, b.child, true}));
+    EXPECT_EQ(atTop.heard, atGroup.heard);
 }
 
 TEST(Notification, FlagGuardRestoresOnlyWhatItChanged) {

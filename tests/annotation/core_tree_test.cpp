@@ -149,6 +149,25 @@ TEST(NodeTree, RemoveChildrenIsOneListNotificationAndDeletesNone) {
                                           Heard{Node::Unlinked, t.c, true}));
 }
 
+TEST(NodeTree, RemoveChildrenOfNoChildrenIsOneEmptyListNotification) {
+    Node top("top");
+    auto* empty = new Node("empty");
+    top.AddChild(empty);
+    RecordingListener atTop, atEmpty;
+    top.AddListener(kAll, &atTop);
+    empty->AddListener(kAll, &atEmpty);
+    empty->RemoveChildren();
+    EXPECT_THAT(atEmpty.listSizes, ElementsAre(0u));
+    EXPECT_THAT(atTop.listSizes, ElementsAre(0u));
+    EXPECT_TRUE(atTop.heard.empty());
+    // A batching ancestor has nothing to keep for its flush.
+    atTop.Clear();
+    top.BeginBatch();
+    empty->RemoveChildren();
+    top.FlushBatch();
+    EXPECT_TRUE(atTop.listSizes.empty());
+}
+
 TEST(NodeTree, DeletingNotifiesEachDescendantBeforeTheNode) {
     Tree t;
     auto* b2 = new Node("b2");

@@ -2,6 +2,7 @@
 // how groups, canvases and composites walk their children, and the calibration
 // setter over a tree.
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,17 +26,25 @@ public:
 
     void VisitComposite(Composite& n) override { Note("Composite", n), Visitor::VisitComposite(n); }
     void VisitText(Text& n) override { Note("Text", n), Visitor::VisitText(n); }
-    void VisitSpareMeasurement(MeasurementLine& n) override { Note("SpareMeasurement", n), Visitor::VisitSpareMeasurement(n); }
+    void VisitSpareMeasurement(MeasurementLine& n) override {
+        Note("SpareMeasurement", n), Visitor::VisitSpareMeasurement(n);
+    }
     void VisitMeasurementPolyLine(MeasurementPolyLine& n) override {
         Note("MeasurementPolyLine", n), Visitor::VisitMeasurementPolyLine(n);
     }
     void VisitMeasurementOrthoLine(MeasurementOrthoLine& n) override {
         Note("MeasurementOrthoLine", n), Visitor::VisitMeasurementOrthoLine(n);
     }
-    void VisitMeasurementAngle(MeasurementAngle& n) override { Note("MeasurementAngle", n), Visitor::VisitMeasurementAngle(n); }
-    void VisitMeasurementLine(MeasurementLine& n) override { Note("MeasurementLine", n), Visitor::VisitMeasurementLine(n); }
+    void VisitMeasurementAngle(MeasurementAngle& n) override {
+        Note("MeasurementAngle", n), Visitor::VisitMeasurementAngle(n);
+    }
+    void VisitMeasurementLine(MeasurementLine& n) override {
+        Note("MeasurementLine", n), Visitor::VisitMeasurementLine(n);
+    }
     void VisitImplant(Implant& n) override { Note("Implant", n), Visitor::VisitImplant(n); }
-    void VisitMandibularCanal(MandibularCanal& n) override { Note("MandibularCanal", n), Visitor::VisitMandibularCanal(n); }
+    void VisitMandibularCanal(MandibularCanal& n) override {
+        Note("MandibularCanal", n), Visitor::VisitMandibularCanal(n);
+    }
     void VisitSpline(Spline& n) override { Note("Spline", n), Visitor::VisitSpline(n); }
     void VisitLandmark(Landmark& n) override { Note("Landmark", n), Visitor::VisitLandmark(n); }
     void VisitOrthoLine(OrthoLine& n) override { Note("OrthoLine", n), Visitor::VisitOrthoLine(n); }
@@ -120,15 +129,15 @@ TEST(Visitor, EachClassReachesItsVisitAndTheDefaultsForward) {
 TEST(Visitor, AnEmptyLinkForwardsNowhere) {
     // A class whose source did not fill its link: its own visit still runs, the
     // forwarding and the calibration are skipped, and nothing fails.
-    GetVisitorLinks().measurementLineAsStraightLine = nullptr;
-    GetVisitorLinks().setMeasurementLineCalibration = nullptr;
-    MeasurementLine line;
-    EXPECT_EQ(TraceOf(line), Trace{"MeasurementLine"});
+    GetVisitorLinks().measurementPolyLineAsPolyLine = nullptr;
+    GetVisitorLinks().setMeasurementPolyLineCalibration = nullptr;
+    MeasurementPolyLine line;
+    EXPECT_EQ(TraceOf(line), Trace{"MeasurementPolyLine"});
     CalibrationSetter setter(Calibration(0.1, 0.1));
     line.Accept(setter);
     EXPECT_EQ(line.calibrationsGiven, 0);
     LinkShapeDoubles();
-    EXPECT_EQ(TraceOf(line), (Trace{"MeasurementLine", "StraightLine", "Line"}));
+    EXPECT_EQ(TraceOf(line), (Trace{"MeasurementPolyLine", "PolyLine"}));
 }
 
 TEST(Visitor, AVisitorOfDrawablesAloneSeesTheFamiliesThatForwardThere) {
@@ -172,7 +181,8 @@ TEST(Visitor, RefusingChildrenSeesOnlyTheRootAndDoesNotLeave) {
     struct Shallow : TraceVisitor {
         bool ShouldVisitChildren(Node&) override { return false; }
     };
-    std::unique_ptr<Node> roots[] = {std::make_unique<Node>(), std::make_unique<Composite>(), std::make_unique<Canvas>()};
+    std::unique_ptr<Node> roots[] = {std::make_unique<Node>(), std::make_unique<Composite>(),
+                                     std::make_unique<Canvas>()};
     for (auto& root : roots) {
         std::unique_ptr<Node> child(new Circle);
         root->AddChild(child.get());
@@ -243,7 +253,7 @@ TEST(Visitor, SuppressedNodesAndTheirSubtreesAreNotVisited) {
 
 TEST(CalibrationSetter, HandsItsCalibrationToEveryMeasuringShapeNotSuppressed) {
     Node root;
-    auto* line = new MeasurementLine;
+    auto* line = new MeasurementLine("", Point(0, 0), Point(30, 40));
     auto* poly = new MeasurementPolyLine;
     auto* ortho = new MeasurementOrthoLine;
     auto* angle = new MeasurementAngle;
@@ -266,13 +276,19 @@ TEST(CalibrationSetter, HandsItsCalibrationToEveryMeasuringShapeNotSuppressed) {
     CalibrationSetter setter(Calibration(0.1, 0.2));
     EXPECT_DOUBLE_EQ(setter.GetCalibration().x, 0.1);
     canvas.Accept(setter);
-    for (MeasuredDouble* m : std::initializer_list<MeasuredDouble*>{line, poly, ortho, angle, implant}) {
+    for (Measurement* m : std::initializer_list<Measurement*>{line, ortho, angle}) {
+        EXPECT_DOUBLE_EQ(m->GetCalibration().x, 0.1);
+        EXPECT_DOUBLE_EQ(m->GetCalibration().y, 0.2);
+    }
+    for (MeasuredDouble* m : std::initializer_list<MeasuredDouble*>{poly, implant}) {
         EXPECT_EQ(m->calibrationsGiven, 1);
         EXPECT_DOUBLE_EQ(m->calibration.x, 0.1);
         EXPECT_DOUBLE_EQ(m->calibration.y, 0.2);
     }
-    EXPECT_EQ(hidden->calibrationsGiven, 1);  // only the one given before it was suppressed
-    EXPECT_DOUBLE_EQ(hidden->calibration.x, 0.5);
+    // The calibration reaches the values: 30, 40 pixels at 0.1, 0.2 mm.
+    EXPECT_NEAR(line->GetValue(true), std::hypot(3.0, 8.0), 1e-12);
+    // The suppressed line keeps the one it had.
+    EXPECT_DOUBLE_EQ(hidden->GetCalibration().x, 0.5);
     canvas.RemoveChildren();
     delete implant;
 }

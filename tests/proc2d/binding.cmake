@@ -25,6 +25,7 @@ brinvale_test(proc2d_binding_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/binding_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/platform_module_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/library_bitmap_test.cpp
   LIBS proc2d platform)
 target_compile_definitions(proc2d_binding_tests PRIVATE
   PROC2D_BINDING_FAKES="${PROC2D_BINDING_FAKES}"

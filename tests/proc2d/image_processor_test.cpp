@@ -27,6 +27,23 @@ void ExpectTrace(int line, const std::string& text) {
     EXPECT_EQ(errors[0].GetText(), text);
 }
 
+TEST(Construction, BothConstructorsStartFromTheSameDefaults) {
+    const ImageProcessor plain;
+    const ImageProcessor withPath(wxString::FromUTF8("/images/a.dcm"));
+    for (const ImageProcessor* processor : {&plain, &withPath}) {
+        EXPECT_TRUE(processor->IsMonochromeImage());
+        EXPECT_FALSE(processor->IsExtremeMarkingOn());
+        EXPECT_FALSE(processor->IsIsodensityActive());
+        EXPECT_FALSE(processor->IsDisplayModeOn());
+        EXPECT_EQ(processor->GetLocal0Size(), 400);
+        EXPECT_EQ(processor->GetLocal1Size(), 500);
+        EXPECT_EQ(processor->GetZoom(), 150);
+        EXPECT_NE(processor->GetIsodensityDots(), nullptr);
+        EXPECT_EQ(processor->GetHandle(), 0);
+        EXPECT_TRUE(processor->GetFrameHandles().empty());
+    }
+}
+
 using Load = FakeLibraryTest;
 
 TEST_F(Load, SingleFrameImage) {

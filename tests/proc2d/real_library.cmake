@@ -4,6 +4,7 @@ if(TARGET wessomar)
   find_package(DCMTK REQUIRED CONFIG)
   brinvale_test(proc2d_real_library_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/real_library_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/real_library_features_test.cpp
     LIBS proc2d DCMTK::dcmdata)
   target_compile_definitions(proc2d_real_library_tests PRIVATE BRINVALE_PROCESSING_DIR="${BRINVALE_PROCESSING_DIR}")
   add_dependencies(proc2d_real_library_tests wessomar)

@@ -4,16 +4,19 @@
 
 #include <string>
 
+#include "wessomar/ids.h"
+
 namespace wessomar::decode {
 
-inline constexpr int kIntegerHasOrientation = 0;  // 1 when the orientation text (string 1) is non-empty
-inline constexpr int kIntegerFrameCount = 7;
-inline constexpr int kIntegerDefaultWindow = 38;  // 0: no default window of the maker's kind
-inline constexpr int kFloatSpacingX = 9;           // mm between columns
-inline constexpr int kFloatSpacingY = 10;          // mm between rows
-inline constexpr int kStringOrientation = 1;       // laterality or patient orientation
-inline constexpr int kStringImageType = 30;        // "INTRAORAL", "PANORAMIC"
-inline constexpr int kStringKindCode = 31;         // PANO, CEPH, KESTRUM, CRIO, ..., DX, IO, SC, VL
+// 1 when the orientation text (string 1) is non-empty
+inline constexpr int kIntegerHasOrientation = WSM_INTEGER_HAS_ORIENTATION;
+inline constexpr int kIntegerFrameCount = WSM_INTEGER_FRAME_COUNT;
+inline constexpr int kIntegerDefaultWindow = WSM_INTEGER_DEFAULT_WINDOW;  // 0: no default window of the maker's kind
+inline constexpr int kFloatSpacingX = WSM_FLOAT_SPACING_X;                // mm between columns
+inline constexpr int kFloatSpacingY = WSM_FLOAT_SPACING_Y;                // mm between rows
+inline constexpr int kStringOrientation = WSM_STRING_ORIENTATION;         // laterality or patient orientation
+inline constexpr int kStringImageType = WSM_STRING_IMAGE_TYPE;            // "INTRAORAL", "PANORAMIC"
+inline constexpr int kStringKindCode = WSM_STRING_KIND_CODE;  // PANO, CEPH, KESTRUM, CRIO, ..., DX, IO, SC, VL
 
 // The kind code of the maker's DICOM-for-processing extensions, compared
 // without regard to case ("x.pano" gives "PANO", "x.iofp" gives "IO"); empty

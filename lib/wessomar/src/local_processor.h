@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "wessomar/ids.h"
 #include "wessomar/wessomar.h"
 
 namespace wessomar {
@@ -15,12 +16,12 @@ class Processor;
 
 class LocalProcessor {
 public:
-    static constexpr int kContrastWindow = 0;
-    static constexpr int kMagnifier = 1;
+    static constexpr int kContrastWindow = WSM_LOCAL_CONTRAST_WINDOW;
+    static constexpr int kMagnifier = WSM_LOCAL_MAGNIFIER;
     // Parameter ids: 0 width, 1 height (both kinds), 2 zoom in per cent (kind 1).
-    static constexpr int kWidth = 0;
-    static constexpr int kHeight = 1;
-    static constexpr int kZoom = 2;
+    static constexpr int kWidth = WSM_LOCAL_WIDTH;
+    static constexpr int kHeight = WSM_LOCAL_HEIGHT;
+    static constexpr int kZoom = WSM_LOCAL_ZOOM;
     static constexpr int kMinimumSize = 64;
     static constexpr int kMaximumSize = 1024;
     static constexpr int kMinimumZoom = 100;

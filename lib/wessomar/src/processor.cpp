@@ -129,7 +129,7 @@ RenderSettings Processor::Settings() const {
             case algo::kSaturation: s.saturation = state.value; break;
             case algo::kMedian: s.median = true; break;
             default:
-                if (info.step == 2) s.filters.push_back(info.id);
+                if (info.step == kStepFilters) s.filters.push_back(info.id);
                 break;
         }
     }

@@ -8,7 +8,7 @@
  * - Texts are UTF-8, owned by the library, valid until the next call of the
  *   same entry point on the same handle or the handle's destruction.
  * - Bitmaps are handed out as WsmBitmap blocks; the caller deletes each one
- *   exactly once by calling its release function (the platform layer's
+ *   exactly once by calling its release function (the binding's
  *   DeleteObject does that).
  */
 #ifndef WESSOMAR_WESSOMAR_H

@@ -1,12 +1,12 @@
 #pragma once
 // The processing library's bitmaps: self-describing blocks (see
 // "wessomar/wessomar.h") that stand in for the system's bitmap objects. These
-// two functions are what the viewer uses in place of asking the system for a
-// bitmap's description and deleting it.
+// two functions are what the binding's users call in place of asking the
+// system for a bitmap's description and deleting it.
 
 #include "wessomar/wessomar.h"
 
-namespace platform {
+namespace proc2d {
 
 // A bitmap handed out by the processing library; null when none.
 using BitmapHandle = WsmBitmap;
@@ -24,4 +24,4 @@ int GetObject(BitmapHandle bitmap, int size, void* out);
 // a null handle or a block that is not a library bitmap (left untouched).
 bool DeleteObject(BitmapHandle bitmap);
 
-}  // namespace platform
+}  // namespace proc2d

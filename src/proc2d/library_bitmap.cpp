@@ -1,13 +1,12 @@
-#include "platform/bitmap.h"
+#include "proc2d/library_bitmap.h"
 
 #include <cstring>
 
-namespace platform {
+namespace proc2d {
 
 namespace {
 bool IsLibraryBitmap(BitmapHandle bitmap) {
-    return bitmap != nullptr && bitmap->magic == WSM_BITMAP_MAGIC &&
-           bitmap->headerSize >= sizeof(WsmBitmapBlock);
+    return bitmap != nullptr && bitmap->magic == WSM_BITMAP_MAGIC && bitmap->headerSize >= sizeof(WsmBitmapBlock);
 }
 }  // namespace
 
@@ -25,4 +24,4 @@ bool DeleteObject(BitmapHandle bitmap) {
     return true;
 }
 
-}  // namespace platform
+}  // namespace proc2d

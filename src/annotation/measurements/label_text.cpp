@@ -1,0 +1,126 @@
+#include "annotation/measurements/label_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
+#include <typeinfo>
+
+#include <wx/graphics.h>
+
+#include "annotation/drawing_context.h"
+
+namespace annotation {
+
+namespace {
+
+// The kind of graphics context (its dynamic type), the font's description and
+// the text.
+using Key = std::tuple<const std::type_info*, std::string, std::string>;
+
+struct Store {
+    std::mutex mutex;
+    std::map<Key, LabelExtent> extents;
+    std::size_t measured = 0;
+};
+
+Store& GetStore() {
+    static Store store;
+    return store;
+}
+
+bool MakeKey(wxGraphicsContext* gc, const wxFont& font, const wxString& text, Key& key) {
+    if (gc == nullptr || !font.IsOk()) return false;
+    key = Key(&typeid(*gc), font.GetNativeFontInfoDesc().utf8_string(), text.utf8_string());
+    return true;
+}
+
+bool Find(const Key& key, LabelExtent& extent) {
+    Store& store = GetStore();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    const auto it = store.extents.find(key);
+    if (it == store.extents.end()) return false;
+    extent = it->second;
+    return true;
+}
+
+void Remember(const Key& key, const LabelExtent& extent) {
+    Store& store = GetStore();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    ++store.measured;
+    if (store.extents.size() >= kMaxRemembered) store.extents.clear();
+    store.extents[key] = extent;
+}
+
+}  // namespace
+
+std::string FormatOneDecimal(double value, std::string_view suffix) {
+    std::string text;
+    if (std::isfinite(value)) {
+        // to_chars rounds the exact binary value like printf's "%.1f", and
+        // never uses the locale's decimal separator.
+        char buffer[512];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
+        text.assign(buffer, result.ptr);
+    } else if (std::isnan(value)) {
+        text = std::signbit(value) ? "-nan" : "nan";
+    } else {
+        text = value < 0 ? "-inf" : "inf";
+    }
+    text.append(suffix);
+    return text;
+}
+
+wxString FormatOneDecimalText(double value, std::string_view suffix) {
+    const std::string text = FormatOneDecimal(value, suffix);
+    return wxString::FromUTF8(text.data(), text.size());
+}
+
+wxString DescribeValue(const wxString& label, double value, std::string_view suffix) {
+    if (label.empty()) return label;
+    return label + wxString::FromUTF8(" = ") + FormatOneDecimalText(value, suffix);
+}
+
+LabelExtent MeasureLabel(DrawingContext& context, const wxString& text) {
+    Key key;
+    LabelExtent extent;
+    const bool keyed = MakeKey(context.GetGraphicsContext(), context.GetStyle().font, text, key);
+    if (keyed && Find(key, extent)) return extent;
+    context.GetTextExtent(text, &extent.width, &extent.height);
+    if (keyed && extent.height > 0.0) Remember(key, extent);
+    return extent;
+}
+
+LabelExtent MeasureLabel(const wxFont& font, const wxString& text) {
+    // Only the font is handed to the measuring context: the rest of the
+    // style does not change the size of a text.
+    auto lock = DrawingContext::LockMeasuringContext();
+    wxGraphicsContext* gc = DrawingContext::GetMeasuringContext();
+    Key key;
+    LabelExtent extent;
+    const bool keyed = MakeKey(gc, font, text, key);
+    if (keyed && Find(key, extent)) return extent;
+    if (gc == nullptr) return extent;
+    DrawingContext measuring(gc);
+    Style style;
+    style.font = font;
+    measuring.SetStyle(style);
+    measuring.GetTextExtent(text, &extent.width, &extent.height);
+    if (keyed && extent.height > 0.0) Remember(key, extent);
+    return extent;
+}
+
+void ForgetLabelExtents() {
+    Store& store = GetStore();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    store.extents.clear();
+}
+
+std::size_t CountLabelMeasurements() {
+    Store& store = GetStore();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    return store.measured;
+}
+
+}  // namespace annotation

@@ -1,0 +1,242 @@
+// The bitmap slider under a real display: its geometry with the built-in
+// thumb, dragging with the queued scroll events, and the pointer confinement
+// it asks the platform for.
+
+#include <string>
+#include <vector>
+
+#include <wx/dcmemory.h>
+#include <wx/uiaction.h>
+
+#include "widgets/bitmap_slider.h"
+#include "widgets/widget_fixture.h"
+
+namespace {
+
+using kelto::BitmapSlider;
+
+class BitmapSliderTest : public widgettest::WidgetTest {
+protected:
+    // A slider 100 wide at (20, 40) in the panel; the built-in thumb is 11 by 13.
+    BitmapSlider* Make(int value, int min, int max) {
+        BitmapSlider* slider = kelto::CreateBitmapSlider(panel_, wxID_ANY, value, min, max);
+        slider->SetSize(20, 40, 100, 13);
+        return slider;
+    }
+    std::string ScreenRectOf(BitmapSlider* slider) {
+        const wxPoint p = slider->GetScreenPosition();
+        return "confine " + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.x + 99) + "," +
+               std::to_string(p.y + 12);
+    }
+    void Finish(BitmapSlider* slider) {
+        if (slider->HasCapture()) slider->ReleaseMouse();
+    }
+};
+
+TEST_F(BitmapSliderTest, GeometryWithTheBuiltInThumb) {
+    BitmapSlider* slider = Make(0, 0, 255);
+    EXPECT_EQ(slider->GetBestSize(), wxSize(wxDefaultCoord, 13));
+    EXPECT_EQ(slider->GetTrackLeft(), 10);
+    EXPECT_EQ(slider->GetTrackRight(), 89);
+
+    // Position to value: integer steps when the range is not smaller than the
+    // span of 80, rounding when it is.
+    const struct {
+        int min, max, x, value;
+    } cases[] = {
+        {0, 255, -20, 0},  {0, 255, 10, 0},    {0, 255, 11, 3}, {0, 255, 47, 117}, {0, 255, 88, 248},
+        {0, 255, 89, 255}, {0, 255, 300, 255}, {0, 10, 47, 5},  {0, 10, 50, 5},    {0, 10, 54, 6},
+        {0, 10, 11, 0},    {-5, 5, 50, 0},     {7, 7, 30, 7},   {1, 40, 50, 21},
+    };
+    for (const auto& c : cases) {
+        slider->SetValueAndRange(c.min, c.min, c.max);
+        EXPECT_EQ(slider->PositionToValue(c.x), c.value) << c.min << ".." << c.max << " at " << c.x;
+    }
+
+    // Drawn and hit-tested thumb: one pixel apart at the maximum.
+    slider->SetValueAndRange(255, 0, 255);
+    EXPECT_EQ(slider->GetThumbDrawX(), 85);
+    EXPECT_EQ(slider->GetThumbRect(), wxRect(84, 0, 11, 13));
+    slider->SetValueAndRange(0, 0, 255);
+    EXPECT_EQ(slider->GetThumbDrawX(), 5);
+    EXPECT_EQ(slider->GetThumbRect(), wxRect(5, 0, 11, 13));
+    // min equal to max: range 1, the thumb centred on the track's left end.
+    slider->SetValueAndRange(3, 3, 3);
+    EXPECT_EQ(slider->GetThumbDrawX(), 5);
+    // Values outside the range are not clamped.
+    slider->SetValue(300);
+    EXPECT_EQ(slider->GetValue(), 300);
+    EXPECT_GT(slider->GetThumbDrawX(), 100);
+    EXPECT_EQ(slider->GetRange(), 0);
+    EXPECT_EQ(slider->GetValueOffset(), 297);
+
+    // Painted: the blue thumb where the drawing x says, the track's dark middle rows elsewhere.
+    slider->SetValueAndRange(0, 0, 10);
+    wxBitmap surface(100, 13);
+    {
+        wxMemoryDC dc(surface);
+        slider->Draw(dc);
+    }
+    const wxColour thumb = widgettest::PixelAt(surface, 5 + 5, 6);
+    EXPECT_GT(thumb.Blue(), thumb.Red() + 60);
+    const wxColour track = widgettest::PixelAt(surface, 50, 6);  // rows 2..5 of the 8-row track, centred
+    EXPECT_EQ(track, wxColour(84, 84, 84));
+    EXPECT_EQ(widgettest::PixelAt(surface, 50, 0), wxColour(0, 0, 0));  // the parent's background
+    EXPECT_EQ(widgettest::PixelAt(surface, 2, 6), wxColour(0, 0, 0));   // left of the track
+}
+
+TEST_F(BitmapSliderTest, DragQueuesChangesAndOneReleaseAndConfinesThePointerMeanwhile) {
+    BitmapSlider* slider = Make(0, 0, 10);
+    Mouse(slider, wxEVT_LEFT_DOWN, wxPoint(10, 6));  // on the thumb
+    EXPECT_TRUE(slider->IsDragging());
+    EXPECT_TRUE(slider->HasCapture());
+    EXPECT_EQ(confiner_.requests, (std::vector<std::string>{ScreenRectOf(slider)}));
+    Mouse(slider, wxEVT_MOTION, wxPoint(47, 6));   // 5
+    Mouse(slider, wxEVT_MOTION, wxPoint(48, 6));   // still 5: no event
+    Mouse(slider, wxEVT_MOTION, wxPoint(500, 6));  // clamped to the maximum
+    Mouse(slider, wxEVT_MOTION, wxPoint(-50, 6));  // and to the minimum
+    EXPECT_EQ(slider->GetValue(), 0);
+    EXPECT_TRUE(received_.empty());                // queued, not yet delivered
+    Mouse(slider, wxEVT_LEFT_UP, wxPoint(30, 6));  // 20 * 10 / 80 + 0.5 -> 3
+    EXPECT_FALSE(slider->IsDragging());
+    EXPECT_FALSE(slider->HasCapture());
+    EXPECT_EQ(slider->GetValue(), 3);
+    EXPECT_EQ(confiner_.requests.back(), "release");
+    Deliver();
+    std::vector<std::pair<wxEventType, int>> events;
+    for (const auto& r : received_) {
+        events.emplace_back(r.type, r.value);
+        EXPECT_EQ(r.id, slider->GetId());
+        EXPECT_EQ(r.orientation, 0);
+        EXPECT_EQ(r.object, slider);
+    }
+    EXPECT_EQ(events, (std::vector<std::pair<wxEventType, int>>{{wxEVT_SCROLL_CHANGED, 5},
+                                                                {wxEVT_SCROLL_CHANGED, 10},
+                                                                {wxEVT_SCROLL_CHANGED, 0},
+                                                                {wxEVT_SCROLL_THUMBRELEASE, 3}}));
+
+    // A drag that ends where it began: only the release.
+    received_.clear();
+    slider->SetValueAndRange(5, 0, 10);
+    const int x = slider->GetThumbRect().x + 5;
+    Mouse(slider, wxEVT_LEFT_DOWN, wxPoint(x, 6));
+    ASSERT_TRUE(slider->IsDragging());
+    Mouse(slider, wxEVT_LEFT_UP, wxPoint(x, 6));
+    Deliver();
+    ASSERT_EQ(received_.size(), 1u);
+    EXPECT_EQ(received_[0].type, wxEVT_SCROLL_THUMBRELEASE);
+    EXPECT_EQ(received_[0].value, slider->GetValue());
+}
+
+TEST_F(BitmapSliderTest, PressesThatStartNoDragStillConfineUntilTheRelease) {
+    BitmapSlider* slider = Make(0, 0, 10);
+    const struct {
+        const char* name;
+        bool enabled;
+        wxPoint press;
+    } cases[] = {
+        {"beside the thumb", true, wxPoint(60, 6)},
+        {"on the thumb of a disabled slider", false, wxPoint(10, 6)},
+    };
+    for (const auto& c : cases) {
+        confiner_.requests.clear();
+        slider->Enable(c.enabled);
+        Mouse(slider, wxEVT_LEFT_DOWN, c.press);
+        EXPECT_FALSE(slider->IsDragging()) << c.name;
+        Mouse(slider, wxEVT_MOTION, wxPoint(80, 6));
+        Mouse(slider, wxEVT_LEFT_UP, wxPoint(80, 6));
+        EXPECT_EQ(slider->GetValue(), 0) << c.name;
+        EXPECT_EQ(confiner_.requests, (std::vector<std::string>{ScreenRectOf(slider), "release"})) << c.name;
+        Finish(slider);
+    }
+    // A release without the capture does nothing.
+    confiner_.requests.clear();
+    slider->Enable(true);
+    Mouse(slider, wxEVT_LEFT_UP, wxPoint(80, 6));
+    EXPECT_TRUE(confiner_.requests.empty());
+    Deliver();
+    EXPECT_TRUE(received_.empty());
+}
+
+// Beyond the release: losing the capture and going away while pressed also
+// lift the confinement, so it never outlasts the press.
+TEST_F(BitmapSliderTest, CaptureLossAndDestructionLiftTheConfinement) {
+    BitmapSlider* slider = Make(0, 0, 10);
+    Mouse(slider, wxEVT_LEFT_DOWN, wxPoint(10, 6));
+    ASSERT_TRUE(slider->IsDragging());
+    wxMouseCaptureLostEvent lost(slider->GetId());
+    slider->GetEventHandler()->ProcessEvent(lost);
+    EXPECT_FALSE(slider->IsDragging());
+    EXPECT_EQ(confiner_.requests, (std::vector<std::string>{ScreenRectOf(slider), "release"}));
+    Finish(slider);
+    Deliver();
+    EXPECT_TRUE(received_.empty());  // no event for a lost drag
+
+    confiner_.requests.clear();
+    Mouse(slider, wxEVT_LEFT_DOWN, wxPoint(60, 6));
+    ASSERT_EQ(confiner_.requests.size(), 1u);
+    delete slider;
+    EXPECT_EQ(confiner_.requests.back(), "release");
+
+    // A slider that never confined releases nothing when it goes.
+    confiner_.requests.clear();
+    delete Make(0, 0, 10);
+    EXPECT_TRUE(confiner_.requests.empty());
+}
+
+TEST_F(BitmapSliderTest, SettersRepaintOrNotifyAsTheySay) {
+    BitmapSlider* slider = Make(2, 0, 10);
+    slider->SetValue(2);
+    slider->SetValue(4);
+    slider->SetValueAndNotify(4);  // unchanged: nothing
+    Deliver();
+    EXPECT_TRUE(received_.empty());
+    slider->SetValueAndNotify(6);
+    Deliver();
+    ASSERT_EQ(received_.size(), 2u);
+    EXPECT_EQ(received_[0].type, wxEVT_SCROLL_CHANGED);
+    EXPECT_EQ(received_[1].type, wxEVT_SCROLL_THUMBRELEASE);
+    EXPECT_EQ(received_[1].value, 6);
+    // Sliders share the built-in bitmaps.
+    BitmapSlider* other = Make(0, 0, 1);
+    EXPECT_EQ(other->GetBestSize(), slider->GetBestSize());
+    slider->SetBitmap(BitmapSlider::kThumb, wxBitmap());
+    slider->InvalidateBestSize();
+    EXPECT_EQ(slider->GetBestSize(), wxSize(wxDefaultCoord, wxDefaultCoord));
+    EXPECT_EQ(slider->GetThumbRect(), wxRect(0, 0, 0, 0));
+    EXPECT_EQ(other->GetBestSize(), wxSize(wxDefaultCoord, 13));
+}
+
+}  // namespace
+
+namespace {
+
+// Through the display server: press on the thumb, drag past the right end,
+// release outside the slider.
+TEST_F(BitmapSliderTest, RealDragThroughTheDisplayServer) {
+    BitmapSlider* slider = Make(0, 0, 10);
+    Settle();
+    const wxPoint origin = slider->GetScreenPosition();
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(origin + wxPoint(10, 6));
+    Settle();
+    mouse.MouseDown();
+    Settle();
+    EXPECT_TRUE(slider->IsDragging());
+    mouse.MouseMove(origin + wxPoint(50, 6));
+    Settle();
+    mouse.MouseMove(origin + wxPoint(250, 30));  // outside: the capture keeps the motion coming
+    Settle();
+    mouse.MouseUp();
+    Settle();
+    EXPECT_FALSE(slider->IsDragging());
+    EXPECT_EQ(slider->GetValue(), 10);
+    Deliver();
+    ASSERT_GE(received_.size(), 2u);
+    EXPECT_EQ(received_.front().type, wxEVT_SCROLL_CHANGED);
+    EXPECT_EQ(received_.back().type, wxEVT_SCROLL_THUMBRELEASE);
+    EXPECT_EQ(received_.back().value, 10);
+    EXPECT_EQ(confiner_.requests, (std::vector<std::string>{ScreenRectOf(slider), "release"}));
+}
+
+}  // namespace
