@@ -834,15 +834,16 @@ bool DicomSession::EveryFrame(std::vector<cv::Mat>& frames, std::string* why) {
     for (int w = 0; w < c.frames; ++w) {
         datasets.push_back(PixelModuleCopy(*file_.getDataset()));
     }
-    // Frames are taken in order, so when one fails every frame before it has
-    // been decoded (or failed) and the reason is the one a frame-by-frame
-    // decode would give.
+    // Frames are taken in order and a frame after one that failed is left
+    // alone: every frame before the first that fails is decoded, and the
+    // reason given is the one a frame-by-frame decode would give.
+    constexpr std::uint32_t kNone = UINT32_MAX;
     std::atomic<std::uint32_t> next{0};
-    std::atomic<bool> failed{false};
+    std::atomic<std::uint32_t> firstFailed{kNone};
     std::vector<std::string> reasons(m_.frames);
     auto work = [&](int worker) {
         std::vector<std::uint8_t> scratch;
-        for (std::uint32_t f = next++; f < m_.frames && !failed; f = next++) {
+        for (std::uint32_t f = next++; f < m_.frames && f < firstFailed; f = next++) {
             if (!frames[f].empty()) {
                 continue;
             }
@@ -850,10 +851,13 @@ bool DicomSession::EveryFrame(std::vector<cv::Mat>& frames, std::string* why) {
                 frames[f] =
                     FrameOf(f, *datasets[static_cast<std::size_t>(worker)], c.threadsPerFrame, scratch, &reasons[f]);
             } catch (const std::exception&) {
+                frames[f] = cv::Mat();
                 reasons[f] = "a frame cannot be decoded";
             }
             if (frames[f].empty()) {
-                failed = true;
+                std::uint32_t seen = firstFailed;
+                while (f < seen && !firstFailed.compare_exchange_weak(seen, f)) {
+                }
                 return;
             }
         }
@@ -870,14 +874,9 @@ bool DicomSession::EveryFrame(std::vector<cv::Mat>& frames, std::string* why) {
     for (auto& worker : workers) {
         worker.join();
     }
-    if (failed) {
-        for (std::uint32_t f = 0; f < m_.frames; ++f) {
-            if (frames[f].empty() && !reasons[f].empty()) {
-                Refuse(why, reasons[f]);
-                return false;
-            }
-        }
-        Refuse(why, "a frame cannot be decoded");
+    if (firstFailed != kNone) {
+        const std::string& reason = reasons[firstFailed];
+        Refuse(why, reason.empty() ? std::string("a frame cannot be decoded") : reason);
         return false;
     }
     decoded_.emplace(0, frames[0]);

@@ -21,6 +21,25 @@ struct DecoderDeleter {
 
 using Errc = charls::jpegls_errc;
 
+// Whether the stream ends with an end-of-image marker (FF D9), give or take
+// the padding of its fragment (zeros, or one byte of any value: DCMTK's
+// encoder leaves one). CharLS refuses a stream without one, but only after
+// seconds of work when its last scan runs into the end of the buffer without
+// meeting a marker: such a stream is refused before it is decoded.
+bool EndsWithEndOfImage(const Fragment& stream) {
+    std::size_t end = stream.size;
+    while (end > 0 && stream.data[end - 1] == 0x00) {
+        --end;
+    }
+    constexpr std::size_t kPaddingAfterMarker = 2;
+    for (std::size_t at = end >= 2 + kPaddingAfterMarker ? end - 2 - kPaddingAfterMarker : 0; at + 2 <= end; ++at) {
+        if (stream.data[at] == 0xFF && stream.data[at + 1] == 0xD9) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool DecodeJpegLsFrame(const std::vector<Fragment>& fragments, const FrameShape& shape, std::vector<std::uint8_t>& out,
@@ -30,6 +49,9 @@ bool DecodeJpegLsFrame(const std::vector<Fragment>& fragments, const FrameShape&
     const Fragment data = Joined(fragments, joined);
     if (data.data == nullptr || data.size == 0) {
         return Fail(why, "a JPEG-LS frame is empty");
+    }
+    if (!EndsWithEndOfImage(data)) {
+        return Fail(why, "a JPEG-LS frame does not end with an end-of-image marker");
     }
     std::unique_ptr<charls_jpegls_decoder, DecoderDeleter> decoder(charls_jpegls_decoder_create());
     if (!decoder) {

@@ -17,7 +17,8 @@ namespace wessomar::decode {
 // their own (then `planar` is set). An HP colour transform in the stream is
 // undone. The stream's size and component count must match the dataset's and
 // its sample precision fit the dataset's bits allocated; anything else, or a
-// stream that ends early or breaks the coding rules, is refused.
+// stream that ends early (without its end-of-image marker) or breaks the
+// coding rules, is refused.
 bool DecodeJpegLsFrame(const std::vector<Fragment>& fragments, const FrameShape& shape, std::vector<std::uint8_t>& out,
                        bool& planar, std::string* why);
 
