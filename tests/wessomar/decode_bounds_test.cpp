@@ -62,14 +62,14 @@ std::uint64_t StatusBytes(const char* field) {
     return 0;
 }
 
-// Loads every frame of `path` in a child process. The child's address space
+// Runs a load in a child process. The child's address space
 // may grow by twice the load budget (more fails its allocations instead of
 // taking the machine's memory); growing it beyond the budget and a margin for
 // the toolkits' own buffers counts as over budget, whether the load then
 // succeeds or fails. The child runs single-threaded with one malloc arena, so
 // that the address space it reserves is what the load asks for; 15 s of CPU
 // (a real-size image takes well under a second).
-Outcome LoadBounded(const std::string& path) {
+Outcome RunBounded(const std::function<bool(std::string*)>& load) {
     constexpr std::uint64_t kMargin = std::uint64_t{256} << 20;
     std::fflush(nullptr);
     const pid_t child = fork();
@@ -85,7 +85,7 @@ Outcome LoadBounded(const std::string& path) {
         const rlimit cpu{15, 15};
         setrlimit(RLIMIT_CPU, &cpu);
         std::string why;
-        const bool loaded = wessomar::DecodeFile(path, -1, &why) != nullptr;
+        const bool loaded = load(&why);
         if (WESSOMAR_LIMIT_ADDRESS_SPACE &&
             StatusBytes("VmPeak:") > start + wessomar::decode::kLoadBudgetBytes + kMargin) {
             _exit(4);
@@ -101,6 +101,11 @@ Outcome LoadBounded(const std::string& path) {
         return Outcome::OverBudget;
     }
     return WEXITSTATUS(status) == 1 ? Outcome::Loaded : Outcome::Refused;
+}
+
+// Every frame of `path` in one load.
+Outcome LoadBounded(const std::string& path) {
+    return RunBounded([&path](std::string* why) { return wessomar::DecodeFile(path, -1, why) != nullptr; });
 }
 
 const char* Name(Outcome o) {
@@ -441,6 +446,50 @@ TEST(DecodeBounds, EveryImageFileFormatShowsItsSizeBeforeDecoding) {
         ASSERT_TRUE(decoded) << name << ": " << why;
         EXPECT_EQ(decoded->frames[0].size(), cv::Size(53, 37)) << name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A multi-frame RLE file whose frames each fit the budget but not all
+// together, loaded as the viewer loads frames (one handle each, all kept): the
+// load stops taking frames before it holds more than the budget.
+TEST(DecodeBounds, FramesOfOneLoadShareTheBudget) {
+    constexpr int kSide = 8192;
+    constexpr int kFrames = 20;  // 64 MB each, 1.25 GB together
+    testsupport::TempDir dir;
+    const std::string path = dir.Str() + "/many-frames.dcm";
+    DicomSpec spec;
+    spec.bitsAllocated = 8;
+    spec.bitsStored = 8;
+    ASSERT_TRUE(decodetest::WriteDicom(spec, EXS_RLELossless, path));
+    ASSERT_TRUE(decodetest::RewriteEncapsulated(path, [](Fragments& f, DcmDataset& ds) {
+        // One segment of zeros: runs of 128.
+        std::vector<std::uint8_t> frame(64, 0);
+        frame[0] = 1;
+        frame[4] = 64;
+        for (std::size_t run = 0; run < std::size_t{kSide} * kSide / 128; ++run) {
+            frame.push_back(0x81);
+            frame.push_back(0);
+        }
+        f.assign(kFrames, frame);
+        ds.putAndInsertUint16(DCM_Rows, kSide);
+        ds.putAndInsertUint16(DCM_Columns, kSide);
+        ds.putAndInsertString(DCM_NumberOfFrames, std::to_string(kFrames).c_str());
+    }));
+    const Outcome outcome = RunBounded([&path](std::string* why) {
+        std::vector<std::unique_ptr<wessomar::DecodedImage>> frames;
+        for (int f = 0; f < kFrames; ++f) {
+            auto image = wessomar::DecodeFile(path, f, why);
+            if (!image) {
+                return false;
+            }
+            frames.push_back(std::move(image));
+        }
+        return true;
+    });
+    EXPECT_EQ(outcome, Outcome::Refused) << Name(outcome);
 }
 
 }  // namespace

@@ -524,6 +524,7 @@ private:
     MonochromeRules rules_;
     int paletteShift_ = 0;
     std::map<std::uint32_t, cv::Mat> decoded_;  // frames asked for one at a time, and frame 0
+    std::uint64_t keptBytes_ = 0;               // their bytes
     std::optional<std::vector<unsigned char>> displayLut_;
     std::vector<std::uint8_t> scratch_;
 };
@@ -791,9 +792,7 @@ cv::Mat DicomSession::Frame(std::uint32_t f, bool keep, int threads, std::string
     }
     if (keep || f == 0) {
         decoded_.emplace(f, frame);
-    }
-    if (scratch_.capacity() > fullFrameBytes_ + 1) {
-        std::vector<std::uint8_t>().swap(scratch_);
+        keptBytes_ += frame.total() * frame.elemSize();
     }
     return frame;
 }
@@ -890,6 +889,16 @@ std::unique_ptr<DecodedImage> DicomSession::Decode(int frame, const std::string&
     if (!WithinBudget(frame)) {
         return Refuse(why, "the image needs more memory than a load may take");
     }
+    // The frames of one load, taken one handle each, share the budget too.
+    if (frame >= 0 && decoded_.count(static_cast<std::uint32_t>(frame)) == 0) {
+        const std::uint64_t next =
+            DicomLoadBytes(static_cast<std::uint64_t>(m_.rows), static_cast<std::uint64_t>(m_.columns),
+                           static_cast<std::uint64_t>(m_.samples), static_cast<std::uint64_t>(m_.bitsAllocated),
+                           !monochrome_, 1, encoding_, pixelDataBytes_, layout_.inflatedBytes);
+        if (!WithinLoadBudget(SaturatingSum(next, keptBytes_))) {
+            return Refuse(why, "the frames of the image need more memory than a load may take");
+        }
+    }
     auto result = std::make_unique<DecodedImage>();
     result->frameCount = static_cast<int>(std::min<std::uint32_t>(m_.frames, 0x7fffffff));
     result->firstFrame = frame < 0 ? 0 : frame;
@@ -929,6 +938,7 @@ std::unique_ptr<DecodedImage> DicomSession::Decode(int frame, const std::string&
     description.photometric = m_.photometric;
     description.transferSyntax = DcmXfer(xfer_).getXferID();
     DescribeDicom(*file_.getDataset(), description, kindCode, *result);
+    std::vector<std::uint8_t>().swap(scratch_);  // not kept between loads
     return result;
 }
 
