@@ -878,7 +878,9 @@ bool DicomSession::EveryFrame(std::vector<cv::Mat>& frames, std::string* why) {
         Refuse(why, reason.empty() ? std::string("a frame cannot be decoded") : reason);
         return false;
     }
-    decoded_.emplace(0, frames[0]);
+    if (decoded_.emplace(0, frames[0]).second) {
+        keptBytes_ += frames[0].total() * frames[0].elemSize();
+    }
     return true;
 }
 
