@@ -47,6 +47,9 @@ int DecoderCores();
 // kilobytes a thread; this leaves ample room).
 inline constexpr std::uint64_t kDecoderThreadBytes = std::uint64_t{1} << 20;
 
+// Frames of fewer pixels decode on one thread: faster than a thread pool starts.
+inline constexpr std::uint64_t kThreadedDecodePixels = std::uint64_t{1} << 18;
+
 // How many of `wanted` threads a decode that holds `bytes` with one thread
 // may run within the load budget, each further one holding `perThread`
 // bytes more; at least 1.

@@ -699,7 +699,8 @@ DicomSession::Concurrency DicomSession::ConcurrencyFor(int frame) const {
         const int wanted = static_cast<int>(std::min<std::uint64_t>(m_.frames, static_cast<std::uint64_t>(cores)));
         c.frames = ThreadsWithinBudget(one, BudgetBytes(frame, 2) - one, wanted);
     }
-    if (encoding_ == Encoding::Jpeg2000) {
+    if (encoding_ == Encoding::Jpeg2000 &&
+        static_cast<std::uint64_t>(m_.rows) * static_cast<std::uint64_t>(m_.columns) >= kThreadedDecodePixels) {
         // The cores left to each frame decode its code-blocks.
         const auto frames = static_cast<std::uint64_t>(c.frames);
         c.threadsPerFrame = ThreadsWithinBudget(BudgetBytes(frame, frames), kDecoderThreadBytes * frames,
