@@ -4,6 +4,19 @@ find_package(DCMTK REQUIRED CONFIG)
 # Not find_package(OpenJPEG): Debian's config files warn about missing tools.
 find_path(WESSOMAR_OPENJPEG_INCLUDE openjpeg.h PATH_SUFFIXES openjpeg-2.5 REQUIRED)
 find_library(WESSOMAR_OPENJPEG_LIBRARY openjp2 REQUIRED)
+# JPEG-LS is decoded with CharLS 2 (the imported target `charls`), not with
+# DCMTK's bundled decoder. The library does not link DCMTK's JPEG-LS codec:
+# DCMTK's own copy of CharLS exports the same old JpegLs* entry points with
+# other parameter structures. A program that uses that codec beside the
+# library (the tests' fixtures, the benchmarks' reference) calls
+# wessomar_toolkit_jpegls_first(<target>): DCMTK's CharLS then comes first in
+# the program's symbol lookup, whatever order the link line has.
+find_package(charls 2.2 REQUIRED CONFIG)
+function(wessomar_toolkit_jpegls_first target)
+  target_link_libraries(${target} PRIVATE DCMTK::dcmjpls)
+  target_link_options(${target} BEFORE PRIVATE
+    "LINKER:--push-state,--no-as-needed" "$<TARGET_FILE:DCMTK::dcmtkcharls>" "LINKER:--pop-state")
+endfunction()
 find_package(OpenCV REQUIRED COMPONENTS core imgproc imgcodecs)
 # The decoders inflate deflated datasets and read PNG and JPEG themselves (quietly).
 find_package(ZLIB REQUIRED)

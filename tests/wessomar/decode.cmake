@@ -5,8 +5,8 @@ include(${CMAKE_SOURCE_DIR}/lib/wessomar/dependencies.cmake)
 
 set(wessomar_src ${CMAKE_SOURCE_DIR}/lib/wessomar/src)
 set(wessomar_decode_links
-  DCMTK::dcmdata DCMTK::dcmjpeg DCMTK::dcmjpls DCMTK::dcmimgle DCMTK::oflog DCMTK::ofstd
-  ${WESSOMAR_OPENJPEG_LIBRARY} opencv_core opencv_imgproc opencv_imgcodecs ZLIB::ZLIB PNG::PNG JPEG::JPEG TIFF::TIFF)
+  DCMTK::dcmdata DCMTK::dcmjpeg DCMTK::dcmimgle DCMTK::oflog DCMTK::ofstd
+  ${WESSOMAR_OPENJPEG_LIBRARY} charls opencv_core opencv_imgproc opencv_imgcodecs ZLIB::ZLIB PNG::PNG JPEG::JPEG TIFF::TIFF)
 add_library(wessomar_decode_testlib INTERFACE)
 target_include_directories(wessomar_decode_testlib INTERFACE ${wessomar_src} ${CMAKE_SOURCE_DIR}/lib/wessomar/include)
 target_include_directories(wessomar_decode_testlib SYSTEM INTERFACE ${WESSOMAR_OPENJPEG_INCLUDE} ${OpenCV_INCLUDE_DIRS})
@@ -14,12 +14,14 @@ target_link_libraries(wessomar_decode_testlib INTERFACE wessomar_internal ${wess
 
 # Fixtures: DCMTK's encoders write every transfer syntax, OpenJPEG the JPEG 2000 ones.
 add_library(wessomar_decode_fixtures STATIC ${CMAKE_CURRENT_SOURCE_DIR}/decode_fixtures.cpp)
-target_link_libraries(wessomar_decode_fixtures PUBLIC wessomar_decode_testlib DCMTK::dcmimage GTest::gtest)
+target_link_libraries(wessomar_decode_fixtures PUBLIC
+  DCMTK::dcmjpls wessomar_decode_testlib DCMTK::dcmimage GTest::gtest)
 
 brinvale_test(wessomar_decode_tests
   SOURCES decode_test.cpp decode_information_test.cpp decode_malformed_test.cpp decode_fuzz_test.cpp
-    decode_bounds_test.cpp
+    decode_bounds_test.cpp decode_jpegls_test.cpp
   LIBS wessomar_decode_fixtures wessomar_decode_testlib brinvale_tinyxml)
+wessomar_toolkit_jpegls_first(wessomar_decode_tests)
 target_compile_definitions(wessomar_decode_tests PRIVATE
   WESSOMAR_FUZZ_CORPUS="${CMAKE_CURRENT_SOURCE_DIR}/fuzz-corpus")
 
@@ -62,4 +64,7 @@ elseif(BRINVALE_SANITIZE)
   add_executable(fuzz_wessomar_load ${CMAKE_CURRENT_SOURCE_DIR}/decode_fuzz_driver.cpp)
   target_include_directories(fuzz_wessomar_load PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(fuzz_wessomar_load PRIVATE wessomar_decode_fixtures wessomar_decode_testlib)
+endif()
+if(TARGET fuzz_wessomar_load)
+  wessomar_toolkit_jpegls_first(fuzz_wessomar_load)
 endif()

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include <charls/charls.h>
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <gtest/gtest.h>
@@ -300,6 +302,47 @@ TEST(DecodeBounds, HostileFilesAreRefusedOrLoadedWithinTheBudget) {
                  }
                  pieces.resize(std::max<std::size_t>(pieces.size(), 100000));
                  f = pieces;
+             }));
+             return path;
+         },
+         false},
+        {"JPEG-LS DICOM of 8 frames, each cut inside its scan",
+         [](const testsupport::TempDir& d) {
+             const std::string path = d.Str() + "/jpegls-cut.dcm";
+             DicomSpec spec;
+             spec.frames = 8;
+             EXPECT_TRUE(decodetest::WriteDicom(spec, EXS_JPEGLSLossless, path));
+             EXPECT_TRUE(decodetest::RewriteEncapsulated(path, [](Fragments& f, DcmDataset&) {
+                 // Cut 8 bytes into the scan data, past the scan header.
+                 for (auto& frame : f) {
+                     const std::vector<std::uint8_t> sos = {0xFF, 0xDA};
+                     const auto at = std::search(frame.begin(), frame.end(), sos.begin(), sos.end());
+                     ASSERT_TRUE(at + 4 < frame.end());
+                     const std::size_t scan = static_cast<std::size_t>(at - frame.begin()) + 2 + (at[2] << 8 | at[3]);
+                     ASSERT_LT(scan + 8, frame.size());
+                     frame.resize(scan + 8);
+                 }
+             }));
+             return path;
+         },
+         true},
+        {"JPEG-LS DICOM of 24 frames of 4096^2 16-bit, decoded together",
+         [](const testsupport::TempDir& d) {
+             const std::string path = d.Str() + "/jpegls-frames.dcm";
+             DicomSpec spec;
+             spec.frames = 24;
+             EXPECT_TRUE(decodetest::WriteDicom(spec, EXS_JPEGLSLossless, path));
+             EXPECT_TRUE(decodetest::RewriteEncapsulated(path, [](Fragments& f, DcmDataset& ds) {
+                 const std::vector<std::uint16_t> flat(std::size_t{4096} * 4096, 1000);
+                 charls::jpegls_encoder encoder;
+                 encoder.frame_info({4096, 4096, 12, 1});
+                 std::vector<std::uint8_t> stream(encoder.estimated_destination_size());
+                 encoder.destination(stream);
+                 stream.resize(encoder.encode(flat));
+                 stream.resize(stream.size() + stream.size() % 2, 0);
+                 f.assign(24, stream);
+                 ds.putAndInsertUint16(DCM_Rows, 4096);
+                 ds.putAndInsertUint16(DCM_Columns, 4096);
              }));
              return path;
          },

@@ -174,7 +174,9 @@ TEST(DecodeDicom, BitsAboveTheStoredBitsAndBelowTheHighBitAreDropped) {
     plain.pixels = {0x01, 0x00, 0xFF, 0x0F, 0x34, 0x02};  // 1, 4095, 564
     DicomSpec shifted = plain;
     shifted.pixels = {0x10, 0x00, 0xF0, 0xFF, 0x40, 0x23};
-    shifted.extra = [](DcmDataset& ds) { ds.putAndInsertUint16(DCM_HighBit, 15); };
+    shifted.extra = [](DcmDataset& ds) {
+        ds.putAndInsertUint16(DCM_HighBit, 15);
+    };
     DicomSpec overlay = plain;
     overlay.pixels = {0x01, 0xF0, 0xFF, 0xAF, 0x34, 0x52};
     testsupport::TempDir dir;
@@ -334,7 +336,9 @@ TEST(DecodeMonochrome, Monochrome1AndInversePresentationShapeInvertTheGreys) {
     DicomSpec one = two;
     one.photometric = "MONOCHROME1";
     DicomSpec inverse = two;
-    inverse.extra = [](DcmDataset& ds) { ds.putAndInsertString(DCM_PresentationLUTShape, "INVERSE"); };
+    inverse.extra = [](DcmDataset& ds) {
+        ds.putAndInsertString(DCM_PresentationLUTShape, "INVERSE");
+    };
     DicomSpec both = one;  // the usual pairing of the two is still one inversion
     both.extra = inverse.extra;
     auto a = DecodeSpec(two);
@@ -389,10 +393,10 @@ TEST(DecodeMonochrome, SignedValuesAreWindowedInTheirSignedUnits) {
     };
     auto image = DecodeSpec(spec);
     ASSERT_TRUE(image);
-    EXPECT_EQ(0, image->displayLut[2048 - 1]);  // -1
+    EXPECT_EQ(0, image->displayLut[2048 - 1]);    // -1
     EXPECT_EQ(255, image->displayLut[2048 + 1]);  // +1
-    EXPECT_EQ(0, image->displayLut[0]);  // -2048
-    EXPECT_EQ(255, image->displayLut[4095]);  // 2047
+    EXPECT_EQ(0, image->displayLut[0]);           // -2048
+    EXPECT_EQ(255, image->displayLut[4095]);      // 2047
 }
 
 TEST(DecodeMonochrome, WithoutWindowARobustWindowOfFrameZeroServesEveryFrame) {
@@ -592,9 +596,9 @@ TEST(DecodeRaster, ImageFilesKeepTheirDepthAndColour) {
         const char* kind;
     };
     const Case cases[] = {
-        {"grey8.png", grey8, grey8, "SC"},       {"grey16.png", grey16, grey16, "SC"},
-        {"grey16.tif", grey16, grey16, "SC"},    {"colour.png", colour, colour, "VL"},
-        {"alpha.png", withAlpha, colour, "VL"},  {"colour.bmp", colour, colour, "VL"},
+        {"grey8.png", grey8, grey8, "SC"},      {"grey16.png", grey16, grey16, "SC"},
+        {"grey16.tif", grey16, grey16, "SC"},   {"colour.png", colour, colour, "VL"},
+        {"alpha.png", withAlpha, colour, "VL"}, {"colour.bmp", colour, colour, "VL"},
         {"colour.tiff", colour, colour, "VL"},
     };
     testsupport::TempDir dir;
@@ -641,8 +645,8 @@ std::string WithExifOrientation(const std::string& jpeg, int orientation) {
                        std::string(3, '\0') + std::string(4, '\0');
     const std::string payload = std::string("Exif\0\0", 6) + tiff;
     const std::size_t length = payload.size() + 2;
-    const std::string segment = std::string("\xFF\xE1", 2) + static_cast<char>(length >> 8) +
-                                static_cast<char>(length & 0xFF) + payload;
+    const std::string segment =
+        std::string("\xFF\xE1", 2) + static_cast<char>(length >> 8) + static_cast<char>(length & 0xFF) + payload;
     return jpeg.substr(0, 2) + segment + jpeg.substr(2);
 }
 
@@ -658,8 +662,11 @@ TEST(DecodeRaster, JpegIsTurnedUprightByItsExifOrientation) {
         cv::Size size;
         cv::Point bright;  // a point well inside the bright half after turning
     };
-    const Case cases[] = {{1, {32, 16}, {28, 8}}, {3, {32, 16}, {3, 8}}, {6, {16, 32}, {8, 28}},
-                          {8, {16, 32}, {8, 3}}, {2, {32, 16}, {3, 8}}};
+    const Case cases[] = {{1, {32, 16}, {28, 8}},
+                          {3, {32, 16}, {3, 8}},
+                          {6, {16, 32}, {8, 28}},
+                          {8, {16, 32}, {8, 3}},
+                          {2, {32, 16}, {3, 8}}};
     for (const auto& c : cases) {
         const std::string path = dir.Str() + "/turned.jpg";
         decodetest::WriteBytes(path, WithExifOrientation(decodetest::ReadBytes(plain), c.orientation));
@@ -693,6 +700,29 @@ TEST(DecodeSniffing, ContentNotExtensionChoosesTheDecoder) {
 
 // ---------------------------------------------------------------------------
 // Concurrency: the library decodes for several processors at once.
+
+TEST(DecodeConcurrency, LargeFramesDecodedOnEveryCoreGiveTheNativePixels) {
+    // Large enough for a JPEG 2000 frame's code-blocks to be decoded on
+    // several threads, and several frames at once in the whole-file decode.
+    DicomSpec spec = Spec(16, 12, false, 1, 0, 3, "MONOCHROME2");
+    spec.rows = 600;
+    spec.columns = 1000;
+    testsupport::TempDir dir;
+    const std::string native = dir.Str() + "/native.dcm";
+    ASSERT_TRUE(WriteDicom(spec, EXS_LittleEndianExplicit, native));
+    auto expected = Decode(native);
+    ASSERT_TRUE(expected);
+    for (const E_TransferSyntax xfer : {EXS_JPEG2000LosslessOnly, EXS_JPEGLSLossless, EXS_RLELossless}) {
+        const std::string encoded = dir.Str() + "/encoded" + std::to_string(xfer) + ".dcm";
+        ASSERT_TRUE(WriteDicom(spec, xfer, encoded));
+        auto whole = Decode(encoded);
+        ASSERT_TRUE(whole);
+        ExpectSameImage(*expected, *whole);
+        auto last = Decode(encoded, 2);
+        ASSERT_TRUE(last);
+        EXPECT_TRUE(SameMat(expected->frames[2], last->frames[0])) << DcmXfer(xfer).getXferName();
+    }
+}
 
 TEST(DecodeConcurrency, ParallelDecodesGiveWhatSequentialOnesGive) {
     testsupport::TempDir dir;

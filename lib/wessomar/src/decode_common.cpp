@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <thread>
 
 namespace wessomar::decode {
 
@@ -36,6 +37,20 @@ unsigned char ToGrey(double value) {
 
 }  // namespace
 
+int DecoderCores() {
+    static const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    return cores;
+}
+
+int ThreadsWithinBudget(std::uint64_t bytes, std::uint64_t perThread, int wanted) {
+    int threads = 1;
+    while (threads < wanted &&
+           WithinLoadBudget(SaturatingSum(bytes, SaturatingProduct(perThread, static_cast<std::uint64_t>(threads))))) {
+        ++threads;
+    }
+    return threads;
+}
+
 std::uint64_t LoadBytes(std::uint64_t pixels, std::uint64_t samples, std::uint64_t workingPerSample,
                         std::uint64_t frames, std::uint64_t keptPerPixel, std::uint64_t fixed) {
     const std::uint64_t working = SaturatingProduct(SaturatingProduct(pixels, samples), workingPerSample);
@@ -54,8 +69,7 @@ cv::Mat StoredValues(const std::uint8_t* raw, int rows, int columns, const Monoc
         return out;
     }
     cv::Mat out(rows, columns, CV_16UC1);
-    StoreSamples(reinterpret_cast<const std::uint16_t*>(raw), out.ptr<std::uint16_t>(), count, rules.shift,
-                 mask, flip);
+    StoreSamples(reinterpret_cast<const std::uint16_t*>(raw), out.ptr<std::uint16_t>(), count, rules.shift, mask, flip);
     return out;
 }
 
@@ -160,7 +174,9 @@ std::vector<unsigned char> BuildDisplayLut(const MonochromeRules& rules, const c
 }
 
 std::string Trim(const std::string& text) {
-    auto padding = [](unsigned char c) { return c <= ' '; };
+    auto padding = [](unsigned char c) {
+        return c <= ' ';
+    };
     std::size_t begin = 0;
     std::size_t end = text.size();
     while (begin < end && padding(static_cast<unsigned char>(text[begin]))) {

@@ -39,6 +39,22 @@ std::uint64_t LoadBytes(std::uint64_t pixels, std::uint64_t samples, std::uint64
                         std::uint64_t frames, std::uint64_t keptPerPixel, std::uint64_t fixed);
 inline bool WithinLoadBudget(std::uint64_t bytes) { return bytes <= kLoadBudgetBytes; }
 
+// The cores a load may decode on: the machine's, at least 1.
+int DecoderCores();
+
+// What each further thread of a multi-threaded decoder holds beyond the
+// single-threaded decode (OpenJPEG's code-block buffers are a few tens of
+// kilobytes a thread; this leaves ample room).
+inline constexpr std::uint64_t kDecoderThreadBytes = std::uint64_t{1} << 20;
+
+// Frames of fewer pixels decode on one thread: faster than a thread pool starts.
+inline constexpr std::uint64_t kThreadedDecodePixels = std::uint64_t{1} << 18;
+
+// How many of `wanted` threads a decode that holds `bytes` with one thread
+// may run within the load budget, each further one holding `perThread`
+// bytes more; at least 1.
+int ThreadsWithinBudget(std::uint64_t bytes, std::uint64_t perThread, int wanted);
+
 // A JPEG decoder passes over every coefficient of the image once per scan, so
 // the time a file takes grows with its scans, not its size. Real progressive
 // files have about ten; more than kMaxJpegScans, or more scans than
@@ -57,7 +73,7 @@ struct MonochromeRules {
     bool hasWindow = false;  // a window centre/width given by the file
     double centre = 0.0;
     double width = 0.0;
-    bool invert = false;     // MONOCHROME1 or an INVERSE presentation LUT shape
+    bool invert = false;  // MONOCHROME1 or an INVERSE presentation LUT shape
 };
 
 // Turns raw samples (one per pixel, 8-bit or native-endian 16-bit words) into
@@ -78,7 +94,7 @@ std::vector<unsigned char> BuildDisplayLut(const MonochromeRules& rules, const c
 double LinearWindow(double x, double centre, double width);
 
 // Texts.
-std::string Trim(const std::string& text);          // blanks, NULs and control padding at both ends
+std::string Trim(const std::string& text);  // blanks, NULs and control padding at both ends
 std::string ToUpperAscii(std::string text);
 std::string ToLowerAscii(std::string text);
 // Makes bytes valid UTF-8: valid sequences stay, any other byte is read as

@@ -1,12 +1,14 @@
 #include "dicom_decoder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <dcmtk/config/osconfig.h>
@@ -21,11 +23,11 @@
 #include <dcmtk/dcmdata/dcpxitem.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 #include <dcmtk/dcmjpeg/djdecode.h>
-#include <dcmtk/dcmjpls/djdecode.h>
 #include <dcmtk/oflog/oflog.h>
 
 #include "decode_common.h"
 #include "dicom_encapsulated.h"
+#include "dicom_jpegls.h"
 #include "dicom_structure.h"
 #include "raster_codecs.h"
 
@@ -33,7 +35,7 @@ namespace wessomar::decode {
 
 namespace {
 
-enum class Encoding { Native, Rle, Jpeg2000, Codec };
+enum class Encoding { Native, Rle, Jpeg2000, JpegLs, Codec };
 
 std::unique_ptr<DecodedImage> Refuse(std::string* why, const std::string& reason) {
     if (why != nullptr) {
@@ -129,8 +131,8 @@ bool ReadPixelModule(DcmDataset& ds, PixelModule& m, std::string* why) {
         m.photometric = m.samples == 1 ? "MONOCHROME2" : "RGB";
     }
     static const char* const kGrey[] = {"MONOCHROME1", "MONOCHROME2", "PALETTE COLOR"};
-    static const char* const kColour[] = {"RGB",          "YBR_FULL",        "YBR_FULL_422", "YBR_PARTIAL_422",
-                                          "YBR_PARTIAL_420", "YBR_ICT", "YBR_RCT"};
+    static const char* const kColour[] = {"RGB",     "YBR_FULL", "YBR_FULL_422", "YBR_PARTIAL_422", "YBR_PARTIAL_420",
+                                          "YBR_ICT", "YBR_RCT"};
     const auto known = [&](const auto& list) {
         return std::any_of(std::begin(list), std::end(list), [&](const char* p) { return m.photometric == p; });
     };
@@ -195,8 +197,8 @@ bool ReadPalette(DcmDataset& ds, Palette& p, std::string* why) {
                             entries[0], first[0]) ||
         !ReadPaletteChannel(ds, DCM_GreenPaletteColorLookupTableDescriptor, DCM_GreenPaletteColorLookupTableData,
                             p.green, entries[1], first[1]) ||
-        !ReadPaletteChannel(ds, DCM_BluePaletteColorLookupTableDescriptor, DCM_BluePaletteColorLookupTableData,
-                            p.blue, entries[2], first[2])) {
+        !ReadPaletteChannel(ds, DCM_BluePaletteColorLookupTableDescriptor, DCM_BluePaletteColorLookupTableData, p.blue,
+                            entries[2], first[2])) {
         if (why != nullptr) {
             *why = "the palette colour lookup tables are missing or unreadable";
         }
@@ -239,9 +241,7 @@ struct SampleReader {
     }
 };
 
-inline std::uint8_t Clamp8(double v) {
-    return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
-}
+inline std::uint8_t Clamp8(double v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
 inline void StoreYbr(std::uint8_t* bgr, double y, double cb, double cr, bool partial) {
     if (partial) {
@@ -340,6 +340,9 @@ Encoding EncodingOf(E_TransferSyntax xfer) {
         case EXS_JPEG2000LosslessOnly:
         case EXS_JPEG2000:
             return Encoding::Jpeg2000;
+        case EXS_JPEGLSLossless:
+        case EXS_JPEGLSLossy:
+            return Encoding::JpegLs;
         default:
             return Encoding::Codec;
     }
@@ -351,8 +354,6 @@ bool CodecCovered(E_TransferSyntax xfer) {
         case EXS_JPEGProcess2_4:
         case EXS_JPEGProcess14:
         case EXS_JPEGProcess14SV1:
-        case EXS_JPEGLSLossless:
-        case EXS_JPEGLSLossy:
             return true;
         default:
             return false;
@@ -360,11 +361,13 @@ bool CodecCovered(E_TransferSyntax xfer) {
 }
 
 // The bytes a load holds at its peak (see LoadBytes): DCMTK's copy of the
-// pixel data (or of the whole inflated dataset), the decoder's working memory
-// for one frame and a joined copy of its fragments, and the frames kept.
+// pixel data (or of the whole inflated dataset), the decoders' working memory
+// for `concurrentFrames` frames decoded at once and joined copies of their
+// fragments (together at most the pixel data), and the frames kept.
 std::uint64_t DicomLoadBytes(std::uint64_t rows, std::uint64_t columns, std::uint64_t samples,
                              std::uint64_t bitsAllocated, bool colourOut, std::uint64_t framesKept, Encoding encoding,
-                             std::uint64_t pixelDataBytes, std::uint64_t inflatedBytes) {
+                             std::uint64_t pixelDataBytes, std::uint64_t inflatedBytes,
+                             std::uint64_t concurrentFrames = 1) {
     const std::uint64_t bytes = std::max<std::uint64_t>(bitsAllocated / 8, 1);
     std::uint64_t working = 0;
     std::uint64_t held = inflatedBytes > 0 ? inflatedBytes : pixelDataBytes;
@@ -379,12 +382,17 @@ std::uint64_t DicomLoadBytes(std::uint64_t rows, std::uint64_t columns, std::uin
             working = 8 + bytes;  // OpenJPEG's 32-bit image and tile values, and the frame
             held = SaturatingSum(held, pixelDataBytes);
             break;
+        case Encoding::JpegLs:
+            working = 1 + bytes;  // the frame, and CharLS's bytes when they are widened
+            held = SaturatingSum(held, pixelDataBytes);
+            break;
         case Encoding::Codec:
             working = 4 + bytes;  // the IJG coefficient buffers and the frame
             held = SaturatingSum(held, pixelDataBytes);
             break;
     }
-    return LoadBytes(SaturatingProduct(rows, columns), samples, working, framesKept, colourOut ? 3 : bytes, held);
+    return LoadBytes(SaturatingProduct(rows, columns), samples, SaturatingProduct(working, concurrentFrames),
+                     framesKept, colourOut ? 3 : bytes, held);
 }
 
 // Reads a file whose meta header names an explicit-VR syntax while its
@@ -459,7 +467,6 @@ void PrepareDicomToolkit() {
         OFLog::configure(OFLogger::OFF_LOG_LEVEL);
         // Decoded colour frames always come interleaved, whatever the dataset says.
         DJDecoderRegistration::registerCodecs(EDC_photometricInterpretation, EUC_default, EPC_colorByPixel);
-        DJLSDecoderRegistration::registerCodecs(EJLSUC_default, EJLSPC_colorByPixel);
     });
 }
 
@@ -480,10 +487,24 @@ public:
     std::uint32_t FrameCount() const { return m_.frames; }
 
 private:
+    // How many frames a decode runs at once, and the threads each frame's
+    // decoder may use.
+    struct Concurrency {
+        int frames = 1;
+        int threadsPerFrame = 1;
+    };
+    std::uint64_t BudgetBytes(int frame, std::uint64_t concurrentFrames) const;
     bool WithinBudget(int frame) const;
-    bool RawFrame(std::uint32_t f, std::vector<std::uint8_t>& scratch, const std::uint8_t*& raw, std::string& model,
-                  bool& planar, std::string* why);
-    cv::Mat Frame(std::uint32_t f, bool keep, std::string* why);
+    Concurrency ConcurrencyFor(int frame) const;
+    // Decoding one frame touches nothing of the session but `dataset` (read
+    // by DCMTK's codecs) and `scratch`: frames decode on several threads when
+    // each has its own.
+    bool RawFrame(std::uint32_t f, DcmItem& dataset, int threads, std::vector<std::uint8_t>& scratch,
+                  const std::uint8_t*& raw, std::string& model, bool& planar, std::string* why) const;
+    cv::Mat FrameOf(std::uint32_t f, DcmItem& dataset, int threads, std::vector<std::uint8_t>& scratch,
+                    std::string* why) const;
+    cv::Mat Frame(std::uint32_t f, bool keep, int threads, std::string* why);
+    bool EveryFrame(std::vector<cv::Mat>& frames, std::string* why);
 
     std::mutex mutex_;
     DcmFileFormat file_;
@@ -659,17 +680,38 @@ std::shared_ptr<DicomSession> DicomSession::Open(const std::string& path, int fr
     return session;
 }
 
-bool DicomSession::WithinBudget(int frame) const {
+std::uint64_t DicomSession::BudgetBytes(int frame, std::uint64_t concurrentFrames) const {
     const std::uint64_t framesKept = frame < 0 ? m_.frames : (frame > 0 && monochrome_ ? 2 : 1);
-    return WithinLoadBudget(DicomLoadBytes(static_cast<std::uint64_t>(m_.rows), static_cast<std::uint64_t>(m_.columns),
-                                           static_cast<std::uint64_t>(m_.samples),
-                                           static_cast<std::uint64_t>(m_.bitsAllocated), !monochrome_, framesKept,
-                                           encoding_, pixelDataBytes_, layout_.inflatedBytes));
+    return DicomLoadBytes(static_cast<std::uint64_t>(m_.rows), static_cast<std::uint64_t>(m_.columns),
+                          static_cast<std::uint64_t>(m_.samples), static_cast<std::uint64_t>(m_.bitsAllocated),
+                          !monochrome_, framesKept, encoding_, pixelDataBytes_, layout_.inflatedBytes,
+                          concurrentFrames);
+}
+
+bool DicomSession::WithinBudget(int frame) const { return WithinLoadBudget(BudgetBytes(frame, 1)); }
+
+DicomSession::Concurrency DicomSession::ConcurrencyFor(int frame) const {
+    Concurrency c;
+    const int cores = DecoderCores();
+    if (frame < 0 && m_.frames > 1 && encoding_ != Encoding::Native) {
+        // Each frame decoded at once holds its decoder's working memory.
+        const std::uint64_t one = BudgetBytes(frame, 1);
+        const int wanted = static_cast<int>(std::min<std::uint64_t>(m_.frames, static_cast<std::uint64_t>(cores)));
+        c.frames = ThreadsWithinBudget(one, BudgetBytes(frame, 2) - one, wanted);
+    }
+    if (encoding_ == Encoding::Jpeg2000 &&
+        static_cast<std::uint64_t>(m_.rows) * static_cast<std::uint64_t>(m_.columns) >= kThreadedDecodePixels) {
+        // The cores left to each frame decode its code-blocks.
+        const auto frames = static_cast<std::uint64_t>(c.frames);
+        c.threadsPerFrame = ThreadsWithinBudget(BudgetBytes(frame, frames), kDecoderThreadBytes * frames,
+                                                std::max(1, cores / c.frames));
+    }
+    return c;
 }
 
 // The bytes of one frame, its colour model and sample layout.
-bool DicomSession::RawFrame(std::uint32_t f, std::vector<std::uint8_t>& scratch, const std::uint8_t*& raw,
-                            std::string& model, bool& planar, std::string* why) {
+bool DicomSession::RawFrame(std::uint32_t f, DcmItem& dataset, int threads, std::vector<std::uint8_t>& scratch,
+                            const std::uint8_t*& raw, std::string& model, bool& planar, std::string* why) const {
     model = m_.photometric;
     planar = m_.planar == 1;
     if (encoding_ == Encoding::Native) {
@@ -692,7 +734,7 @@ bool DicomSession::RawFrame(std::uint32_t f, std::vector<std::uint8_t>& scratch,
         scratch.assign(static_cast<std::size_t>(fullFrameBytes_ + (fullFrameBytes_ & 1)), 0);
         raw = scratch.data();
         OFString decompressedModel;
-        if (!DecodeCodecFrame(xfer_, {whole}, *file_.getDataset(), scratch, decompressedModel, why)) {
+        if (!DecodeCodecFrame(xfer_, {whole}, dataset, scratch, decompressedModel, why)) {
             return false;
         }
         if (!decompressedModel.empty()) {
@@ -702,8 +744,14 @@ bool DicomSession::RawFrame(std::uint32_t f, std::vector<std::uint8_t>& scratch,
     }
     const bool j2k = encoding_ == Encoding::Jpeg2000;
     const FrameShape shape{m_.rows, m_.columns, m_.samples, m_.bitsAllocated / 8};
-    const bool ok =
-        j2k ? DecodeJpeg2000Frame(fragments, shape, scratch, why) : DecodeRleFrame(fragments, shape, scratch, why);
+    bool ok = false;
+    if (encoding_ == Encoding::JpegLs) {
+        ok = DecodeJpegLsFrame(fragments, shape, scratch, planar, why);
+    } else if (j2k) {
+        ok = DecodeJpeg2000Frame(fragments, shape, threads, scratch, why);
+    } else {
+        ok = DecodeRleFrame(fragments, shape, scratch, why);
+    }
     if (!ok) {
         return false;
     }
@@ -714,32 +762,127 @@ bool DicomSession::RawFrame(std::uint32_t f, std::vector<std::uint8_t>& scratch,
     return true;
 }
 
-// Frame f as the pipeline keeps it, decoded once; kept for later loads when
-// `keep` (or for frame 0, which the display table may need).
-cv::Mat DicomSession::Frame(std::uint32_t f, bool keep, std::string* why) {
+// Frame f as the pipeline keeps it.
+cv::Mat DicomSession::FrameOf(std::uint32_t f, DcmItem& dataset, int threads, std::vector<std::uint8_t>& scratch,
+                              std::string* why) const {
+    const std::uint8_t* raw = nullptr;
+    std::string model;
+    bool planar = false;
+    if (!RawFrame(f, dataset, threads, scratch, raw, model, planar, why)) {
+        return {};
+    }
+    if (monochrome_) {
+        return StoredValues(raw, m_.rows, m_.columns, rules_);
+    }
+    if (palette_) {
+        return PaletteFrame(raw, m_, paletteShift_, lookup_);
+    }
+    return ColourFrame(raw, m_, planar, model, packed422_);
+}
+
+// Frame f decoded once; kept for later loads when `keep` (or for frame 0,
+// which the display table may need).
+cv::Mat DicomSession::Frame(std::uint32_t f, bool keep, int threads, std::string* why) {
     const auto found = decoded_.find(f);
     if (found != decoded_.end()) {
         return found->second;
     }
-    const std::uint8_t* raw = nullptr;
-    std::string model;
-    bool planar = false;
-    if (!RawFrame(f, scratch_, raw, model, planar, why)) {
+    cv::Mat frame = FrameOf(f, *file_.getDataset(), threads, scratch_, why);
+    if (frame.empty()) {
         return {};
-    }
-    cv::Mat frame;
-    if (monochrome_) {
-        frame = StoredValues(raw, m_.rows, m_.columns, rules_);
-    } else if (palette_) {
-        frame = PaletteFrame(raw, m_, paletteShift_, lookup_);
-    } else {
-        frame = ColourFrame(raw, m_, planar, model, packed422_);
     }
     if (keep || f == 0) {
         decoded_.emplace(f, frame);
         keptBytes_ += frame.total() * frame.elemSize();
     }
     return frame;
+}
+
+// The elements DCMTK's codecs read beside the pixel data (the image pixel
+// module), copied for a decoder of its own: reading a dataset moves its
+// element list's cursor, so threads may not share one.
+std::unique_ptr<DcmItem> PixelModuleCopy(DcmItem& dataset) {
+    constexpr Uint16 kImagePixelGroup = 0x0028;
+    auto copy = std::make_unique<DcmItem>();
+    for (DcmObject* object = dataset.nextInContainer(nullptr); object != nullptr;
+         object = dataset.nextInContainer(object)) {
+        if (object->getGTag() == kImagePixelGroup) {
+            copy->insert(OFstatic_cast(DcmElement*, object->clone()));
+        }
+    }
+    return copy;
+}
+
+// Every frame, decoded on as many cores as the budget allows; false with the
+// reason of the first frame that cannot be decoded.
+bool DicomSession::EveryFrame(std::vector<cv::Mat>& frames, std::string* why) {
+    const Concurrency c = ConcurrencyFor(-1);
+    frames.assign(m_.frames, cv::Mat());
+    for (const auto& [f, decoded] : decoded_) {
+        frames[f] = decoded;
+    }
+    if (c.frames <= 1) {
+        for (std::uint32_t f = 0; f < m_.frames; ++f) {
+            frames[f] = Frame(f, false, c.threadsPerFrame, why);
+            if (frames[f].empty()) {
+                return false;
+            }
+        }
+        return true;
+    }
+    std::vector<std::unique_ptr<DcmItem>> datasets;
+    for (int w = 0; w < c.frames; ++w) {
+        datasets.push_back(PixelModuleCopy(*file_.getDataset()));
+    }
+    // Frames are taken in order and a frame after one that failed is left
+    // alone: every frame before the first that fails is decoded, and the
+    // reason given is the one a frame-by-frame decode would give.
+    constexpr std::uint32_t kNone = UINT32_MAX;
+    std::atomic<std::uint32_t> next{0};
+    std::atomic<std::uint32_t> firstFailed{kNone};
+    std::vector<std::string> reasons(m_.frames);
+    auto work = [&](int worker) {
+        std::vector<std::uint8_t> scratch;
+        for (std::uint32_t f = next++; f < m_.frames && f < firstFailed; f = next++) {
+            if (!frames[f].empty()) {
+                continue;
+            }
+            try {
+                frames[f] =
+                    FrameOf(f, *datasets[static_cast<std::size_t>(worker)], c.threadsPerFrame, scratch, &reasons[f]);
+            } catch (const std::exception&) {
+                frames[f] = cv::Mat();
+                reasons[f] = "a frame cannot be decoded";
+            }
+            if (frames[f].empty()) {
+                std::uint32_t seen = firstFailed;
+                while (f < seen && !firstFailed.compare_exchange_weak(seen, f)) {
+                }
+                return;
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int w = 1; w < c.frames; ++w) {
+        try {
+            workers.emplace_back(work, w);
+        } catch (const std::system_error&) {
+            break;  // fewer threads then
+        }
+    }
+    work(0);
+    for (auto& worker : workers) {
+        worker.join();
+    }
+    if (firstFailed != kNone) {
+        const std::string& reason = reasons[firstFailed];
+        Refuse(why, reason.empty() ? std::string("a frame cannot be decoded") : reason);
+        return false;
+    }
+    if (decoded_.emplace(0, frames[0]).second) {
+        keptBytes_ += frames[0].total() * frames[0].elemSize();
+    }
+    return true;
 }
 
 std::unique_ptr<DecodedImage> DicomSession::Decode(int frame, const std::string& kindCode, std::string* why) {
@@ -763,10 +906,12 @@ std::unique_ptr<DecodedImage> DicomSession::Decode(int frame, const std::string&
     result->frameCount = static_cast<int>(std::min<std::uint32_t>(m_.frames, 0x7fffffff));
     result->firstFrame = frame < 0 ? 0 : frame;
     result->monochrome = monochrome_;
-    const std::uint32_t firstWanted = frame < 0 ? 0 : static_cast<std::uint32_t>(frame);
-    const std::uint32_t endWanted = frame < 0 ? m_.frames : firstWanted + 1;
-    for (std::uint32_t f = firstWanted; f < endWanted; ++f) {
-        cv::Mat decoded = Frame(f, frame >= 0, why);
+    if (frame < 0) {
+        if (!EveryFrame(result->frames, why)) {
+            return nullptr;
+        }
+    } else {
+        cv::Mat decoded = Frame(static_cast<std::uint32_t>(frame), true, ConcurrencyFor(frame).threadsPerFrame, why);
         if (decoded.empty()) {
             return nullptr;
         }
@@ -778,7 +923,7 @@ std::unique_ptr<DecodedImage> DicomSession::Decode(int frame, const std::string&
             // the window of every frame.
             cv::Mat reference;
             if (!rules_.hasWindow) {
-                reference = Frame(0, true, why);
+                reference = Frame(0, true, ConcurrencyFor(0).threadsPerFrame, why);
                 if (reference.empty()) {
                     return nullptr;
                 }

@@ -238,9 +238,8 @@ bool DecodeRleFrame(const std::vector<Fragment>& fragments, const FrameShape& sh
         // Segment k carries byte (k % bytes) of sample (k / bytes), most significant byte first.
         const int sample = static_cast<int>(k) / shape.bytesPerSample;
         const int byteFromTop = static_cast<int>(k) % shape.bytesPerSample;
-        const int byteInWord = std::endian::native == std::endian::little
-                                   ? shape.bytesPerSample - 1 - byteFromTop
-                                   : byteFromTop;
+        const int byteInWord =
+            std::endian::native == std::endian::little ? shape.bytesPerSample - 1 - byteFromTop : byteFromTop;
         const std::size_t stride = static_cast<std::size_t>(shape.samples * shape.bytesPerSample);
         std::uint8_t* target = out.data() + static_cast<std::size_t>(sample * shape.bytesPerSample + byteInWord);
         for (std::size_t p = 0; p < plane; ++p) {
@@ -307,7 +306,7 @@ struct ImageDeleter {
 
 }  // namespace
 
-bool DecodeJpeg2000Frame(const std::vector<Fragment>& fragments, const FrameShape& shape,
+bool DecodeJpeg2000Frame(const std::vector<Fragment>& fragments, const FrameShape& shape, int threads,
                          std::vector<std::uint8_t>& out, std::string* why) {
     std::vector<std::uint8_t> joined;
     const Fragment data = Joined(fragments, joined);
@@ -325,6 +324,9 @@ bool DecodeJpeg2000Frame(const std::vector<Fragment>& fragments, const FrameShap
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
     if (!opj_setup_decoder(codec.get(), &parameters)) {
+        return Fail(why, "the JPEG 2000 decoder cannot be set up");
+    }
+    if (threads > 1 && opj_has_thread_support() && !opj_codec_set_threads(codec.get(), threads)) {
         return Fail(why, "the JPEG 2000 decoder cannot be set up");
     }
     MemoryStream memory{data.data, data.size, 0};
@@ -381,6 +383,14 @@ bool DecodeJpeg2000Frame(const std::vector<Fragment>& fragments, const FrameShap
         }
     }
     out.assign(plane * static_cast<std::size_t>(shape.samples * shape.bytesPerSample), 0);
+    if (shape.samples == 1 && shape.bytesPerSample == 2) {
+        const OPJ_INT32* values = image->comps[0].data;
+        auto* words = reinterpret_cast<std::uint16_t*>(out.data());
+        for (std::size_t p = 0; p < plane; ++p) {
+            words[p] = static_cast<std::uint16_t>(values[p]);
+        }
+        return true;
+    }
     for (int c = 0; c < shape.samples; ++c) {
         const OPJ_INT32* values = image->comps[c].data;
         for (std::size_t p = 0; p < plane; ++p) {

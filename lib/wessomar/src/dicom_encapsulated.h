@@ -64,8 +64,8 @@ bool DecodeRleFrame(const std::vector<Fragment>& fragments, const FrameShape& sh
 // Decodes one JPEG 2000 frame (raw codestream or JP2 file) into `out`, laid out
 // as DecodeRleFrame does; component values are kept as their low bits (two's
 // complement when signed). The codestream's size and component count must
-// match the dataset's.
-bool DecodeJpeg2000Frame(const std::vector<Fragment>& fragments, const FrameShape& shape,
+// match the dataset's. OpenJPEG decodes the code-blocks on `threads` threads.
+bool DecodeJpeg2000Frame(const std::vector<Fragment>& fragments, const FrameShape& shape, int threads,
                          std::vector<std::uint8_t>& out, std::string* why);
 
 }  // namespace wessomar::decode

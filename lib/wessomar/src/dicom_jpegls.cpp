@@ -1,0 +1,107 @@
+#include "dicom_jpegls.h"
+
+#include <memory>
+
+#include <charls/charls.h>
+
+namespace wessomar::decode {
+
+namespace {
+
+bool Fail(std::string* why, const char* reason) {
+    if (why != nullptr) {
+        *why = reason;
+    }
+    return false;
+}
+
+struct DecoderDeleter {
+    void operator()(charls_jpegls_decoder* d) const { charls_jpegls_decoder_destroy(d); }
+};
+
+using Errc = charls::jpegls_errc;
+
+// Whether the stream ends with an end-of-image marker (FF D9), give or take
+// the padding of its fragment (zeros, or one byte of any value: DCMTK's
+// encoder leaves one). CharLS refuses a stream without one, but only after
+// seconds of work when its last scan runs into the end of the buffer without
+// meeting a marker: such a stream is refused before it is decoded.
+bool EndsWithEndOfImage(const Fragment& stream) {
+    std::size_t end = stream.size;
+    while (end > 0 && stream.data[end - 1] == 0x00) {
+        --end;
+    }
+    constexpr std::size_t kPaddingAfterMarker = 2;
+    for (std::size_t at = end >= 2 + kPaddingAfterMarker ? end - 2 - kPaddingAfterMarker : 0; at + 2 <= end; ++at) {
+        if (stream.data[at] == 0xFF && stream.data[at + 1] == 0xD9) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool DecodeJpegLsFrame(const std::vector<Fragment>& fragments, const FrameShape& shape, std::vector<std::uint8_t>& out,
+                       bool& planar, std::string* why) {
+    planar = false;
+    std::vector<std::uint8_t> joined;
+    const Fragment data = Joined(fragments, joined);
+    if (data.data == nullptr || data.size == 0) {
+        return Fail(why, "a JPEG-LS frame is empty");
+    }
+    if (!EndsWithEndOfImage(data)) {
+        return Fail(why, "a JPEG-LS frame does not end with an end-of-image marker");
+    }
+    std::unique_ptr<charls_jpegls_decoder, DecoderDeleter> decoder(charls_jpegls_decoder_create());
+    if (!decoder) {
+        return Fail(why, "the JPEG-LS decoder cannot be made");
+    }
+    charls_frame_info info{};
+    charls_interleave_mode interleave = charls::interleave_mode::none;
+    if (charls_jpegls_decoder_set_source_buffer(decoder.get(), data.data, data.size) != Errc::success ||
+        charls_jpegls_decoder_read_header(decoder.get()) != Errc::success ||
+        charls_jpegls_decoder_get_frame_info(decoder.get(), &info) != Errc::success ||
+        charls_jpegls_decoder_get_interleave_mode(decoder.get(), &interleave) != Errc::success) {
+        return Fail(why, "the JPEG-LS header cannot be read");
+    }
+    // The declared size is the dataset's, which the load's budget was
+    // weighed on, before anything is decoded.
+    if (info.width != static_cast<std::uint32_t>(shape.columns) ||
+        info.height != static_cast<std::uint32_t>(shape.rows) || info.component_count != shape.samples ||
+        info.bits_per_sample < 2 || info.bits_per_sample > 8 * shape.bytesPerSample) {
+        return Fail(why, "the JPEG-LS image does not match the dataset's size or samples");
+    }
+    // CharLS writes one byte a sample up to 8 bits of precision, else two;
+    // planes one after the other for non-interleaved scans, else by pixel
+    // (line-interleaved scans included).
+    const int decodedBytes = info.bits_per_sample <= 8 ? 1 : 2;
+    const std::size_t samples = static_cast<std::size_t>(shape.rows) * static_cast<std::size_t>(shape.columns) *
+                                static_cast<std::size_t>(shape.samples);
+    std::size_t size = 0;
+    if (charls_jpegls_decoder_get_destination_size(decoder.get(), 0, &size) != Errc::success ||
+        size != samples * static_cast<std::size_t>(decodedBytes)) {
+        return Fail(why, "the JPEG-LS image does not match the dataset's size or samples");
+    }
+    planar = shape.samples > 1 && interleave == charls::interleave_mode::none;
+    if (decodedBytes == shape.bytesPerSample) {
+        out.resize(size);
+        if (charls_jpegls_decoder_decode_to_buffer(decoder.get(), out.data(), out.size(), 0) != Errc::success) {
+            return Fail(why, "the JPEG-LS frame cannot be decoded");
+        }
+        return true;
+    }
+    // Samples of up to 8 bits in 16-bit words.
+    std::vector<std::uint8_t> narrow(size);
+    if (charls_jpegls_decoder_decode_to_buffer(decoder.get(), narrow.data(), narrow.size(), 0) != Errc::success) {
+        return Fail(why, "the JPEG-LS frame cannot be decoded");
+    }
+    out.resize(samples * 2);
+    auto* words = reinterpret_cast<std::uint16_t*>(out.data());
+    for (std::size_t i = 0; i < samples; ++i) {
+        words[i] = narrow[i];
+    }
+    return true;
+}
+
+}  // namespace wessomar::decode
