@@ -32,18 +32,18 @@ public:
     void FlipText(annotation::Text& text) override { text.FlipHorizontally(); }
 };
 
-BuiltInAnnotationIo& BuiltIn() {
-    static BuiltInAnnotationIo io;
-    return io;
-}
-
 std::atomic<AnnotationIo*> current{nullptr};
 
 }  // namespace
 
+AnnotationIo& GetBuiltInAnnotationIo() {
+    static BuiltInAnnotationIo io;
+    return io;
+}
+
 AnnotationIo& GetAnnotationIo() {
     AnnotationIo* io = current.load();
-    return io != nullptr ? *io : BuiltIn();
+    return io != nullptr ? *io : GetBuiltInAnnotationIo();
 }
 
 AnnotationIo* SetAnnotationIo(AnnotationIo* io) { return current.exchange(io); }

@@ -38,6 +38,9 @@ public:
 
 // The current implementation (the built-in one unless replaced).
 AnnotationIo& GetAnnotationIo();
+// The built-in implementation, whatever is in place (for an implementation
+// that watches the built-in one at work).
+AnnotationIo& GetBuiltInAnnotationIo();
 // Puts an implementation in place and answers the previous one (null for the
 // built-in); null puts the built-in back. The caller keeps ownership.
 AnnotationIo* SetAnnotationIo(AnnotationIo* io);
