@@ -182,6 +182,7 @@ public:
     std::vector<std::string> written;
     std::vector<std::string> read;
     std::vector<bool> readResults;
+    std::vector<double> flippedScales;  // the text's horizontal scale after each flip
 
     std::unique_ptr<TiXmlElement> WriteGroup(annotation::Node& content, double width, double height) override {
         std::unique_ptr<TiXmlElement> group = orvane::GetBuiltInAnnotationIo().WriteGroup(content, width, height);
@@ -194,7 +195,10 @@ public:
         readResults.push_back(orvane::GetBuiltInAnnotationIo().ReadGroup(group, content, calibration));
         return readResults.back();
     }
-    void FlipText(annotation::Text& text) override { orvane::GetBuiltInAnnotationIo().FlipText(text); }
+    void FlipText(annotation::Text& text) override {
+        orvane::GetBuiltInAnnotationIo().FlipText(text);
+        flippedScales.push_back(text.GetTransform().m11);
+    }
 
 private:
     static std::string Print(const TiXmlElement& element) {
@@ -654,6 +658,34 @@ TEST_F(Document, AnnotationsStayOnTheirPixelsUnderEveryGeometry) {
             EXPECT_NEAR(ink.x + ink.width / 2.0, expected.first, 3.0);
             EXPECT_NEAR(ink.y + ink.height / 2.0, expected.second, 3.0);
         }
+    }
+}
+
+// A thumbnail drawn against the document's mirror flips every text while it
+// draws and flips it back afterwards; other renderings leave texts alone.
+TEST_F(Document, AThumbnailAgainstTheMirrorFlipsTextsOnlyWhileItDraws) {
+    const std::string large = imagetest::WriteDicom(Path("large.dcm"), LargeImage());
+    DocumentPtr document = LoadOnWorker(WritePackage("annotated.sendra", large, "", PackageAnnotations()));
+    ASSERT_TRUE(document->IsMirrored());
+    auto* text = dynamic_cast<annotation::Text*>(document->GetContentGroup()->FindById("T1"));
+    ASSERT_NE(text, nullptr);
+    const annotation::AffineTransform before = text->GetTransform();
+    WatchingIo io;
+    orvane::ScopedAnnotationIo seam(&io);
+    struct Case {
+        bool thumbnail;
+        bool wantedMirror;
+        std::vector<double> flippedScales;  // mirrored while drawing, then back
+    };
+    const Case cases[] = {{true, false, {-1.0, 1.0}}, {true, true, {}}, {false, false, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "thumbnail " << c.thumbnail << " wanted mirror " << c.wantedMirror);
+        io.flippedScales.clear();
+        wxBitmap bitmap;
+        ASSERT_TRUE(document->RenderBitmap(bitmap, c.thumbnail, true, false, false, false, 0, c.wantedMirror));
+        EXPECT_EQ(io.flippedScales, c.flippedScales);
+        EXPECT_TRUE(text->GetTransform() == before);
+        EXPECT_FALSE(BlueBox(bitmap.ConvertToImage()).IsEmpty());
     }
 }
 
