@@ -5,43 +5,45 @@
 #include <tinyxml.h>
 
 #include "annotation/node.h"
-#include "utility/xml.h"
+#include "annotation/shapes/text.h"
+#include "annotation/xml/writer.h"
+#include "annotation/xml/xml_reader.h"
 
 namespace orvane {
 
 namespace {
 
-// Stands in for the annotation XML writer and reader until they join (see the header).
 class BuiltInAnnotationIo : public AnnotationIo {
 public:
     std::unique_ptr<TiXmlElement> WriteGroup(annotation::Node& content, double width, double height) override {
-        auto group = std::make_unique<TiXmlElement>("group");
-        if (!content.GetId().empty()) group->SetAttribute("id", content.GetId());
-        if (!content.GetLabel().empty()) group->SetAttribute("label", content.GetLabel());
-        utility::SetDoubleAttribute(*group, "width", width);
-        utility::SetDoubleAttribute(*group, "height", height);
-        return group;
+        annotation::Writer writer(width, height);
+        content.Accept(writer);
+        // The content group's element, unlinked and now ours; none when the
+        // group is suppressed.
+        return std::unique_ptr<TiXmlElement>(writer.GetRootElement());
     }
 
-    bool ReadGroup(const TiXmlElement&, annotation::Node&, const annotation::Calibration&) override {
-        return true;  // reads nothing until the annotation reader joins
+    bool ReadGroup(const TiXmlElement& group, annotation::Node& content,
+                   const annotation::Calibration& calibration) override {
+        annotation::XMLReader reader(group, calibration);
+        return reader.Read(content);
     }
 
-    void FlipText(annotation::Text&) override {}
+    void FlipText(annotation::Text& text) override { text.FlipHorizontally(); }
 };
-
-BuiltInAnnotationIo& BuiltIn() {
-    static BuiltInAnnotationIo io;
-    return io;
-}
 
 std::atomic<AnnotationIo*> current{nullptr};
 
 }  // namespace
 
+AnnotationIo& GetBuiltInAnnotationIo() {
+    static BuiltInAnnotationIo io;
+    return io;
+}
+
 AnnotationIo& GetAnnotationIo() {
     AnnotationIo* io = current.load();
-    return io != nullptr ? *io : BuiltIn();
+    return io != nullptr ? *io : GetBuiltInAnnotationIo();
 }
 
 AnnotationIo* SetAnnotationIo(AnnotationIo* io) { return current.exchange(io); }

@@ -4,17 +4,10 @@
 // reading such an element back into a content group, and flipping a text
 // annotation for a mirrored thumbnail.
 //
-// AWAITING THE ANNOTATION XML READER AND WRITER: until they join the tree, the
-// built-in implementation writes a "group" element that carries only the
-// group's own id and label and the image size ("width" and "height"), reads
-// nothing (answers true and leaves the content group as it
-// is) and flips no text. Wiring the real reader and writer means replacing
-// the three functions of BuiltInAnnotationIo in annotation_io.cpp:
-//   WriteGroup: annotation::Writer(width, height), content.Accept(writer),
-//               the writer's GetRootElement (cloned);
-//   ReadGroup:  annotation::XMLReader(group, calibration).Read(content);
-//   FlipText:   text.FlipHorizontally().
-// Tests put an implementation of their own in place (SetAnnotationIo).
+// The built-in implementation is the annotation document's own writer and
+// reader (annotation::Writer, annotation::XMLReader) and the text's own flip.
+// Tests put an implementation of their own in place (SetAnnotationIo) to see
+// what the document hands over and when.
 
 #include <memory>
 
@@ -45,6 +38,9 @@ public:
 
 // The current implementation (the built-in one unless replaced).
 AnnotationIo& GetAnnotationIo();
+// The built-in implementation, whatever is in place (for an implementation
+// that watches the built-in one at work).
+AnnotationIo& GetBuiltInAnnotationIo();
 // Puts an implementation in place and answers the previous one (null for the
 // built-in); null puts the built-in back. The caller keeps ownership.
 AnnotationIo* SetAnnotationIo(AnnotationIo* io);

@@ -18,11 +18,11 @@
 #include "annotation/drawing_context.h"
 #include "annotation/node.h"
 #include "annotation/visitor.h"
+#include "annotation/xml/document.h"
 #include "image/against_mirror_visitor.h"
 #include "image/annotation_io.h"
 #include "image/image_model.h"
 #include "image/picture_scaling.h"
-#include "image/xml_nesting.h"
 #include "proc2d/image_processor.h"
 
 namespace orvane {
@@ -134,12 +134,9 @@ std::string ImageModel::SerializeContent(const wxSize& imageSize) const {
 }
 
 bool ImageModel::LoadAnnotations(const std::string& text) {
-    if (!XmlNestingWithin(text)) return false;
+    // The text may come from a package: its nesting is measured before it is parsed.
     TiXmlDocument document;
-    document.Parse(text.c_str());
-    const TiXmlElement* root = document.RootElement();
-    if (root == nullptr) return false;
-    const TiXmlElement* group = root->FirstChildElement("group");
+    const TiXmlElement* group = annotation::ParseAnnotationDocument(text, document);
     if (group == nullptr) return false;
 
     content_->DeleteChildren();

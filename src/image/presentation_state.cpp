@@ -4,7 +4,6 @@
 #include <tinyxml.h>
 #include <wx/strconv.h>
 
-#include "image/xml_nesting.h"
 #include "utility/conversion.h"
 #include "utility/xml.h"
 
@@ -14,6 +13,11 @@ namespace {
 
 // "YYYY-MM-DDTHH:MM:SS"
 constexpr std::size_t kCombinedLength = 19;
+
+// Deeper than any presentation state; a text that nests deeper comes from a
+// damaged or hostile package and is refused before the parser, which descends
+// once per level, could exhaust the loader thread's stack.
+constexpr int kMaxStateNesting = 256;
 
 void ApplyStateKey(const std::string& key, const TiXmlElement& parameter, PresentationState& record) {
     const std::string value = utility::GetAttributeText(parameter, "value");
@@ -66,10 +70,9 @@ void PresentationState::ClearFlags() {
 }
 
 bool ReadPresentationState(const std::string& text, PresentationState& record) {
-    if (text.empty() || !XmlNestingWithin(text)) return false;
+    if (text.empty()) return false;
     TiXmlDocument document;
-    document.Parse(text.c_str());
-    if (document.Error()) return false;
+    if (!utility::ParseXmlWithinDepth(text, kMaxStateNesting, document) || document.Error()) return false;
     const TiXmlElement* root = document.RootElement();
     if (root == nullptr) return false;
 

@@ -37,7 +37,7 @@ struct PresentationState {
 };
 
 // Fills the record from the text: false when the text is not XML, is nested
-// deeper than any presentation state (XmlNestingWithin) or has no root
+// deeper than any presentation state (measured before parsing) or has no root
 // element (the record is then unchanged); true otherwise, also without
 // "presentation_state". Keys are compared whole and with case; a key given
 // twice is applied twice.

@@ -1,8 +1,10 @@
 // The image document with the real processing library: loads on a worker of
 // plain DICOM files, colour PNG files and packages; the values they give; the
-// annotations of a package and of the DICOM-for-processing kinds through the
-// annotation seam; rendering with annotations under every geometry; listeners;
-// overlapping loads and loads whose window goes away.
+// annotations of a package and of the DICOM-for-processing kinds, through a
+// stand-in of the annotation seam and through the annotation reader and
+// writer themselves, hostile annotation documents included; rendering with
+// annotations under every geometry; listeners; overlapping loads and loads
+// whose window goes away.
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +20,12 @@
 
 #include "annotation/drawing_context.h"
 #include "annotation/listener.h"
+#include "annotation/measurements/measurement_line.h"
+#include "annotation/measurements/measurement_ortho_line.h"
 #include "annotation/node.h"
+#include "annotation/shapes/circle.h"
+#include "annotation/shapes/rectangle.h"
+#include "annotation/shapes/text.h"
 #include "harness/test_support.h"
 #include "image/annotation_io.h"
 #include "image/file_kinds.h"
@@ -118,6 +125,141 @@ std::string Annotations(const std::string& graphics) {
            graphics + "</group></quorvel>";
 }
 
+// The picture of the package tests: large enough for a text beside the marker.
+DicomImage LargeImage() {
+    DicomImage image;
+    image.width = 120;
+    image.height = 80;
+    image.markerX = 20;
+    image.markerY = 15;
+    return image;
+}
+
+// An annotation document as the writer prints it, for LargeImage: a red
+// filled square on the marker pixel, a measured line with a measured
+// perpendicular line on it, a blue text and a group holding a circle.
+std::string PackageAnnotations() {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\" ?>\r\n"
+           "<quorvel type=\"viewer2dannotations\" version=\"1.0\">\r\n"
+           "\t<group id=\"content\" width=\"120\" height=\"80\">\r\n"
+           "\t\t<graphic type=\"rectangle\" id=\"R1\" pencolor=\"#FF0000\" penwidth=\"1\" fill=\"true\">\r\n"
+           "\t\t\t<point x=\"19\" y=\"14\" />\r\n\t\t\t<point x=\"22\" y=\"17\" />\r\n\t\t</graphic>\r\n"
+           "\t\t<graphic type=\"line\" id=\"M1\" pencolor=\"#00FF00\" penwidth=\"1\" measurable=\"true\">\r\n"
+           "\t\t\t<point x=\"40\" y=\"60\" />\r\n\t\t\t<point x=\"52\" y=\"60\" />\r\n\t\t</graphic>\r\n"
+           "\t\t<graphic type=\"ortholine\" id=\"O1\" pencolor=\"#00FF00\" penwidth=\"1\" reference=\"M1\" "
+           "measurable=\"true\">\r\n"
+           "\t\t\t<point x=\"46\" y=\"60\" />\r\n\t\t\t<point x=\"46\" y=\"52\" />\r\n\t\t</graphic>\r\n"
+           "\t\t<graphic type=\"text\" id=\"T1\" transform=\"1,0,0,1,60,8\" pencolor=\"#0000FF\" penwidth=\"1\" "
+           "value=\"36 \xE2\x80\x93 \xC3\xBC\" fontsize=\"8\" fontfamily=\"DejaVu Sans\" />\r\n"
+           "\t\t<group id=\"G1\" label=\"notes\">\r\n"
+           "\t\t\t<graphic type=\"circle\" radius=\"3\" id=\"C1\" pencolor=\"#00FF00\" penwidth=\"1\">\r\n"
+           "\t\t\t\t<point x=\"100\" y=\"60\" />\r\n\t\t\t</graphic>\r\n\t\t</group>\r\n"
+           "\t</group>\r\n"
+           "</quorvel>\r\n";
+}
+
+// Hears a node's changes on whichever thread sends them, with whether the
+// document counted as loaded at that moment.
+class WorkerHeard : public annotation::Listener {
+public:
+    explicit WorkerHeard(const ImageModel& document) : document_(document) {}
+    std::vector<int> codes;
+    std::vector<bool> loaded;
+    void OnNodeChanged(int code, annotation::Node*) override {
+        codes.push_back(code);
+        loaded.push_back(document_.IsLoaded());
+    }
+    void OnNodesChanged(int code, const annotation::NodeList& nodes) override {
+        for (std::size_t i = 0; i < nodes.size(); ++i) OnNodeChanged(code, nullptr);
+    }
+
+private:
+    const ImageModel& document_;
+};
+
+// Watches the built-in annotation reader and writer at work.
+class WatchingIo : public orvane::AnnotationIo {
+public:
+    std::vector<std::string> written;
+    std::vector<std::string> read;
+    std::vector<bool> readResults;
+    std::vector<double> flippedScales;  // the text's horizontal scale after each flip
+
+    std::unique_ptr<TiXmlElement> WriteGroup(annotation::Node& content, double width, double height) override {
+        std::unique_ptr<TiXmlElement> group = orvane::GetBuiltInAnnotationIo().WriteGroup(content, width, height);
+        written.push_back(group ? Print(*group) : std::string());
+        return group;
+    }
+    bool ReadGroup(const TiXmlElement& group, annotation::Node& content,
+                   const annotation::Calibration& calibration) override {
+        read.push_back(Print(group));
+        readResults.push_back(orvane::GetBuiltInAnnotationIo().ReadGroup(group, content, calibration));
+        return readResults.back();
+    }
+    void FlipText(annotation::Text& text) override {
+        orvane::GetBuiltInAnnotationIo().FlipText(text);
+        flippedScales.push_back(text.GetTransform().m11);
+    }
+
+private:
+    static std::string Print(const TiXmlElement& element) {
+        TiXmlPrinter printer;
+        printer.SetStreamPrinting();
+        element.Accept(&printer);
+        return printer.Str();
+    }
+};
+
+// The eight ways the processed picture can show an image of w by h pixels
+// (mirror, flip and quarter turn combined): where an image point lands in
+// the picture under way 0 to 7. Ways 4 to 7 exchange width and height.
+constexpr int kPictureWays = 8;
+bool Turned(int way) { return way >= 4; }
+std::pair<double, double> InPicture(int way, double x, double y, double w, double h) {
+    switch (way) {
+        case 1:
+            return {w - x, y};
+        case 2:
+            return {x, h - y};
+        case 3:
+            return {w - x, h - y};
+        case 4:
+            return {y, x};
+        case 5:
+            return {h - y, x};
+        case 6:
+            return {y, w - x};
+        case 7:
+            return {h - y, w - x};
+        default:
+            return {x, y};
+    }
+}
+
+// The way under which the image point lands on the picture point; -1 for none.
+int FindPictureWay(std::pair<double, double> from, std::pair<double, double> to, const wxSize& image,
+                   const wxSize& picture) {
+    for (int way = 0; way < kPictureWays; ++way) {
+        if ((Turned(way) ? wxSize(image.y, image.x) : image) != picture) continue;
+        const auto at = InPicture(way, from.first, from.second, image.x, image.y);
+        if (std::abs(at.first - to.first) < 0.01 && std::abs(at.second - to.second) < 0.01) return way;
+    }
+    return -1;
+}
+
+// The box around the blue pixels, or an empty box without any.
+wxRect BlueBox(const wxImage& image) {
+    wxRect box;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            if (image.GetBlue(x, y) > 150 && image.GetRed(x, y) < 100 && image.GetGreen(x, y) < 100) {
+                box.Union(wxRect(x, y, 1, 1));
+            }
+        }
+    }
+    return box;
+}
+
 // Centre of the red pixels, or (-1, -1) without any.
 std::pair<double, double> RedCentre(const wxImage& image) {
     double sx = 0;
@@ -137,10 +279,7 @@ std::pair<double, double> RedCentre(const wxImage& image) {
 
 class Document : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        proc2d::ProcessingFolder = wxString::FromUTF8(BRINVALE_PROCESSING_DIR "/");
-        if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
-    }
+    static void SetUpTestSuite() { imagetest::StartLikeTheViewer(); }
     void SetUp() override { ASSERT_TRUE(proc2d::ImageProcessor::IsLibraryBound()) << "libwessomar.so is built first"; }
     void TearDown() override { EXPECT_TRUE(orvane::WaitForLoads(std::chrono::seconds(60))); }
 
@@ -157,7 +296,8 @@ protected:
         EXPECT_TRUE(processor.GetState(state));
         return state;
     }
-    std::string WritePackage(const std::string& name, const std::string& dicom, const std::string& extraGeneral = "") {
+    std::string WritePackage(const std::string& name, const std::string& dicom, const std::string& extraGeneral = "",
+                             const std::string& annotations = Annotations("<graphic x=\"7\" y=\"5\"/>")) {
         std::string image;
         utility::ReadFileToString(wxString::FromUTF8(dicom), image);
         const std::string general =
@@ -170,7 +310,7 @@ protected:
             "<parameter key=\"cy\" value=\"0.5\"/><parameter key=\"state\" value=\"true\"/></calibration></root>";
         const std::string path = Path(name);
         imagetest::WriteZip(path, {{"general.xml", general},
-                                   {"annotation.xml", Annotations("<graphic x=\"7\" y=\"5\"/>")},
+                                   {"annotation.xml", annotations},
                                    {"processing.xml", MirrorState(dicom)},
                                    {"thumbnail.png", "a thumbnail"},
                                    {"image.dcm", image}});
@@ -349,30 +489,252 @@ TEST_F(Document, DicomForProcessingKindsWriteAndReadTheirEmptyTree) {
     EXPECT_TRUE(io.readGroups.empty());
 }
 
-TEST_F(Document, AnnotationsStayOnTheirPixelsUnderEveryGeometry) {
-    DocumentPtr document = LoadOnWorker(imagetest::WriteDicom(Path("marker.dcm"), DicomImage()));
-    ASSERT_TRUE(document->IsLoaded());
-    document->GetContentGroup()->AddChild(new MarkerNode(7, 5));
-    for (int combination = 0; combination < 8; ++combination) {
-        const bool mirror = combination & 1;
-        const bool flip = combination & 2;
-        const bool rotate = combination & 4;
-        SCOPED_TRACE(testing::Message() << "mirror " << mirror << " flip " << flip << " rotate " << rotate);
-        ASSERT_TRUE(document->ApplyAlgo(ImageModel::kStepGeometry, ImageModel::kMirror, mirror, 0));
-        ASSERT_TRUE(document->ApplyAlgo(ImageModel::kStepGeometry, ImageModel::kFlip, flip, 0));
-        ASSERT_TRUE(document->ApplyAlgo(ImageModel::kStepGeometry, ImageModel::kRotate90, rotate, 0));
+TEST_F(Document, APackagesAnnotationsAreReadOnTheWorkerWithItsCalibration) {
+    const std::string large = imagetest::WriteDicom(Path("large.dcm"), LargeImage());
+    DocumentPtr document(new ImageModel);
+    document->SetPath(wxString::FromUTF8(WritePackage("annotated.sendra", large, "", PackageAnnotations())));
+    annotation::Node* content = document->GetContentGroup();
+    WorkerHeard heard(*document);
+    content->AddListener(annotation::Node::kKnownChangeBits, &heard);
+    LoadReceiver receiver;
+    orvane::LoadTarget target(&receiver);
+    ASSERT_TRUE(orvane::LoadImageThread::Start(document, target));
+    ASSERT_TRUE(receiver.Wait(1));
+    content->RemoveListener(&heard);
+    ASSERT_TRUE(receiver.results[0].done);
 
-        wxBitmap plain;
-        wxBitmap annotated;
-        ASSERT_TRUE(document->RenderBitmap(plain, false, false, false, false, false, -1, false));
-        ASSERT_TRUE(document->RenderBitmap(annotated, false, true, false, false, false, -1, false));
-        EXPECT_EQ(annotated.GetSize(), rotate ? wxSize(23, 41) : wxSize(41, 23));
-        const wxPoint marked = imagetest::Brightest(plain.ConvertToImage());
-        const auto red = RedCentre(annotated.ConvertToImage());
-        EXPECT_NEAR(red.first, marked.x + 0.5, 0.6);
-        EXPECT_NEAR(red.second, marked.y + 0.5, 0.6);
-        // The tree is back under the root, as it was.
-        EXPECT_EQ(document->GetContentGroup()->GetParent(), document->GetRootNode());
+    // Each top-level annotation was announced once, nothing else, and all of
+    // it before the document counted as loaded.
+    EXPECT_EQ(heard.codes, std::vector<int>(5, annotation::Node::ChildAdded));
+    EXPECT_EQ(heard.loaded, std::vector<bool>(5, false));
+
+    // The tree as the document holds it: the package's calibration (not the
+    // image's pixel spacing) in every measurement, the perpendicular line on
+    // its reference, the text measured on the worker with its own font.
+    EXPECT_EQ(content->GetId(), "content");
+    ASSERT_EQ(content->GetChildCount(), 5u);
+    auto* square = dynamic_cast<annotation::Rectangle*>(content->GetChild(0));
+    auto* line = dynamic_cast<annotation::MeasurementLine*>(content->GetChild(1));
+    auto* perpendicular = dynamic_cast<annotation::MeasurementOrthoLine*>(content->GetChild(2));
+    auto* text = dynamic_cast<annotation::Text*>(content->GetChild(3));
+    annotation::Node* group = content->GetChild(4);
+    ASSERT_TRUE(square && line && perpendicular && text);
+    EXPECT_EQ(square->GetId(), "R1");
+    EXPECT_EQ(square->GetStyle().GetPenColour(), wxColour(255, 0, 0));
+    EXPECT_TRUE(square->GetStyle().HasFill());
+    for (const annotation::Measurement* measurement : {static_cast<const annotation::Measurement*>(line),
+                                                       static_cast<const annotation::Measurement*>(perpendicular)}) {
+        EXPECT_EQ(measurement->GetCalibration().x, 0.25);
+        EXPECT_EQ(measurement->GetCalibration().y, 0.5);
+    }
+    EXPECT_DOUBLE_EQ(line->GetValue(true), 12 * 0.25);
+    EXPECT_EQ(perpendicular->GetReference(), line);
+    EXPECT_DOUBLE_EQ(perpendicular->GetValue(true), 8 * 0.5);
+    EXPECT_EQ(text->GetText(), wxString::FromUTF8("36 \xE2\x80\x93 \xC3\xBC"));
+    EXPECT_EQ(text->GetStyle().font.GetPointSize(), 8);
+    EXPECT_EQ(text->GetStyle().font.GetFaceName(), "DejaVu Sans");
+    EXPECT_GT(text->GetWidth(), 0.0);
+    EXPECT_GT(text->GetHeight(), 0.0);
+    EXPECT_EQ(group->GetId(), "G1");
+    EXPECT_EQ(group->GetLabel(), "notes");
+    ASSERT_EQ(group->GetChildCount(), 1u);
+    auto* circle = dynamic_cast<annotation::Circle*>(group->GetChild(0));
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->GetCentre(), annotation::Point(100, 60));
+    EXPECT_DOUBLE_EQ(circle->GetRadius(), 3.0);
+
+    // The document's own text of the tree reads back into the same tree.
+    const std::string written = document->SerializeAnnotations(wxString());
+    ASSERT_TRUE(document->LoadAnnotations(written));
+    EXPECT_EQ(document->SerializeAnnotations(wxString()), written);
+    ASSERT_EQ(content->GetChildCount(), 5u);
+    auto* again = dynamic_cast<annotation::MeasurementOrthoLine*>(content->GetChild(2));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetReference(), content->GetChild(1));
+    EXPECT_DOUBLE_EQ(again->GetValue(true), 8 * 0.5);
+    EXPECT_EQ(imagetest::ListTree(PackageFolder().string()), std::vector<std::string>());
+}
+
+TEST_F(Document, EveryDicomForProcessingKindWritesAndReadsItsEmptyTree) {
+    const std::string source = imagetest::WriteDicom(Path("source.dcm"), DicomImage());
+    std::string bytes;
+    utility::ReadFileToString(wxString::FromUTF8(source), bytes);
+    for (const char* extension : {"dx", "dxfp", "io", "iofp", "sc", "vl", "kestrum", "pano", "ceph", "stv", "crio",
+                                  "crpano", "crceph", "csendra", "DX"}) {
+        SCOPED_TRACE(extension);
+        const std::string path = dir_.Write(std::string("image.") + extension, bytes);
+        ASSERT_TRUE(orvane::IsDicomForProcessingFile(wxString::FromUTF8(path)));
+        WatchingIo io;
+        orvane::ScopedAnnotationIo seam(&io);
+        LoadReceiver::Result result;
+        DocumentPtr document = LoadOnWorker(path, &result);
+        ASSERT_TRUE(result.done);
+        // The writer's group of the empty tree, with the image size, went to
+        // the reader as it was and was read.
+        ASSERT_EQ(io.written.size(), 1u);
+        EXPECT_NE(io.written[0].find(" width=\"41\" height=\"23\" />"), std::string::npos) << io.written[0];
+        EXPECT_EQ(io.read, io.written);
+        EXPECT_EQ(io.readResults, std::vector<bool>{true});
+        EXPECT_FALSE(document->HasAnnotations());
+        EXPECT_EQ(document->GetContentGroup()->GetChildCount(), 0u);
+    }
+}
+
+TEST_F(Document, HostileAnnotationDocumentsLeaveTheImageLoadable) {
+    const std::string large = imagetest::WriteDicom(Path("large.dcm"), LargeImage());
+    const auto nested = [](const std::string& element, int levels) {
+        std::string text;
+        for (int i = 0; i < levels; ++i) text += element;
+        return text;
+    };
+    const std::string sound = PackageAnnotations();
+    const auto inGroup = [](const std::string& elements) {
+        return "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\" ?><quorvel><group width=\"120\" "
+               "height=\"80\">" +
+               elements + "</group></quorvel>";
+    };
+    const std::string measured =
+        "<graphic type=\"line\" id=\"M1\" measurable=\"true\"><point x=\"40\" y=\"60\"/>"
+        "<point x=\"52\" y=\"60\"/></graphic>";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> ids;  // the top-level annotations that must be read
+        std::size_t most;              // and how many there may be at most
+    };
+    const Case cases[] = {
+        {"200,000 nested groups", inGroup(nested("<group>", 200000)), {}, 0},
+        {"nesting behind a processing instruction", inGroup("<?x " + nested("<group>", 200000) + "?>"), {}, 0},
+        {"nesting behind a quote after a lead byte",
+         inGroup("<group v=\"\xF0\" w=\">" + nested("<group>", 200000) + "\"/>"),
+         {},
+         1},
+        // Cut in the middle of the text's value: what came before is sound.
+        {"truncated", sound.substr(0, sound.find("36 \xE2")), {"R1", "M1", "O1"}, 4},
+        {"non-finite numbers",
+         inGroup(measured +
+                 "<graphic type=\"line\" id=\"L1\"><point x=\"nan\" y=\"1\"/><point x=\"2\" y=\"inf\"/></graphic>"
+                 "<graphic type=\"circle\" id=\"C1\" radius=\"1e999\"><point x=\"10\" y=\"10\"/></graphic>"
+                 "<graphic type=\"rectangle\" id=\"R1\" transform=\"1,0,0,1,nan,inf\"><point x=\"1\" y=\"1\"/>"
+                 "<point x=\"-inf\" y=\"3\"/></graphic>"
+                 "<graphic type=\"text\" id=\"T1\" value=\"x\" fontsize=\"99999999999\" "
+                 "transform=\"1e999,0,0,1,0,0\"/>"
+                 "<group id=\"G1\" transform=\"inf,0,0,inf,0,0\"><graphic type=\"point\" id=\"P1\">"
+                 "<point x=\"1e308\" y=\"1e308\"/></graphic></group>"),
+         {"M1", "T1", "G1"},
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadReceiver::Result result;
+        DocumentPtr document = LoadOnWorker(WritePackage("hostile.sendra", large, "", c.text), &result);
+        ASSERT_TRUE(result.done);
+        ASSERT_TRUE(document->IsLoaded());
+        annotation::Node* content = document->GetContentGroup();
+        for (const std::string& id : c.ids) EXPECT_NE(content->FindById(id), nullptr) << id;
+        EXPECT_LE(content->GetChildCount(), c.most);
+        if (auto* line = dynamic_cast<annotation::MeasurementLine*>(content->FindById("M1"))) {
+            EXPECT_DOUBLE_EQ(line->GetValue(true), 12 * 0.25);
+        }
+        // Whatever was read draws, under a turn too.
+        wxBitmap bitmap;
+        EXPECT_TRUE(document->RenderBitmap(bitmap, false, true, false, false, false, -1, false));
+        ASSERT_TRUE(document->ApplyAlgo(ImageModel::kStepGeometry, ImageModel::kRotate90, true, 0));
+        EXPECT_TRUE(document->RenderBitmap(bitmap, false, true, false, false, false, -1, false));
+        EXPECT_EQ(bitmap.GetSize(), wxSize(80, 120));
+    }
+    EXPECT_EQ(imagetest::ListTree(PackageFolder().string()), std::vector<std::string>());
+}
+
+TEST_F(Document, AnnotationsStayOnTheirPixelsUnderEveryGeometry) {
+    DocumentPtr handMade = LoadOnWorker(imagetest::WriteDicom(Path("marker.dcm"), DicomImage()));
+    ASSERT_TRUE(handMade->IsLoaded());
+    handMade->GetContentGroup()->AddChild(new MarkerNode(7, 5));
+    // The package's tree comes from the annotation reader; its processing
+    // state has the mirror on.
+    const std::string large = imagetest::WriteDicom(Path("large.dcm"), LargeImage());
+    DocumentPtr packaged = LoadOnWorker(WritePackage("annotated.sendra", large, "", PackageAnnotations()));
+    ASSERT_TRUE(packaged->IsLoaded());
+    ASSERT_TRUE(packaged->HasAnnotations());
+
+    struct Source {
+        const char* name;
+        DocumentPtr document;
+        wxPoint marker;  // the marked pixel of the image
+    };
+    const Source sources[] = {{"nodes made by hand", handMade, {7, 5}},
+                              {"read from a package", packaged, {LargeImage().markerX, LargeImage().markerY}}};
+    for (const auto& [source, document, marker] : sources) {
+        SCOPED_TRACE(source);
+        const wxSize size = document->GetImageSize();
+        // The text, when there is one, by the centre of its box.
+        auto* text = dynamic_cast<annotation::Text*>(document->GetContentGroup()->FindById("T1"));
+        std::pair<double, double> textCentre;
+        if (text != nullptr) {
+            const annotation::AffineTransform& t = text->GetTransform();
+            textCentre = {t.dx + text->GetWidth() / 2.0, t.dy + text->GetHeight() / 2.0};
+        }
+        for (int combination = 0; combination < 8; ++combination) {
+            const bool mirror = combination & 1;
+            const bool flip = combination & 2;
+            const bool rotate = combination & 4;
+            SCOPED_TRACE(testing::Message() << "mirror " << mirror << " flip " << flip << " rotate " << rotate);
+            ASSERT_TRUE(document->ApplyAlgo(ImageModel::kStepGeometry, ImageModel::kMirror, mirror, 0));
+            ASSERT_TRUE(document->ApplyAlgo(ImageModel::kStepGeometry, ImageModel::kFlip, flip, 0));
+            ASSERT_TRUE(document->ApplyAlgo(ImageModel::kStepGeometry, ImageModel::kRotate90, rotate, 0));
+
+            wxBitmap plain;
+            wxBitmap annotated;
+            ASSERT_TRUE(document->RenderBitmap(plain, false, false, false, false, false, -1, false));
+            ASSERT_TRUE(document->RenderBitmap(annotated, false, true, false, false, false, -1, false));
+            EXPECT_EQ(annotated.GetSize(), rotate ? wxSize(size.y, size.x) : size);
+            const wxPoint marked = imagetest::Brightest(plain.ConvertToImage());
+            const wxImage shown = annotated.ConvertToImage();
+            const auto red = RedCentre(shown);
+            EXPECT_NEAR(red.first, marked.x + 0.5, 0.6);
+            EXPECT_NEAR(red.second, marked.y + 0.5, 0.6);
+            // The tree is back under the root, as it was.
+            EXPECT_EQ(document->GetContentGroup()->GetParent(), document->GetRootNode());
+
+            if (text == nullptr) continue;
+            // The text's ink lies around where its box lands in the picture.
+            const int way = FindPictureWay({marker.x + 0.5, marker.y + 0.5}, {marked.x + 0.5, marked.y + 0.5}, size,
+                                           annotated.GetSize());
+            ASSERT_NE(way, -1);
+            const auto expected = InPicture(way, textCentre.first, textCentre.second, size.x, size.y);
+            const wxRect ink = BlueBox(shown);
+            ASSERT_FALSE(ink.IsEmpty());
+            EXPECT_NEAR(ink.x + ink.width / 2.0, expected.first, 3.0);
+            EXPECT_NEAR(ink.y + ink.height / 2.0, expected.second, 3.0);
+        }
+    }
+}
+
+// A thumbnail drawn against the document's mirror flips every text while it
+// draws and flips it back afterwards; other renderings leave texts alone.
+TEST_F(Document, AThumbnailAgainstTheMirrorFlipsTextsOnlyWhileItDraws) {
+    const std::string large = imagetest::WriteDicom(Path("large.dcm"), LargeImage());
+    DocumentPtr document = LoadOnWorker(WritePackage("annotated.sendra", large, "", PackageAnnotations()));
+    ASSERT_TRUE(document->IsMirrored());
+    auto* text = dynamic_cast<annotation::Text*>(document->GetContentGroup()->FindById("T1"));
+    ASSERT_NE(text, nullptr);
+    const annotation::AffineTransform before = text->GetTransform();
+    WatchingIo io;
+    orvane::ScopedAnnotationIo seam(&io);
+    struct Case {
+        bool thumbnail;
+        bool wantedMirror;
+        std::vector<double> flippedScales;  // mirrored while drawing, then back
+    };
+    const Case cases[] = {{true, false, {-1.0, 1.0}}, {true, true, {}}, {false, false, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "thumbnail " << c.thumbnail << " wanted mirror " << c.wantedMirror);
+        io.flippedScales.clear();
+        wxBitmap bitmap;
+        ASSERT_TRUE(document->RenderBitmap(bitmap, c.thumbnail, true, false, false, false, 0, c.wantedMirror));
+        EXPECT_EQ(io.flippedScales, c.flippedScales);
+        EXPECT_TRUE(text->GetTransform() == before);
+        EXPECT_FALSE(BlueBox(bitmap.ConvertToImage()).IsEmpty());
     }
 }
 

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 
+#include "annotation/drawing_context.h"
+#include "proc2d/processing_dll.h"
+
 namespace imagetest {
 
 std::string WriteDicom(const std::string& path, const DicomImage& image) {
@@ -95,6 +98,12 @@ void LoadReceiver::PumpFor(int milliseconds) {
         wxAppConsole::GetInstance()->ProcessPendingEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+}
+
+void StartLikeTheViewer() {
+    proc2d::ProcessingFolder = wxString::FromUTF8(BRINVALE_PROCESSING_DIR "/");
+    ASSERT_TRUE(annotation::DrawingContext::CreateMeasuringContext());
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
 }
 
 boost::shared_ptr<orvane::ImageModel> LoadOnWorker(const std::string& path, LoadReceiver::Result* result) {

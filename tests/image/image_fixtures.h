@@ -50,6 +50,12 @@ public:
     std::vector<Result> results;
 };
 
+// What the viewer does at start-up on the interface thread before any load:
+// the processing folder (the build's, here) and the shared measuring context
+// with the default font, which texts read on a loader thread measure with.
+// The PNG handler is the tests' own, for the pictures they write.
+void StartLikeTheViewer();
+
 // Makes a document for the path, loads it on a worker into the receiver and
 // waits for its result.
 boost::shared_ptr<orvane::ImageModel> LoadOnWorker(const std::string& path, LoadReceiver::Result* result = nullptr);

@@ -96,8 +96,13 @@ TEST(PresentationState, Calibration) {
 TEST(PresentationState, TextsThatDoNotRead) {
     std::string deep;
     for (int i = 0; i < 200000; ++i) deep += "<a>";
-    for (const std::string& text :
-         {std::string(), std::string("not xml <"), std::string("<?xml version=\"1.0\"?>"), deep}) {
+    // Deep nesting behind forms the parser ends earlier than they look: a
+    // processing instruction ends at its first '>', and a UTF-8 lead byte must
+    // not make a value swallow its closing quote.
+    const std::string hidden[] = {"<?x " + deep + "?>",
+                                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root v=\"\xF0\" w=\">" + deep};
+    for (const std::string& text : {std::string(), std::string("not xml <"), std::string("<?xml version=\"1.0\"?>"),
+                                    deep, hidden[0], hidden[1]}) {
         PresentationState record;
         record.teeth = {"1"};
         EXPECT_FALSE(ReadPresentationState(text, record)) << text.substr(0, 20);

@@ -1,11 +1,32 @@
 // The processing state: written and read back, files, reset, and every text
 // of another form refused without a change.
+#include <algorithm>
 #include <fstream>
 
+#include <tinyxml.h>
+
 #include "api_fixtures.h"
+#include "xml_depth.h"
 
 namespace wessomar_test {
 namespace {
+
+// Elements nested `levels` deep, left open.
+std::string Nested(int levels) {
+    std::string text;
+    text.reserve(static_cast<std::size_t>(levels) * 3);
+    for (int i = 0; i < levels; ++i) text += "<s>";
+    return text;
+}
+
+// The deepest element nesting of what the XML library parsed.
+int ParsedDepth(const TiXmlNode& node) {
+    int deepest = 0;
+    for (const TiXmlNode* child = node.FirstChild(); child != nullptr; child = child->NextSibling()) {
+        if (child->ToElement() != nullptr) deepest = std::max(deepest, 1 + ParsedDepth(*child));
+    }
+    return deepest;
+}
 
 class StateTest : public ::testing::Test {
 protected:
@@ -86,7 +107,7 @@ TEST_F(StateTest, TextOfAnotherFormIsRefusedAndChangesNothing) {
         "hello",
         "<ProcessingState version=\"1\">",  // not closed
         "<Other version=\"1\"/>",
-        "<ProcessingState/>",                 // no version
+        "<ProcessingState/>",  // no version
         "<ProcessingState version=\"2\"/>",
         wrap("<Step id=\"3\">" + algorithm + "</Step>") + "<ProcessingState version=\"1\"/>",
         wrap("<Step id=\"7\">" + algorithm + "</Step>"),
@@ -113,6 +134,12 @@ TEST_F(StateTest, TextOfAnotherFormIsRefusedAndChangesNothing) {
             for (int i = 0; i < 200000; ++i) deep += "<Step id=\"3\" note='>'>";
             return deep;
         }()),
+        // Deep nesting behind forms the parser ends earlier than they look:
+        // a processing instruction ends at its first '>', not at "?>"; a
+        // UTF-8 lead byte must not make a value swallow its closing quote.
+        wrap("<?x " + Nested(1000000) + "?>"),
+        "<ProcessingState version=\"1\" v=\"\xF0\" w=\">" + Nested(1000000),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ProcessingState version=\"1\" v=\"\xF0\" w=\">" + Nested(1000000),
     };
     for (const std::string& text : refused) {
         EXPECT_EQ(ImageProcessor2DSetState(source, text.c_str()), 0) << text.substr(0, 200);
@@ -140,6 +167,56 @@ TEST_F(StateTest, SavedAndLoadedThroughAFile) {
     EXPECT_EQ(ImageProcessor2DLoadState(target, (dir.Str() + "/missing.xml").c_str()), 0);
     EXPECT_EQ(ImageProcessor2DSaveState(target, (dir.Str() + "/no/such/folder/s.xml").c_str()), 0);
     EXPECT_EQ(State(target), before);
+}
+
+// The depth measured before parsing is the depth the parser reaches: exactly
+// for texts it reads through, never less for texts it stops in.
+TEST(StateDepth, MeasuresWhatTheParserReads) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int depth;     // as measured
+        bool reached;  // the parser reaches it too (it stops early in the others)
+    };
+    const Case cases[] = {
+        {"flat", "<a/><b></b>", 1, true},
+        {"three", "<a><b><c/></b><b><c></c></b></a>", 3, true},
+        {"empty tags", "<a><b/><b /><b x=\"/\"/></a>", 2, true},
+        {"comment", "<a><!-- <b><c><d> --></a>", 1, true},
+        {"cdata", "<a><![CDATA[<b><c>]]></a>", 1, true},
+        {"quoted values", "<a x=\"<b><c>\" y='\"<d>'></a>", 1, true},
+        {"doctype to its first >", "<!DOCTYPE a [<!ENTITY e \"x\">]><a><b></b></a>", 2, false},
+        {"processing instruction to its first >", "<?x <a><b>?><c/>", 2, true},
+        {"processing instruction inside", "<r><?x <a><b><c>?></c></b></a></r>", 3, true},
+        {"declaration value", "<?xml version=\"><!--\" ?><a><b><c/></b></a>", 3, true},
+        {"declaration other words", "<?xml foo=\"><a><b>", 2, true},
+        {"lead byte before a quote", "<a v=\"\xF0\" w=\"><b><c>", 1, true},
+        {"lead byte in text", "<a>\xF0<b><c></c></b></a>", 3, true},
+        {"byte order mark", "\xEF\xBB\xBF<a><b/></a>", 2, true},
+        {"stray end tags", "</a></b><a><b/></a>", 2, true},
+        {"text with brackets", "<a>1 < 2 > 0<b/></a>", 2, true},
+        {"non-ASCII element names", "<a><\xC3\xA9><\x7F/></\xC3\xA9></a>", 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(wessomar::XmlNestingWithin(c.text, c.depth));
+        EXPECT_FALSE(wessomar::XmlNestingWithin(c.text, c.depth - 1));
+        TiXmlDocument document;
+        ASSERT_TRUE(wessomar::ParseXmlWithinDepth(c.text, c.depth, document));
+        if (c.reached) {
+            EXPECT_EQ(ParsedDepth(document), c.depth);
+        } else {
+            EXPECT_LT(ParsedDepth(document), c.depth);
+        }
+    }
+    // The same forms deep: the hidden nesting is refused before the parser
+    // sees it, and a quote after a lead byte stays a quote for the parser too.
+    TiXmlDocument instruction;
+    EXPECT_FALSE(wessomar::ParseXmlWithinDepth("<?x " + Nested(100000) + "?>", 16, instruction));
+    EXPECT_EQ(instruction.FirstChild(), nullptr);
+    TiXmlDocument leadByte;
+    EXPECT_TRUE(wessomar::ParseXmlWithinDepth("<a v=\"\xF0\" w=\">" + Nested(100000), 16, leadByte));
+    EXPECT_LE(ParsedDepth(leadByte), 1);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <tinyxml.h>
 
+#include "xml_depth.h"
+
 namespace wessomar {
 
 namespace {
@@ -25,57 +27,10 @@ std::optional<int> IntegerAttribute(const TiXmlElement& element, const char* nam
     return value;
 }
 
-// The parser descends once per nested element, so a text nested thousands
-// deep (a damaged or hostile processing state from a package) would exhaust
-// the stack. A state is three elements deep; anything nested deeper than this
-// is no state of ours and is refused before it is parsed.
+// A state is three elements deep; anything nested deeper than this is no
+// state of ours (a damaged or hostile one from a package) and is refused
+// before the parser, which descends once per level, could exhaust the stack.
 constexpr int kMaxStateDepth = 16;
-
-bool NestingWithin(const std::string& text, int limit) {
-    const std::size_t n = text.size();
-    int depth = 0;
-    std::size_t i = 0;
-    auto skipPast = [&](const char* end) {
-        const std::size_t at = text.find(end, i);
-        i = at == std::string::npos ? n : at + std::strlen(end);
-    };
-    while (i < n) {
-        if (text[i] != '<') {
-            ++i;
-            continue;
-        }
-        if (text.compare(i, 4, "<!--") == 0) {
-            skipPast("-->");
-        } else if (text.compare(i, 9, "<![CDATA[") == 0) {
-            skipPast("]]>");
-        } else if (text.compare(i, 2, "<?") == 0) {
-            skipPast("?>");
-        } else if (text.compare(i, 2, "<!") == 0) {
-            skipPast(">");
-        } else if (text.compare(i, 2, "</") == 0) {
-            depth = depth > 0 ? depth - 1 : 0;
-            skipPast(">");
-        } else {
-            // A start tag: find its end outside quoted attribute values.
-            char quote = 0;
-            bool empty = false;
-            for (++i; i < n; ++i) {
-                const char c = text[i];
-                if (quote != 0) {
-                    if (c == quote) quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    empty = text[i - 1] == '/';
-                    ++i;
-                    break;
-                }
-            }
-            if (!empty && ++depth > limit) return false;
-        }
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -107,9 +62,8 @@ std::string WriteStateXml(const std::vector<StateEntry>& entries) {
 }
 
 std::optional<std::vector<StateEntry>> ReadStateXml(const std::string& text) {
-    if (!NestingWithin(text, kMaxStateDepth)) return std::nullopt;
     TiXmlDocument document;
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (!ParseXmlWithinDepth(text, kMaxStateDepth, document)) return std::nullopt;
     if (document.Error()) return std::nullopt;
     const TiXmlElement* root = document.RootElement();
     if (root == nullptr || root->ValueStr() != kRoot) return std::nullopt;
