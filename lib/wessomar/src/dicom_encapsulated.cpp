@@ -96,6 +96,11 @@ bool ReadEncapsulated(DcmPixelSequence& sequence, std::uint32_t frames, bool jpe
     if (count == 0) {
         return Fail(why, "the encapsulated pixel data holds no fragment");
     }
+    // Every frame starts a fragment of its own: a larger count is the file's
+    // claim, not its content, and must not size anything.
+    if (frames > count) {
+        return Fail(why, "more frames than pixel data fragments");
+    }
     out.frames.assign(frames, {0, 0});
     if (frames == 1) {
         out.frames[0] = {0, count};
@@ -238,9 +243,8 @@ bool DecodeRleFrame(const std::vector<Fragment>& fragments, const FrameShape& sh
         // Segment k carries byte (k % bytes) of sample (k / bytes), most significant byte first.
         const int sample = static_cast<int>(k) / shape.bytesPerSample;
         const int byteFromTop = static_cast<int>(k) % shape.bytesPerSample;
-        const int byteInWord = std::endian::native == std::endian::little
-                                   ? shape.bytesPerSample - 1 - byteFromTop
-                                   : byteFromTop;
+        const int byteInWord =
+            std::endian::native == std::endian::little ? shape.bytesPerSample - 1 - byteFromTop : byteFromTop;
         const std::size_t stride = static_cast<std::size_t>(shape.samples * shape.bytesPerSample);
         std::uint8_t* target = out.data() + static_cast<std::size_t>(sample * shape.bytesPerSample + byteInWord);
         for (std::size_t p = 0; p < plane; ++p) {
