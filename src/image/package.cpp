@@ -8,7 +8,6 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/strconv.h>
 #include <wx/tokenzr.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
@@ -17,6 +16,7 @@
 #include "platform/safe_files.h"
 #include "utility/files.h"
 #include "utility/user_folders.h"
+#include "utility/zip_names.h"
 
 namespace orvane {
 
@@ -61,23 +61,6 @@ bool MakeFolderBelow(const wxString& base, const wxArrayString& elements, std::s
     }
     return true;
 }
-
-// Member names are read in the local code page, as the packages' writers
-// store them. A name that does not decode so (written under another code
-// page, without the zip's UTF-8 mark) is read byte for byte as Latin-1
-// instead: its member is still unpacked, under a readable name, rather than
-// skipped with the image it may hold.
-class LocalOrLatin1 : public wxMBConv {
-public:
-    size_t ToWChar(wchar_t* dst, size_t dstLen, const char* src, size_t srcLen = wxNO_LEN) const override {
-        const size_t local = wxConvLocal.ToWChar(dst, dstLen, src, srcLen);
-        return local != wxCONV_FAILED ? local : wxConvISO8859_1.ToWChar(dst, dstLen, src, srcLen);
-    }
-    size_t FromWChar(char* dst, size_t dstLen, const wchar_t* src, size_t srcLen = wxNO_LEN) const override {
-        return wxConvLocal.FromWChar(dst, dstLen, src, srcLen);
-    }
-    wxMBConv* Clone() const override { return new LocalOrLatin1; }
-};
 
 class Extractor {
 public:
@@ -183,7 +166,8 @@ bool UnzipPackage(const wxString& archive, const wxString& folder, std::vector<w
     if (archive.empty() || folder.empty() || !wxFileName::FileExists(archive)) return false;
     wxFFileInputStream file(archive);
     if (!file.IsOk()) return false;
-    LocalOrLatin1 names;
+    // Names in the local code page; one that does not decode so is read as Latin-1.
+    utility::ZipNameConverter names(wxConvLocal);
     wxZipInputStream zip(file, names);
     if (!zip.IsOk()) return false;
 
