@@ -16,6 +16,7 @@
 #include "platform/safe_files.h"
 #include "utility/files.h"
 #include "utility/user_folders.h"
+#include "utility/zip_names.h"
 
 namespace orvane {
 
@@ -165,7 +166,9 @@ bool UnzipPackage(const wxString& archive, const wxString& folder, std::vector<w
     if (archive.empty() || folder.empty() || !wxFileName::FileExists(archive)) return false;
     wxFFileInputStream file(archive);
     if (!file.IsOk()) return false;
-    wxZipInputStream zip(file, wxConvLocal);
+    // Names in the local code page; one that does not decode so is read as Latin-1.
+    utility::ZipNameConverter names(wxConvLocal);
+    wxZipInputStream zip(file, names);
     if (!zip.IsOk()) return false;
 
     Extractor extractor(folder, written, limits);

@@ -41,7 +41,8 @@ struct UnzipLimits {
 };
 
 // Extracts the archive's members into the folder, in archive order; a later
-// member of the same name replaces the earlier one. True when every member
+// member of the same name replaces the earlier one. Names are read in the
+// local code page, or byte for byte as Latin-1 when they do not decode so. True when every member
 // was written. A member whose name is not safe (see above) is skipped and
 // makes the answer false; an archive that cannot be opened or read, a member
 // that cannot be written, and passing a limit stop the extraction with false

@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -244,6 +245,36 @@ bool Save(const wxString& file, const Store& store) {
     return ok;
 }
 
+// Holds the folder of a root's file locked for one read-change-write. Every
+// writer reads the whole file and renames a new one over it, so two writers
+// that overlap (threads or processes) would otherwise each keep only their
+// own change. The lock is taken on the folder, which outlives the renames,
+// and goes with the descriptor. A missing folder is made only when asked
+// (a key is being made); without it there is no file to change either.
+class FolderWriteLock {
+public:
+    FolderWriteLock(const wxString& file, bool makeFolder) {
+        boost::filesystem::path folder = boost::filesystem::path(ToNativePath(file)).parent_path();
+        if (folder.empty()) folder = ".";
+        if (makeFolder) {
+            boost::system::error_code ec;
+            boost::filesystem::create_directories(folder, ec);
+        }
+        fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~FolderWriteLock() {
+        if (fd_ >= 0) close(fd_);
+    }
+    FolderWriteLock(const FolderWriteLock&) = delete;
+    FolderWriteLock& operator=(const FolderWriteLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 bool KeyInStore(const Store& store, const wxString& path) {
     if (path.empty()) return true;
     const wxString below = path + kKeySeparator;
@@ -299,6 +330,7 @@ bool ReadRegistryValue(RegistryRoot root, const wxString& path, const wxString& 
 
 bool WriteRegistryValue(RegistryRoot root, const wxString& path, const wxString& name, const RegistryValue& value) {
     const wxString file = GetRegistryFile(root);
+    const FolderWriteLock lock(file, false);
     Store store;
     if (!Load(file, store)) return false;
     const wxString keyPath = NormaliseKeyPath(path);
@@ -321,6 +353,7 @@ bool WriteRegistryValue(RegistryRoot root, const wxString& path, const wxString&
 
 bool CreateRegistryKey(RegistryRoot root, const wxString& path) {
     const wxString file = GetRegistryFile(root);
+    const FolderWriteLock lock(file, true);
     Store store;
     if (!Load(file, store)) return false;
     const wxString keyPath = NormaliseKeyPath(path);

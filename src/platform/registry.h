@@ -6,7 +6,8 @@
 // (XDG); tests put files of their own in their place. Key and value names are
 // compared without regard to letter case. Values are read fresh from the
 // file on every call, and a change rewrites the file atomically (a new file
-// that replaces the old by renaming), so a reader never sees half a file.
+// that replaces the old by renaming), so a reader never sees half a file;
+// writers take turns (a lock on the file's folder), so none loses another's.
 
 #include <wx/string.h>
 

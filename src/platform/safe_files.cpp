@@ -1,12 +1,12 @@
 #include "platform/safe_files.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
+#include "platform/file_create.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -23,21 +23,8 @@ FileWriter::~FileWriter() {
 
 bool FileWriter::Open(const wxString& path) {
     if (fd_ >= 0) return false;
-    const std::string native = ToNativePath(path);
-    if (native.empty()) return false;
-    // O_NOFOLLOW refuses a link at the last element; O_NONBLOCK keeps a FIFO
-    // from blocking the open, and the type test below refuses it.
-    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0) return false;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::ftruncate(fd, 0) != 0) {
-        ::close(fd);
-        return false;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    fd_ = fd;
-    return true;
+    fd_ = CreateFileNoFollow(path);
+    return fd_ >= 0;
 }
 
 bool FileWriter::Write(const void* data, std::size_t size) {

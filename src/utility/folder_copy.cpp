@@ -59,6 +59,12 @@ Claim ClaimFolder(const wxString& path) {
     return created ? Claim::Created : Claim::Existed;
 }
 
+// True when the path itself is a symbolic link (not followed).
+bool IsLink(const wxString& path) {
+    boost::system::error_code ec;
+    return fs::is_symlink(fs::symlink_status(ToFsPath(StripTrailingSeparator(path)), ec));
+}
+
 bool CopyTree(const wxString& source, const wxString& destination, const wxString& excludedPrefix,
               ProgressObserver* observer) {
     std::vector<FolderEntry> entries;
@@ -71,6 +77,9 @@ bool CopyTree(const wxString& source, const wxString& destination, const wxStrin
         switch (entry.kind) {
             case FolderEntryKind::Folder:
                 if (!excludedPrefix.empty() && entry.name.StartsWith(excludedPrefix)) break;
+                // A link standing in an existing destination where this folder goes may
+                // lead anywhere: the copy does not go through it.
+                if (IsLink(to)) return false;
                 if (!CopyTree(EnsureTrailingSeparator(from), EnsureTrailingSeparator(to), excludedPrefix, observer)) {
                     return false;
                 }

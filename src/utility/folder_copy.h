@@ -22,7 +22,9 @@ bool CopyFolder(const wxString& source, const wxString& destination, bool allowE
 // every folder whose name does not begin with excludedPrefix (compared with
 // case; an empty prefix excludes nothing; files are never excluded). After
 // each copied file the observer is asked IsCancelled (true stops with false)
-// and then told OnStep. False on the first failure; what was copied stays.
+// and then told OnStep. A folder of the destination that is a symbolic link
+// is not copied into (it may lead anywhere): that is a failure. False on the
+// first failure; what was copied stays.
 bool CopyFolderContents(const wxString& source, const wxString& destination, const wxString& excludedPrefix,
                         ProgressObserver* observer);
 

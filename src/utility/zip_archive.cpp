@@ -17,6 +17,7 @@
 #include "platform/paths.h"
 #include "utility/files.h"
 #include "utility/folder_entries.h"
+#include "utility/zip_names.h"
 
 namespace fs = boost::filesystem;
 
@@ -228,7 +229,8 @@ bool ExtractZip(const wxString& archivePath, const wxString& destination) {
     wxLogNull quiet;
     wxFFileInputStream file(archivePath, "rb");
     if (!file.IsOk()) return false;
-    wxZipInputStream zip(file, wxConvUTF8);
+    ZipNameConverter names(wxConvUTF8);
+    wxZipInputStream zip(file, names);
     if (!zip.IsOk()) return false;
     if (destination.empty() || !MakeFolder(destination)) return false;
     const fs::path root = ToFsPath(StripTrailingSeparator(destination));
@@ -247,7 +249,8 @@ bool ExtractZipWithProgress(const wxString& archivePath, const wxString& destina
     wxLogNull quiet;
     wxFileInputStream file(archivePath);
     if (!file.IsOk()) return false;
-    wxZipInputStream zip(file, wxConvUTF8);
+    ZipNameConverter names(wxConvUTF8);
+    wxZipInputStream zip(file, names);
     const int total = zip.GetTotalEntries();
     wxProgressDialog dialog(title, message, total > 0 ? total : 1, nullptr, style);
     if (destination.empty() || !MakeFolder(destination)) return false;

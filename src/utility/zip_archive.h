@@ -2,7 +2,8 @@
 // Writing zip archives from folders, files and texts, and extracting a whole
 // archive into a folder. Entry names are handed over with this system's
 // folder separators and stored in the zip form ("/" between folders, a
-// folder entry ending in "/"), in UTF-8; every entry is stamped with the
+// folder entry ending in "/"), in UTF-8 (a name read that is no UTF-8 is
+// taken as Latin-1); every entry is stamped with the
 // local time at which it is written. Writers compress at the fastest level
 // and replace an existing archive file.
 

@@ -1,5 +1,7 @@
 #include "widgets/bitmap_slider.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include <wx/dcbuffer.h>
@@ -75,15 +77,21 @@ int BitmapSlider::GetTrackRight() const {
     return GetClientAreaOrigin().x + GetClientSize().x - kTrackInsetRight - ThumbWidth() / 2;
 }
 
+int BitmapSlider::ThumbCentre(int left, int span) const {
+    const std::int64_t centre = left + (std::int64_t{value_} - min_) * span / RangeOrOne();
+    // A value far outside the range lies far off the control; it stays an int.
+    return static_cast<int>(std::clamp<std::int64_t>(centre, INT_MIN / 2, INT_MAX / 2));
+}
+
 int BitmapSlider::GetThumbDrawX() const {
     const int left = GetTrackLeft();
-    return left + (value_ - min_) * (GetTrackRight() - left + 1) / RangeOrOne() - ThumbWidth() / 2;
+    return ThumbCentre(left, GetTrackRight() - left + 1) - ThumbWidth() / 2;
 }
 
 wxRect BitmapSlider::GetThumbRect() const {
     if (!bitmaps_[kThumb].IsOk()) return wxRect(0, 0, 0, 0);
     const int left = GetTrackLeft();
-    const int x = left + (value_ - min_) * (GetTrackRight() - left) / RangeOrOne() - ThumbWidth() / 2;
+    const int x = ThumbCentre(left, GetTrackRight() - left) - ThumbWidth() / 2;
     return wxRect(x, 0, ThumbWidth(), ThumbHeight());
 }
 
@@ -94,9 +102,10 @@ int BitmapSlider::PositionToValue(int x) const {
     if (x >= right) return max_;
     int span = right - left + 1;
     if (span == 0) span = 1;
-    const int range = RangeOrOne();
-    if (range >= span) return min_ + (x - left) * range / span;
-    return min_ + static_cast<int>(std::floor(static_cast<double>(x - left) * range / span + 0.5));
+    const std::int64_t range = RangeOrOne();
+    // Between the ends the value lies between min and max, so it fits an int.
+    if (range >= span) return static_cast<int>(min_ + (x - left) * range / span);
+    return min_ + static_cast<int>(std::floor(static_cast<double>(x - left) * static_cast<double>(range) / span + 0.5));
 }
 
 wxSize BitmapSlider::DoGetBestSize() const {

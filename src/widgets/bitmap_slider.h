@@ -6,6 +6,8 @@
 // wxEVT_SCROLL_THUMBRELEASE. Sliders are made by CreateBitmapSlider, which
 // gives them the four built-in bitmaps.
 
+#include <cstdint>
+
 #include <wx/bitmap.h>
 #include <wx/control.h>
 
@@ -63,7 +65,11 @@ protected:
     wxSize DoGetBestSize() const override;
 
 private:
-    int RangeOrOne() const { return max_ != min_ ? max_ - min_ : 1; }
+    // In 64 bits: a range as wide as an int's (a frame count, or min and max of
+    // opposite signs) overflows an int once it is subtracted or multiplied.
+    std::int64_t RangeOrOne() const { return max_ != min_ ? std::int64_t{max_} - min_ : 1; }
+    // left + (value - min) * span / range, the thumb's centre for a span.
+    int ThumbCentre(int left, int span) const;
     int ThumbWidth() const;
     int ThumbHeight() const;
     void SendScrollEvent(wxEventType type);

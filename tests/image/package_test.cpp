@@ -197,6 +197,21 @@ TEST_F(Package, HostileMembersAreNotWrittenAndTheOthersAre) {
     }
 }
 
+// Writers on other systems store names in their own code page, without the
+// zip's UTF-8 mark: such a name may not decode here, and its member must be
+// unpacked all the same (under a readable name), not lost with the image.
+TEST_F(Package, MembersNamedInAnotherCodePageAreStillUnpacked) {
+    WriteZip(Archive(), {{"R_ntgen.dcm", "the image"}, {"general.xml", "<g/>"}});
+    PatchName(Archive(), "R_ntgen.dcm", "R\xF6ntgen.dcm");  // o-umlaut in Windows-1252 and Latin-1
+    std::vector<wxString> written;
+    EXPECT_TRUE(orvane::UnzipPackage(W(Archive()), UnpackText(), &written));
+    PackageFiles files;
+    ASSERT_TRUE(orvane::ScanPackageFolder(UnpackText(), files, &written));
+    ASSERT_FALSE(files.image.empty());
+    EXPECT_EQ(Read(fs::path(files.image.utf8_string())), "the image");
+    EXPECT_EQ(files.presentationState, UnpackText() + "general.xml");
+}
+
 TEST_F(Package, BombsStopAtTheLimitsCountedWhileInflating) {
     const std::string zeros(8 << 20, '\0');  // deflates to a few kilobytes
     WriteZip(Archive(), {{"image.dcm", "small"}, {"bomb.bin", zeros}, {"after.txt", "never reached"}});

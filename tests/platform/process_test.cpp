@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "harness/test_support.h"
 #include "platform/process.h"
 
 namespace {
@@ -48,8 +49,13 @@ TEST(SpawnProcess, SignalsThisProcessIgnoresAreTheChildsOwnAgain) {
 }
 
 TEST(ChildProcess, TellsARunningChildFromOneThatEnded) {
+    // The child ends only once the test lets it (the gate file appears), so
+    // it is still running when first asked, however slow the machine.
+    testsupport::TempDir dir;
+    const std::string gate = (dir.Path() / "gate").string();
     platform::ChildProcess child;
-    ASSERT_TRUE(platform::SpawnProcess({"sh", "-c", "sleep 0.2; exit 6"}, child));
+    ASSERT_TRUE(platform::SpawnProcess(
+        {"sh", "-c", "while [ ! -e \"$0\" ]; do sleep 0.01; done; exit 6", wxString::FromUTF8(gate)}, child));
     int code = -1;
     EXPECT_FALSE(child.Wait(0));
     EXPECT_FALSE(child.GetExitCode(code));
@@ -57,6 +63,7 @@ TEST(ChildProcess, TellsARunningChildFromOneThatEnded) {
     child.Close();
     EXPECT_FALSE(child.IsValid());
     EXPECT_FALSE(child.Wait(-1));  // an empty handle has nothing to wait for
+    dir.Write("gate", "");
     EXPECT_TRUE(copy.Wait(-1));
     EXPECT_TRUE(copy.GetExitCode(code));
     EXPECT_EQ(code, 6);

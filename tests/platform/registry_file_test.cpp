@@ -2,9 +2,12 @@
 // through their children, writes only to existing keys, atomic rewrites, and
 // texts that survive the file whatever they hold.
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
@@ -139,6 +142,38 @@ TEST_F(RegistryTest, AFileThatIsNotARegistryIsNeitherReadNorOverwritten) {
     EXPECT_TRUE(platform::ReadRegistryValue(RegistryRoot::LocalMachine, "A", "good", value));
     EXPECT_EQ(value.data, "yes");
     EXPECT_FALSE(platform::ReadRegistryValue(RegistryRoot::LocalMachine, "A", "orphan", value));
+}
+
+// Writers that overlap (threads here, processes alike) each read the file,
+// change it and rename a new one over it: none may drop another's change.
+TEST_F(RegistryTest, OverlappingWritersKeepEveryChange) {
+    const RegistryRoot root = RegistryRoot::CurrentUser;
+    const wxString key = "Software\\Quorvel\\Shared";
+    ASSERT_TRUE(platform::CreateRegistryKey(root, key));
+    constexpr int kWriters = 4;
+    constexpr int kValuesEach = 25;
+    std::vector<std::thread> writers;
+    std::atomic<int> failures{0};
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < kValuesEach; ++i) {
+                const wxString name = wxString::Format("w%d-%d", w, i);
+                if (!platform::WriteRegistryValue(root, key, name, {RegistryValueType::String, name})) ++failures;
+                if (!platform::CreateRegistryKey(root, key + wxString::Format("\\k%d-%d", w, i))) ++failures;
+            }
+        });
+    }
+    for (std::thread& writer : writers) writer.join();
+    EXPECT_EQ(failures.load(), 0);
+    int missing = 0;
+    for (int w = 0; w < kWriters; ++w) {
+        for (int i = 0; i < kValuesEach; ++i) {
+            RegistryValue value;
+            if (!platform::ReadRegistryValue(root, key, wxString::Format("w%d-%d", w, i), value)) ++missing;
+            if (!platform::RegistryKeyExists(root, key + wxString::Format("\\k%d-%d", w, i))) ++missing;
+        }
+    }
+    EXPECT_EQ(missing, 0);
 }
 
 TEST(RegistryNames, FullKeyNamesSplitIntoRootAndPath) {

@@ -1,6 +1,8 @@
 // Copying folder trees: what is copied and what is left out, the destinations
 // that are refused, and cancellation through the observer.
 
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -91,6 +93,37 @@ TEST(CopyFolder, RefusesDestinationsItMustNotTouch) {
     // The worker refuses a destination inside its source as well.
     EXPECT_FALSE(utility::CopyFolderContents(Text(tree.source) + "/", Text(tree.source / "sub") + "/", "", nullptr));
     EXPECT_EQ(Tree(tree.source), before);
+}
+
+// An existing destination may hold links where the copy's files and folders
+// go (planted by whoever else can write there): the copy never writes
+// through one. A file replaces the link; a folder that is a link is not
+// entered, and the copy answers false.
+TEST(CopyFolder, NeverWritesThroughLinksInAnExistingDestination) {
+    struct Case {
+        const char* what;
+        const char* link;  // in the destination, leading into "elsewhere"
+        const char* target;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"a link where a file goes", "a.txt", "elsewhere/planted.txt", true},
+        {"a link where a nested file goes", "sub/b.txt", "elsewhere/planted.txt", true},
+        {"a link where a folder goes", "sub", "elsewhere", false},
+        {"a link where a nested folder goes", "sub/deeper", "elsewhere", false},
+    };
+    for (const Case& c : cases) {
+        SourceTree tree;
+        const fs::path destination = tree.dir.Path() / "destination";
+        tree.dir.Write("elsewhere/planted.txt", "untouched");
+        fs::create_directories((destination / c.link).parent_path());
+        fs::create_symlink(tree.dir.Path() / c.target, destination / c.link);
+        EXPECT_EQ(utility::CopyFolder(Text(tree.source), Text(destination), true, nullptr, ""), c.copied) << c.what;
+        EXPECT_EQ(Tree(tree.dir.Path() / "elsewhere"), std::set<std::string>{"planted.txt"}) << c.what;
+        std::ifstream planted((tree.dir.Path() / "elsewhere" / "planted.txt").string());
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(planted), {}), "untouched") << c.what;
+        if (c.copied) EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(destination / c.link))) << c.what;
+    }
 }
 
 TEST(CopyFolder, OfTwoCopiesRacingForOneNewDestinationOnlyOneTakesIt) {

@@ -29,10 +29,6 @@ using ::testing::IsEmpty;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
 bool AppearsWithin(const fs::path& path, int milliseconds) {
     for (int i = 0; i < milliseconds / 10 && !fs::exists(path); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -43,10 +39,15 @@ bool AppearsWithin(const fs::path& path, int milliseconds) {
 TEST(RunProgramAndWait, AnswersWhetherTheProgramEndedInTime) {
     testsupport::TempDir dir;
     const fs::path marker = dir.Path() / "marker";
-    // A time-out of 0 answers at once, and the program runs on.
-    const Clock::time_point start = Clock::now();
-    EXPECT_FALSE(utility::RunProgramAndWait("sh -c 'sleep 0.3; touch \"" + Text(marker) + "\"'", 0, false));
-    EXPECT_LT(SecondsSince(start), 0.25);
+    // A time-out of 0 answers at once, and the program runs on: it ends only
+    // once the test lets it (the gate file appears), so it has not ended when
+    // the answer comes, however slow the machine.
+    const fs::path gate = dir.Path() / "gate";
+    EXPECT_FALSE(utility::RunProgramAndWait(
+        "sh -c 'while [ ! -e \"" + Text(gate) + "\" ]; do sleep 0.01; done; touch \"" + Text(marker) + "\"'", 0,
+        false));
+    EXPECT_FALSE(fs::exists(marker));
+    dir.Write("gate", "");
     EXPECT_TRUE(AppearsWithin(marker, 5000));
 
     EXPECT_TRUE(utility::RunProgramAndWait("true", 5000, false));
@@ -97,12 +98,16 @@ TEST(RunBlocking, TheInterfaceHandlesEventsWithItsWindowsDisabledWhileItWaits) {
     frame->Show();
     bool handled = false;
     bool enabledMeanwhile = true;
+    // The command ends only once the event was handled (it makes the gate).
+    testsupport::TempDir dir;
+    const fs::path gate = dir.Path() / "gate";
     wxTheApp->CallAfter([&] {
         handled = true;
         enabledMeanwhile = frame->IsEnabled();
+        dir.Write("gate", "");
     });
     std::uint32_t code = 1;
-    EXPECT_TRUE(utility::RunBlocking("sleep 0.3", &code));
+    EXPECT_TRUE(utility::RunBlocking("sh -c 'while [ ! -e \"" + Text(gate) + "\" ]; do sleep 0.01; done'", &code));
     EXPECT_EQ(code, 0u);
     EXPECT_TRUE(handled);
     EXPECT_FALSE(enabledMeanwhile);
@@ -112,8 +117,15 @@ TEST(RunBlocking, TheInterfaceHandlesEventsWithItsWindowsDisabledWhileItWaits) {
 
 TEST(RunProgramAndWaitResponsive, HandlesEventsBetweenSlices) {
     bool handled = false;
-    wxTheApp->CallAfter([&] { handled = true; });
-    EXPECT_TRUE(utility::RunProgramAndWaitResponsive("sleep 1.2", false));
+    // The program ends only once the event was handled (it makes the gate).
+    testsupport::TempDir dir;
+    const fs::path gate = dir.Path() / "gate";
+    wxTheApp->CallAfter([&] {
+        handled = true;
+        dir.Write("gate", "");
+    });
+    EXPECT_TRUE(utility::RunProgramAndWaitResponsive(
+        "sh -c 'while [ ! -e \"" + Text(gate) + "\" ]; do sleep 0.01; done'", false));
     EXPECT_TRUE(handled);
     EXPECT_FALSE(utility::RunProgramAndWaitResponsive("/nonexistent/program", false));
 }

@@ -80,6 +80,7 @@ struct RawEntry {
     std::string data;
     unsigned mode = 0100644;  // a folder entry: 040755, its name ending in "/"
     bool wrongChecksum = false;
+    bool utf8Names = true;  // the mark that the name is UTF-8
 };
 
 void Put16(std::string& out, unsigned value) {
@@ -101,11 +102,11 @@ std::string RawZip(const std::vector<RawEntry>& entries) {
         const std::uint32_t checksum = crc.checksum() ^ (entry.wrongChecksum ? 0x5A5A5A5Au : 0u);
         const std::uint32_t offset = static_cast<std::uint32_t>(local.size());
         std::string common;
-        Put16(common, 20);      // version needed
-        Put16(common, 0x0800);  // names in UTF-8
-        Put16(common, 0);       // stored
-        Put16(common, 0);       // time
-        Put16(common, 0x21);    // date: 1980-01-01
+        Put16(common, 20);                            // version needed
+        Put16(common, entry.utf8Names ? 0x0800 : 0);  // names in UTF-8, or unmarked
+        Put16(common, 0);                             // stored
+        Put16(common, 0);                             // time
+        Put16(common, 0x21);                          // date: 1980-01-01
         Put32(common, checksum);
         Put32(common, static_cast<std::uint32_t>(entry.data.size()));
         Put32(common, static_cast<std::uint32_t>(entry.data.size()));
@@ -261,6 +262,26 @@ TEST(ExtractZip, GivesBackWhatWasZippedWithUtf8Names) {
     c.dir.Write("new/target/Case1/a.txt", "changed, and longer than before");
     ASSERT_TRUE(utility::ExtractZip(Text(archive), Text(target) + "/"));
     EXPECT_EQ(Slurp(target / "Case1" / "a.txt"), "alpha");
+}
+
+// Archives made under another code page carry names that are no UTF-8 and
+// no UTF-8 mark: their entries are extracted all the same, under the names
+// read as Latin-1.
+TEST(ExtractZip, NamesInAnotherCodePageAreExtractedAsLatin1) {
+    testsupport::TempDir dir;
+    const fs::path archive = dir.Path() / "elsewhere.zip";
+    {
+        std::ofstream out(archive.string(), std::ios::binary);
+        out << RawZip(
+            {{"Z\xE4hne/", "", 040755, false, false}, {"Z\xE4hne/R\xF6ntgen.txt", "x-ray", 0100644, false, false}});
+    }
+    const fs::path target = dir.Path() / "target";
+    EXPECT_TRUE(utility::ExtractZip(Text(archive), Text(target) + "/"));
+    EXPECT_EQ(Slurp(target / "Z\xC3\xA4hne" / "R\xC3\xB6ntgen.txt"), "x-ray");
+    const fs::path progress = dir.Path() / "progress";
+    EXPECT_TRUE(utility::ExtractZipWithProgress(Text(archive), Text(progress) + "/", "Extracting", "Files",
+                                                wxPD_APP_MODAL | wxPD_AUTO_HIDE));
+    EXPECT_EQ(Slurp(progress / "Z\xC3\xA4hne" / "R\xC3\xB6ntgen.txt"), "x-ray");
 }
 
 TEST(ExtractZip, NeverWritesOutsideTheDestination) {

@@ -455,6 +455,22 @@ namespace {
 // A multi-frame RLE file whose frames each fit the budget but not all
 // together, loaded as the viewer loads frames (one handle each, all kept): the
 // load stops taking frames before it holds more than the budget.
+// A frame count the pixel data cannot hold is refused before anything is
+// sized by it, also when a single frame is asked for (whose budget does not
+// count the other frames).
+TEST(DecodeBounds, AFrameCountBeyondTheFragmentsIsRefusedWhicheverFrameIsAsked) {
+    testsupport::TempDir dir;
+    const std::string path = dir.Str() + "/frame-count.dcm";
+    ASSERT_TRUE(decodetest::WriteDicom(DicomSpec{}, EXS_RLELossless, path));
+    ASSERT_TRUE(decodetest::RewriteEncapsulated(
+        path, [](Fragments&, DcmDataset& ds) { ds.putAndInsertString(DCM_NumberOfFrames, "100000000"); }));
+    for (const int frame : {0, 1, -1}) {
+        const Outcome outcome =
+            RunBounded([&path, frame](std::string* why) { return wessomar::DecodeFile(path, frame, why) != nullptr; });
+        EXPECT_EQ(outcome, Outcome::Refused) << "frame " << frame << ": " << Name(outcome);
+    }
+}
+
 TEST(DecodeBounds, FramesOfOneLoadShareTheBudget) {
     constexpr int kSide = 8192;
     constexpr int kFrames = 20;  // 64 MB each, 1.25 GB together

@@ -44,9 +44,24 @@ TEST_F(BitmapSliderTest, GeometryWithTheBuiltInThumb) {
     const struct {
         int min, max, x, value;
     } cases[] = {
-        {0, 255, -20, 0},  {0, 255, 10, 0},    {0, 255, 11, 3}, {0, 255, 47, 117}, {0, 255, 88, 248},
-        {0, 255, 89, 255}, {0, 255, 300, 255}, {0, 10, 47, 5},  {0, 10, 50, 5},    {0, 10, 54, 6},
-        {0, 10, 11, 0},    {-5, 5, 50, 0},     {7, 7, 30, 7},   {1, 40, 50, 21},
+        {0, 255, -20, 0},
+        {0, 255, 10, 0},
+        {0, 255, 11, 3},
+        {0, 255, 47, 117},
+        {0, 255, 88, 248},
+        {0, 255, 89, 255},
+        {0, 255, 300, 255},
+        {0, 10, 47, 5},
+        {0, 10, 50, 5},
+        {0, 10, 54, 6},
+        {0, 10, 11, 0},
+        {-5, 5, 50, 0},
+        {7, 7, 30, 7},
+        {1, 40, 50, 21},
+        // Ranges whose products, or whose width itself, pass an int's.
+        {0, 100000000, 47, 46250000},
+        {-2000000000, 2000000000, 50, 0},
+        {-2000000000, 2000000000, 89, 2000000000},
     };
     for (const auto& c : cases) {
         slider->SetValueAndRange(c.min, c.min, c.max);
@@ -57,6 +72,11 @@ TEST_F(BitmapSliderTest, GeometryWithTheBuiltInThumb) {
     slider->SetValueAndRange(255, 0, 255);
     EXPECT_EQ(slider->GetThumbDrawX(), 85);
     EXPECT_EQ(slider->GetThumbRect(), wxRect(84, 0, 11, 13));
+    slider->SetValueAndRange(100000000, 0, 100000000);  // a wide range: the same ends
+    EXPECT_EQ(slider->GetThumbDrawX(), 85);
+    EXPECT_EQ(slider->GetThumbRect(), wxRect(84, 0, 11, 13));
+    slider->SetValueAndRange(0, -2000000000, 2000000000);
+    EXPECT_EQ(slider->GetThumbDrawX(), 45);
     slider->SetValueAndRange(0, 0, 255);
     EXPECT_EQ(slider->GetThumbDrawX(), 5);
     EXPECT_EQ(slider->GetThumbRect(), wxRect(5, 0, 11, 13));

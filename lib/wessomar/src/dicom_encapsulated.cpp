@@ -96,6 +96,11 @@ bool ReadEncapsulated(DcmPixelSequence& sequence, std::uint32_t frames, bool jpe
     if (count == 0) {
         return Fail(why, "the encapsulated pixel data holds no fragment");
     }
+    // Every frame starts a fragment of its own: a larger count is the file's
+    // claim, not its content, and must not size anything.
+    if (frames > count) {
+        return Fail(why, "more frames than pixel data fragments");
+    }
     out.frames.assign(frames, {0, 0});
     if (frames == 1) {
         out.frames[0] = {0, count};

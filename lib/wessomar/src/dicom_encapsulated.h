@@ -30,7 +30,8 @@ struct EncapsulatedFrames {
     std::vector<std::pair<std::size_t, std::size_t>> frames;
 };
 
-// False with a reason when an item cannot be read or there is no fragment.
+// False with a reason when an item cannot be read, there is no fragment, or
+// there are more frames than fragments (each frame starts one of its own).
 bool ReadEncapsulated(DcmPixelSequence& sequence, std::uint32_t frames, bool jpeg2000, EncapsulatedFrames& out,
                       std::string* why);
 
