@@ -26,7 +26,7 @@ struct Coding {
     charls::interleave_mode interleave = charls::interleave_mode::sample;
     charls::color_transformation transform = charls::color_transformation::none;
     int nearLossless = 0;
-    int bitsPerSample = 0;  // 0: the spec's bits stored
+    int bitsPerSample = 0;  // 0: the file's bits stored
 };
 
 // One frame of native words (as PatternPixels lays them out, interleaved) as
@@ -77,7 +77,7 @@ void WriteCharLs(const DicomSpec& spec, const Coding& coding, const std::string&
     const std::size_t frameBytes =
         static_cast<std::size_t>(spec.rows) * spec.columns * spec.samples * (spec.bitsAllocated / 8);
     ASSERT_TRUE(decodetest::RewriteEncapsulated(path, [&](Fragments& f, DcmDataset& ds) {
-        // DCMTK's encoder narrows the words of 8-bit samples; the spec's words stay.
+        // DCMTK's encoder narrows the words of 8-bit samples; the file's words stay.
         ds.putAndInsertUint16(DCM_BitsAllocated, static_cast<Uint16>(spec.bitsAllocated));
         f.clear();
         for (int frame = 0; frame < spec.frames; ++frame) {
