@@ -8,6 +8,7 @@
 
 #include "algorithms.h"
 #include "bitmap.h"
+#include "pipeline_placement.h"
 
 namespace wessomar {
 
@@ -202,17 +203,7 @@ cv::Mat MapThroughTable(const cv::Mat& grey, const ColourTable& table) {
     return out;
 }
 
-cv::Mat ApplyGeometry(const cv::Mat& picture, const Geometry& geometry) {
-    cv::Mat out = picture;
-    if (geometry.mirror) cv::flip(picture, out, 1);
-    switch (geometry.quarterTurns & 3) {
-        case 1: cv::rotate(out, out, cv::ROTATE_90_CLOCKWISE); break;
-        case 2: cv::rotate(out, out, cv::ROTATE_180); break;
-        case 3: cv::rotate(out, out, cv::ROTATE_90_COUNTERCLOCKWISE); break;
-        default: break;
-    }
-    return out;
-}
+cv::Mat ApplyGeometry(const cv::Mat& picture, const Geometry& geometry) { return PlacePicture(picture, geometry); }
 
 WsmBitmapBlock* BitmapFromPicture(const cv::Mat& picture) {
     if (picture.empty() || picture.depth() != CV_8U || (picture.channels() != 1 && picture.channels() != 3)) {
