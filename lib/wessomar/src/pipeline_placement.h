@@ -10,6 +10,9 @@
 #include <vector>
 
 #include <opencv2/core/utility.hpp>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "pipeline.h"
 
@@ -20,12 +23,14 @@ inline cv::Size PlacedSize(int width, int height, const Geometry& geometry) {
     return (geometry.quarterTurns & 1) ? cv::Size(height, width) : cv::Size(width, height);
 }
 
-namespace detail {
-
-// Tiles of a quarter turn: this many source rows by this many columns are made
+// Tiles of a quarter turn: this many source rows by a tile's columns are made
 // into a small buffer, then written out as short runs of as many output rows.
+// A tile is at most this wide, and as wide as two tiles per thread allow, so
+// that the tiles share out evenly and their pieces of source rows stay long.
 inline constexpr int kPlacementBandRows = 64;
-inline constexpr int kPlacementTileColumns = 64;
+inline constexpr int kPlacementMaximumTileColumns = 512;
+
+namespace detail {
 // Below this many pixels the work stays on the calling thread.
 inline constexpr long long kPlacementParallelPixels = 256 * 1024;
 
@@ -57,22 +62,23 @@ inline void ReversePixels(std::uint8_t* row, int count, int channels) {
     }
 }
 
-// body(first, last) over [0, count) in about `stripes` parallel pieces.
-// Transposes 8 x 8 bytes held as eight words (word k, byte j: row k, column
-// j in memory order): afterwards word j, byte k holds what row k, column j held.
-inline void Transpose8x8(std::uint64_t w[8]) {
-    auto swap = [](std::uint64_t& a, std::uint64_t& b, int shift, std::uint64_t low) {
-        const std::uint64_t high = ~low;
-        const std::uint64_t na = (a & low) | ((b << shift) & high);
-        const std::uint64_t nb = ((a >> shift) & low) | (b & high);
-        a = na;
-        b = nb;
-    };
-    for (int k = 0; k < 8; k += 2) swap(w[k], w[k + 1], 8, 0x00FF00FF00FF00FFull);
-    for (int k : {0, 1, 4, 5}) swap(w[k], w[k + 2], 16, 0x0000FFFF0000FFFFull);
-    for (int k = 0; k < 4; ++k) swap(w[k], w[k + 4], 32, 0x00000000FFFFFFFFull);
+#if defined(__SSE2__)
+// Transposes 16 x 16 bytes held as sixteen vectors (vector k, byte j: row k,
+// column j): interleaving the bytes of vectors k and k + 8 four times over
+// leaves row j, column k in vector j, byte k.
+inline void Transpose16x16(__m128i r[16]) {
+    for (int stage = 0; stage < 4; ++stage) {
+        __m128i n[16];
+        for (int k = 0; k < 8; ++k) {
+            n[2 * k] = _mm_unpacklo_epi8(r[k], r[k + 8]);
+            n[2 * k + 1] = _mm_unpackhi_epi8(r[k], r[k + 8]);
+        }
+        for (int k = 0; k < 16; ++k) r[k] = n[k];
+    }
 }
+#endif
 
+// body(first, last) over [0, count) in about `stripes` parallel pieces.
 template <class Body>
 void ForRange(int count, int stripes, long long pixels, const Body& body) {
     if (pixels < kPlacementParallelPixels || count < 2) {
@@ -121,16 +127,19 @@ void PlaceRows(int width, int height, int channels, const Geometry& geometry, co
     const bool oneTurn = turns == 1;
     // Each task takes whole tiles of source columns, so it alone writes the
     // output rows they become; it walks down the picture band by band.
-    const int tiles = (width + detail::kPlacementTileColumns - 1) / detail::kPlacementTileColumns;
+    const int threads = pixels < detail::kPlacementParallelPixels ? 1 : std::max(1, cv::getNumThreads());
+    const int share = (width + 2 * threads - 1) / (2 * threads);
+    const int tileColumns = std::clamp((share + 15) / 16 * 16, 16, kPlacementMaximumTileColumns);
+    const int tiles = (width + tileColumns - 1) / tileColumns;
     detail::ForRange(tiles, tiles, pixels, [&](int firstTile, int lastTile) {
-        const std::size_t tileBytes = static_cast<std::size_t>(detail::kPlacementTileColumns) * channels;
-        std::vector<std::uint8_t> scratch(tileBytes * detail::kPlacementBandRows);
-        const std::uint8_t* made[detail::kPlacementBandRows];
+        const std::size_t tileBytes = static_cast<std::size_t>(tileColumns) * channels;
+        std::vector<std::uint8_t> scratch(tileBytes * kPlacementBandRows);
+        const std::uint8_t* made[kPlacementBandRows];
         for (int tile = firstTile; tile < lastTile; ++tile) {
-            const int x0 = tile * detail::kPlacementTileColumns;
-            const int columns = std::min(detail::kPlacementTileColumns, width - x0);
-            for (int y0 = 0; y0 < height; y0 += detail::kPlacementBandRows) {
-                const int rows = std::min(detail::kPlacementBandRows, height - y0);
+            const int x0 = tile * tileColumns;
+            const int columns = std::min(tileColumns, width - x0);
+            for (int y0 = 0; y0 < height; y0 += kPlacementBandRows) {
+                const int rows = std::min(kPlacementBandRows, height - y0);
                 for (int b = 0; b < rows; ++b) made[b] = produce(y0 + b, x0, columns, scratch.data() + b * tileBytes);
                 // The band's pixels of source column x0 + i, as one run of output row.
                 const int firstColumn = oneTurn ? height - y0 - rows : y0;
@@ -139,30 +148,36 @@ void PlaceRows(int width, int height, int channels, const Geometry& geometry, co
                     return row(oneTurn ? mx : width - 1 - mx) + static_cast<std::size_t>(firstColumn) * channels;
                 };
                 int i = 0;
+#if defined(__SSE2__)
                 if (channels == 1) {
-                    // Whole blocks of 8 x 8 grey pixels a word per row; the
-                    // remaining rows and columns below, pixel by pixel.
-                    const int blockRows = rows - rows % 8;
-                    for (; i + 8 <= columns; i += 8) {
-                        std::uint8_t* out[8];
-                        for (int j = 0; j < 8; ++j) out[j] = outputRow(i + j);
-                        for (int b0 = 0; b0 < blockRows; b0 += 8) {
-                            std::uint64_t w[8];
-                            for (int k = 0; k < 8; ++k) w[k] = detail::Load8(made[b0 + k] + i);
-                            detail::Transpose8x8(w);
-                            for (int j = 0; j < 8; ++j) {
-                                if (oneTurn) {
-                                    detail::Store8(out[j] + (rows - 8 - b0), __builtin_bswap64(w[j]));
-                                } else {
-                                    detail::Store8(out[j] + b0, w[j]);
-                                }
+                    // Whole 16 x 16 blocks of grey pixels are transposed in
+                    // registers; rows of a one-turn band are read last to
+                    // first, so that each output run comes out in order. The
+                    // remaining rows here, and the remaining columns below,
+                    // go pixel by pixel.
+                    constexpr int kBlock = 16;
+                    const int blockRows = rows - rows % kBlock;
+                    for (; i + kBlock <= columns; i += kBlock) {
+                        std::uint8_t* out[kBlock];
+                        for (int j = 0; j < kBlock; ++j) out[j] = outputRow(i + j);
+                        for (int b0 = 0; b0 < blockRows; b0 += kBlock) {
+                            const int at = oneTurn ? rows - kBlock - b0 : b0;
+                            __m128i w[kBlock];
+                            for (int k = 0; k < kBlock; ++k) {
+                                const std::uint8_t* from = made[oneTurn ? b0 + kBlock - 1 - k : b0 + k] + i;
+                                w[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+                            }
+                            detail::Transpose16x16(w);
+                            for (int j = 0; j < kBlock; ++j) {
+                                _mm_storeu_si128(reinterpret_cast<__m128i*>(out[j] + at), w[j]);
                             }
                         }
-                        for (int j = 0; j < 8; ++j) {
+                        for (int j = 0; j < kBlock; ++j) {
                             for (int b = blockRows; b < rows; ++b) out[j][oneTurn ? rows - 1 - b : b] = made[b][i + j];
                         }
                     }
                 }
+#endif
                 for (; i < columns; ++i) {
                     std::uint8_t* out = outputRow(i);
                     const std::size_t from = static_cast<std::size_t>(i) * channels;

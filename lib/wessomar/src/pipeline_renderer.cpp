@@ -65,9 +65,20 @@ struct Renderer::Pointwise {
     // Makes every pixel and writes it where the geometry puts it.
     template <class OutputRow>
     void Place(const Geometry& geometry, const OutputRow& row) const {
+        const bool turned = (geometry.quarterTurns & 1) != 0;
+        const std::size_t pixelBytes = source->elemSize();
         PlaceRows(
             source->cols, source->rows, OutputChannels(), geometry,
-            [this](int y, int x, int count, std::uint8_t* scratch) {
+            [&](int y, int x, int count, std::uint8_t* scratch) {
+                // A quarter turn reads short pieces of many rows, which the
+                // processor does not see coming: ask for the same piece one
+                // band further down while this one is made.
+                if (turned && y + kPlacementBandRows < source->rows) {
+                    const char* ahead = reinterpret_cast<const char*>(source->ptr(y + kPlacementBandRows)) +
+                                        static_cast<std::size_t>(x) * pixelBytes;
+                    const std::size_t bytes = static_cast<std::size_t>(count) * pixelBytes;
+                    for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(ahead + at, 0, 1);
+                }
                 Row(y, x, count, scratch);
                 return static_cast<const std::uint8_t*>(scratch);
             },
