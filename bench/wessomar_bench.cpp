@@ -3,6 +3,8 @@
 // - a brightness change then GetProcessedHBITMAP on a 3000 x 1500, 16-bit
 //   (12 stored) monochrome image, against a plain 16-to-8-bit lookup-table
 //   pass over the same pixels (aim: within 3x);
+// - the same with each combination of mirror, flip and quarter turn, against
+//   the untransformed render (aim: within 2x);
 // - loading that image from an uncompressed DICOM file, against DCMTK's own
 //   DicomImage load of the file (aim: within 1.5x);
 // - a hue and a saturation change on a 3000 x 2000 colour photograph (aim:
@@ -133,14 +135,39 @@ void BM_Mono_PlainLookupTablePass(benchmark::State& state) {
 }
 BENCHMARK(BM_Mono_PlainLookupTablePass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Mono_BrightnessChangeThenProcessedBitmap(benchmark::State& state) {
-    const int h = LoadedProcessor(DicomPath());
+constexpr int kBrightness = 20045;
+
+// Switches brightness on and makes sure that changing it changes the processed
+// picture, so that the loop below times the render the change asks for.
+void EnableBrightness(int h) {
+    if (ImageProcessor2DEnableAlgo(h, 3, kBrightness, 1) == 0) std::abort();
+    int enabled = 0;
+    if (ImageProcessor2DIsAlgoEnabled(h, 3, kBrightness, &enabled) == 0 || enabled == 0) std::abort();
+    auto firstRow = [h](int brightness) {
+        if (ImageProcessor2DSetAlgoParameter(h, 3, kBrightness, brightness) == 0) std::abort();
+        WsmBitmap bitmap = ImageProcessor2DGetProcessedHBITMAP(h);
+        if (bitmap == nullptr) std::abort();
+        const auto& info = bitmap->info;
+        const auto* bits = static_cast<const unsigned char*>(info.bmBits);
+        std::vector<unsigned char> row(bits, bits + info.bmWidthBytes);
+        bitmap->release(bitmap);
+        return row;
+    };
+    if (firstRow(10) == firstRow(50)) std::abort();
+}
+
+void BrightnessChangeThenProcessedBitmap(benchmark::State& state, int h) {
+    EnableBrightness(h);
     int step = 0;
     for (auto _ : state) {
-        ImageProcessor2DSetAlgoParameter(h, 3, 20045, 10 + (step++ % 50));
+        ImageProcessor2DSetAlgoParameter(h, 3, kBrightness, 10 + (step++ % 50));
         Release(ImageProcessor2DGetProcessedHBITMAP(h));
     }
     ImageProcessor2DDestroy(h);
+}
+
+void BM_Mono_BrightnessChangeThenProcessedBitmap(benchmark::State& state) {
+    BrightnessChangeThenProcessedBitmap(state, LoadedProcessor(DicomPath()));
 }
 BENCHMARK(BM_Mono_BrightnessChangeThenProcessedBitmap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -148,14 +175,37 @@ BENCHMARK(BM_Mono_BrightnessChangeThenProcessedBitmap)->Unit(benchmark::kMillise
 void BM_Mono_BrightnessChangeThenProcessedBitmapTurned(benchmark::State& state) {
     const int h = LoadedProcessor(DicomPath());
     ImageProcessor2DEnableAlgo(h, 0, 10010, 1);
-    int step = 0;
-    for (auto _ : state) {
-        ImageProcessor2DSetAlgoParameter(h, 3, 20045, 10 + (step++ % 50));
-        Release(ImageProcessor2DGetProcessedHBITMAP(h));
-    }
-    ImageProcessor2DDestroy(h);
+    BrightnessChangeThenProcessedBitmap(state, h);
 }
 BENCHMARK(BM_Mono_BrightnessChangeThenProcessedBitmapTurned)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every combination of mirror, flip (a half turn) and quarter turn, to be
+// judged against the untransformed render above.
+void BM_Mono_BrightnessChangeThenProcessedBitmapGeometry(benchmark::State& state, bool mirror, bool flip, bool turn) {
+    const int h = LoadedProcessor(DicomPath());
+    ImageProcessor2DEnableAlgo(h, 0, 10008, mirror ? 1 : 0);
+    ImageProcessor2DEnableAlgo(h, 0, 10009, flip ? 1 : 0);
+    ImageProcessor2DEnableAlgo(h, 0, 10010, turn ? 1 : 0);
+    BrightnessChangeThenProcessedBitmap(state, h);
+}
+BENCHMARK_CAPTURE(BM_Mono_BrightnessChangeThenProcessedBitmapGeometry, mirror, true, false, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Mono_BrightnessChangeThenProcessedBitmapGeometry, flip, false, true, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Mono_BrightnessChangeThenProcessedBitmapGeometry, mirror_flip, true, true, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Mono_BrightnessChangeThenProcessedBitmapGeometry, mirror_turn, true, false, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Mono_BrightnessChangeThenProcessedBitmapGeometry, flip_turn, false, true, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Mono_BrightnessChangeThenProcessedBitmapGeometry, mirror_flip_turn, true, true, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The reference: DCMTK's own load of the uncompressed file.
 void BM_Dicom_DcmtkDicomImageLoad(benchmark::State& state) {

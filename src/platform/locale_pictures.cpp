@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <cstring>
 
 #include <wx/strconv.h>
 
@@ -53,42 +54,32 @@ const char* ExpansionOf(char conversion) {
     }
 }
 
+// The letters that the picture translation reads as picture codes: any of
+// them starts a run there, whatever surrounds it.
+bool IsPictureLetter(char c) { return c != '\0' && std::strchr("dghHmMsSyt", c) != nullptr; }
+
+// Builds a picture whose literal text the translation copies unchanged. The
+// translation has no escape, so a literal letter that it would read as a
+// picture code is left out; every other character (separators, punctuation,
+// other letters, text outside ASCII) stays. Two pictures that would touch
+// are kept apart by a blank, since touching runs merge or drop the first.
 class PictureWriter {
 public:
-    void Literal(char c) { literal_ += c; }
+    void Literal(char c) {
+        if (IsPictureLetter(c)) return;
+        out_ += c;
+        lastWasPicture_ = false;
+    }
     void Picture(const char* letters) {
-        FlushLiteral();
+        if (lastWasPicture_) out_ += ' ';
         out_ += letters;
+        lastWasPicture_ = true;
     }
-    std::string Finish() {
-        FlushLiteral();
-        return out_;
-    }
+    std::string Finish() { return out_; }
 
 private:
-    // Letters in literal text would read as picture letters, so such a run is quoted.
-    void FlushLiteral() {
-        if (literal_.empty()) return;
-        bool quote = false;
-        for (char c : literal_) {
-            const bool asciiLetter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-            if (asciiLetter || c == '\'') quote = true;
-        }
-        if (!quote) {
-            out_ += literal_;
-        } else {
-            out_ += '\'';
-            for (char c : literal_) {
-                if (c == '\'') out_ += '\'';
-                out_ += c;
-            }
-            out_ += '\'';
-        }
-        literal_.clear();
-    }
-
     std::string out_;
-    std::string literal_;
+    bool lastWasPicture_ = false;
 };
 
 void Map(const std::string& format, PictureWriter& writer, int depth) {
@@ -153,20 +144,25 @@ wxString FromLocaleText(const std::string& bytes, locale_t locale) {
 
 }  // namespace
 
-bool SystemLocalePictureSource::Query(LocalePicture kind, wxString& picture) {
+bool StrftimeLocalePictureSource::Query(LocalePicture kind, wxString& picture) {
+    wxString format;
+    if (!QueryFormat(kind, format) || format.empty()) return false;
+    const wxString mapped = StrftimeToPicture(format.utf8_string());
+    if (mapped.empty()) return false;
+    picture = mapped;
+    return true;
+}
+
+bool SystemLocalePictureSource::QueryFormat(LocalePicture kind, wxString& format) {
     // The user's LC_TIME from the environment, whatever setlocale the process made.
     locale_t user = ::newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
     if (user == static_cast<locale_t>(0)) user = ::newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(0));
     if (user == static_cast<locale_t>(0)) return false;
-    const char* format = ::nl_langinfo_l(kind == LocalePicture::ShortDate ? D_FMT : T_FMT, user);
-    const std::string bytes = format ? format : "";
-    const wxString text = FromLocaleText(bytes, user);
+    const char* text = ::nl_langinfo_l(kind == LocalePicture::ShortDate ? D_FMT : T_FMT, user);
+    const std::string bytes = text ? text : "";
+    format = FromLocaleText(bytes, user);
     ::freelocale(user);
-    if (text.empty()) return false;
-    const wxString mapped = StrftimeToPicture(text.utf8_string());
-    if (mapped.empty()) return false;
-    picture = mapped;
-    return true;
+    return !format.empty();
 }
 
 bool GetUserLocalePicture(LocalePicture kind, wxString& picture) {

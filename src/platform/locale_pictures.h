@@ -24,13 +24,24 @@ public:
     virtual bool Query(LocalePicture kind, wxString& picture) = 0;
 };
 
+// A source whose locale speaks the C library's strftime-style formats
+// (nl_langinfo's D_FMT and T_FMT): answers them mapped by StrftimeToPicture.
+class StrftimeLocalePictureSource : public LocalePictureSource {
+public:
+    bool Query(LocalePicture kind, wxString& picture) final;
+
+protected:
+    // The locale's strftime-style format of the given kind; false when it cannot be told.
+    virtual bool QueryFormat(LocalePicture kind, wxString& format) = 0;
+};
+
 // The system's source: LC_TIME of the user's environment (LC_ALL, LC_TIME,
 // LANG), read on every query and independent of the process's current
 // setlocale. When the environment names a locale that is not installed,
 // the pictures of the "C" locale are answered.
-class SystemLocalePictureSource : public LocalePictureSource {
-public:
-    bool Query(LocalePicture kind, wxString& picture) override;
+class SystemLocalePictureSource : public StrftimeLocalePictureSource {
+protected:
+    bool QueryFormat(LocalePicture kind, wxString& format) override;
 };
 
 // Asks the current source (the system's unless replaced).
@@ -58,8 +69,11 @@ private:
 // %H HH, %k H, %I hh, %l h, %M mm, %S ss, %p/%P tt, and the composites %D,
 // %F, %T, %R and %r spelled out. The E and O modifiers are ignored; a
 // conversion without a picture letter (a zone, a week number) is left out.
-// Literal text is copied; a literal run holding letters is put in single
-// quotes as the picture syntax wants, and a quote is written twice.
+// Literal text is written so that the picture translation of utility copies
+// it unchanged: that translation has no escape, so literal letters it would
+// read as picture codes (d g h H m M s S y t) are left out, and everything
+// else (separators, punctuation, quotes, other letters, text outside ASCII)
+// stays as it is. Two pictures that would touch get a blank between them.
 wxString StrftimeToPicture(const std::string& format);
 
 }  // namespace platform

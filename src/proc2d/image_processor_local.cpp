@@ -75,6 +75,9 @@ int ImageProcessor::GetLocal1() {
     if (!IsLibraryBound()) return local1Main_;
     if (local1Main_ == 0) {
         local1Main_ = CreateLocal(kLocalKind1, local1Size_, local1Size_, -1);
+        // Creation takes the size but not the zoom: without this the first
+        // magnified picture would use the library's own default zoom.
+        if (local1Main_ != 0) SetLocalParameter(local1Main_, kParameterZoom, zoom_);
     } else {
         SetLocalParameter(local1Main_, kParameterWidth, local1Size_);
         SetLocalParameter(local1Main_, kParameterHeight, local1Size_);
@@ -92,6 +95,7 @@ int ImageProcessor::GetLocal1ForFrame(int frameIndex) {
     if (!IsLibraryBound()) return slot;
     if (slot == 0) {
         slot = CreateLocal(kLocalKind1, local1Size_, local1Size_, frameIndex);
+        if (slot != 0) SetLocalParameter(slot, kParameterZoom, zoom_);
     } else {
         SetLocalParameter(slot, kParameterWidth, local1Size_);
         SetLocalParameter(slot, kParameterHeight, local1Size_);

@@ -12,9 +12,9 @@ TEST(StrftimeToPicture, MapsConversionsToPictureLetters) {
         const char* format;
         const char* picture;
     } cases[] = {
-        {"%m/%d/%y", "MM/dd/yy"},           // the "C" locale's date
+        {"%m/%d/%y", "MM/dd/yy"},  // the "C" locale's date
         {"%H:%M:%S", "HH:mm:ss"},
-        {"%d.%m.%Y", "dd.MM.yyyy"},         // German
+        {"%d.%m.%Y", "dd.MM.yyyy"},  // German
         {"%Y-%m-%d", "yyyy-MM-dd"},
         {"%e/%m/%Y", "d/MM/yyyy"},
         {"%a %d %b %Y", "ddd dd MMM yyyy"},
@@ -22,17 +22,25 @@ TEST(StrftimeToPicture, MapsConversionsToPictureLetters) {
         {"%I:%M:%S %p", "hh:mm:ss tt"},
         {"%l:%M %P", "h:mm tt"},
         {"%k:%M", "H:mm"},
-        {"%r", "hh:mm:ss tt"},              // composites spelled out
+        {"%r", "hh:mm:ss tt"},  // composites spelled out
         {"%T", "HH:mm:ss"},
         {"%D", "MM/dd/yy"},
         {"%F", "yyyy-MM-dd"},
         {"%R", "HH:mm"},
-        {"%Ey/%Om/%Od", "yy/MM/dd"},        // modifiers ignored
+        {"%Ey/%Om/%Od", "yy/MM/dd"},             // modifiers ignored
         {"%-d.%-m.%Y %-H:%M", "d.M.yyyy H:mm"},  // no leading zero: one letter
-        {"%H:%M:%S %Z", "HH:mm:ss "},       // no picture for a zone
-        {"%Hh%M", "HH'h'mm"},               // literal letters are quoted
+        {"%H:%M:%S %Z", "HH:mm:ss "},            // no picture for a zone
+        // Literal text stays as the translation would copy it: letters that it
+        // would read as picture codes are left out, the rest stays, quotes too.
+        {"%A, %d ta %b, %Y", "dddd, dd a MMM, yyyy"},
+        {"%a, %Y.eko %bren %da", "ddd, yyyy.eko MMMren dda"},
+        {"kl. %H.%M", "kl. HH.mm"},
         {"%d %% %m", "dd % MM"},
-        {"%H o'clock", "HH' o''clock'"},
+        {"%H o'clock", "HH o'clock"},
+        // Pictures that would touch are kept apart by a blank.
+        {"%Hh%M", "HH mm"},
+        {"%Y%m%d", "yyyy MM dd"},
+        {"%d%d", "dd dd"},
         {"%Y年%m月%d日", "yyyy年MM月dd日"},
         {"", ""},
         {"%", ""},

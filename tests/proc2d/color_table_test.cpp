@@ -171,6 +171,47 @@ TEST(ColorTable, MarkColoursAndDerivedHalos) {
     EXPECT_LT(white.red, 255);
 }
 
+// Each halo is its mark with lightness 20 and saturation 40 lower on the
+// 0..240 scale (clamped at 0); the values are worked out by hand from the
+// conversions. The built-in marks first, then marks set later.
+TEST(ColorTable, HaloColoursAreTheMarksDarkenedAndGreyed) {
+    struct Case {
+        int red, green, blue;  // mark
+        int haloRed, haloGreen, haloBlue;
+    };
+    const Case builtIn[] = {
+        {255, 168, 168, 244, 136, 136},  // hls (0, 199, 240) -> (0, 179, 200)
+        {128, 128, 255, 99, 99, 241},    // (160, 180, 240) -> (160, 160, 200)
+        {128, 255, 128, 99, 241, 99},    // (80, 180, 240) -> (80, 160, 200)
+    };
+    ColorTable table;
+    for (int i = 0; i < 3; ++i) {
+        const Case& c = builtIn[i];
+        EXPECT_TRUE(Is(table.MarkColor(i), c.red, c.green, c.blue)) << i;
+        EXPECT_TRUE(Is(table.HaloColor(i), c.haloRed, c.haloGreen, c.haloBlue)) << i;
+    }
+    const Case set[] = {
+        {255, 0, 0, 194, 18, 18},        // (0, 120, 240) -> (0, 100, 200)
+        {40, 200, 120, 49, 149, 99},     // (100, 113, 160) -> (100, 93, 120)
+        {255, 255, 255, 233, 233, 233},  // grey: only the lightness drops
+        {0, 0, 0, 0, 0, 0},              // lightness and saturation stop at 0
+    };
+    for (const Case& c : set) {
+        table.SetMarkColor(1, c.red, c.green, c.blue);
+        EXPECT_TRUE(Is(table.HaloColor(1), c.haloRed, c.haloGreen, c.haloBlue))
+            << c.red << "," << c.green << "," << c.blue;
+        // Setting one mark derives every halo again; the others keep theirs.
+        EXPECT_TRUE(Is(table.HaloColor(0), 244, 136, 136));
+        EXPECT_TRUE(Is(table.HaloColor(2), 99, 241, 99));
+    }
+    // The halo reaches the table: one mark of width 0 at 100 puts it at 99 and 101.
+    table.SetMarkWidth(0);
+    table.SetMarkValues(100, -1, -1);
+    const ColorTableEntries t = Table(table, 0);
+    EXPECT_TRUE(Is(t[99], 244, 136, 136));
+    EXPECT_TRUE(Is(t[101], 244, 136, 136));
+}
+
 TEST(ColorConversion, HueLightnessSaturation) {
     struct Case {
         int red, green, blue, hue, lightness, saturation;

@@ -40,12 +40,46 @@ TEST_F(Local, MadeOnFirstUseAndSizedOnEveryLaterUse) {
 
     fakewsm::ClearCalls();
     EXPECT_EQ(processor->GetLocal1(), 1002);
-    EXPECT_EQ(processor->GetLocal1(), 1002);
+    // Creation takes the size; the zoom is set by the creating call itself.
     EXPECT_EQ(CallsStartingWith("LocalCreate"), (std::vector<std::string>{"LocalCreate(1,1,500,500,1002)"}));
+    EXPECT_EQ(CallsStartingWith("LocalSetParameter"), (std::vector<std::string>{"LocalSetParameter(1002,2,150)"}));
+    fakewsm::ClearCalls();
+    EXPECT_EQ(processor->GetLocal1(), 1002);
+    EXPECT_TRUE(CallsStartingWith("LocalCreate").empty());
     EXPECT_EQ(CallsStartingWith("LocalSetParameter"),
               (std::vector<std::string>{"LocalSetParameter(1002,0,500)", "LocalSetParameter(1002,1,500)",
                                         "LocalSetParameter(1002,2,150)"}));
     EXPECT_EQ(processor->GetLocal0ForFrame(0), 0);  // no frames
+}
+
+// The first magnified picture, of the main picture or of a frame, is already
+// rendered at the processor's zoom, not at the library's default.
+TEST_F(Local, FirstMagnifiedPictureUsesTheZoom) {
+    struct Case {
+        const char* name;
+        int frames;
+        int frame;  // -1: the main picture
+    };
+    for (const Case& c : {Case{"main", 1, -1}, Case{"frame", 3, 2}}) {
+        SCOPED_TRACE(c.name);
+        auto processor = LoadMonochrome(c.frames, 16, 8);
+        fakewsm::SetLocalPicture(proc2dtest::GreyPicture(1, 1, {9}));
+        fakewsm::ClearCalls();
+        wxBitmap bitmap;
+        ASSERT_TRUE(c.frame < 0 ? processor->RenderLocal1At(wxPoint(1, 1), bitmap)
+                                : processor->RenderLocal1InFrame(c.frame, wxPoint(1, 1), bitmap));
+        const std::vector<std::string> created = CallsStartingWith("LocalCreate");
+        ASSERT_EQ(created.size(), 1u);
+        // "LocalCreate(handle,kind,width,height,local)"
+        const std::string local = created[0].substr(created[0].rfind(',') + 1, 4);
+        const std::vector<std::string> calls = fakewsm::Calls();
+        const int zoomAt = proc2dtest::FindCall(calls, "LocalSetParameter(" + local + ",2,150)");
+        const int executeAt = proc2dtest::FindCall(calls, "LocalExecute(" + local + ",");
+        ASSERT_GE(executeAt, 0);
+        EXPECT_GE(zoomAt, 0);
+        EXPECT_LT(zoomAt, executeAt);
+        EXPECT_EQ(fakewsm::LocalParameterOf(std::stoi(local), 2), 150);
+    }
 }
 
 TEST_F(Local, PerFrameProcessors) {

@@ -2,7 +2,7 @@
 # build's processing folder as the viewer loads it.
 if(TARGET wessomar)
   find_package(DCMTK REQUIRED CONFIG)
-  brinvale_test(proc2d_real_library_tests
+  brinvale_test(proc2d_real_library_tests GUI
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/real_library_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/real_library_features_test.cpp
     LIBS proc2d DCMTK::dcmdata)

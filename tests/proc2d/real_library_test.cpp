@@ -1,8 +1,10 @@
 // The image processor against the real processing library: a generated
 // 16-bit DICOM file (single and multi-frame) and a colour PNG load, answer
 // their information, and give pictures whose pixels follow mirror, flip
-// (a half turn) and the quarter turn exactly.
+// (a half turn) and the quarter turn exactly; the magnifier renders at the
+// processor's zoom from its first picture on.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -208,6 +210,30 @@ TEST_F(RealLibrary, ColourPngLoadsWithItsOwnColours) {
         }
     }
     ExpectGeometry(processor, plain, -1);
+}
+
+// The magnifier's first picture is rendered at the processor's zoom: it equals
+// the pictures of later calls, which set the zoom again before rendering.
+TEST_F(RealLibrary, FirstMagnifiedPictureEqualsLaterOnes) {
+    ImageProcessor processor(wxString::FromUTF8(WritePng(dir_)));
+    ASSERT_TRUE(processor.Load("", true));
+    ASSERT_EQ(processor.GetZoom(), 150);
+    std::vector<wxImage> pictures;
+    for (int i = 0; i < 2; ++i) {
+        wxBitmap bitmap;
+        ASSERT_TRUE(processor.RenderLocal1At(wxPoint(1, 1), bitmap));
+        ASSERT_TRUE(bitmap.IsOk());
+        pictures.push_back(bitmap.ConvertToImage());
+    }
+    ASSERT_EQ(pictures[0].GetSize(), pictures[1].GetSize());
+    const std::size_t bytes = static_cast<std::size_t>(pictures[0].GetWidth()) * pictures[0].GetHeight() * 3;
+    EXPECT_TRUE(std::equal(pictures[0].GetData(), pictures[0].GetData() + bytes, pictures[1].GetData()));
+    // A different zoom gives a different picture, so the comparison can tell.
+    ASSERT_TRUE(processor.SetZoom(300));
+    wxBitmap zoomed;
+    ASSERT_TRUE(processor.RenderLocal1At(wxPoint(1, 1), zoomed));
+    const wxImage other = zoomed.ConvertToImage();
+    EXPECT_FALSE(std::equal(pictures[0].GetData(), pictures[0].GetData() + bytes, other.GetData()));
 }
 
 TEST_F(RealLibrary, FilesTheLibraryRefuses) {

@@ -122,6 +122,52 @@ TEST_F(DateFormatting, FailedLocaleQueryAnswersEmptyAndAsksAgain) {
     EXPECT_EQ(utility::GetShortDateFormat(), "%d/%m/%Y");
 }
 
+// A locale that speaks the C library's formats, fixed by the test.
+class CLibraryFormats : public platform::StrftimeLocalePictureSource {
+public:
+    const char* dateFormat = "";
+    const char* timeFormat = "";
+
+protected:
+    bool QueryFormat(platform::LocalePicture kind, wxString& format) override {
+        format = wxString::FromUTF8(kind == platform::LocalePicture::ShortDate ? dateFormat : timeFormat);
+        return true;
+    }
+};
+
+// The D_FMT and T_FMT of real locales, through the picture source and the
+// translation to the texts the user sees: literal text of the locale must not
+// turn into date codes or gain quotes on the way.
+TEST_F(DateFormatting, CLibraryFormatsOfRealLocalesKeepTheirLiteralText) {
+    const wxDateTime date(5, wxDateTime::Jan, 2018, 14, 7, 9);  // a Friday
+    const struct {
+        const char* locale;
+        const char* dateFormat;
+        const char* timeFormat;
+        const char* dateText;
+        const char* timeText;
+    } cases[] = {
+        {"en_US", "%m/%d/%Y", "%r", "01/05/2018", "02:07:09 PM"},
+        {"de_DE", "%d.%m.%Y", "%T", "05.01.2018", "14:07:09"},
+        // "ta" loses its t, a picture letter the translation cannot escape; the zone has no picture
+        {"mt_MT", "%A, %d ta %b, %Y", "%H:%M:%S %Z", "Friday, 05 a Jan, 2018", "14:07:09 "},
+        {"eu_ES", "%a, %Y.eko %bren %da", "%T", "Fri, 2018.eko Janren 05a", "14:07:09"},
+        {"ja_JP", "%Y年%m月%d日", "%H時%M分%S秒", "2018年01月05日", "14時07分09秒"},
+        {"fr_CA", "%Y-%m-%d", "%T", "2018-01-05", "14:07:09"},
+    };
+    CLibraryFormats formats;
+    platform::ScopedLocalePictureSource installed(&formats);
+    for (const auto& c : cases) {
+        formats.dateFormat = c.dateFormat;
+        formats.timeFormat = c.timeFormat;
+        utility::ResetLocaleFormats();
+        const wxString dateText = wxString::FromUTF8(c.dateText);
+        EXPECT_EQ(utility::FormatDate(date), dateText) << c.locale;
+        EXPECT_EQ(date.Format(utility::GetTimeFormat(), wxDateTime::Local), wxString::FromUTF8(c.timeText)) << c.locale;
+        EXPECT_EQ(utility::FormatDateTime(date), dateText + " 14:07:09") << c.locale;
+    }
+}
+
 TEST_F(DateFormatting, DateOrderFollowsTheShortDatePicture) {
     const struct {
         const char* picture;

@@ -9,6 +9,7 @@ brinvale_test(wessomar_api_tests
     ${CMAKE_CURRENT_LIST_DIR}/api_handles_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/api_parameters_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/api_pipeline_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/api_filter_strength_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/api_state_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/api_local_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/api_concurrency_test.cpp

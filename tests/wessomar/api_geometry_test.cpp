@@ -1,9 +1,11 @@
 // Mirror, 180-degree turn and quarter turn: all eight combinations on a small
 // picture whose pixels all differ, for grey and colour images, checked against
 // the mapping the annotations rely on.
+#include <memory>
 #include <tuple>
 
 #include "api_fixtures.h"
+#include "processor.h"
 
 namespace wessomar_test {
 namespace {
@@ -69,6 +71,56 @@ TEST(GeometryTest, QuarterTurnOfThreeByTwoIsTwoByThreeWithTheFirstColumnAsTopRow
     ASSERT_TRUE(bitmap);
     const cv::Mat expected = (cv::Mat_<uchar>(3, 2) << 4, 1, 5, 2, 6, 3);
     EXPECT_TRUE(SamePixels(PictureOf(bitmap.get()), expected));
+}
+
+// Pictures big enough to be placed in parallel, in bands of rows and tiles of
+// columns that do not divide them evenly, and a smaller one placed on the
+// calling thread: every combination equals the untransformed picture moved by
+// the mapping above, straight from the per-pixel pass and after a
+// neighbourhood step (median), as a bitmap and as the picture the local
+// processors read.
+TEST(GeometryTest, LargePicturesArePlacedAlikeOnEveryPath) {
+    testsupport::TempDir dir;
+    for (cv::Size size : {cv::Size(700, 413), cv::Size(257, 65)}) {
+        for (bool colour : {false, true}) {
+            cv::Mat picture(size, colour ? CV_8UC3 : CV_8UC1);
+            cv::RNG(size.area()).fill(picture, cv::RNG::UNIFORM, 0, 256);
+            ProcessorHandle p;
+            ASSERT_NE(ImageProcessor2DLoadImage(p, WritePng(dir, "noise.png", picture).c_str()), 0);
+            auto internal = std::make_shared<wessomar::Processor>();
+            auto image = std::make_unique<wessomar::DecodedImage>();
+            image->monochrome = !colour;
+            image->frames.push_back(picture);
+            if (!colour) image->displayLut = IdentityLut8();
+            ASSERT_TRUE(internal->Adopt(std::move(image)));
+            auto enable = [&](int step, int id, bool on) {
+                ASSERT_NE(ImageProcessor2DEnableAlgo(p, step, id, on ? 1 : 0), 0);
+                internal->Enable(*internal->FindPresent(step, id), on);
+            };
+            for (bool median : {false, true}) {
+                for (int id : {10008, 10009, 10010}) enable(0, id, false);
+                enable(4, 10012, median);
+                Bitmap plainBitmap(ImageProcessor2DGetProcessedHBITMAP(p));
+                ASSERT_TRUE(plainBitmap);
+                const cv::Mat plain = PictureOf(plainBitmap.get());
+                ASSERT_TRUE(SamePixels(internal->ProcessedPicture(), plain));
+                for (int combination = 1; combination < 8; ++combination) {
+                    const bool mirror = combination & 1, flip = combination & 2, rotate = combination & 4;
+                    SCOPED_TRACE(testing::Message()
+                                 << size.width << "x" << size.height << " colour " << colour << " median " << median
+                                 << " mirror " << mirror << " flip " << flip << " rotate " << rotate);
+                    enable(0, 10008, mirror);
+                    enable(0, 10009, flip);
+                    enable(0, 10010, rotate);
+                    const cv::Mat expected = Expected(plain, mirror, 2 * flip + rotate);
+                    Bitmap bitmap(ImageProcessor2DGetProcessedHBITMAP(p));
+                    ASSERT_TRUE(bitmap);
+                    EXPECT_TRUE(SamePixels(PictureOf(bitmap.get()), expected));
+                    EXPECT_TRUE(SamePixels(internal->ProcessedPicture(), expected));
+                }
+            }
+        }
+    }
 }
 
 TEST(GeometryTest, OriginalBitmapIgnoresGeometry) {

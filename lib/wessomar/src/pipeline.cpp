@@ -8,6 +8,7 @@
 
 #include "algorithms.h"
 #include "bitmap.h"
+#include "pipeline_placement.h"
 
 namespace wessomar {
 
@@ -83,8 +84,23 @@ void UnsharpMask(cv::Mat& picture, double sigma, double amount) {
     cv::addWeighted(picture, 1.0 + amount, blurred, -amount, 0.0, picture);
 }
 
+// Tiles of at least this edge, and at most this many along a side. The clip
+// limit counts in multiples of a tile's mean bin (pixels / 256) and is cut
+// down to whole pixels, so tiles of a few dozen pixels would bring every
+// strength down to the same limit of one: small pictures get fewer, larger
+// tiles instead.
+constexpr int kMinimumTileEdge = 32;
+constexpr int kMaximumTilesPerSide = 8;
+
+cv::Size LocalContrastGrid(const cv::Mat& picture) {
+    auto tiles = [](int length) {
+        return std::clamp(length / kMinimumTileEdge, 1, kMaximumTilesPerSide);
+    };
+    return cv::Size(tiles(picture.cols), tiles(picture.rows));
+}
+
 void LocalContrast(cv::Mat& picture, double clipLimit) {
-    auto clahe = cv::createCLAHE(clipLimit, cv::Size(8, 8));
+    auto clahe = cv::createCLAHE(clipLimit, LocalContrastGrid(picture));
     if (picture.channels() == 1) {
         clahe->apply(picture, picture);
         return;
@@ -187,17 +203,7 @@ cv::Mat MapThroughTable(const cv::Mat& grey, const ColourTable& table) {
     return out;
 }
 
-cv::Mat ApplyGeometry(const cv::Mat& picture, const Geometry& geometry) {
-    cv::Mat out = picture;
-    if (geometry.mirror) cv::flip(picture, out, 1);
-    switch (geometry.quarterTurns & 3) {
-        case 1: cv::rotate(out, out, cv::ROTATE_90_CLOCKWISE); break;
-        case 2: cv::rotate(out, out, cv::ROTATE_180); break;
-        case 3: cv::rotate(out, out, cv::ROTATE_90_COUNTERCLOCKWISE); break;
-        default: break;
-    }
-    return out;
-}
+cv::Mat ApplyGeometry(const cv::Mat& picture, const Geometry& geometry) { return PlacePicture(picture, geometry); }
 
 WsmBitmapBlock* BitmapFromPicture(const cv::Mat& picture) {
     if (picture.empty() || picture.depth() != CV_8U || (picture.channels() != 1 && picture.channels() != 3)) {

@@ -3,6 +3,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bitmap.h"
+#include "pipeline_placement.h"
 
 namespace wessomar {
 
@@ -49,15 +50,39 @@ struct Renderer::Pointwise {
         }
     }
 
-    void Row(int y, std::uint8_t* dst) const {
-        const int width = source->cols;
+    // Pixels x .. x+count-1 of row y into dst.
+    void Row(int y, int x, int count, std::uint8_t* dst) const {
         if (source->channels() == 3) {
-            ColourRow(source->ptr<std::uint8_t>(y), dst, width);
+            ColourRow(source->ptr<std::uint8_t>(y) + static_cast<std::size_t>(x) * 3, dst, count);
         } else if (source->depth() == CV_16U) {
-            GreyRow(source->ptr<std::uint16_t>(y), dst, width);
+            GreyRow(source->ptr<std::uint16_t>(y) + x, dst, count);
         } else {
-            GreyRow(source->ptr<std::uint8_t>(y), dst, width);
+            GreyRow(source->ptr<std::uint8_t>(y) + x, dst, count);
         }
+    }
+    void Row(int y, std::uint8_t* dst) const { Row(y, 0, source->cols, dst); }
+
+    // Makes every pixel and writes it where the geometry puts it.
+    template <class OutputRow>
+    void Place(const Geometry& geometry, const OutputRow& row) const {
+        const bool turned = (geometry.quarterTurns & 1) != 0;
+        const std::size_t pixelBytes = source->elemSize();
+        PlaceRows(
+            source->cols, source->rows, OutputChannels(), geometry,
+            [&](int y, int x, int count, std::uint8_t* scratch) {
+                // A quarter turn reads short pieces of many rows, which the
+                // processor does not see coming: ask for the same piece one
+                // band further down while this one is made.
+                if (turned && y + kPlacementBandRows < source->rows) {
+                    const char* ahead = reinterpret_cast<const char*>(source->ptr(y + kPlacementBandRows)) +
+                                        static_cast<std::size_t>(x) * pixelBytes;
+                    const std::size_t bytes = static_cast<std::size_t>(count) * pixelBytes;
+                    for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(ahead + at, 0, 1);
+                }
+                Row(y, x, count, scratch);
+                return static_cast<const std::uint8_t*>(scratch);
+            },
+            row);
     }
 };
 
@@ -166,39 +191,59 @@ Renderer::Pointwise Renderer::MakePointwise(const Prepared& prepared, const Rend
     return p;
 }
 
-cv::Mat Renderer::Picture(const RenderSettings& settings) {
-    if (!image_ || image_->frames.empty()) return {};
-    const bool spatial = settings.HasSpatialAdjustments();
+cv::Mat Renderer::UnplacedSpatialPicture(const RenderSettings& settings) {
     const Prepared prepared = Prepare(settings);
-    const Pointwise pointwise = MakePointwise(prepared, settings, !spatial);
+    const Pointwise pointwise = MakePointwise(prepared, settings, false);
     const cv::Mat& source = *prepared.source;
     cv::Mat picture(source.rows, source.cols, pointwise.OutputChannels() == 3 ? CV_8UC3 : CV_8UC1);
     ForRows(source.rows, source.cols, [&](int first, int last) {
         for (int y = first; y < last; ++y) pointwise.Row(y, picture.ptr<std::uint8_t>(y));
     });
-    if (spatial) {
-        ApplySpatialAdjustments(picture, settings);
-        if (picture.channels() == 1 && settings.colourMap != nullptr) {
-            picture = MapThroughTable(picture, *settings.colourMap);
-        }
+    ApplySpatialAdjustments(picture, settings);
+    if (picture.channels() == 1 && settings.colourMap != nullptr) {
+        picture = MapThroughTable(picture, *settings.colourMap);
     }
-    return ApplyGeometry(picture, settings.geometry);
+    return picture;
+}
+
+cv::Mat Renderer::Picture(const RenderSettings& settings) {
+    if (!image_ || image_->frames.empty()) return {};
+    // Neighbourhood steps need the whole picture in its own orientation first.
+    if (settings.HasSpatialAdjustments()) return PlacePicture(UnplacedSpatialPicture(settings), settings.geometry);
+    const Prepared prepared = Prepare(settings);
+    const Pointwise pointwise = MakePointwise(prepared, settings, true);
+    const cv::Mat& source = *prepared.source;
+    cv::Mat picture(PlacedSize(source.cols, source.rows, settings.geometry),
+                    pointwise.OutputChannels() == 3 ? CV_8UC3 : CV_8UC1);
+    pointwise.Place(settings.geometry, [&](int r) { return picture.ptr<std::uint8_t>(r); });
+    return picture;
 }
 
 WsmBitmapBlock* Renderer::Bitmap(const RenderSettings& settings) {
     if (!image_ || image_->frames.empty()) return nullptr;
-    if (settings.HasSpatialAdjustments() || !settings.geometry.Identity()) {
-        return BitmapFromPicture(Picture(settings));
+    if (settings.HasSpatialAdjustments()) {
+        const cv::Mat picture = UnplacedSpatialPicture(settings);
+        const cv::Size size = PlacedSize(picture.cols, picture.rows, settings.geometry);
+        WsmBitmapBlock* block = AllocateBitmap(size.width, size.height, picture.channels() * 8);
+        if (block == nullptr) return nullptr;
+        const int channels = picture.channels();
+        PlaceRows(
+            picture.cols, picture.rows, channels, settings.geometry,
+            [&](int y, int x, int, std::uint8_t*) {
+                return picture.ptr<std::uint8_t>(y) + static_cast<std::size_t>(x) * channels;
+            },
+            [&](int r) { return PictureRow(block, r); });
+        return block;
     }
-    // Nothing but per-pixel work: straight from the source into the block's rows.
+    // Nothing but per-pixel work: straight from the source into the block's
+    // rows, each in the place the geometry gives it.
     const Prepared prepared = Prepare(settings);
     const Pointwise pointwise = MakePointwise(prepared, settings, true);
     const cv::Mat& source = *prepared.source;
-    WsmBitmapBlock* block = AllocateBitmap(source.cols, source.rows, pointwise.OutputChannels() * 8);
+    const cv::Size size = PlacedSize(source.cols, source.rows, settings.geometry);
+    WsmBitmapBlock* block = AllocateBitmap(size.width, size.height, pointwise.OutputChannels() * 8);
     if (block == nullptr) return nullptr;
-    ForRows(source.rows, source.cols, [&](int first, int last) {
-        for (int y = first; y < last; ++y) pointwise.Row(y, PictureRow(block, y));
-    });
+    pointwise.Place(settings.geometry, [&](int r) { return PictureRow(block, r); });
     return block;
 }
 

@@ -40,6 +40,9 @@ private:
     Prepared Prepare(const RenderSettings& settings);
     const Lut8& AutoLevels();
     Pointwise MakePointwise(const Prepared& prepared, const RenderSettings& settings, bool withColourMap) const;
+    // With neighbourhood adjustments: the picture after them (and after the
+    // colour map), geometry not yet applied.
+    cv::Mat UnplacedSpatialPicture(const RenderSettings& settings);
 
     std::shared_ptr<const DecodedImage> image_;
     bool autoLevelsKnown_ = false;
