@@ -136,6 +136,8 @@ TEST(DecodeJpegLs, EveryCodingGivesThePixelsOfTheNativeFile) {
         {"grey 16, signed", Kind(16, 16, true, 1, 2), {}},
         {"grey 8", Kind(8, 8, false, 1, 1), {}},
         {"grey 8 bits in 16-bit words", Kind(16, 8, false, 1, 2), {}},
+        {"grey 12 of 16, coded at 16 bits", Kind(16, 12, false, 1, 2), {interleave_mode::none, {}, 0, 16}},
+        {"grey 10 of 16, signed", Kind(16, 10, true, 1, 2), {}},
         {"grey 12 of 16, near-lossless 3", Kind(16, 12, false, 1, 2), {interleave_mode::none, {}, 3}},
         {"grey 8, near-lossless 2", Kind(8, 8, false, 1, 1), {interleave_mode::none, {}, 2}},
         {"RGB, not interleaved", Kind(8, 8, false, 3, 2), {interleave_mode::none}},

@@ -767,6 +767,22 @@ bool DicomSession::RawFrame(std::uint32_t f, DcmItem& dataset, int threads, std:
 // Frame f as the pipeline keeps it.
 cv::Mat DicomSession::FrameOf(std::uint32_t f, DcmItem& dataset, int threads, std::vector<std::uint8_t>& scratch,
                               std::string* why) const {
+    if (monochrome_ && encoding_ == Encoding::JpegLs) {
+        // Decoded straight into the frame kept, its stored values made in place.
+        std::vector<Fragment> fragments;
+        if (!FrameFragments(encapsulated_, f, fragments, why)) {
+            return {};
+        }
+        cv::Mat frame(m_.rows, m_.columns, m_.bitsAllocated == 8 ? CV_8UC1 : CV_16UC1);
+        const FrameShape shape{m_.rows, m_.columns, 1, m_.bitsAllocated / 8};
+        bool planar = false;
+        int sampleBits = 0;
+        if (!DecodeJpegLsFrameInto(fragments, shape, frame.data, scratch, planar, sampleBits, why)) {
+            return {};
+        }
+        StoreValuesInPlace(frame, rules_, sampleBits);
+        return frame;
+    }
     const std::uint8_t* raw = nullptr;
     std::string model;
     bool planar = false;
