@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -894,6 +895,7 @@ void DicomSession::ReadAhead(std::uint32_t first) {
         }
     };
     std::vector<std::thread> workers;
+    workers.reserve(batch.size());  // no allocation once a thread runs
     for (std::size_t w = 1; w < batch.size(); ++w) {
         try {
             workers.emplace_back(work, w);
@@ -965,6 +967,7 @@ bool DicomSession::EveryFrame(std::vector<cv::Mat>& frames, std::string* why) {
         }
     };
     std::vector<std::thread> workers;
+    workers.reserve(static_cast<std::size_t>(c.frames));  // no allocation once a thread runs
     for (int w = 1; w < c.frames; ++w) {
         try {
             workers.emplace_back(work, w);
@@ -1014,7 +1017,11 @@ std::unique_ptr<DecodedImage> DicomSession::Decode(int frame, const std::string&
         }
     } else {
         if (decoded_.count(static_cast<std::uint32_t>(frame)) == 0) {
-            ReadAhead(static_cast<std::uint32_t>(frame));
+            try {
+                ReadAhead(static_cast<std::uint32_t>(frame));
+            } catch (const std::bad_alloc&) {
+                // The frame asked for is then decoded on its own.
+            }
         }
         cv::Mat decoded = Frame(static_cast<std::uint32_t>(frame), true, ConcurrencyFor(frame).threadsPerFrame, why);
         if (decoded.empty()) {
