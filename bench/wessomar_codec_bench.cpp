@@ -227,6 +227,28 @@ void LibraryEveryFrame(benchmark::State& state, E_TransferSyntax xfer, int frame
     }
 }
 
+// The viewer's load of a file of `frames` frames, as its image processor calls
+// the entry points: frame 0 into the main handle, then every frame into a
+// handle of its own, the main handle gone at the end.
+void ViewerLoad(benchmark::State& state, E_TransferSyntax xfer, int frames) {
+    const std::string& path = PanoramicFile(xfer, frames);
+    for (auto _ : state) {
+        const int main = ImageProcessor2DCreate();
+        if (ImageProcessor2DLoadImage(main, path.c_str()) == 0) state.SkipWithError("load failed");
+        std::vector<int> handles;
+        if (frames > 1) {
+            for (int f = 0; f < frames; ++f) {
+                handles.push_back(ImageProcessor2DCreate());
+                if (ImageProcessor2DLoadFrame(handles.back(), path.c_str(), f) == 0) {
+                    state.SkipWithError("frame failed");
+                }
+            }
+        }
+        ImageProcessor2DDestroy(main);
+        for (int handle : handles) ImageProcessor2DDestroy(handle);
+    }
+}
+
 // --- References -------------------------------------------------------------
 
 // DCMTK's load of the file and decode of its pixel data, as its tools do it.
@@ -329,6 +351,12 @@ void BM_Native_LibraryLoad(benchmark::State& state) { LibraryLoad(state, EXS_Lit
 void BM_Native_BareReadAndPass(benchmark::State& state) { BareReadAndPass(state); }
 void BM_JpegLs_OneFrame(benchmark::State& state) { LibraryEveryFrame(state, EXS_JPEGLSLossless, 1); }
 void BM_JpegLs_ThreeFramesWhole(benchmark::State& state) { LibraryEveryFrame(state, EXS_JPEGLSLossless, 3); }
+void BM_JpegLs_ViewerLoadOneFrame(benchmark::State& state) { ViewerLoad(state, EXS_JPEGLSLossless, 1); }
+void BM_JpegLs_ViewerLoadThreeFrames(benchmark::State& state) { ViewerLoad(state, EXS_JPEGLSLossless, 3); }
+void BM_JpegLossless_ViewerLoadOneFrame(benchmark::State& state) { ViewerLoad(state, EXS_JPEGProcess14SV1, 1); }
+void BM_JpegLossless_ViewerLoadThreeFrames(benchmark::State& state) { ViewerLoad(state, EXS_JPEGProcess14SV1, 3); }
+void BM_Rle_ViewerLoadOneFrame(benchmark::State& state) { ViewerLoad(state, EXS_RLELossless, 1); }
+void BM_Rle_ViewerLoadThreeFrames(benchmark::State& state) { ViewerLoad(state, EXS_RLELossless, 3); }
 void BM_Jpeg2000_OneFrame(benchmark::State& state) { LibraryEveryFrame(state, EXS_JPEG2000LosslessOnly, 1); }
 void BM_Jpeg2000_ThreeFramesWhole(benchmark::State& state) { LibraryEveryFrame(state, EXS_JPEG2000LosslessOnly, 3); }
 
@@ -347,6 +375,12 @@ WESSOMAR_BENCH(BM_Native_LibraryLoad);
 WESSOMAR_BENCH(BM_Native_BareReadAndPass);
 WESSOMAR_BENCH(BM_JpegLs_OneFrame);
 WESSOMAR_BENCH(BM_JpegLs_ThreeFramesWhole);
+WESSOMAR_BENCH(BM_JpegLs_ViewerLoadOneFrame);
+WESSOMAR_BENCH(BM_JpegLs_ViewerLoadThreeFrames);
+WESSOMAR_BENCH(BM_JpegLossless_ViewerLoadOneFrame);
+WESSOMAR_BENCH(BM_JpegLossless_ViewerLoadThreeFrames);
+WESSOMAR_BENCH(BM_Rle_ViewerLoadOneFrame);
+WESSOMAR_BENCH(BM_Rle_ViewerLoadThreeFrames);
 WESSOMAR_BENCH(BM_Jpeg2000_OneFrame);
 WESSOMAR_BENCH(BM_Jpeg2000_ThreeFramesWhole);
 

@@ -3,6 +3,8 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcrleerg.h>
+#include <dcmtk/dcmdata/dcrlerp.h>
 #include <dcmtk/dcmdata/dcuid.h>
 
 #include "api_fixtures.h"
@@ -13,8 +15,9 @@ namespace {
 constexpr int kRows = 4, kColumns = 5, kFrames = 3;
 
 // 8-bit MONOCHROME2 without window: shown as stored. Frame f pixel i = 40 f + 2 i.
-std::string WriteThreeFrames(const testsupport::TempDir& dir) {
-    const std::string path = (dir.Path() / "frames.dcm").string();
+// Written uncompressed, or RLE coded when `xfer` says so.
+std::string WriteThreeFrames(const testsupport::TempDir& dir, E_TransferSyntax xfer = EXS_LittleEndianExplicit) {
+    const std::string path = (dir.Path() / ("frames-" + std::to_string(xfer) + ".dcm")).string();
     DcmFileFormat format;
     DcmDataset* ds = format.getDataset();
     char uid[100];
@@ -35,7 +38,12 @@ std::string WriteThreeFrames(const testsupport::TempDir& dir) {
         pixels[i] = static_cast<Uint8>(40 * (i / (kRows * kColumns)) + 2 * (i % (kRows * kColumns)));
     }
     ds->putAndInsertUint8Array(DCM_PixelData, pixels.data(), pixels.size());
-    EXPECT_TRUE(format.saveFile(path.c_str(), EXS_LittleEndianExplicit).good());
+    if (xfer == EXS_RLELossless) {
+        DcmRLEEncoderRegistration::registerCodecs();
+        DcmRLERepresentationParameter parameter;
+        EXPECT_TRUE(ds->chooseRepresentation(xfer, &parameter).good());
+    }
+    EXPECT_TRUE(format.saveFile(path.c_str(), xfer).good());
     return path;
 }
 
@@ -45,10 +53,8 @@ cv::Mat Frame(int f) {
     return m;
 }
 
-TEST(FramesTest, MainHandleHoldsFrameZeroAndFrameHandlesTheirOwn) {
-    testsupport::TempDir dir;
-    const std::string path = WriteThreeFrames(dir);
-
+// The main handle loads the file, then every frame goes into a handle of its own.
+void LoadLikeTheViewer(const std::string& path) {
     ProcessorHandle main;
     ASSERT_NE(ImageProcessor2DLoadImage(main, path.c_str()), 0);
     int count = 0;
@@ -70,6 +76,15 @@ TEST(FramesTest, MainHandleHoldsFrameZeroAndFrameHandlesTheirOwn) {
     ProcessorHandle beyond;
     EXPECT_EQ(ImageProcessor2DLoadFrame(beyond, path.c_str(), kFrames), 0);
     EXPECT_EQ(ImageProcessor2DGetProcessedHBITMAP(beyond), nullptr);
+}
+
+TEST(FramesTest, MainHandleHoldsFrameZeroAndFrameHandlesTheirOwn) {
+    testsupport::TempDir dir;
+    for (const E_TransferSyntax xfer : {EXS_LittleEndianExplicit, EXS_RLELossless}) {
+        SCOPED_TRACE(DcmXfer(xfer).getXferName());
+        const std::string path = WriteThreeFrames(dir, xfer);
+        LoadLikeTheViewer(path);
+    }
 }
 
 }  // namespace

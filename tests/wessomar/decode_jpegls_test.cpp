@@ -4,6 +4,8 @@
 // file decoded together.
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,8 @@ TEST(DecodeJpegLs, EveryCodingGivesThePixelsOfTheNativeFile) {
         {"grey 16, signed", Kind(16, 16, true, 1, 2), {}},
         {"grey 8", Kind(8, 8, false, 1, 1), {}},
         {"grey 8 bits in 16-bit words", Kind(16, 8, false, 1, 2), {}},
+        {"grey 12 of 16, coded at 16 bits", Kind(16, 12, false, 1, 2), {interleave_mode::none, {}, 0, 16}},
+        {"grey 10 of 16, signed", Kind(16, 10, true, 1, 2), {}},
         {"grey 12 of 16, near-lossless 3", Kind(16, 12, false, 1, 2), {interleave_mode::none, {}, 3}},
         {"grey 8, near-lossless 2", Kind(8, 8, false, 1, 1), {interleave_mode::none, {}, 2}},
         {"RGB, not interleaved", Kind(8, 8, false, 3, 2), {interleave_mode::none}},
@@ -256,3 +260,51 @@ TEST(DecodeJpegLs, FramesAlreadyDecodedJoinTheWholeFile) {
 }
 
 }  // namespace
+
+TEST(DecodeJpegLs, FrameHandlesOfOneLoadGetTheirFramesAndBrokenFramesFailAlone) {
+    // The viewer's load asks for frame 0, then for each frame on a handle of
+    // its own, every image kept alive; the frames asked for bring later ones
+    // along. Frames 2 and 9 of 12 are broken in different ways: their loads
+    // are refused with their own reasons, every other frame has its pixels,
+    // whatever order the frames are asked for in.
+    DicomSpec spec = Kind(16, 12, false, 1, 12);
+    testsupport::TempDir dir;
+    const std::string native = dir.Str() + "/native.dcm";
+    const std::string path = dir.Str() + "/broken.dcm";
+    ASSERT_TRUE(decodetest::WriteDicom(spec, EXS_LittleEndianExplicit, native));
+    WriteCharLs(spec, {}, path);
+    DicomSpec other = spec;
+    other.rows = 20;
+    other.frames = 1;
+    const std::vector<std::uint8_t> pixels = decodetest::PatternPixels(other);
+    const std::vector<std::uint8_t> mismatched = EncodeFrame(other, pixels.data(), {});
+    ASSERT_TRUE(decodetest::RewriteEncapsulated(path, [&](Fragments& f, DcmDataset&) {
+        f[2] = mismatched;
+        f[9].resize(f[9].size() / 2);
+    }));
+    const std::map<int, std::string> broken = {{2, "the JPEG-LS image does not match the dataset's size or samples"},
+                                               {9, "a JPEG-LS frame does not end with an end-of-image marker"}};
+    auto expected = Decode(native);
+    ASSERT_TRUE(expected);
+    const std::vector<std::vector<int>> orders = {
+        {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {0, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, {0, 9, 2, 3}, {5, 2}};
+    for (const auto& order : orders) {
+        std::vector<std::unique_ptr<wessomar::DecodedImage>> live;
+        for (const int frame : order) {
+            SCOPED_TRACE("frame " + std::to_string(frame) + " of order starting " + std::to_string(order[1]));
+            std::string why;
+            auto image = wessomar::DecodeFile(path, frame, &why);
+            const auto bad = broken.find(frame);
+            if (bad != broken.end()) {
+                EXPECT_FALSE(image);
+                EXPECT_EQ(bad->second, why);
+                continue;
+            }
+            ASSERT_TRUE(image) << why;
+            ASSERT_EQ(1u, image->frames.size());
+            EXPECT_EQ(0, Farthest(expected->frames[static_cast<std::size_t>(frame)], image->frames[0]));
+            EXPECT_TRUE(expected->displayLut == image->displayLut);
+            live.push_back(std::move(image));
+        }
+    }
+}

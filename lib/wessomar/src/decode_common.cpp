@@ -73,6 +73,21 @@ cv::Mat StoredValues(const std::uint8_t* raw, int rows, int columns, const Monoc
     return out;
 }
 
+void StoreValuesInPlace(cv::Mat& frame, const MonochromeRules& rules, int sampleBits) {
+    const int bits = std::clamp(rules.bitsStored, 1, rules.bitsAllocated);
+    if (rules.shift == 0 && !rules.isSigned && sampleBits <= bits) {
+        return;
+    }
+    const unsigned mask = bits >= 32 ? 0xffffffffu : ((1u << bits) - 1u);
+    const unsigned flip = rules.isSigned ? (1u << (bits - 1)) : 0u;
+    const std::size_t count = frame.total();
+    if (frame.depth() == CV_8U) {
+        StoreSamples(frame.ptr<std::uint8_t>(), frame.ptr<std::uint8_t>(), count, rules.shift, mask, flip);
+    } else {
+        StoreSamples(frame.ptr<std::uint16_t>(), frame.ptr<std::uint16_t>(), count, rules.shift, mask, flip);
+    }
+}
+
 double LinearWindow(double x, double centre, double width) {
     const double lower = centre - 0.5 - (width - 1.0) / 2.0;
     const double upper = centre - 0.5 + (width - 1.0) / 2.0;

@@ -81,6 +81,10 @@ struct MonochromeRules {
 // and, when signed, moved into unsigned order by flipping the sign bit (so the
 // lookup index of signed value v is v + 2^(bitsStored-1)).
 cv::Mat StoredValues(const std::uint8_t* raw, int rows, int columns, const MonochromeRules& rules);
+// The same, in place on a frame of raw samples (CV_8UC1 or CV_16UC1) whose
+// samples are at most `sampleBits` wide; nothing to do when they are stored
+// values already (unshifted, unsigned, none wider than the stored bits).
+void StoreValuesInPlace(cv::Mat& frame, const MonochromeRules& rules, int sampleBits);
 
 // The lookup table from stored value (index) to display grey, with rescale,
 // window and inversion folded in: 256 entries for 8-bit frames, 65536 for

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -504,6 +505,7 @@ private:
     cv::Mat FrameOf(std::uint32_t f, DcmItem& dataset, int threads, std::vector<std::uint8_t>& scratch,
                     std::string* why) const;
     cv::Mat Frame(std::uint32_t f, bool keep, int threads, std::string* why);
+    void ReadAhead(std::uint32_t first);
     bool EveryFrame(std::vector<cv::Mat>& frames, std::string* why);
 
     std::mutex mutex_;
@@ -523,8 +525,9 @@ private:
     EncapsulatedFrames encapsulated_;
     MonochromeRules rules_;
     int paletteShift_ = 0;
-    std::map<std::uint32_t, cv::Mat> decoded_;  // frames asked for one at a time, and frame 0
-    std::uint64_t keptBytes_ = 0;               // their bytes
+    std::map<std::uint32_t, cv::Mat> decoded_;      // frames asked for one at a time, and frame 0
+    std::uint64_t keptBytes_ = 0;                   // their bytes
+    std::map<std::uint32_t, std::string> refused_;  // frames read ahead that cannot be decoded, and why
     std::optional<std::vector<unsigned char>> displayLut_;
     std::vector<std::uint8_t> scratch_;
 };
@@ -765,6 +768,22 @@ bool DicomSession::RawFrame(std::uint32_t f, DcmItem& dataset, int threads, std:
 // Frame f as the pipeline keeps it.
 cv::Mat DicomSession::FrameOf(std::uint32_t f, DcmItem& dataset, int threads, std::vector<std::uint8_t>& scratch,
                               std::string* why) const {
+    if (monochrome_ && encoding_ == Encoding::JpegLs) {
+        // Decoded straight into the frame kept, its stored values made in place.
+        std::vector<Fragment> fragments;
+        if (!FrameFragments(encapsulated_, f, fragments, why)) {
+            return {};
+        }
+        cv::Mat frame(m_.rows, m_.columns, m_.bitsAllocated == 8 ? CV_8UC1 : CV_16UC1);
+        const FrameShape shape{m_.rows, m_.columns, 1, m_.bitsAllocated / 8};
+        bool planar = false;
+        int sampleBits = 0;
+        if (!DecodeJpegLsFrameInto(fragments, shape, frame.data, scratch, planar, sampleBits, why)) {
+            return {};
+        }
+        StoreValuesInPlace(frame, rules_, sampleBits);
+        return frame;
+    }
     const std::uint8_t* raw = nullptr;
     std::string model;
     bool planar = false;
@@ -786,6 +805,11 @@ cv::Mat DicomSession::Frame(std::uint32_t f, bool keep, int threads, std::string
     const auto found = decoded_.find(f);
     if (found != decoded_.end()) {
         return found->second;
+    }
+    const auto failed = refused_.find(f);
+    if (failed != refused_.end()) {
+        Refuse(why, failed->second);
+        return {};
     }
     cv::Mat frame = FrameOf(f, *file_.getDataset(), threads, scratch_, why);
     if (frame.empty()) {
@@ -811,6 +835,86 @@ std::unique_ptr<DcmItem> PixelModuleCopy(DcmItem& dataset) {
         }
     }
     return copy;
+}
+
+// The frame handles of one load ask for the frames one after the other, each
+// under the caller's lock: the first frame not yet decoded brings the frames
+// after it along, decoded at once on as many cores as the budget allows (their
+// decoders' working memory and the frames kept both count), for the later
+// handles to take. A frame that cannot be decoded is remembered with its
+// reason, so that its own load is refused as it would be alone; one whose
+// decode threw (out of memory) is left for its own load to try again.
+void DicomSession::ReadAhead(std::uint32_t first) {
+    if (m_.frames < 2 || encoding_ == Encoding::Native) {
+        return;
+    }
+    const auto cores = static_cast<std::size_t>(DecoderCores());
+    std::vector<std::uint32_t> batch;
+    for (std::uint32_t f = first; f < m_.frames && batch.size() < cores; ++f) {
+        if (decoded_.count(f) == 0 && refused_.count(f) == 0) {
+            batch.push_back(f);
+        }
+    }
+    auto bytesOf = [&](std::uint64_t frames) {
+        const std::uint64_t bytes =
+            DicomLoadBytes(static_cast<std::uint64_t>(m_.rows), static_cast<std::uint64_t>(m_.columns),
+                           static_cast<std::uint64_t>(m_.samples), static_cast<std::uint64_t>(m_.bitsAllocated),
+                           !monochrome_, frames, encoding_, pixelDataBytes_, layout_.inflatedBytes, frames);
+        return SaturatingSum(bytes, keptBytes_);
+    };
+    while (batch.size() > 1 && !WithinLoadBudget(bytesOf(batch.size()))) {
+        batch.pop_back();
+    }
+    if (batch.size() < 2) {
+        return;
+    }
+    const auto frames = static_cast<std::uint64_t>(batch.size());
+    int threadsPerFrame = 1;
+    if (encoding_ == Encoding::Jpeg2000 &&
+        static_cast<std::uint64_t>(m_.rows) * static_cast<std::uint64_t>(m_.columns) >= kThreadedDecodePixels) {
+        threadsPerFrame = ThreadsWithinBudget(bytesOf(frames), kDecoderThreadBytes * frames,
+                                              std::max(1, static_cast<int>(cores / batch.size())));
+    }
+    std::vector<std::unique_ptr<DcmItem>> datasets;
+    for (std::size_t w = 0; w < batch.size(); ++w) {
+        datasets.push_back(PixelModuleCopy(*file_.getDataset()));
+    }
+    std::vector<cv::Mat> results(batch.size());
+    std::vector<std::string> reasons(batch.size());
+    std::vector<char> threw(batch.size(), 0);
+    std::atomic<std::size_t> next{0};
+    auto work = [&](std::size_t worker) {
+        std::vector<std::uint8_t> scratch;
+        for (std::size_t i = next++; i < batch.size(); i = next++) {
+            try {
+                results[i] = FrameOf(batch[i], *datasets[worker], threadsPerFrame, scratch, &reasons[i]);
+            } catch (...) {
+                results[i] = cv::Mat();
+                threw[i] = 1;
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(batch.size());  // no allocation once a thread runs
+    for (std::size_t w = 1; w < batch.size(); ++w) {
+        try {
+            workers.emplace_back(work, w);
+        } catch (const std::system_error&) {
+            break;  // fewer threads then
+        }
+    }
+    work(0);
+    for (auto& worker : workers) {
+        worker.join();
+    }
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        if (!results[i].empty()) {
+            keptBytes_ += results[i].total() * results[i].elemSize();
+            decoded_.emplace(batch[i], std::move(results[i]));
+        } else if (threw[i] == 0) {
+            refused_.emplace(batch[i], reasons[i].empty() ? std::string("a frame cannot be decoded") : reasons[i]);
+        }
+    }
 }
 
 // Every frame, decoded on as many cores as the budget allows; false with the
@@ -863,6 +967,7 @@ bool DicomSession::EveryFrame(std::vector<cv::Mat>& frames, std::string* why) {
         }
     };
     std::vector<std::thread> workers;
+    workers.reserve(static_cast<std::size_t>(c.frames));  // no allocation once a thread runs
     for (int w = 1; w < c.frames; ++w) {
         try {
             workers.emplace_back(work, w);
@@ -911,6 +1016,13 @@ std::unique_ptr<DecodedImage> DicomSession::Decode(int frame, const std::string&
             return nullptr;
         }
     } else {
+        if (decoded_.count(static_cast<std::uint32_t>(frame)) == 0) {
+            try {
+                ReadAhead(static_cast<std::uint32_t>(frame));
+            } catch (const std::bad_alloc&) {
+                // The frame asked for is then decoded on its own.
+            }
+        }
         cv::Mat decoded = Frame(static_cast<std::uint32_t>(frame), true, ConcurrencyFor(frame).threadsPerFrame, why);
         if (decoded.empty()) {
             return nullptr;

@@ -42,8 +42,15 @@ bool EndsWithEndOfImage(const Fragment& stream) {
 
 }  // namespace
 
-bool DecodeJpegLsFrame(const std::vector<Fragment>& fragments, const FrameShape& shape, std::vector<std::uint8_t>& out,
-                       bool& planar, std::string* why) {
+namespace {
+
+// Decodes into the buffer `destination` gives once the stream's header has
+// been checked against the dataset (the buffer holds the frame's samples in
+// words of the dataset's width); `narrow` holds CharLS's bytes when samples of
+// up to 8 bits go into 16-bit words.
+template <typename Destination>
+bool DecodeFrame(const std::vector<Fragment>& fragments, const FrameShape& shape, Destination&& destination,
+                 std::vector<std::uint8_t>& narrow, bool& planar, int& bitsPerSample, std::string* why) {
     planar = false;
     std::vector<std::uint8_t> joined;
     const Fragment data = Joined(fragments, joined);
@@ -84,24 +91,47 @@ bool DecodeJpegLsFrame(const std::vector<Fragment>& fragments, const FrameShape&
         return Fail(why, "the JPEG-LS image does not match the dataset's size or samples");
     }
     planar = shape.samples > 1 && interleave == charls::interleave_mode::none;
+    bitsPerSample = info.bits_per_sample;
+    std::uint8_t* out = destination();
     if (decodedBytes == shape.bytesPerSample) {
-        out.resize(size);
-        if (charls_jpegls_decoder_decode_to_buffer(decoder.get(), out.data(), out.size(), 0) != Errc::success) {
+        if (charls_jpegls_decoder_decode_to_buffer(decoder.get(), out, size, 0) != Errc::success) {
             return Fail(why, "the JPEG-LS frame cannot be decoded");
         }
         return true;
     }
     // Samples of up to 8 bits in 16-bit words.
-    std::vector<std::uint8_t> narrow(size);
+    narrow.resize(size);
     if (charls_jpegls_decoder_decode_to_buffer(decoder.get(), narrow.data(), narrow.size(), 0) != Errc::success) {
         return Fail(why, "the JPEG-LS frame cannot be decoded");
     }
-    out.resize(samples * 2);
-    auto* words = reinterpret_cast<std::uint16_t*>(out.data());
+    auto* words = reinterpret_cast<std::uint16_t*>(out);
     for (std::size_t i = 0; i < samples; ++i) {
         words[i] = narrow[i];
     }
     return true;
+}
+
+}  // namespace
+
+bool DecodeJpegLsFrame(const std::vector<Fragment>& fragments, const FrameShape& shape, std::vector<std::uint8_t>& out,
+                       bool& planar, std::string* why) {
+    const std::size_t bytes = static_cast<std::size_t>(shape.rows) * static_cast<std::size_t>(shape.columns) *
+                              static_cast<std::size_t>(shape.samples) * static_cast<std::size_t>(shape.bytesPerSample);
+    std::vector<std::uint8_t> narrow;
+    int bitsPerSample = 0;
+    return DecodeFrame(
+        fragments, shape,
+        [&] {
+            out.resize(bytes);
+            return out.data();
+        },
+        narrow, planar, bitsPerSample, why);
+}
+
+bool DecodeJpegLsFrameInto(const std::vector<Fragment>& fragments, const FrameShape& shape, std::uint8_t* out,
+                           std::vector<std::uint8_t>& narrow, bool& planar, int& bitsPerSample, std::string* why) {
+    return DecodeFrame(
+        fragments, shape, [out] { return out; }, narrow, planar, bitsPerSample, why);
 }
 
 }  // namespace wessomar::decode

@@ -22,4 +22,11 @@ namespace wessomar::decode {
 bool DecodeJpegLsFrame(const std::vector<Fragment>& fragments, const FrameShape& shape, std::vector<std::uint8_t>& out,
                        bool& planar, std::string* why);
 
+// The same, straight into `out`, which holds the frame's samples in words of
+// `shape.bytesPerSample` bytes (a monochrome frame's final buffer, so that
+// no copy follows the decode); `narrow` is working memory; `bitsPerSample` is
+// the stream's sample precision.
+bool DecodeJpegLsFrameInto(const std::vector<Fragment>& fragments, const FrameShape& shape, std::uint8_t* out,
+                           std::vector<std::uint8_t>& narrow, bool& planar, int& bitsPerSample, std::string* why);
+
 }  // namespace wessomar::decode
