@@ -19,11 +19,20 @@ bool EqualsNoCase(const std::string& a, const char* b) { return boost::algorithm
 
 }  // namespace
 
-ImageModel::ImageModel() : loadId_(nextLoadId.fetch_add(1)) {
+ImageModel::ImageModel() : loadId_(nextLoadId.fetch_add(1)) { Init(); }
+
+void ImageModel::Init() {
+    loaded_.store(false, std::memory_order_relaxed);
+    monochrome_ = false;
+    calibrationValid_ = false;
+    loadAllFrames_ = true;
+    dirty_ = false;
     root_ = new annotation::Node(std::string(), nullptr);
     content_ = new annotation::Node(std::string(), nullptr);
     root_->AddChild(content_);
 }
+
+bool ImageModel::ApplyOption(int) { return true; }
 
 ImageModel::~ImageModel() {
     for (ImageListener* listener : listeners_) listener->RemoveModel(this);
@@ -479,6 +488,10 @@ int ImageModel::GetZoom() const {
     auto* p = Loaded();
     return p ? p->GetZoom() : 0;
 }
+
+int ImageModel::GetMagnifierZoom() const { return GetZoom(); }
+
+int ImageModel::GetMagnifierSize() const { return GetLocal1Size(); }
 
 bool ImageModel::SetLocal0Size(int size) {
     auto* p = Loaded();

@@ -106,6 +106,9 @@ public:
     // Loads the document once (see image_model_load.cpp); true when this call
     // loaded it. False when it was loaded already or the image did not load.
     virtual bool Load();
+    // A hook for documents of special kinds; this document accepts every
+    // option as it is and changes nothing.
+    virtual bool ApplyOption(int option);
 
     // ---- identity --------------------------------------------------------
 
@@ -252,12 +255,18 @@ public:
     bool DrawHistogram(wxBitmap& out, bool rebuild);
     void MarkDirty() { dirty_ = true; }
     bool IsDirty() const { return dirty_; }
+    // A neutral value that this document always answers: 0.0.
+    double GetNeutralValue() const { return 0.0; }
 
     // ---- local views -----------------------------------------------------------
 
     int GetLocal0Size() const;
     int GetLocal1Size() const;
     int GetZoom() const;
+    // The magnifier's zoom and size (the second local view) by their role:
+    // GetZoom and GetLocal1Size again, 0 while not loaded.
+    int GetMagnifierZoom() const;
+    int GetMagnifierSize() const;
     bool SetLocal0Size(int size);
     bool SetLocal1Size(int size);
     bool SetZoom(int zoom);
@@ -313,6 +322,8 @@ public:
     bool RenderAnnotationBitmap(wxBitmap& out);
 
 private:
+    // The flags of a new document, and its root node holding an empty content group.
+    void Init();
     // The processor when the document is loaded (interface thread), else null.
     proc2d::ImageProcessor* Loaded() const;
     std::string SerializeContent(const wxSize& imageSize) const;

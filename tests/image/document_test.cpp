@@ -920,3 +920,48 @@ TEST_F(Document, AWindowThatGoesDuringALoadGetsNothing) {
 }
 
 }  // namespace
+
+// The operations kept for callers the viewer does not have: the option hook and
+// the neutral value answer their constants whatever the state, and the
+// magnifier accessors follow the processor's local views only once loaded.
+TEST_F(Document, SpareOperationsAndTheMagnifierAccessors) {
+    ImageModel fresh;
+    LoadReceiver::Result failedResult;
+    DocumentPtr failed = LoadOnWorker(dir_.Write("broken.dcm", "no image in here"), &failedResult);
+    ASSERT_FALSE(failed->IsLoaded());
+    DocumentPtr loaded = LoadOnWorker(imagetest::WriteDicom(Path("loupe.dcm"), DicomImage()));
+    ASSERT_TRUE(loaded->IsLoaded());
+
+    for (ImageModel* document : {&fresh, failed.get()}) {
+        SCOPED_TRACE(document->GetPath().utf8_string());
+        // A failed load leaves its processor behind; the accessors must not reach it.
+        EXPECT_EQ(document->GetMagnifierZoom(), 0);
+        EXPECT_EQ(document->GetMagnifierSize(), 0);
+        EXPECT_FALSE(document->SetZoom(200));
+    }
+
+    EXPECT_EQ(loaded->GetMagnifierZoom(), loaded->GetZoom());
+    EXPECT_EQ(loaded->GetMagnifierSize(), loaded->GetLocal1Size());
+    EXPECT_GT(loaded->GetMagnifierSize(), 0);
+    ASSERT_TRUE(loaded->SetLocal1Size(120));
+    EXPECT_EQ(loaded->GetMagnifierSize(), 120);
+    EXPECT_EQ(loaded->GetLocal1Size(), 120);
+    if (loaded->SetZoom(loaded->GetZoom() + 50)) {
+        EXPECT_EQ(loaded->GetMagnifierZoom(), loaded->GetZoom());
+    }
+
+    for (ImageModel* document : {&fresh, failed.get(), loaded.get()}) {
+        CountingListener listener;
+        document->AddListener(&listener);
+        const bool wasLoaded = document->IsLoaded();
+        const std::size_t children = document->GetContentGroup()->GetChildCount();
+        for (int option : {0, 1, -7, 1 << 20}) EXPECT_TRUE(document->ApplyOption(option)) << option;
+        EXPECT_EQ(document->GetNeutralValue(), 0.0);
+        // The hook changes nothing and tells no one.
+        EXPECT_EQ(document->IsLoaded(), wasLoaded);
+        EXPECT_EQ(document->GetContentGroup()->GetChildCount(), children);
+        EXPECT_FALSE(document->IsDirty());
+        EXPECT_TRUE(listener.codes.empty());
+        document->RemoveListener(&listener);
+    }
+}
