@@ -20,6 +20,7 @@
 #include "theme/theme.h"
 #include "widgets/bitmap_button.h"
 #include "widgets/bitmap_toggle_button.h"
+#include "widgets/drawing.h"
 #include "widgets/monitor.h"
 
 namespace orvane {
@@ -55,6 +56,11 @@ wxBEGIN_EVENT_TABLE(MainPanel, wxPanel) EVT_DROP_FILES(MainPanel::OnDropFiles)
 
 std::string MakePatientTitle(const std::string& familyName, const std::string& givenName) {
     return CapitalisedFirst(familyName) + " " + CapitalisedFirst(givenName);
+}
+
+wxRect FitBitmapRect(const wxSize& picture, const wxSize& client, const wxRect& view) {
+    const wxSize fitted = kelto::FitSizeKeepingAspect(picture, client);
+    return wxRect(view.x + (view.width - fitted.x) / 2, view.y + (view.height - fitted.y) / 2, fitted.x, fitted.y);
 }
 
 MainPanel::MainPanel() = default;
@@ -248,6 +254,28 @@ void MainPanel::OnSize(wxSizeEvent& event) {
         busyAnimation_->Move((view.x - animation.x) / 2, (view.y - animation.y) / 2);
     }
     event.Skip();
+}
+
+void MainPanel::OnToggleNegative(wxCommandEvent&) {
+    if (!IsDocumentReady()) return;
+    document_->SetAdjustment(ImageModel::kNegative, !document_->IsAdjustmentEnabled(ImageModel::kNegative), 0, true);
+}
+
+void MainPanel::OnToggleDisplayMode(wxCommandEvent&) {
+    if (IsDocumentReady()) document_->SetDisplayMode(!document_->IsDisplayModeOn(), true);
+}
+
+void MainPanel::OnToggleStep4Filter(wxCommandEvent&) {
+    if (IsDocumentReady()) document_->SetStep4Filter(!document_->IsStep4FilterEnabled(), true);
+}
+
+void MainPanel::OnRefresh(wxCommandEvent&) { Refresh(); }
+
+wxRect MainPanel::GetFittedBitmapRect() const {
+    // An empty bitmap has no size to ask for (the toolkit would complain).
+    const wxSize picture = spareBitmap_.IsOk() ? spareBitmap_.GetSize() : wxSize(0, 0);
+    if (imagePanel_ == nullptr) return FitBitmapRect(picture, wxSize(0, 0), wxRect());
+    return FitBitmapRect(picture, imagePanel_->GetClientSize(), imagePanel_->GetRect());
 }
 
 }  // namespace orvane

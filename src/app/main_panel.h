@@ -9,6 +9,7 @@
 #include <memory>
 
 #include <boost/shared_ptr.hpp>
+#include <wx/bitmap.h>
 #include <wx/panel.h>
 
 #include "image/image_listener.h"
@@ -67,6 +68,20 @@ public:
     void OnUpdateUI(wxUpdateUIEvent& event);
     void OnSize(wxSizeEvent& event);
 
+    // Handlers that no control of the panel is bound to. Each toggles one
+    // processing choice of the current (loaded) document and notifies its
+    // listeners: the negative picture, the relief display mode and the
+    // step-4 filter.
+    void OnToggleNegative(wxCommandEvent& event);
+    void OnToggleDisplayMode(wxCommandEvent& event);
+    void OnToggleStep4Filter(wxCommandEvent& event);
+    // Repaints the panel.
+    void OnRefresh(wxCommandEvent& event);
+    // Where the spare bitmap would show in this panel: fitted into the image
+    // view's client size and centred on the view. The spare bitmap is never
+    // filled, so this is an empty rectangle at the view's centre.
+    wxRect GetFittedBitmapRect() const;
+
 private:
     bool IsCurrentLoad(const wxCommandEvent& event) const;
     void ShowBusy(bool show);
@@ -83,9 +98,15 @@ private:
     FrameSliderPanel* frameSlider_ = nullptr;
     wxAnimationCtrl* busyAnimation_ = nullptr;
     std::unique_ptr<LoadTarget> loadTarget_;
+    wxBitmap spareBitmap_;
 
     wxDECLARE_EVENT_TABLE();
 };
+
+// A picture of `picture` size fitted (aspect kept) into `client` and centred
+// on `view`; an empty size (or an empty client) gives an empty rectangle at the
+// view's centre.
+wxRect FitBitmapRect(const wxSize& picture, const wxSize& client, const wxRect& view);
 
 // The banner text of a patient: family name, one blank, given name, each with
 // its first letter upper-cased when that is an ASCII letter (UTF-8 texts).

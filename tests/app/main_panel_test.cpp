@@ -268,6 +268,107 @@ TEST_F(MainWindow, DroppedFilesOpenTheFirst) {
     EXPECT_EQ(Panel()->GetImageModel()->GetPath(), wxString::FromUTF8(first));
 }
 
+// Records the change codes a document sends.
+class CodeRecorder : public orvane::ImageListener {
+public:
+    void OnImageChanged(int code) override { codes.push_back(code); }
+    std::vector<int> codes;
+};
+
+// The panel's unbound toggles: each switches its choice of the document on and
+// back off, the document tells its listeners, and nothing happens before the
+// load's result has arrived.
+TEST_F(MainWindow, UnboundTogglesSwitchTheirChoiceAndNotify) {
+    using orvane::ImageModel;
+    using orvane::MainPanel;
+    struct Case {
+        const char* name;
+        void (MainPanel::*toggle)(wxCommandEvent&);
+        bool (*state)(const ImageModel&);
+        int code;
+    };
+    const Case cases[] = {
+        {"negative", &MainPanel::OnToggleNegative,
+         [](const ImageModel& d) { return d.IsAdjustmentEnabled(ImageModel::kNegative); },
+         ImageModel::ParameterChanged},
+        {"display mode", &MainPanel::OnToggleDisplayMode, [](const ImageModel& d) { return d.IsDisplayModeOn(); },
+         ImageModel::DisplayModeChanged},
+        {"step-4 filter", &MainPanel::OnToggleStep4Filter, [](const ImageModel& d) { return d.IsStep4FilterEnabled(); },
+         ImageModel::ParameterChanged},
+    };
+    wxCommandEvent press;
+
+    // Loaded on the worker, its result still queued: the toggles leave it alone.
+    frame_->OpenFile(wxString::FromUTF8(WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200)));
+    ASSERT_TRUE(orvane::WaitForLoads(std::chrono::seconds(60)));
+    ASSERT_TRUE(Panel()->GetImageModel()->IsLoaded());
+    ASSERT_FALSE(Panel()->IsDocumentReady());
+    for (const Case& c : cases) {
+        const bool before = c.state(*Panel()->GetImageModel());
+        (Panel()->*c.toggle)(press);
+        EXPECT_EQ(c.state(*Panel()->GetImageModel()), before) << c.name;
+    }
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(Panel()->IsDocumentReady());
+
+    const boost::shared_ptr<ImageModel>& document = Panel()->GetImageModel();
+    // The monochrome intraoral test image offers all three.
+    EXPECT_TRUE(document->HasAdjustment(ImageModel::kNegative));
+    EXPECT_TRUE(document->CanUseDisplayMode());
+    EXPECT_TRUE(document->HasStep4Filter());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CodeRecorder recorder;
+        document->AddListener(&recorder);
+        const bool before = c.state(*document);
+        (Panel()->*c.toggle)(press);
+        EXPECT_EQ(c.state(*document), !before);
+        (Panel()->*c.toggle)(press);
+        EXPECT_EQ(c.state(*document), before);
+        EXPECT_EQ(recorder.codes, (std::vector<int>{c.code, c.code}));
+        document->RemoveListener(&recorder);
+    }
+
+    // The view hears the negative like any other parameter and shows it.
+    const auto plain = Sides();
+    Panel()->OnToggleNegative(press);
+    const auto negative = Sides();
+    EXPECT_NEAR(negative.first, 255.0 - plain.first, 30.0);
+    EXPECT_NEAR(negative.second, 255.0 - plain.second, 30.0);
+    Panel()->OnToggleNegative(press);
+    EXPECT_NEAR(Sides().first, plain.first, 1.0);
+    Panel()->OnRefresh(press);
+    Pump(20);
+}
+
+// The spare bitmap's place: fitted with its aspect into the view's client size
+// and centred on the view's rectangle.
+TEST(MainWindowGeometry, FitBitmapRectCentresTheFittedPicture) {
+    struct Case {
+        wxSize picture;
+        wxSize client;
+        wxRect view;
+        wxRect expected;
+    };
+    const Case cases[] = {
+        {{400, 300}, {800, 300}, {2, 40, 800, 300}, {202, 40, 400, 300}},  // bounded by height
+        {{400, 100}, {800, 600}, {2, 40, 800, 600}, {2, 240, 800, 200}},   // bounded by width
+        {{10, 10}, {101, 51}, {0, 0, 101, 51}, {25, 0, 51, 51}},           // odd remainders round down
+        {{0, 0}, {800, 600}, {2, 40, 800, 600}, {402, 340, 0, 0}},         // no picture: the view's centre
+        {{400, 300}, {0, 0}, {5, 5, 0, 0}, {5, 5, 0, 0}},                  // no room at all
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(orvane::FitBitmapRect(c.picture, c.client, c.view), c.expected)
+            << c.picture.x << "x" << c.picture.y << " in " << c.client.x << "x" << c.client.y;
+    }
+}
+
+TEST_F(MainWindow, TheNeverFilledSpareBitmapSitsAtTheViewsCentre) {
+    const wxRect view = Panel()->GetImagePanel()->GetRect();
+    ASSERT_GT(view.width, 0);
+    EXPECT_EQ(Panel()->GetFittedBitmapRect(), wxRect(view.x + view.width / 2, view.y + view.height / 2, 0, 0));
+}
+
 TEST(MainWindowEnd, ClosingDuringALoadLeavesNoLoadRunningAtExit) {
     apptest::SetUpViewerEnvironment();
     testsupport::TempDir dir;
