@@ -1,8 +1,12 @@
 #include "image/picture_scaling.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -21,9 +25,11 @@ namespace orvane {
 
 namespace {
 
-// At most this many threads share a scaling, each with at least this many rows.
-constexpr unsigned kMaxBands = 4;
-constexpr int kMinRowsPerBand = 64;
+// At most this many threads share a scaling, taking this many rows at a time;
+// smaller targets are left to the calling thread.
+constexpr unsigned kMaxThreads = 4;
+constexpr int kRowsPerChunk = 32;
+constexpr int kMinRowsForHelpers = 128;
 constexpr int kBitmapDepth = 24;
 
 // Where scaled pixels go: rows of bytes with the colours at given offsets, or
@@ -84,46 +90,152 @@ template <bool kGrey, bool kWords>
 void ScaleRows(const PictureRows& rows, const wxRect& part, const wxSize& size, bool shrinking,
                const SourceChannels& in, const std::vector<std::ptrdiff_t>& columns,
                const std::vector<std::ptrdiff_t>& nextColumns, const PixelTarget& target, int firstRow, int endRow) {
+    // Everything the inner loop reads lives in locals: the byte stores below
+    // could otherwise alias it and have it read again for every pixel.
     const int step = kWords ? 4 : target.bytes;
+    const int width = size.x;
+    const std::ptrdiff_t* const first = columns.data();
+    const std::ptrdiff_t* const second = nextColumns.data();
+    const int inRed = in.red;
+    const int inGreen = in.green;
+    const int inBlue = in.blue;
+    const int outRed = target.red;
+    const int outGreen = target.green;
+    const int outBlue = target.blue;
     for (int y = firstRow; y < endRow; ++y) {
         const long sy = part.y + SampleOffset(y, part.height, size.y);
-        const unsigned char* row = rows.top + sy * rows.rowStep;
-        const unsigned char* next = rows.top + std::min<long>(sy + 1, part.GetBottom()) * rows.rowStep;
+        const unsigned char* const row = rows.top + sy * rows.rowStep;
+        const unsigned char* const next = rows.top + std::min<long>(sy + 1, part.GetBottom()) * rows.rowStep;
         unsigned char* o = target.top + static_cast<std::ptrdiff_t>(y) * target.stride;
-        for (int x = 0; x < size.x; ++x, o += step) {
-            const std::ptrdiff_t a = columns[static_cast<std::size_t>(x)];
+        for (int x = 0; x < width; ++x, o += step) {
+            const std::ptrdiff_t a = first[x];
             unsigned red;
             unsigned green;
             unsigned blue;
             if (shrinking) {
-                const std::ptrdiff_t b = nextColumns[static_cast<std::size_t>(x)];
+                const std::ptrdiff_t b = second[x];
                 if (kGrey) {
                     red = green = blue = Average(row, next, a, b);
                 } else {
-                    red = Average(row, next, a + in.red, b + in.red);
-                    green = Average(row, next, a + in.green, b + in.green);
-                    blue = Average(row, next, a + in.blue, b + in.blue);
+                    red = Average(row, next, a + inRed, b + inRed);
+                    green = Average(row, next, a + inGreen, b + inGreen);
+                    blue = Average(row, next, a + inBlue, b + inBlue);
                 }
             } else if (kGrey) {
                 red = green = blue = row[a];
             } else {
-                red = row[a + in.red];
-                green = row[a + in.green];
-                blue = row[a + in.blue];
+                red = row[a + inRed];
+                green = row[a + inGreen];
+                blue = row[a + inBlue];
             }
             if (kWords) {
                 PutWord(o, red, green, blue);
             } else {
-                o[target.red] = static_cast<unsigned char>(red);
-                o[target.green] = static_cast<unsigned char>(green);
-                o[target.blue] = static_cast<unsigned char>(blue);
+                o[outRed] = static_cast<unsigned char>(red);
+                o[outGreen] = static_cast<unsigned char>(green);
+                o[outBlue] = static_cast<unsigned char>(blue);
             }
         }
     }
 }
 
+// Grey shrinking, the view's usual case: for each target row the two-by-two
+// block sums of its two source rows are made over the whole part in one pass
+// (which the compiler turns into vector code), so that each target pixel is
+// one look-up. The sums are those that the per-pixel average adds up.
+// `partColumns` are the sampled columns counted from the part's left edge.
+// False (nothing written) when memory is short.
+template <bool kWords>
+bool ShrinkGreyRows(const PictureRows& rows, const wxRect& part, const wxSize& size,
+                    const std::vector<int>& partColumns, const PixelTarget& target, int firstRow, int endRow) {
+    const int width = part.width;
+    std::unique_ptr<std::uint16_t[]> blockSums(new (std::nothrow) std::uint16_t[static_cast<std::size_t>(width)]);
+    if (!blockSums) return false;
+    std::uint16_t* const sums = blockSums.get();
+    // What the inner loop reads lives in locals (see ScaleRows).
+    const int targetWidth = size.x;
+    const int* const sample = partColumns.data();
+    const int step = kWords ? 4 : target.bytes;
+    const int outRed = target.red;
+    const int outGreen = target.green;
+    const int outBlue = target.blue;
+    for (int y = firstRow; y < endRow; ++y) {
+        const long sy = part.y + SampleOffset(y, part.height, size.y);
+        const unsigned char* const row = rows.top + sy * rows.rowStep + part.x;
+        const unsigned char* const next = rows.top + std::min<long>(sy + 1, part.GetBottom()) * rows.rowStep + part.x;
+        for (int i = 0; i + 1 < width; ++i) {
+            sums[i] = static_cast<std::uint16_t>(row[i] + row[i + 1] + next[i] + next[i + 1]);
+        }
+        // The last column is its own neighbour.
+        sums[width - 1] = static_cast<std::uint16_t>(2 * (row[width - 1] + next[width - 1]));
+        unsigned char* o = target.top + static_cast<std::ptrdiff_t>(y) * target.stride;
+        for (int x = 0; x < targetWidth; ++x, o += step) {
+            const unsigned grey = (sums[sample[x]] + 2u) / 4u;
+            if (kWords) {
+                PutWord(o, grey, grey, grey);
+            } else {
+                o[outRed] = o[outGreen] = o[outBlue] = static_cast<unsigned char>(grey);
+            }
+        }
+    }
+    return true;
+}
+
+// Chunks of a count shared by the calling thread and a few helpers.
+class ChunkQueue {
+public:
+    ChunkQueue(int count, const std::function<void(int, int)>& work)
+        : count_(count), chunks_((count + kRowsPerChunk - 1) / kRowsPerChunk), work_(&work) {}
+    int Chunks() const { return chunks_; }
+    // Takes chunks and does them until none is left. The work is called only
+    // for a chunk taken, so it need not outlive the wait for the taken ones.
+    void Drain() {
+        for (;;) {
+            const int chunk = next_.fetch_add(1);
+            if (chunk >= chunks_) return;
+            (*work_)(chunk * kRowsPerChunk, std::min(count_, (chunk + 1) * kRowsPerChunk));
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (++finished_ == chunks_) allFinished_.notify_all();
+        }
+    }
+    void WaitForAll() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        allFinished_.wait(lock, [this] { return finished_ == chunks_; });
+    }
+
+private:
+    const int count_;
+    const int chunks_;
+    const std::function<void(int, int)>* const work_;
+    std::atomic<int> next_{0};
+    std::mutex mutex_;
+    std::condition_variable allFinished_;
+    int finished_ = 0;
+};
+
+// Calls work(first, end) over the rows [0, count) in chunks, on this thread
+// and on a few helper threads. This thread takes chunks too and then waits
+// only for those a helper has taken: on a busy machine a helper that starts
+// late finds nothing left and costs nothing.
+void RunInChunks(int count, const std::function<void(int, int)>& work) {
+    auto queue = std::make_shared<ChunkQueue>(count, work);
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const int helpers = count < kMinRowsForHelpers
+                            ? 0
+                            : std::min(static_cast<int>(std::min(kMaxThreads, hardware)) - 1, queue->Chunks() - 1);
+    for (int i = 0; i < helpers; ++i) {
+        try {
+            std::thread([queue] { queue->Drain(); }).detach();
+        } catch (const std::system_error&) {
+            break;  // no thread to be had: this one does the rest
+        }
+    }
+    queue->Drain();
+    queue->WaitForAll();
+}
+
 // Scales the part (inside the picture, not empty) to the size (not empty),
-// rows in bands on a few threads: the work is a pass over the target.
+// rows in chunks on a few threads: the work is a pass over the target.
 void ScaleInto(const PictureRows& rows, const wxRect& part, const wxSize& size, const PixelTarget& target) {
     const SourceChannels in = ChannelsOf(rows.layout);
     const bool shrinking = part.width > size.x || part.height > size.y;
@@ -136,7 +248,25 @@ void ScaleInto(const PictureRows& rows, const wxRect& part, const wxSize& size, 
         nextColumns[static_cast<std::size_t>(x)] = std::min<long>(sx + 1, part.GetRight()) * in.bytes;
     }
     const bool grey = rows.layout == PictureRows::Layout::kGrey;
-    auto scaleRows = [&](int firstRow, int endRow) {
+    // The block sums pay off while the part is at most twice as wide as the
+    // target; beyond that most of them would go unused.
+    const bool blockSums = grey && shrinking && part.width <= 2 * size.x;
+    std::vector<int> partColumns;
+    if (blockSums) {
+        partColumns.resize(static_cast<std::size_t>(size.x));
+        for (int x = 0; x < size.x; ++x) {
+            partColumns[static_cast<std::size_t>(x)] = static_cast<int>(columns[static_cast<std::size_t>(x)] - part.x);
+        }
+    }
+    const std::function<void(int, int)> scaleRows = [&](int firstRow, int endRow) {
+        if (blockSums && target.words &&
+            ShrinkGreyRows<true>(rows, part, size, partColumns, target, firstRow, endRow)) {
+            return;
+        }
+        if (blockSums && !target.words &&
+            ShrinkGreyRows<false>(rows, part, size, partColumns, target, firstRow, endRow)) {
+            return;
+        }
         if (grey && target.words) {
             ScaleRows<true, true>(rows, part, size, shrinking, in, columns, nextColumns, target, firstRow, endRow);
         } else if (grey) {
@@ -147,26 +277,7 @@ void ScaleInto(const PictureRows& rows, const wxRect& part, const wxSize& size, 
             ScaleRows<false, false>(rows, part, size, shrinking, in, columns, nextColumns, target, firstRow, endRow);
         }
     };
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    const int bands = static_cast<int>(std::min<unsigned>(kMaxBands, hardware));
-    if (bands < 2 || size.y < kMinRowsPerBand * 2) {
-        scaleRows(0, size.y);
-        return;
-    }
-    std::vector<std::thread> workers;
-    const int rowsPerBand = (size.y + bands - 1) / bands;
-    for (int band = 1; band < bands; ++band) {
-        const int first = band * rowsPerBand;
-        if (first >= size.y) break;
-        const int end = std::min(size.y, first + rowsPerBand);
-        try {
-            workers.emplace_back(scaleRows, first, end);
-        } catch (const std::system_error&) {
-            scaleRows(first, end);  // no thread to be had: this one does the band
-        }
-    }
-    scaleRows(0, std::min(size.y, rowsPerBand));
-    for (std::thread& worker : workers) worker.join();
+    RunInChunks(size.y, scaleRows);
 }
 
 // The part of the source inside the picture.

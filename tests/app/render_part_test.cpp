@@ -214,9 +214,12 @@ TEST(RenderPart, TheViewsWayGivesThePixelsOfTheWayThroughTheImage) {
     const Scaling scalings[] = {
         {"whole at half size", 0, 0, 100, 100, 50, 50},
         {"whole at an uneven shrink", 0, 0, 100, 100, 61, 73},
+        {"whole at a third", 0, 0, 100, 100, 33, 33},
         {"part at its own size", 20, 30, 50, 40, 100, 100},
         {"part enlarged", 35, 25, 30, 30, 250, 250},
+        {"part enlarged four times over many rows", 40, 40, 40, 40, 400, 400},
         {"part shrunk one way, enlarged the other", 10, 10, 60, 30, 70, 180},
+        {"part enlarged one way, shrunk the other", 10, 10, 40, 60, 150, 60},
     };
     for (const Picture& p : pictures) {
         SCOPED_TRACE(p.name);
