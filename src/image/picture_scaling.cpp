@@ -333,9 +333,12 @@ bool ScalingSource::CopyRows(const PictureRows& rows) {
         buffer_ = std::vector<unsigned char>();
         return false;
     }
-    for (int y = 0; y < rows.height; ++y) {
-        std::memcpy(buffer_.data() + rowBytes * static_cast<std::size_t>(y), rows.top + y * rows.rowStep, rowBytes);
-    }
+    unsigned char* const copy = buffer_.data();
+    RunInChunks(rows.height, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            std::memcpy(copy + rowBytes * static_cast<std::size_t>(y), rows.top + y * rows.rowStep, rowBytes);
+        }
+    });
     rows_ = rows;
     rows_.top = buffer_.data();
     rows_.rowStep = static_cast<std::ptrdiff_t>(rowBytes);
