@@ -38,18 +38,18 @@ void ImagePanel::SetImageModel(const boost::shared_ptr<ImageModel>& document, bo
 void ImagePanel::RebuildBitmap() {
     if (!document_) return;
     pictureSize_ = wxSize(0, 0);
-    picture_ = wxImage();
+    picture_.Clear();
     if (ready_ && document_->IsLoaded()) {
         if (document_->IsMultiFrame()) {
-            picture_ = document_->GetFrameImage(frameIndex_, false);
+            picture_.SetImage(document_->GetFrameImage(frameIndex_, false));
             if (picture_.IsOk()) pictureSize_ = picture_.GetSize();
-        } else {
-            picture_ = document_->GetProcessedImage(false);
+        } else if (document_->FetchProcessedPicture(picture_)) {
             const wxSize display = document_->GetDisplaySize(false);
-            if (picture_.IsOk() && display.x > 0 && display.y > 0) pictureSize_ = display;
+            if (display.x > 0 && display.y > 0) pictureSize_ = display;
         }
     }
-    scaled_ = wxBitmap();
+    // The scaled bitmap keeps its pixels for the next one.
+    scaledValid_ = false;
     visible_ = wxRect(wxPoint(0, 0), pictureSize_);
     levels_ = ComputeZoomLevels(pictureSize_, GetImageRect().GetSize());
     centre_ = wxPoint(pictureSize_.x / 2, pictureSize_.y / 2);
@@ -93,17 +93,18 @@ bool ImagePanel::ShowPart(const wxRect& v) {
 
 const wxBitmap& ImagePanel::GetScaledBitmap() {
     const wxSize target = GetImageRect().GetSize();
-    if (scaled_.IsOk() && scaledSource_ == visible_ && scaledTarget_ == target) return scaled_;
-    scaled_ = wxBitmap();
+    if (scaledValid_ && scaledSource_ == visible_ && scaledTarget_ == target) return scaled_;
+    scaledValid_ = false;
     scaledSource_ = visible_;
     scaledTarget_ = target;
-    if (pictureSize_.x <= 0 || target.x <= 0 || target.y <= 0) return scaled_;
-    if (document_->IsMultiFrame()) {
-        const wxImage part = ScaleImagePart(picture_, visible_, target);
-        if (part.IsOk()) scaled_ = wxBitmap(part);
-    } else if (!document_->RenderBitmapPart(scaled_, picture_, visible_, target)) {
+    if (pictureSize_.x <= 0 || target.x <= 0 || target.y <= 0) {
         scaled_ = wxBitmap();
+        return scaled_;
     }
+    const bool made = document_->IsMultiFrame() ? ScalePartIntoBitmap(picture_, visible_, target, scaled_)
+                                                : document_->RenderBitmapPart(scaled_, picture_, visible_, target);
+    if (!made) scaled_ = wxBitmap();
+    scaledValid_ = made;
     return scaled_;
 }
 

@@ -8,7 +8,10 @@
 // the document for the visible part of the picture already scaled to the
 // image rectangle (with the annotations drawn at that scale), once per
 // change, zoom step or pan step, and keeps it: painting only copies the kept
-// bitmap, and no step ever scales the whole picture.
+// bitmap, and no step ever scales the whole picture. The document's picture
+// is fetched once per change and kept as the library gave it (a grey picture
+// stays one byte a pixel); the scaled bitmap's pixels are reused from step to
+// step.
 //
 // The view treats its document as not loaded (and shows nothing) until the
 // main panel tells it that the document's load result has arrived.
@@ -22,6 +25,7 @@
 #include <wx/panel.h>
 
 #include "image/image_listener.h"
+#include "image/picture_scaling.h"
 
 class wxDC;
 
@@ -92,9 +96,9 @@ private:
     boost::shared_ptr<ImageModel> document_;
     bool ready_ = false;
     wxSize pictureSize_{0, 0};
-    // The processed image of a single-frame picture, or the shown frame of a
+    // The processed picture of a single-frame image, or the shown frame of a
     // multi-frame one, as the document gave it at the last rebuild.
-    wxImage picture_;
+    ScalingSource picture_;
     wxRect visible_;
     std::vector<wxSize> levels_;
     unsigned level_ = 0;
@@ -102,10 +106,12 @@ private:
     wxPoint dragStart_;
     bool dragging_ = false;
     int frameIndex_ = 0;
-    // The visible part scaled to the image rectangle, and what it was made of.
+    // The visible part scaled to the image rectangle, and what it was made of
+    // (valid: made from the current picture).
     wxBitmap scaled_;
     wxRect scaledSource_;
     wxSize scaledTarget_;
+    bool scaledValid_ = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -47,6 +47,7 @@ struct ImageInformation;
 namespace orvane {
 
 class ImageListener;
+class ScalingSource;
 
 class ImageModel {
 public:
@@ -144,6 +145,11 @@ public:
     // The same picture as a 24-bit toolkit bitmap, made without an image in
     // between where it can be; invalid when not loaded. Interface thread only.
     wxBitmap GetProcessedDisplayBitmap(bool forcePlain) const;
+    // GetProcessedImage(false) kept for scaling parts of it: where that image
+    // is the plain conversion of the library's bitmap, the bitmap's own
+    // pixels are copied instead (one grey byte a pixel for a grey image, no
+    // conversion). False, with the source empty, when there is no picture.
+    bool FetchProcessedPicture(ScalingSource& out) const;
     // Empty for a single-frame image or an index out of range.
     wxImage GetFrameImage(int frameIndex, bool forcePlain) const;
     wxSize GetImageSize() const;
@@ -316,6 +322,11 @@ public:
     // `processed` is GetProcessedImage(false) as the caller keeps it between
     // changes of the document (so zoom and pan do not ask the library again).
     bool RenderBitmapPart(wxBitmap& out, const wxImage& processed, const wxRect& source, const wxSize& target);
+    // The same part from the picture of FetchProcessedPicture, scaled straight
+    // into `out`, whose pixels are reused when it already has the target size
+    // and is not shared (see ScalePartIntoBitmap): the view's way, once per
+    // adjustment, zoom step or pan step.
+    bool RenderBitmapPart(wxBitmap& out, const ScalingSource& processed, const wxRect& source, const wxSize& target);
     bool RenderImage(wxImage& out, bool thumbnail, bool drawAnnotations, bool unused1, bool unused2, bool forcePlain,
                      int orientation, bool wantedMirror);
     // The annotations alone on white, mirrored with the image, not turned.

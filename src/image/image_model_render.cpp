@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -23,6 +24,7 @@
 #include "image/annotation_io.h"
 #include "image/image_model.h"
 #include "image/picture_scaling.h"
+#include "proc2d/bitmap_bits.h"
 #include "proc2d/image_processor.h"
 
 namespace orvane {
@@ -69,6 +71,58 @@ class VisibleLeaf : public annotation::NodePred {
 public:
     bool Matches(const annotation::Node& node) const override { return !node.HasChildren() && node.IsVisibleInTree(); }
 };
+
+// The layout of a library bitmap's pixels; false for a depth that has none here.
+bool RowLayoutOf(int bitsPerPixel, PictureRows::Layout& layout) {
+    switch (bitsPerPixel) {
+        case 8:
+            layout = PictureRows::Layout::kGrey;
+            return true;
+        case 24:
+            layout = PictureRows::Layout::kBgr;
+            return true;
+        case 32:
+            layout = PictureRows::Layout::kBgrx;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Draws the document's annotations, turned with the image, over a part of
+// its display picture: `source` (display pixels) shown at `target` size, the
+// part's corner at the origin of the graphics context.
+void DrawContentOverPart(ImageModel& document, wxGraphicsContext& graphics, const wxRect& source,
+                         const wxSize& target) {
+    annotation::Canvas canvas;
+    const wxSize size = document.GetImageSize();
+    canvas.SetSize(annotation::Point(size.x, size.y));
+    canvas.SetMirrored(document.IsMirrored());
+    canvas.SetRotation((document.IsFlipped() ? 2 : 0) + (document.IsRotated90() ? 1 : 0));
+    // Display pixels to target pixels, the part's corner at the origin.
+    const double sx = static_cast<double>(target.x) / source.width;
+    const double sy = static_cast<double>(target.y) / source.height;
+    canvas.SetScale(annotation::Point(sx, sy));
+    canvas.SetOffset(annotation::Point(-source.x * sx, -source.y * sy));
+
+    annotation::DrawingContext context(&graphics);
+    context.SetHideHandles(true);
+    MuteGuard rootMuted(document.GetRootNode());
+    MuteGuard contentMuted(document.GetContentGroup());
+    document.ShowCurrentFrameNode();
+    ContentOnCanvas moved(canvas, document.GetContentGroup(), document.GetRootNode());
+    canvas.Render(context);
+}
+
+// The processed image stands for the display picture; when their sizes
+// differ, a source in display pixels is taken over in picture pixels.
+wxRect InPicturePixels(const wxRect& source, const wxSize& picture, const wxSize& display) {
+    const double ix = static_cast<double>(picture.x) / display.x;
+    const double iy = static_cast<double>(picture.y) / display.y;
+    return wxRect(static_cast<int>(std::lround(source.x * ix)), static_cast<int>(std::lround(source.y * iy)),
+                  std::max(1, static_cast<int>(std::lround(source.width * ix))),
+                  std::max(1, static_cast<int>(std::lround(source.height * iy))));
+}
 
 }  // namespace
 
@@ -270,42 +324,57 @@ bool ImageModel::RenderBitmapPart(wxBitmap& out, const wxImage& image, const wxR
     const wxSize display = GetDisplaySize(false);
     if (display.x <= 0 || display.y <= 0) return false;
 
-    // The processed image stands for the display picture; when their sizes
-    // differ, the source is taken over in image pixels.
-    const double ix = static_cast<double>(image.GetWidth()) / display.x;
-    const double iy = static_cast<double>(image.GetHeight()) / display.y;
-    const wxRect inImage(static_cast<int>(std::lround(source.x * ix)), static_cast<int>(std::lround(source.y * iy)),
-                         std::max(1, static_cast<int>(std::lround(source.width * ix))),
-                         std::max(1, static_cast<int>(std::lround(source.height * iy))));
-    const wxImage part = ScaleImagePart(image, inImage, target);
+    const wxImage part = ScaleImagePart(image, InPicturePixels(source, image.GetSize(), display), target);
     if (!part.IsOk()) return false;
     wxBitmap bitmap(part, kBitmapDepth);
     if (!bitmap.IsOk()) return false;
 
     if (content_->HasChildren()) {
-        annotation::Canvas canvas;
-        const wxSize size = GetImageSize();
-        canvas.SetSize(annotation::Point(size.x, size.y));
-        canvas.SetMirrored(IsMirrored());
-        canvas.SetRotation((IsFlipped() ? 2 : 0) + (IsRotated90() ? 1 : 0));
-        // Display pixels to target pixels, the part's corner at the origin.
-        const double sx = static_cast<double>(target.x) / source.width;
-        const double sy = static_cast<double>(target.y) / source.height;
-        canvas.SetScale(annotation::Point(sx, sy));
-        canvas.SetOffset(annotation::Point(-source.x * sx, -source.y * sy));
-
         wxMemoryDC memory(bitmap);
         wxGCDC graphics(memory);
-        annotation::DrawingContext context(graphics.GetGraphicsContext());
-        context.SetHideHandles(true);
-        MuteGuard rootMuted(root_);
-        MuteGuard contentMuted(content_);
-        ShowCurrentFrameNode();
-        ContentOnCanvas moved(canvas, content_, root_);
-        canvas.Render(context);
+        if (graphics.GetGraphicsContext() == nullptr) return false;
+        DrawContentOverPart(*this, *graphics.GetGraphicsContext(), source, target);
     }
     out = bitmap;
     return true;
+}
+
+bool ImageModel::FetchProcessedPicture(ScalingSource& out) const {
+    out.Clear();
+    proc2d::ImageProcessor* processor = Loaded();
+    if (processor == nullptr) return false;
+    if (!processor->IsProcessedImagePlain(false)) {
+        out.SetImage(processor->GetProcessedImage(false));
+        return out.IsOk();
+    }
+    // The library's bitmap is released at the end of this scope, as after any conversion.
+    proc2d::BitmapBits bits;
+    PictureRows rows;
+    if (!processor->FetchProcessedBitmap(bits, -1) || !bits.IsReadable() ||
+        !RowLayoutOf(bits.GetBitsPerPixel(), rows.layout)) {
+        return false;
+    }
+    rows.top = bits.TopRowAddress();
+    rows.rowStep = bits.GetRowStep();
+    rows.width = bits.GetWidth();
+    rows.height = bits.GetHeight();
+    return out.CopyRows(rows);
+}
+
+bool ImageModel::RenderBitmapPart(wxBitmap& out, const ScalingSource& picture, const wxRect& source,
+                                  const wxSize& target) {
+    if (root_ == nullptr || source.width <= 0 || source.height <= 0 || target.x <= 0 || target.y <= 0) return false;
+    if (!picture.IsOk() || !IsLoaded()) return false;
+    const wxSize display = GetDisplaySize(false);
+    if (display.x <= 0 || display.y <= 0) return false;
+
+    std::function<void(wxGraphicsContext&)> drawOver;
+    if (content_->HasChildren()) {
+        drawOver = [&](wxGraphicsContext& graphics) {
+            DrawContentOverPart(*this, graphics, source, target);
+        };
+    }
+    return ScalePartIntoBitmap(picture, InPicturePixels(source, picture.GetSize(), display), target, out, drawOver);
 }
 
 bool ImageModel::RenderImage(wxImage& out, bool thumbnail, bool drawAnnotations, bool unused1, bool unused2,

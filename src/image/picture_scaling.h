@@ -2,16 +2,76 @@
 // Scaling a part of a large picture to the size it is shown at, reading only
 // the source pixels that the target needs (so the cost follows the target's
 // size, not the picture's).
+//
+// Every scaling here samples alike: shrinking averages the two-by-two block
+// at each sample point (per colour, rounded); enlarging takes the nearest
+// pixel. A grey picture therefore gives the very pixels that its conversion
+// to red-green-blue, scaled, gives.
 
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include <wx/bitmap.h>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 
+class wxGraphicsContext;
+
 namespace orvane {
 
+// Rows of pixels as their producer holds them.
+struct PictureRows {
+    enum class Layout {
+        kGrey,  // one byte a pixel
+        kRgb,   // red, green, blue
+        kBgr,   // blue, green, red
+        kBgrx,  // blue, green, red and a byte that is not read
+    };
+    // The first byte of the picture's top row.
+    const unsigned char* top = nullptr;
+    // Bytes from one row to the next one down (negative for rows stored bottom-up).
+    std::ptrdiff_t rowStep = 0;
+    int width = 0;
+    int height = 0;
+    Layout layout = Layout::kGrey;
+};
+
+// A picture kept for scaling parts of it: a toolkit image (shared, not
+// copied), or a copy of pixel rows made into a buffer that later copies reuse.
+class ScalingSource {
+public:
+    // Keeps the image; an invalid image empties the source.
+    void SetImage(const wxImage& image);
+    // Copies the rows; false (and empty) for rows without pixels or when memory is short.
+    bool CopyRows(const PictureRows& rows);
+    void Clear();
+
+    bool IsOk() const { return rows_.top != nullptr; }
+    wxSize GetSize() const { return wxSize(rows_.width, rows_.height); }
+    // Valid while the source is neither changed nor destroyed.
+    const PictureRows& GetRows() const { return rows_; }
+
+private:
+    wxImage image_;
+    std::vector<unsigned char> buffer_;
+    PictureRows rows_;
+};
+
 // The source rectangle of the image (clipped to it) scaled to the target
-// size. Shrinking averages the two-by-two block at each sample point;
-// enlarging takes the nearest pixel. Alpha is dropped. An empty image when
-// the image, the clipped source or the target is empty.
+// size. Alpha is dropped. An empty image when the image, the clipped source
+// or the target is empty.
 wxImage ScaleImagePart(const wxImage& image, const wxRect& source, const wxSize& target);
+
+// The source rectangle of the picture (clipped to it) scaled into `bitmap`,
+// 24 bits at the target size: the bitmap is written in place when it already
+// is one and no other bitmap shares its pixels, and made anew otherwise. The
+// pixels go straight into the toolkit's drawing surface where it has one in
+// memory (no conversion in between). Then drawOver, when given, draws over
+// the picture through a graphics context on the bitmap. False (the bitmap
+// invalid) when the picture, the clipped source or the target is empty, or
+// when the bitmap cannot be made. Interface thread only.
+bool ScalePartIntoBitmap(const ScalingSource& picture, const wxRect& source, const wxSize& target, wxBitmap& bitmap,
+                         const std::function<void(wxGraphicsContext&)>& drawOver = {});
 
 }  // namespace orvane

@@ -133,6 +133,9 @@ public:
     // The plain picture is converted straight from the library's bitmap;
     // the colour-table and relief pictures go through their image.
     wxBitmap GetProcessedDisplayBitmap(bool forcePlain);
+    // GetProcessedImage (forcePlain) is the plain conversion of the main
+    // processor's bitmap: no colour table and no relief picture in between.
+    bool IsProcessedImagePlain(bool forcePlain) const;
     // The image information's photometric interpretation is MONOCHROME1/2.
     bool IsMonochrome() const;
     // The flag the load decided.

@@ -125,9 +125,12 @@ wxImage ImageProcessor::GetFrameImage(int frameIndex, bool forcePlain) {
     return ImageOf(frameIndex, forcePlain);
 }
 
+bool ImageProcessor::IsProcessedImagePlain(bool forcePlain) const {
+    return !(reliefMode_ && !forcePlain) && (forcePlain || (!extremeMarking_ && !isodensityActive_));
+}
+
 wxBitmap ImageProcessor::GetProcessedDisplayBitmap(bool forcePlain) {
-    const bool plain = !(reliefMode_ && !forcePlain) && (forcePlain || (!extremeMarking_ && !isodensityActive_));
-    if (!plain) {
+    if (!IsProcessedImagePlain(forcePlain)) {
         const wxImage image = GetProcessedImage(forcePlain);
         return image.IsOk() ? wxBitmap(image, kDisplayDepth) : wxBitmap();
     }

@@ -1,7 +1,17 @@
 // The visible part of a document's picture, as the image view asks for it:
 // the same picture and the same annotation places as the whole rendering,
-// scaled, under every geometry of the image.
+// scaled, under every geometry of the image; and the view's own way (the
+// library's pixels kept as they are, scaled straight into a reused bitmap)
+// giving the very pixels of the way through the processed image.
 
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcuid.h>
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
 
@@ -11,6 +21,7 @@
 #include "app/app_fixture.h"
 #include "image/image_fixtures.h"
 #include "image/image_model.h"
+#include "image/picture_scaling.h"
 
 namespace {
 
@@ -106,6 +117,160 @@ TEST(RenderPart, AnnotationsKeepTheirPlacesInScaledPartsUnderEveryGeometry) {
     orvane::ImageModel empty;
     wxBitmap none;
     EXPECT_FALSE(empty.RenderBitmapPart(none, wxImage(10, 10), wxRect(0, 0, 10, 10), wxSize(5, 5)));
+    orvane::ScalingSource nothing;
+    EXPECT_FALSE(empty.FetchProcessedPicture(nothing));
+    EXPECT_FALSE(nothing.IsOk());
+    EXPECT_FALSE(empty.RenderBitmapPart(none, nothing, wxRect(0, 0, 10, 10), wxSize(5, 5)));
+}
+
+// A grey radiograph whose every neighbourhood differs, so that each way of
+// sampling shows.
+std::string WriteTexturedDicom(const std::string& path, int width, int height) {
+    DcmFileFormat file;
+    DcmDataset* data = file.getDataset();
+    data->putAndInsertString(DCM_SOPClassUID, UID_DigitalIntraOralXRayImageStorageForPresentation);
+    data->putAndInsertString(DCM_SOPInstanceUID, "1.2.826.0.1.3680043.2.1143.56.1");
+    data->putAndInsertString(DCM_Modality, "IO");
+    data->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(height));
+    data->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(width));
+    data->putAndInsertUint16(DCM_SamplesPerPixel, 1);
+    data->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
+    data->putAndInsertUint16(DCM_BitsAllocated, 16);
+    data->putAndInsertUint16(DCM_BitsStored, 12);
+    data->putAndInsertUint16(DCM_HighBit, 11);
+    data->putAndInsertUint16(DCM_PixelRepresentation, 0);
+    data->putAndInsertString(DCM_WindowCenter, "2048");
+    data->putAndInsertString(DCM_WindowWidth, "4096");
+    std::vector<Uint16> pixels;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) pixels.push_back(static_cast<Uint16>((x * 173 + y * 311 + x * y * 7) % 4096));
+    }
+    data->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size()));
+    EXPECT_TRUE(file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good());
+    return path;
+}
+
+// A line with a text: antialiased edges and glyphs over the picture.
+class Label : public annotation::Node {
+public:
+    void Draw(annotation::DrawingContext& context) override {
+        annotation::Style style;
+        style.pen = wxPen(wxColour(255, 220, 0), 2);
+        style.brush = *wxTRANSPARENT_BRUSH;
+        context.SetStyle(style);
+        context.DrawLine(5.0, 7.0, 70.0, 41.0);
+        context.DrawEllipse(30.0, 20.0, 25.0, 17.0);
+        context.DrawText("4.2 mm", 12.0, 50.0);
+    }
+};
+
+// Where two images differ, for the failure message; empty when they are equal.
+std::string FirstDifference(const wxImage& a, const wxImage& b) {
+    if (!a.IsOk() || !b.IsOk()) return "an image is missing";
+    if (a.GetSize() != b.GetSize()) return "sizes differ";
+    const std::size_t bytes = static_cast<std::size_t>(a.GetWidth()) * a.GetHeight() * 3;
+    if (std::memcmp(a.GetData(), b.GetData(), bytes) == 0) return std::string();
+    for (std::size_t i = 0; i < bytes; ++i) {
+        if (a.GetData()[i] != b.GetData()[i]) {
+            const std::size_t pixel = i / 3;
+            return "first at (" + std::to_string(pixel % a.GetWidth()) + ", " + std::to_string(pixel / a.GetWidth()) +
+                   ")";
+        }
+    }
+    return std::string();
+}
+
+TEST(RenderPart, TheViewsWayGivesThePixelsOfTheWayThroughTheImage) {
+    apptest::SetUpViewerEnvironment();
+    testsupport::TempDir dir;
+    struct Picture {
+        const char* name;
+        std::string path;
+        bool grey;
+    };
+    const Picture pictures[] = {
+        {"grey radiograph", WriteTexturedDicom((dir.Path() / "textured.dcm").string(), 160, 100), true},
+        {"colour picture", imagetest::WritePng((dir.Path() / "colour.png").string(), 120, 80), false},
+    };
+    struct Geometry {
+        const char* name;
+        bool mirror;
+        bool flip;
+        bool rotate;
+    };
+    const Geometry geometries[] = {
+        {"plain", false, false, false},         {"mirror", true, false, false},
+        {"flip", false, true, false},           {"rotate", false, false, true},
+        {"mirror and flip", true, true, false}, {"mirror and rotate", true, false, true},
+        {"flip and rotate", false, true, true}, {"mirror, flip and rotate", true, true, true},
+    };
+    // Parts of the display picture in hundredths of its size, and the target
+    // in hundredths of the part's size (per axis).
+    struct Scaling {
+        const char* name;
+        int x, y, width, height;
+        int scaleX, scaleY;
+    };
+    const Scaling scalings[] = {
+        {"whole at half size", 0, 0, 100, 100, 50, 50},
+        {"whole at an uneven shrink", 0, 0, 100, 100, 61, 73},
+        {"whole at a third", 0, 0, 100, 100, 33, 33},
+        {"part at its own size", 20, 30, 50, 40, 100, 100},
+        {"part enlarged", 35, 25, 30, 30, 250, 250},
+        {"part enlarged four times over many rows", 40, 40, 40, 40, 400, 400},
+        {"part shrunk one way, enlarged the other", 10, 10, 60, 30, 70, 180},
+        {"part enlarged one way, shrunk the other", 10, 10, 40, 60, 150, 60},
+    };
+    for (const Picture& p : pictures) {
+        SCOPED_TRACE(p.name);
+        auto document = imagetest::LoadOnWorker(p.path);
+        ASSERT_TRUE(document->IsLoaded());
+        document->GetContentGroup()->AddChild(new Label);
+        document->GetContentGroup()->AddChild(new Marker(40, 30));
+        for (const Geometry& g : geometries) {
+            SCOPED_TRACE(g.name);
+            using orvane::ImageModel;
+            ASSERT_TRUE(document->SetAlgo(ImageModel::kStepGeometry, ImageModel::kMirror, g.mirror, 0, false));
+            ASSERT_TRUE(document->SetAlgo(ImageModel::kStepGeometry, ImageModel::kFlip, g.flip, 0, false));
+            ASSERT_TRUE(document->SetAlgo(ImageModel::kStepGeometry, ImageModel::kRotate90, g.rotate, 0, false));
+            const wxSize display = document->GetDisplaySize(false);
+            const wxImage processed = document->GetProcessedImage(false);
+            ASSERT_EQ(processed.GetSize(), display);
+            orvane::ScalingSource kept;
+            ASSERT_TRUE(document->FetchProcessedPicture(kept));
+            EXPECT_EQ(kept.GetSize(), display);
+            EXPECT_EQ(kept.GetRows().layout == orvane::PictureRows::Layout::kGrey, p.grey);
+            orvane::ScalingSource image;
+            image.SetImage(processed);
+
+            for (const Scaling& s : scalings) {
+                SCOPED_TRACE(s.name);
+                const wxRect part(display.x * s.x / 100, display.y * s.y / 100, display.x * s.width / 100,
+                                  display.y * s.height / 100);
+                const wxSize target(part.width * s.scaleX / 100, part.height * s.scaleY / 100);
+                wxBitmap expected;
+                ASSERT_TRUE(document->RenderBitmapPart(expected, processed, part, target));
+                const wxImage want = expected.ConvertToImage();
+
+                // Into a bitmap that already holds another part at that size.
+                wxBitmap reused;
+                ASSERT_TRUE(
+                    document->RenderBitmapPart(reused, kept, wxRect(0, 0, part.width / 2 + 1, part.height), target));
+                ASSERT_TRUE(document->RenderBitmapPart(reused, kept, part, target));
+                EXPECT_EQ(FirstDifference(reused.ConvertToImage(), want), "");
+
+                // A bitmap held elsewhere as well is left as it is.
+                const wxBitmap held = reused;
+                ASSERT_TRUE(document->RenderBitmapPart(reused, kept, wxRect(wxPoint(0, 0), display), target));
+                EXPECT_EQ(FirstDifference(held.ConvertToImage(), want), "");
+
+                // Without annotations, as for the frames of a multi-frame image.
+                wxBitmap plain;
+                ASSERT_TRUE(orvane::ScalePartIntoBitmap(image, part, target, plain));
+                EXPECT_EQ(FirstDifference(plain.ConvertToImage(), orvane::ScaleImagePart(processed, part, target)), "");
+            }
+        }
+    }
 }
 
 }  // namespace
