@@ -23,12 +23,11 @@ inline cv::Size PlacedSize(int width, int height, const Geometry& geometry) {
     return (geometry.quarterTurns & 1) ? cv::Size(height, width) : cv::Size(width, height);
 }
 
-// Tiles of a quarter turn: this many source rows by a tile's columns are made
-// into a small buffer, then written out as short runs of as many output rows.
-// A tile is at most this wide, and as wide as two tiles per thread allow, so
-// that the tiles share out evenly and their pieces of source rows stay long.
+// Tiles of a quarter turn: this many source rows by this many columns are
+// made into a small buffer that stays in the first-level cache, then written
+// out as short runs of as many output rows.
 inline constexpr int kPlacementBandRows = 64;
-inline constexpr int kPlacementMaximumTileColumns = 512;
+inline constexpr int kPlacementTileColumns = 512;
 
 namespace detail {
 // Below this many pixels the work stays on the calling thread.
@@ -125,21 +124,21 @@ void PlaceRows(int width, int height, int channels, const Geometry& geometry, co
     // or width-1-mx (three turns), with mx the mirrored column; source row y
     // lands in output column height-1-y (one turn) or y (three turns).
     const bool oneTurn = turns == 1;
-    // Each task takes whole tiles of source columns, so it alone writes the
-    // output rows they become; it walks down the picture band by band.
-    const int threads = pixels < detail::kPlacementParallelPixels ? 1 : std::max(1, cv::getNumThreads());
-    const int share = (width + 2 * threads - 1) / (2 * threads);
-    const int tileColumns = std::clamp((share + 15) / 16 * 16, 16, kPlacementMaximumTileColumns);
-    const int tiles = (width + tileColumns - 1) / tileColumns;
-    detail::ForRange(tiles, tiles, pixels, [&](int firstTile, int lastTile) {
-        const std::size_t tileBytes = static_cast<std::size_t>(tileColumns) * channels;
+    // Each task takes whole bands of source rows and walks them left to
+    // right a tile at a time, so that the source is read in long runs the
+    // processor sees coming (a column strip down the whole picture reads a
+    // new page for every row). Tasks of neighbouring bands write neighbouring
+    // runs of the same output rows, never the same bytes.
+    const int bands = (height + kPlacementBandRows - 1) / kPlacementBandRows;
+    detail::ForRange(bands, bands, pixels, [&](int firstBand, int lastBand) {
+        const std::size_t tileBytes = static_cast<std::size_t>(kPlacementTileColumns) * channels;
         std::vector<std::uint8_t> scratch(tileBytes * kPlacementBandRows);
         const std::uint8_t* made[kPlacementBandRows];
-        for (int tile = firstTile; tile < lastTile; ++tile) {
-            const int x0 = tile * tileColumns;
-            const int columns = std::min(tileColumns, width - x0);
-            for (int y0 = 0; y0 < height; y0 += kPlacementBandRows) {
-                const int rows = std::min(kPlacementBandRows, height - y0);
+        for (int band = firstBand; band < lastBand; ++band) {
+            const int y0 = band * kPlacementBandRows;
+            const int rows = std::min(kPlacementBandRows, height - y0);
+            for (int x0 = 0; x0 < width; x0 += kPlacementTileColumns) {
+                const int columns = std::min(kPlacementTileColumns, width - x0);
                 for (int b = 0; b < rows; ++b) made[b] = produce(y0 + b, x0, columns, scratch.data() + b * tileBytes);
                 // The band's pixels of source column x0 + i, as one run of output row.
                 const int firstColumn = oneTurn ? height - y0 - rows : y0;

@@ -70,14 +70,15 @@ struct Renderer::Pointwise {
         PlaceRows(
             source->cols, source->rows, OutputChannels(), geometry,
             [&](int y, int x, int count, std::uint8_t* scratch) {
-                // A quarter turn reads short pieces of many rows, which the
-                // processor does not see coming: ask for the same piece one
-                // band further down while this one is made.
-                if (turned && y + kPlacementBandRows < source->rows) {
-                    const char* ahead = reinterpret_cast<const char*>(source->ptr(y + kPlacementBandRows)) +
-                                        static_cast<std::size_t>(x) * pixelBytes;
-                    const std::size_t bytes = static_cast<std::size_t>(count) * pixelBytes;
-                    for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(ahead + at, 0, 1);
+                // A quarter turn reads a row a piece at a time, with pieces
+                // of many other rows in between: ask for the row's next
+                // piece while this one is made.
+                if (turned && x + count < source->cols) {
+                    const char* ahead = reinterpret_cast<const char*>(source->ptr(y)) +
+                                        static_cast<std::size_t>(x + count) * pixelBytes;
+                    const std::size_t bytes =
+                        static_cast<std::size_t>(std::min(count, source->cols - x - count)) * pixelBytes;
+                    for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(ahead + at, 0, 3);
                 }
                 Row(y, x, count, scratch);
                 return static_cast<const std::uint8_t*>(scratch);
