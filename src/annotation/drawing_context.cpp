@@ -142,8 +142,10 @@ void DrawingContext::SetStyle(const Style& style) {
     auto lock = GuardShared();
     HandPen();
     gc_->SetBrush(style_.GetDrawingBrush());
-    if (style_.font.IsOk()) HandFont();
-    else fontHanded_ = false;
+    if (style_.font.IsOk())
+        HandFont();
+    else
+        fontHanded_ = false;
 }
 
 void DrawingContext::SetPenStyle(int penStyle) {
@@ -168,7 +170,18 @@ void DrawingContext::HandPen() {
 }
 
 void DrawingContext::HandFont() {
-    gc_->SetFont(style_.font, style_.GetTextColour());
+    if (shared_) {
+        // The backend keeps a reference to the font it was handed until the
+        // next one replaces it, and on the shared context that happens on
+        // whichever thread measures next. Font reference counts are not
+        // atomic, so the context gets a copy with data of its own (setting the
+        // size it already has unshares it), never a node's font.
+        wxFont own = style_.font;
+        own.SetFractionalPointSize(own.GetFractionalPointSize());
+        gc_->SetFont(own, style_.GetTextColour());
+    } else {
+        gc_->SetFont(style_.font, style_.GetTextColour());
+    }
     fontHanded_ = true;
 }
 

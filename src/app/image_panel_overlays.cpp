@@ -3,6 +3,7 @@
 // right, and the information lines (teeth, date, exposure, dose, library
 // values) at the top right.
 
+#include <cmath>
 #include <cstdlib>
 
 #include <wx/dc.h>
@@ -58,8 +59,10 @@ wxString FormatExposureLine(double kvp, double current, double time) {
                                                        "A");
     }
     line += " ";
-    // Whole milliseconds, cut toward zero, decide the unit.
-    if (static_cast<long>(time) / 1000 == 0) {
+    // Whole milliseconds, cut toward zero, decide the unit. Compared as a
+    // double: the time comes from the file, and one beyond the range of an
+    // integer would make the conversion undefined.
+    if (std::fabs(time) < 1000.0) {
         line += DoubleValue(time).ToString(2) + "ms";
     } else {
         line += DoubleValue(time / 1000.0).ToString(2) + "s";

@@ -11,6 +11,7 @@
 
 #include "annotation/drawing_context.h"
 #include "annotation/drawing_recorder.h"
+#include "annotation/shapes/text.h"
 
 using annotation::AffineTransform;
 using annotation::DrawingContext;
@@ -205,11 +206,11 @@ TEST(DrawingContext, CrossDrawsNothingUnderAZeroOrNonFiniteScale) {
 
 TEST(DrawingContext, UnusableTransformLosesOnlyItsOwnPrimitives) {
     const AffineTransform bad[] = {
-        AffineTransform(0, 0, 0, 0, 0, 0),        // zero scale
-        AffineTransform(1, 2, 2, 4, 0, 0),        // singular
-        AffineTransform(1, 0, 0, 1, kNaN, 0),     // non-finite offset
-        AffineTransform(kInf, 0, 0, 1, 0, 0),     // non-finite scale
-        AffineTransform(1e200, 0, 0, 1e200, 0, 0) // determinant overflows
+        AffineTransform(0, 0, 0, 0, 0, 0),         // zero scale
+        AffineTransform(1, 2, 2, 4, 0, 0),         // singular
+        AffineTransform(1, 0, 0, 1, kNaN, 0),      // non-finite offset
+        AffineTransform(kInf, 0, 0, 1, 0, 0),      // non-finite scale
+        AffineTransform(1e200, 0, 0, 1e200, 0, 0)  // determinant overflows
     };
     wxBitmap bitmap(4, 4, 24);
     for (const AffineTransform& t : bad) {
@@ -231,7 +232,7 @@ TEST(DrawingContext, UnusableTransformLosesOnlyItsOwnPrimitives) {
         EXPECT_DOUBLE_EQ(w, 21.0);
         EXPECT_DOUBLE_EQ(h, 13.0);
         dc.ApplyTransform();
-        dc.DrawLine(0, 0, 1, 1);           // the applied transform was unusable too
+        dc.DrawLine(0, 0, 1, 1);  // the applied transform was unusable too
         dc.DrawText("lost", 0, 0, true);
         dc.Restore();
         dc.DrawLine(2, 2, 3, 3);  // after: drawn
@@ -415,4 +416,33 @@ TEST(MeasuringContext, ContextsOnSeveralThreadsEachMeasureInTheirOwnFont) {
     worker.join();
     EXPECT_EQ(mismatches[0], 0);
     EXPECT_EQ(mismatches[1], 0);
+}
+
+// The graphics backend keeps a reference to the last font it was handed, and
+// the next context to measure on the shared context, on whatever thread,
+// drops it. A font of a node (which one thread uses without a lock) must never
+// be that reference: after measuring, directly or through a text node, the
+// font is referenced by its own holders alone.
+TEST(MeasuringContext, KeepsNoReferenceToAFontItMeasuredWith) {
+    ASSERT_NE(DrawingContext::GetMeasuringContext(), nullptr);
+    const auto references = [](const wxFont& font) {
+        return font.GetRefData()->GetRefCount();
+    };
+    annotation::Style style;
+    style.font = wxFont(wxFontInfo(13).Family(wxFONTFAMILY_ROMAN));
+    ASSERT_EQ(references(style.font), 1);
+    {
+        DrawingContext measuring(DrawingContext::GetMeasuringContext());
+        measuring.SetStyle(style);
+        double w = 0;
+        measuring.GetTextExtent("measured", &w, nullptr);
+        EXPECT_GT(w, 0.0);
+    }
+    EXPECT_EQ(references(style.font), 1);
+    {
+        annotation::Text text("a text node");
+        text.SetStyle(style);
+        EXPECT_GT(text.GetWidth(), 0.0);
+    }
+    EXPECT_EQ(references(style.font), 1);
 }

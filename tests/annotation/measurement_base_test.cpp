@@ -113,6 +113,7 @@ TEST(Measurement, SegmentLabelPosition) {
         {{50, 0}, {50, 100}, 2, 12, {51, 38}},                    // vertical: right of it, lifted
         {{5, 5}, {5, 5}, 3, 12, {6.5, 5}},                        // a point: half a pen to the right
         {{0, 100}, {200, 100}, -4, 12, {100, 86}},                // the pen width's size counts
+        {{0, 0}, {5e-324, 0}, 2, 12, {1, 0}},  // ends too close for a midpoint of their own: as a point
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "(" << c.p.x << ", " << c.p.y << ")-(" << c.q.x << ", " << c.q.y << ")");

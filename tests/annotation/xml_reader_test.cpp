@@ -4,8 +4,12 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/brush.h>
+#include <wx/font.h>
+#include <wx/pen.h>
 
 #include "annotation/measurements/measurement_line.h"
 #include "annotation/measurements/measurement_ortho_line.h"
@@ -267,6 +271,39 @@ TEST(AnnotationReader, TextsCommonAttributesAndSkippedElements) {
     EXPECT_FALSE(g->IsVisible());
     EXPECT_EQ(g->GetLabel(), "l");
     EXPECT_EQ(g->GetAttributes(), (std::map<std::string, std::string>{{"k", "2"}}));
+}
+
+// Reading runs on the loader thread, so nothing it makes may hold a reference
+// to the toolkit's stock objects: their reference counts are plain integers
+// that the interface thread changes at the same time. A tree of every node
+// type, a fill without a pen colour and a text are read and kept; the stock
+// objects' counts must not have moved.
+TEST(AnnotationReader, ReadNodesShareNoToolkitStockObject) {
+    const wxObject* stock[] = {wxBLACK,       wxWHITE,      wxRED,       wxBLUE,
+                               wxGREEN,       wxLIGHT_GREY, wxBLACK_PEN, wxTRANSPARENT_BRUSH,
+                               wxBLACK_BRUSH, wxNORMAL_FONT};
+    auto counts = [&stock] {
+        std::vector<int> result;
+        for (const wxObject* object : stock) {
+            result.push_back(object->GetRefData() != nullptr ? object->GetRefData()->GetRefCount() : 0);
+        }
+        return result;
+    };
+    const std::string everyNodeText = xmltest::ReadFile(xmltest::FixturePath("annotation_every_node.xml"));
+    const std::string filledText = Document(
+        "<graphic type=\"rectangle\" fill=\"true\"><point x=\"0\" y=\"0\" /><point x=\"9\" y=\"9\" /></graphic>"
+        "<graphic type=\"text\" value=\"t\" pencolor=\"#00FF00\" />");
+    // A first reading makes what is made once (the shared measuring context
+    // takes the toolkit's defaults, on this thread); the kept second must add
+    // nothing.
+    ASSERT_TRUE(ReadText(everyNodeText).group);
+    const std::vector<int> before = counts();
+    const auto everyNode = ReadText(everyNodeText);
+    ASSERT_TRUE(everyNode.group);
+    const auto filled = ReadText(filledText);
+    ASSERT_TRUE(filled.group);
+    ASSERT_TRUE(FirstChild(filled)->GetStyle().HasFill());
+    EXPECT_EQ(counts(), before);
 }
 
 TEST(AnnotationReader, WhichGroupIsRead) {

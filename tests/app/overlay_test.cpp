@@ -27,6 +27,9 @@ TEST(OverlayTexts, ExposureAndDoseLinesChooseTheirUnits) {
         {60, 1000, 999.9, "60.00KV 1.00mA 999.90ms"},
         {60, 1000, 1000, "60.00KV 1.00mA 1.00s"},
         {60, 1000, 2500, "60.00KV 1.00mA 2.50s"},
+        // A time from a file beyond the range of any integer.
+        {60, 1000, 1e19, "60.00KV 1.00mA 10000000000000000.00s"},
+        {60, 1000, -1e19, "60.00KV 1.00mA -10000000000000000.00s"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(orvane::FormatExposureLine(c.kvp, c.current, c.time).utf8_string(), c.expected);

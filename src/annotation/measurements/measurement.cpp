@@ -62,7 +62,11 @@ std::string_view Measurement::GetLengthSuffix() const {
 Point GetLabelPosition(const Point& p, const Point& q, double penWidth, double labelHeight) {
     const Point m((p.x + q.x) / 2.0, (p.y + q.y) / 2.0);
     const double a = std::fabs(penWidth) / 2.0;
-    if (p.x == q.x && p.y == q.y) return Point(m.x + a, m.y);
+    // Ends so close that the midpoint rounds onto one of them leave no
+    // direction to step off in (a division by zero below): placed as a point.
+    if ((p.x == q.x && p.y == q.y) || (m.x == p.x && m.y == p.y) || (m.x == q.x && m.y == q.y)) {
+        return Point(m.x + a, m.y);
+    }
     double h = labelHeight;
     Point r;
     if (p.y != q.y) {

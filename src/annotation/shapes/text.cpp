@@ -16,6 +16,11 @@ bool SameFont(const wxFont& a, const wxFont& b) {
     return a.GetNativeFontInfoDesc() == b.GetNativeFontInfoDesc();
 }
 
+// The style of the measuring context: a pen of its own rather than one made
+// from the toolkit's stock red, since texts are made on the loader thread too
+// and a stock object's reference count is shared with the interface thread.
+Style MeasuringStyle(const wxFont& font) { return Style(wxPen(wxColour(255, 0, 0)), wxBrush(), font); }
+
 }  // namespace
 
 Text::Text(const wxString& text) : text_(text) {
@@ -42,7 +47,7 @@ Text::~Text() = default;
 
 void Text::MakeMeasuringContext() {
     measuring_ = std::make_unique<DrawingContext>(DrawingContext::GetMeasuringContext());
-    measuring_->SetStyle(Style(wxPen(*wxRED), wxBrush(), GetStyle().font));
+    measuring_->SetStyle(MeasuringStyle(GetStyle().font));
 }
 
 double Text::MeasureWidth(const wxString& text) {
@@ -209,7 +214,7 @@ void Text::SetStyle(const Style& style) {
         MuteNotifications(wasMuted);
     }
     if (!SameFont(GetStyle().font, previous)) {
-        measuring_->SetStyle(Style(wxPen(*wxRED), wxBrush(), GetStyle().font));
+        measuring_->SetStyle(MeasuringStyle(GetStyle().font));
         Measure();
     }
     Notify(StyleChanged);

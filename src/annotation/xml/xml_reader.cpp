@@ -262,8 +262,11 @@ void ReadStyle(const TiXmlElement& element, Style& style) {
         fill = brushStyle != kTransparentBrushStyle;
     }
     if (fill) {
+        // A colour of its own, not the toolkit's stock black: documents are
+        // read on the loader thread, and a copy of a stock object would count
+        // references on data the interface thread uses at the same time.
         const wxColour colour = style.GetPenColour();
-        style.brush = wxBrush(colour.IsOk() ? colour : *wxBLACK, wxBRUSHSTYLE_SOLID);
+        style.brush = wxBrush(colour.IsOk() ? colour : wxColour(0, 0, 0), wxBRUSHSTYLE_SOLID);
     }
 }
 
