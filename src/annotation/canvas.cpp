@@ -85,10 +85,17 @@ const AffineTransform& Canvas::GetTransform() const {
     t.Translate(q);
     AffineTransform turn;
     switch (rotation_) {
-    case 1: turn.Set(0, 1, -1, 0, 0, 0); break;
-    case 2: turn.Set(-1, 0, 0, -1, 0, 0); break;
-    case 3: turn.Set(0, -1, 1, 0, 0, 0); break;
-    default: break;
+        case 1:
+            turn.Set(0, 1, -1, 0, 0, 0);
+            break;
+        case 2:
+            turn.Set(-1, 0, 0, -1, 0, 0);
+            break;
+        case 3:
+            turn.Set(0, -1, 1, 0, 0, 0);
+            break;
+        default:
+            break;
     }
     t = AffineTransform::Multiply(turn, t);
     if (mirrored_) t.Scale(-1.0, 1.0);

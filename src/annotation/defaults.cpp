@@ -37,9 +37,7 @@ const wxColour kHandleGrey(125, 125, 125, 255);
 // The handle figures are sized in device pixels through the context's scale;
 // a scale that is zero or not finite would give infinite coordinates, which the
 // graphics backend answers by dropping the rest of the rendering.
-bool UsableScale(double sx, double sy) {
-    return std::isfinite(sx) && std::isfinite(sy) && sx > 0.0 && sy > 0.0;
-}
+bool UsableScale(double sx, double sy) { return std::isfinite(sx) && std::isfinite(sy) && sx > 0.0 && sy > 0.0; }
 
 }  // namespace
 
@@ -66,8 +64,8 @@ void DrawSquareHandle(DrawingContext& context, const Point& point, const Style& 
         return;
     }
     context.SetStyle(MakeSelectionStyle(style));
-    context.DrawRectangle(point.x - kHandleHalfSize / sx, point.y - kHandleHalfSize / sy,
-                          2.0 * kHandleHalfSize / sx, 2.0 * kHandleHalfSize / sy);
+    context.DrawRectangle(point.x - kHandleHalfSize / sx, point.y - kHandleHalfSize / sy, 2.0 * kHandleHalfSize / sx,
+                          2.0 * kHandleHalfSize / sy);
 }
 
 void DrawRoundHandle(DrawingContext& context, const Point& point, const Style& style) {
@@ -98,9 +96,12 @@ void DrawGreyHandle(DrawingContext& context, const Point& point, const Style& st
 
 HandleDrawer HandleDrawerForState(int stateValue) {
     switch (stateValue) {
-        case 1: return &DrawSquareHandle;
-        case 2: return &DrawRoundHandle;
-        default: return nullptr;
+        case 1:
+            return &DrawSquareHandle;
+        case 2:
+            return &DrawRoundHandle;
+        default:
+            return nullptr;
     }
 }
 

@@ -29,9 +29,7 @@ Rect Drawable::GetDrawnBoundingBox(const AffineTransform* transform) const {
     return box;
 }
 
-int Drawable::HitTestHandle(const Point& local) const {
-    return HasHandlesEnabled() ? Node::HitTestHandle(local) : -1;
-}
+int Drawable::HitTestHandle(const Point& local) const { return HasHandlesEnabled() ? Node::HitTestHandle(local) : -1; }
 
 std::vector<int> Drawable::GetHandlesInRect(const Rect& globalRect) const {
     return HasHandlesEnabled() ? Node::GetHandlesInRect(globalRect) : std::vector<int>();
@@ -52,9 +50,7 @@ Text* Drawable::AsText() { return nullptr; }
 
 const Text* Drawable::AsText() const { return nullptr; }
 
-double Drawable::GetDrawingMargin() const {
-    return kHandleHalfSize + kHandlePenWidth + GetStyle().GetPenWidth() + 1.0;
-}
+double Drawable::GetDrawingMargin() const { return kHandleHalfSize + kHandlePenWidth + GetStyle().GetPenWidth() + 1.0; }
 
 HandleDrawer Drawable::GetHandleDrawer() const {
     const int value = GetState()->GetValue();

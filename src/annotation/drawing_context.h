@@ -173,11 +173,11 @@ private:
     bool hideHandles_ = false;
     bool flipMarkedTexts_ = true;
 
-    bool shared_ = false;         // gc_ is the shared measuring context
-    bool styleSelected_ = false;  // SetStyle ran at least once
-    bool fontHanded_ = false;     // the graphics context holds style_.font
+    bool shared_ = false;           // gc_ is the shared measuring context
+    bool styleSelected_ = false;    // SetStyle ran at least once
+    bool fontHanded_ = false;       // the graphics context holds style_.font
     bool appliedUnusable_ = false;  // ApplyTransform met an unusable transform
-    int gcPushes_ = 0;            // graphics context states pushed by Save and not yet popped
+    int gcPushes_ = 0;              // graphics context states pushed by Save and not yet popped
 };
 
 }  // namespace annotation

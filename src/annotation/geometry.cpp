@@ -43,9 +43,7 @@ double FuzzyMax(double a, double b) { return FuzzyGreater(a, b) ? a : b; }
 
 // ---------------------------------------------------------------------------
 
-bool Point::operator==(const Point& other) const {
-    return FuzzyEqual(x, other.x) && FuzzyEqual(y, other.y);
-}
+bool Point::operator==(const Point& other) const { return FuzzyEqual(x, other.x) && FuzzyEqual(y, other.y); }
 
 bool Point::IsNear(const Point& other, double tolerance) const {
     return FuzzyLessOrEqual(Distance(*this, other), tolerance);
@@ -148,8 +146,7 @@ Rect BoundingRect(const std::vector<Point>& points, const AffineTransform* trans
 
 Rect TransformRect(const Rect& rect, const AffineTransform& transform) {
     const Point corners[4] = {Point(rect.x, rect.y), Point(rect.x + rect.width, rect.y),
-                              Point(rect.x + rect.width, rect.y + rect.height),
-                              Point(rect.x, rect.y + rect.height)};
+                              Point(rect.x + rect.width, rect.y + rect.height), Point(rect.x, rect.y + rect.height)};
     return BoundingRect(corners, 4, &transform);
 }
 
@@ -179,9 +176,9 @@ void AffineTransform::Get(double* a11, double* a12, double* a21, double* a22, do
 }
 
 AffineTransform AffineTransform::Multiply(const AffineTransform& a, const AffineTransform& b) {
-    return AffineTransform(a.m11 * b.m11 + a.m12 * b.m21, a.m11 * b.m12 + a.m12 * b.m22,
-                           a.m21 * b.m11 + a.m22 * b.m21, a.m21 * b.m12 + a.m22 * b.m22,
-                           a.dx * b.m11 + a.dy * b.m21 + b.dx, a.dx * b.m12 + a.dy * b.m22 + b.dy);
+    return AffineTransform(a.m11 * b.m11 + a.m12 * b.m21, a.m11 * b.m12 + a.m12 * b.m22, a.m21 * b.m11 + a.m22 * b.m21,
+                           a.m21 * b.m12 + a.m22 * b.m22, a.dx * b.m11 + a.dy * b.m21 + b.dx,
+                           a.dx * b.m12 + a.dy * b.m22 + b.dy);
 }
 
 void AffineTransform::Append(const AffineTransform& other) { *this = Multiply(*this, other); }
@@ -268,9 +265,7 @@ Point AffineTransform::MapPoint(const Point& p) const {
     return Point(m11 * p.x + m21 * p.y + dx, m12 * p.x + m22 * p.y + dy);
 }
 
-Point AffineTransform::MapDistance(const Point& v) const {
-    return Point(m11 * v.x + m21 * v.y, m12 * v.x + m22 * v.y);
-}
+Point AffineTransform::MapDistance(const Point& v) const { return Point(m11 * v.x + m21 * v.y, m12 * v.x + m22 * v.y); }
 
 void InverseTransformPoint(Point& point, const AffineTransform& transform) {
     AffineTransform inverse = transform;

@@ -132,8 +132,8 @@ public:
 
     void Set(double a11, double a12, double a21, double a22, double tx, double ty);
     // Each output is written only when given.
-    void Get(double* a11, double* a12 = nullptr, double* a21 = nullptr, double* a22 = nullptr,
-             double* tx = nullptr, double* ty = nullptr) const;
+    void Get(double* a11, double* a12 = nullptr, double* a21 = nullptr, double* a22 = nullptr, double* tx = nullptr,
+             double* ty = nullptr) const;
 
     // Maps by a first, then by b.
     static AffineTransform Multiply(const AffineTransform& a, const AffineTransform& b);

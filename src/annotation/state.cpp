@@ -42,10 +42,17 @@ StateNSR::StateNSR() : State(0, "StateNSR") {}
 State* StateNSR::Clone() const { return new StateNSR(*this); }
 void StateNSR::Advance() {
     switch (value_) {
-        case 0: value_ = 1; break;
-        case 1: value_ = 2; break;
-        case 2: value_ = 0; break;
-        default: break;
+        case 0:
+            value_ = 1;
+            break;
+        case 1:
+            value_ = 2;
+            break;
+        case 2:
+            value_ = 0;
+            break;
+        default:
+            break;
     }
 }
 void StateNSR::Reset() { value_ = 0; }

@@ -30,9 +30,7 @@ bool ReadGuiFontLocked() {
     return true;
 }
 
-bool IsVisibleColour(const wxColour& colour) {
-    return colour.IsOk() && colour.Alpha() != wxALPHA_TRANSPARENT;
-}
+bool IsVisibleColour(const wxColour& colour) { return colour.IsOk() && colour.Alpha() != wxALPHA_TRANSPARENT; }
 
 }  // namespace
 
@@ -60,15 +58,19 @@ Style::Style(const wxPen& p, const wxBrush& b, const wxFont& f) : pen(p), brush(
 int Style::GetPenWidth() const { return pen.IsOk() ? pen.GetWidth() : -1; }
 
 void Style::SetPenWidth(int width) {
-    if (!pen.IsOk()) pen = wxPen(wxColour(0, 0, 0), width);
-    else pen.SetWidth(width);
+    if (!pen.IsOk())
+        pen = wxPen(wxColour(0, 0, 0), width);
+    else
+        pen.SetWidth(width);
 }
 
 wxColour Style::GetPenColour() const { return pen.IsOk() ? pen.GetColour() : wxColour(); }
 
 void Style::SetPenColour(const wxColour& colour) {
-    if (!pen.IsOk()) pen = wxPen(colour, 1);
-    else pen.SetColour(colour);
+    if (!pen.IsOk())
+        pen = wxPen(colour, 1);
+    else
+        pen.SetColour(colour);
 }
 
 void Style::SetPenStyle(int penStyle) {
@@ -84,7 +86,9 @@ bool Style::HasFill() const {
     return brush.IsOk() && brush.GetStyle() != wxBRUSHSTYLE_TRANSPARENT && IsVisibleColour(brush.GetColour());
 }
 
-wxBrush Style::GetDrawingBrush() const { return HasFill() ? brush : wxBrush(wxColour(0, 0, 0), wxBRUSHSTYLE_TRANSPARENT); }
+wxBrush Style::GetDrawingBrush() const {
+    return HasFill() ? brush : wxBrush(wxColour(0, 0, 0), wxBRUSHSTYLE_TRANSPARENT);
+}
 
 wxColour Style::GetTextColour() const {
     if (pen.IsOk() && pen.GetColour().IsOk()) return pen.GetColour();

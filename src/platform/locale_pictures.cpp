@@ -19,38 +19,61 @@ std::atomic<LocalePictureSource*> currentSource{&systemSource};
 // The picture of one conversion letter; null when it has none.
 const char* PictureOf(char conversion) {
     switch (conversion) {
-        case 'd': return "dd";
-        case 'e': return "d";
-        case 'm': return "MM";
+        case 'd':
+            return "dd";
+        case 'e':
+            return "d";
+        case 'm':
+            return "MM";
         case 'b':
-        case 'h': return "MMM";
-        case 'B': return "MMMM";
-        case 'a': return "ddd";
-        case 'A': return "dddd";
-        case 'y': return "yy";
+        case 'h':
+            return "MMM";
+        case 'B':
+            return "MMMM";
+        case 'a':
+            return "ddd";
+        case 'A':
+            return "dddd";
+        case 'y':
+            return "yy";
         case 'Y':
-        case 'G': return "yyyy";
-        case 'H': return "HH";
-        case 'k': return "H";
-        case 'I': return "hh";
-        case 'l': return "h";
-        case 'M': return "mm";
-        case 'S': return "ss";
+        case 'G':
+            return "yyyy";
+        case 'H':
+            return "HH";
+        case 'k':
+            return "H";
+        case 'I':
+            return "hh";
+        case 'l':
+            return "h";
+        case 'M':
+            return "mm";
+        case 'S':
+            return "ss";
         case 'p':
-        case 'P': return "tt";
-        default: return nullptr;
+        case 'P':
+            return "tt";
+        default:
+            return nullptr;
     }
 }
 
 // The strftime spelling of the composite conversions.
 const char* ExpansionOf(char conversion) {
     switch (conversion) {
-        case 'D': return "%m/%d/%y";
-        case 'F': return "%Y-%m-%d";
-        case 'T': return "%H:%M:%S";
-        case 'R': return "%H:%M";
-        case 'r': return "%I:%M:%S %p";
-        default: return nullptr;
+        case 'D':
+            return "%m/%d/%y";
+        case 'F':
+            return "%Y-%m-%d";
+        case 'T':
+            return "%H:%M:%S";
+        case 'R':
+            return "%H:%M";
+        case 'r':
+            return "%I:%M:%S %p";
+        default:
+            return nullptr;
     }
 }
 
@@ -94,9 +117,8 @@ void Map(const std::string& format, PictureWriter& writer, int depth) {
         // glibc's padding flags and field widths, then the E and O modifiers.
         // "-" drops the leading zero, which the picture says with one letter.
         bool unpadded = false;
-        while (i < format.size() && (conversion == '-' || conversion == '_' || conversion == '0' ||
-                                     conversion == '^' || conversion == '#' ||
-                                     std::isdigit(static_cast<unsigned char>(conversion)))) {
+        while (i < format.size() && (conversion == '-' || conversion == '_' || conversion == '0' || conversion == '^' ||
+                                     conversion == '#' || std::isdigit(static_cast<unsigned char>(conversion)))) {
             if (conversion == '-') unpadded = true;
             if (++i >= format.size()) return;
             conversion = format[i];
@@ -113,7 +135,8 @@ void Map(const std::string& format, PictureWriter& writer, int depth) {
             writer.Literal('\t');
         } else if (const char* picture = PictureOf(conversion)) {
             const std::string letters = picture;
-            const bool numberPair = letters.size() == 2 && letters[0] == letters[1] && letters != "yy" && letters != "tt";
+            const bool numberPair =
+                letters.size() == 2 && letters[0] == letters[1] && letters != "yy" && letters != "tt";
             writer.Picture(unpadded && numberPair ? letters.substr(1).c_str() : picture);
         } else if (const char* expansion = ExpansionOf(conversion)) {
             if (depth == 0) Map(expansion, writer, depth + 1);
@@ -165,9 +188,7 @@ bool SystemLocalePictureSource::QueryFormat(LocalePicture kind, wxString& format
     return !format.empty();
 }
 
-bool GetUserLocalePicture(LocalePicture kind, wxString& picture) {
-    return currentSource.load()->Query(kind, picture);
-}
+bool GetUserLocalePicture(LocalePicture kind, wxString& picture) { return currentSource.load()->Query(kind, picture); }
 
 LocalePictureSource* SetLocalePictureSource(LocalePictureSource* source) {
     LocalePictureSource* previous = currentSource.exchange(source ? source : &systemSource);

@@ -54,8 +54,7 @@ LocalePictureSource* SetLocalePictureSource(LocalePictureSource* source);
 // Replaces the source for the object's life (tests).
 class ScopedLocalePictureSource {
 public:
-    explicit ScopedLocalePictureSource(LocalePictureSource* source)
-        : previous_(SetLocalePictureSource(source)) {}
+    explicit ScopedLocalePictureSource(LocalePictureSource* source) : previous_(SetLocalePictureSource(source)) {}
     ~ScopedLocalePictureSource() { SetLocalePictureSource(previous_); }
     ScopedLocalePictureSource(const ScopedLocalePictureSource&) = delete;
     ScopedLocalePictureSource& operator=(const ScopedLocalePictureSource&) = delete;

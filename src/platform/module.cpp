@@ -15,9 +15,7 @@ namespace {
 std::atomic<unsigned int> errorMode{0};
 }
 
-unsigned int SetErrorMode(unsigned int mode) {
-    return errorMode.exchange(mode);
-}
+unsigned int SetErrorMode(unsigned int mode) { return errorMode.exchange(mode); }
 
 ModuleHandle LoadLibrary(const wxString& path) {
     if (path.empty()) return nullptr;

@@ -4,9 +4,7 @@
 
 namespace platform {
 
-bool IsFolderSeparator(wxUniChar c) {
-    return c == kPathSeparator;
-}
+bool IsFolderSeparator(wxUniChar c) { return c == kPathSeparator; }
 
 bool IsRootPath(const wxString& path) {
     if (path.empty()) return false;
@@ -22,8 +20,6 @@ std::string ToNativePath(const wxString& path) {
     return std::string(bytes.data(), bytes.length());
 }
 
-wxString FromNativePath(const std::string& path) {
-    return wxString(path.c_str(), *wxConvFileName, path.size());
-}
+wxString FromNativePath(const std::string& path) { return wxString(path.c_str(), *wxConvFileName, path.size()); }
 
 }  // namespace platform

@@ -6,9 +6,7 @@
 
 namespace proc2d {
 
-BitmapBits::~BitmapBits() {
-    Release();
-}
+BitmapBits::~BitmapBits() { Release(); }
 
 bool BitmapBits::Attach(BitmapHandle bitmap) {
     if (bitmap_ != nullptr) DeleteObject(bitmap_);

@@ -12,13 +12,9 @@ constexpr int kHlsMax = 240;
 constexpr int kRgbMax = 255;
 constexpr int kUndefinedHue = kHlsMax * 2 / 3;
 
-unsigned char Byte(int value) {
-    return static_cast<unsigned char>(std::clamp(value, 0, 255));
-}
+unsigned char Byte(int value) { return static_cast<unsigned char>(std::clamp(value, 0, 255)); }
 
-ColorEntry Entry(int red, int green, int blue) {
-    return ColorEntry{Byte(red), Byte(green), Byte(blue), 0};
-}
+ColorEntry Entry(int red, int green, int blue) { return ColorEntry{Byte(red), Byte(green), Byte(blue), 0}; }
 
 ColorEntry FromPacked(PackedColor color) {
     return ColorEntry{static_cast<unsigned char>(color & 0xff), static_cast<unsigned char>((color >> 8) & 0xff),
@@ -190,13 +186,9 @@ bool ColorTable::GetTable(int number, bool markExtremes, ColorEntry* out) const 
     return true;
 }
 
-void ColorTable::SetMarkValues(int first, int second, int third) {
-    markValues_ = {first, second, third};
-}
+void ColorTable::SetMarkValues(int first, int second, int third) { markValues_ = {first, second, third}; }
 
-void ColorTable::SetMarkWidth(int width) {
-    markWidth_ = width;
-}
+void ColorTable::SetMarkWidth(int width) { markWidth_ = width; }
 
 void ColorTable::SetMarkColor(int index, int red, int green, int blue) {
     if (index < 0 || index > 2) return;

@@ -8,13 +8,9 @@
 
 namespace proc2d {
 
-int AlignTo4(int n) {
-    return (n + 3) & ~3;
-}
+int AlignTo4(int n) { return (n + 3) & ~3; }
 
-double MaxOf(double a, double b) {
-    return a > b ? a : b;
-}
+double MaxOf(double a, double b) { return a > b ? a : b; }
 
 Dib* CreateDib(int width, int height, int bitsPerPixel) {
     if (bitsPerPixel != 8 && bitsPerPixel != 24) return nullptr;
@@ -46,9 +42,7 @@ void FreeDib(Dib* dib) {
     delete dib;
 }
 
-int DibStride(const Dib* dib) {
-    return (dib->width * (dib->bitsPerPixel / 8) + 3) & ~3;
-}
+int DibStride(const Dib* dib) { return (dib->width * (dib->bitsPerPixel / 8) + 3) & ~3; }
 
 void MakeStretchTable(int* out, int sourceSize, int destinationSize) {
     if (destinationSize < 1) return;
@@ -126,14 +120,16 @@ bool ResampleDib(unsigned char* destination, int destinationStride, int destinat
     }
 
     for (int i = 0; i < destinationHeight; ++i) {
-        const int targetRow = (flags & kResampleMirrorRows) ? destinationY + destinationHeight - 1 - i : destinationY + i;
+        const int targetRow =
+            (flags & kResampleMirrorRows) ? destinationY + destinationHeight - 1 - i : destinationY + i;
         unsigned char* out = destination + static_cast<std::ptrdiff_t>(targetRow) * destinationStride +
                              static_cast<std::ptrdiff_t>(destinationX) * bytes;
         const unsigned char* in = source + static_cast<std::ptrdiff_t>(sourceY + rows[i]) * sourceStride;
         for (int j = 0; j < destinationWidth; ++j) {
             const int targetColumn = (flags & kResampleMirrorColumns) ? destinationWidth - 1 - j : j;
             std::memcpy(out + static_cast<std::ptrdiff_t>(targetColumn) * bytes,
-                        in + static_cast<std::ptrdiff_t>(sourceX + columns[j]) * bytes, static_cast<std::size_t>(bytes));
+                        in + static_cast<std::ptrdiff_t>(sourceX + columns[j]) * bytes,
+                        static_cast<std::size_t>(bytes));
         }
     }
     return true;

@@ -12,7 +12,7 @@ struct Dib {
     std::uint16_t fileType = 19778;  // "BM"
     std::uint32_t fileSize = 0;      // pixel offset + image size
     std::uint32_t reserved = 0;
-    std::uint32_t pixelOffset = 0;   // 1078 for 8 bits per pixel, 54 for 24
+    std::uint32_t pixelOffset = 0;  // 1078 for 8 bits per pixel, 54 for 24
     // The information header.
     std::uint32_t headerSize = 40;
     std::int32_t width = 0;
@@ -20,7 +20,7 @@ struct Dib {
     std::uint16_t planes = 1;
     std::uint16_t bitsPerPixel = 0;
     std::uint32_t compression = 0;
-    std::uint32_t imageSize = 0;     // stride x height
+    std::uint32_t imageSize = 0;  // stride x height
     std::int32_t xPixelsPerMetre = 0;
     std::int32_t yPixelsPerMetre = 0;
     std::uint32_t coloursUsed = 0;

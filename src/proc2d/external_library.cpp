@@ -2,13 +2,9 @@
 
 ExternalLibrary::ExternalLibrary(unsigned char flag) : flag_(flag) {}
 
-ExternalLibrary::~ExternalLibrary() {
-    ExternalLibrary::Unload();
-}
+ExternalLibrary::~ExternalLibrary() { ExternalLibrary::Unload(); }
 
-bool ExternalLibrary::AnswerFalse() {
-    return false;
-}
+bool ExternalLibrary::AnswerFalse() { return false; }
 
 bool ExternalLibrary::Unload() {
     if (module_ == nullptr) return false;
@@ -24,9 +20,7 @@ void ExternalLibrary::ResetNames() {
     flag_ = 1;
 }
 
-wchar_t ExternalLibrary::GetPathSeparator() {
-    return platform::kPathSeparator;
-}
+wchar_t ExternalLibrary::GetPathSeparator() { return platform::kPathSeparator; }
 
 platform::ModuleHandle ExternalLibrary::LoadWithErrorMode(const wxString& path) {
     const unsigned int previous = platform::SetErrorMode(platform::kFailCriticalErrors);

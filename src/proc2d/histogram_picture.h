@@ -20,11 +20,9 @@ public:
     // counts[i] / maximum x 230.4 rows, in the colour the window, inversion
     // and table (null: grey) give level i; (190, 190, 190) above the bar.
     // False without counts.
-    bool Draw(wxBitmap& out, int brightness, int contrast, int gamma, bool invert,
-              const ColorEntry* table) const;
+    bool Draw(wxBitmap& out, int brightness, int contrast, int gamma, bool invert, const ColorEntry* table) const;
     // The same chart as a toolkit image (no display needed).
-    bool DrawImage(wxImage& out, int brightness, int contrast, int gamma, bool invert,
-                   const ColorEntry* table) const;
+    bool DrawImage(wxImage& out, int brightness, int contrast, int gamma, bool invert, const ColorEntry* table) const;
 
     bool IsValid() const { return valid_ != 0; }
     const unsigned int* GetCounts() const { return counts_.get(); }

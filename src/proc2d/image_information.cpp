@@ -36,13 +36,9 @@ std::string ImageInformation::GetPatientName() const {
 
 namespace {
 
-std::string Key(const TiXmlElement& element) {
-    return GetTextAttribute(element, "key");
-}
+std::string Key(const TiXmlElement& element) { return GetTextAttribute(element, "key"); }
 
-bool Is(const TiXmlElement& element, const char* name) {
-    return element.ValueStr() == name;
-}
+bool Is(const TiXmlElement& element, const char* name) { return element.ValueStr() == name; }
 
 void ReadPatient(const TiXmlElement& patient, ImageInformation& record) {
     for (const TiXmlElement* child = patient.FirstChildElement(); child; child = child->NextSiblingElement()) {
@@ -53,8 +49,8 @@ void ReadPatient(const TiXmlElement& patient, ImageInformation& record) {
         } else if (key == "id") {
             record.patientId = GetTextAttribute(*child, "value");
         } else if (key == "birthdate") {
-            record.patientBirthDate = GetTextAttribute(*child, "year") + GetTextAttribute(*child, "month") +
-                                      GetTextAttribute(*child, "day");
+            record.patientBirthDate =
+                GetTextAttribute(*child, "year") + GetTextAttribute(*child, "month") + GetTextAttribute(*child, "day");
         }
     }
 }
@@ -81,8 +77,10 @@ void ReadSeries(const TiXmlElement& series, ImageInformation& record) {
     for (const TiXmlElement* child = series.FirstChildElement(); child; child = child->NextSiblingElement()) {
         if (!Is(*child, "string")) continue;
         const std::string key = Key(*child);
-        if (key == "modality") record.modality = GetTextAttribute(*child, "value");
-        else if (key == "uid") record.seriesUid = GetTextAttribute(*child, "value");
+        if (key == "modality")
+            record.modality = GetTextAttribute(*child, "value");
+        else if (key == "uid")
+            record.seriesUid = GetTextAttribute(*child, "value");
     }
 }
 
@@ -90,8 +88,10 @@ void ReadEquipment(const TiXmlElement& equipment, ImageInformation& record) {
     for (const TiXmlElement* child = equipment.FirstChildElement(); child; child = child->NextSiblingElement()) {
         if (!Is(*child, "string")) continue;
         const std::string key = Key(*child);
-        if (key == "modelname") record.equipmentModelName = GetTextAttribute(*child, "value");
-        else if (key == "softwareversions") record.equipmentSoftwareVersions = GetTextAttribute(*child, "value");
+        if (key == "modelname")
+            record.equipmentModelName = GetTextAttribute(*child, "value");
+        else if (key == "softwareversions")
+            record.equipmentSoftwareVersions = GetTextAttribute(*child, "value");
     }
 }
 
@@ -117,23 +117,39 @@ void ReadImage(const TiXmlElement& image, ImageInformation& record) {
     for (const TiXmlElement* child = image.FirstChildElement(); child; child = child->NextSiblingElement()) {
         const std::string key = Key(*child);
         if (Is(*child, "number")) {
-            if (key == "columns") record.columns = GetIntAttribute(*child, "value", 0);
-            else if (key == "rows") record.rows = GetIntAttribute(*child, "value", 0);
-            else if (key == "bitsstored") record.bitsStored = GetIntAttribute(*child, "value", 0);
-            else if (key == "bitsallocated") record.bitsAllocated = GetIntAttribute(*child, "value", 0);
-            else if (key == "samplesperpixel") record.samplesPerPixel = GetIntAttribute(*child, "value", 0);
-            else if (key == "kvp") record.kvp = GetTextAttribute(*child, "value");
-            else if (key == "xraytubecurrent") record.xrayTubeCurrent = GetTextAttribute(*child, "value");
-            else if (key == "exposuretime") record.exposureTime = GetTextAttribute(*child, "value");
-            else if (key == "areadoseproduct") record.areaDoseProduct = GetTextAttribute(*child, "value");
-            else if (key == "holderposition") record.holderPosition = GetTextAttribute(*child, "value");
+            if (key == "columns")
+                record.columns = GetIntAttribute(*child, "value", 0);
+            else if (key == "rows")
+                record.rows = GetIntAttribute(*child, "value", 0);
+            else if (key == "bitsstored")
+                record.bitsStored = GetIntAttribute(*child, "value", 0);
+            else if (key == "bitsallocated")
+                record.bitsAllocated = GetIntAttribute(*child, "value", 0);
+            else if (key == "samplesperpixel")
+                record.samplesPerPixel = GetIntAttribute(*child, "value", 0);
+            else if (key == "kvp")
+                record.kvp = GetTextAttribute(*child, "value");
+            else if (key == "xraytubecurrent")
+                record.xrayTubeCurrent = GetTextAttribute(*child, "value");
+            else if (key == "exposuretime")
+                record.exposureTime = GetTextAttribute(*child, "value");
+            else if (key == "areadoseproduct")
+                record.areaDoseProduct = GetTextAttribute(*child, "value");
+            else if (key == "holderposition")
+                record.holderPosition = GetTextAttribute(*child, "value");
         } else if (Is(*child, "string")) {
-            if (key == "photometricinterpretation") record.photometricInterpretation = GetTextAttribute(*child, "value");
-            else if (key == "type") record.type = GetTextAttribute(*child, "value");
-            else if (key == "dicomtype") record.dicomType = GetTextAttribute(*child, "value");
-            else if (key == "comments") record.comments = GetTextAttribute(*child, "value");
-            else if (key == "toothsurface") record.toothSurface = GetTextAttribute(*child, "value");
-            else if (key == "anatomicregion") record.anatomicRegion = GetTextAttribute(*child, "meaning");
+            if (key == "photometricinterpretation")
+                record.photometricInterpretation = GetTextAttribute(*child, "value");
+            else if (key == "type")
+                record.type = GetTextAttribute(*child, "value");
+            else if (key == "dicomtype")
+                record.dicomType = GetTextAttribute(*child, "value");
+            else if (key == "comments")
+                record.comments = GetTextAttribute(*child, "value");
+            else if (key == "toothsurface")
+                record.toothSurface = GetTextAttribute(*child, "value");
+            else if (key == "anatomicregion")
+                record.anatomicRegion = GetTextAttribute(*child, "meaning");
         } else if (Is(*child, "boolean")) {
             if (key == "hasannotations") record.hasAnnotations = GetTextAttribute(*child, "value") == "yes";
         } else if (Is(*child, "teeth")) {
@@ -153,9 +169,12 @@ void ReadInstance(const TiXmlElement& instance, ImageInformation& record) {
     for (const TiXmlElement* child = instance.FirstChildElement(); child; child = child->NextSiblingElement()) {
         const std::string key = Key(*child);
         if (Is(*child, "string")) {
-            if (key == "uid") record.instanceUid = GetTextAttribute(*child, "value");
-            else if (key == "class") record.instanceClass = GetTextAttribute(*child, "value");
-            else if (key == "transfersyntax") record.transferSyntax = GetTextAttribute(*child, "value");
+            if (key == "uid")
+                record.instanceUid = GetTextAttribute(*child, "value");
+            else if (key == "class")
+                record.instanceClass = GetTextAttribute(*child, "value");
+            else if (key == "transfersyntax")
+                record.transferSyntax = GetTextAttribute(*child, "value");
         } else if (Is(*child, "number")) {
             if (key == "number") record.instanceNumber = GetTextAttribute(*child, "value");
         } else if (Is(*child, "image")) {

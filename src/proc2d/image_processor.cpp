@@ -78,7 +78,7 @@ const int kFeature9[] = {WSM_ALGO_LOCAL_CONTRAST_3, WSM_ALGO_LOCAL_CONTRAST_3_AL
                          WSM_ALGO_LOCAL_CONTRAST_3_ALT3, kListEnd};
 const int kFeature10[] = {WSM_ALGO_LOCAL_CONTRAST_4, WSM_ALGO_LOCAL_CONTRAST_4_ALT1, WSM_ALGO_LOCAL_CONTRAST_4_ALT2,
                           WSM_ALGO_LOCAL_CONTRAST_4_ALT3, kListEnd};
-const int* const kFeatureCandidates[] = {kFeature0, kFeature1, kFeature2, kFeature3, kFeature4,  kFeature5,
+const int* const kFeatureCandidates[] = {kFeature0, kFeature1, kFeature2, kFeature3, kFeature4, kFeature5,
                                          kFeature6, kFeature7, kFeature8, kFeature9, kFeature10};
 
 bool IsColourMap(int algorithm) {
@@ -94,9 +94,7 @@ std::string FrameText(const char* text, int frame) {
 
 }  // namespace
 
-bool HasDefaultWindow(int code) {
-    return code == 'X' || code == 'Y';
-}
+bool HasDefaultWindow(int code) { return code == 'X' || code == 'Y'; }
 
 bool GetDefaultWindow(int code, int& brightness, int& contrast, int& gamma) {
     brightness = contrast = gamma = 0;
@@ -124,13 +122,9 @@ int ColorTableForMaps(const ColorMapFlags& flags) {
 
 // --- construction -----------------------------------------------------------
 
-ImageProcessor::ImageProcessor() {
-    Init();
-}
+ImageProcessor::ImageProcessor() { Init(); }
 
-ImageProcessor::ImageProcessor(const wxString& imagePath) : imagePath_(imagePath) {
-    Init();
-}
+ImageProcessor::ImageProcessor(const wxString& imagePath) : imagePath_(imagePath) { Init(); }
 
 // The fields' defaults are their initialisers in the class; what is left to
 // do is what needs the processor itself.
@@ -160,13 +154,9 @@ ImageProcessor::~ImageProcessor() {
     }
 }
 
-ProcessingDLL* ImageProcessor::GetProcessingDLL() {
-    return proc2d::GetProcessingDLL();
-}
+ProcessingDLL* ImageProcessor::GetProcessingDLL() { return proc2d::GetProcessingDLL(); }
 
-bool ImageProcessor::IsLibraryBound() {
-    return GetProcessingDLL()->IsLoaded();
-}
+bool ImageProcessor::IsLibraryBound() { return GetProcessingDLL()->IsLoaded(); }
 
 bool ImageProcessor::HandleAt(int index, int& handle) const {
     if (index == -1) {
@@ -339,9 +329,7 @@ int ImageProcessor::GetIntegerValue38() {
 }
 
 namespace {
-std::string Copy(const char* text) {
-    return text != nullptr ? std::string(text) : std::string();
-}
+std::string Copy(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
 }  // namespace
 
 std::string ImageProcessor::GetStringValue6() { return Copy(GetStringValue(WSM_STRING_DEVICE_VERSION)); }
@@ -587,9 +575,7 @@ bool ImageProcessor::HasActiveFilter() {
 
 // --- geometry ---------------------------------------------------------------
 
-wxSize ImageProcessor::GetImageSize() const {
-    return wxSize(information_.columns, information_.rows);
-}
+wxSize ImageProcessor::GetImageSize() const { return wxSize(information_.columns, information_.rows); }
 
 wxSize ImageProcessor::GetDisplaySize(bool forcePlain) {
     if (reliefMode_ && !forcePlain) return wxSize(reliefWidth_, reliefHeight_);
@@ -640,13 +626,9 @@ bool ImageProcessor::GetGreyValues(const std::vector<wxPoint>& points, std::vect
     return true;
 }
 
-std::string ImageProcessor::GetApiVersionText() {
-    return GetProcessingDLL()->GetApiVersion();
-}
+std::string ImageProcessor::GetApiVersionText() { return GetProcessingDLL()->GetApiVersion(); }
 
-std::string ImageProcessor::GetDllVersionText() {
-    return GetProcessingDLL()->GetDllVersion();
-}
+std::string ImageProcessor::GetDllVersionText() { return GetProcessingDLL()->GetDllVersion(); }
 
 bool ImageProcessor::SaveImage(int first, int second) {
     if (!IsLibraryBound()) return false;

@@ -119,13 +119,9 @@ bool ImageProcessor::SetLocalSize(int kind, int size) {
     return true;
 }
 
-bool ImageProcessor::SetLocal0Size(int size) {
-    return SetLocalSize(kLocalKind0, size);
-}
+bool ImageProcessor::SetLocal0Size(int size) { return SetLocalSize(kLocalKind0, size); }
 
-bool ImageProcessor::SetLocal1Size(int size) {
-    return SetLocalSize(kLocalKind1, size);
-}
+bool ImageProcessor::SetLocal1Size(int size) { return SetLocalSize(kLocalKind1, size); }
 
 bool ImageProcessor::SetZoom(int zoom) {
     if (mainHandle_ == 0) return false;

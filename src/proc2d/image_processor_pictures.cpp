@@ -203,9 +203,7 @@ namespace {
 // The ends of the grey scale, where over-exposed and empty areas pile up.
 constexpr int kEndLevels[6] = {0, 255, 1, 254, 2, 253};
 
-unsigned int MaximumOf(const unsigned int* counters) {
-    return *std::max_element(counters, counters + kColorTableSize);
-}
+unsigned int MaximumOf(const unsigned int* counters) { return *std::max_element(counters, counters + kColorTableSize); }
 
 // Counts the levels of an 8-bit picture. Four counter sets taken in turn let
 // neighbouring pixels of one level, the usual case in a radiograph, be

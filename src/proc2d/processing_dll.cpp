@@ -15,11 +15,11 @@ struct EntrySlot {
     void (*store)(ProcessingDLL& dll, void* address);
 };
 
-#define PROC2D_ENTRY(entry)                                                       \
-    EntrySlot {                                                                   \
-        #entry, [](ProcessingDLL& dll, void* address) {                           \
+#define PROC2D_ENTRY(entry)                                                        \
+    EntrySlot {                                                                    \
+#entry, [](ProcessingDLL & dll, void* address) {                           \
             dll.entry = reinterpret_cast<decltype(ProcessingDLL::entry)>(address); \
-        }                                                                         \
+        }                                                                          \
     }
 
 // The order of resolution is part of the library's contract.
@@ -76,22 +76,16 @@ std::atomic<const ProcessingDLL*> processWide{nullptr};
 
 }  // namespace
 
-const char* EntryPointName(std::size_t index) {
-    return index < kEntryPointCount ? kEntrySlots[index].name : nullptr;
-}
+const char* EntryPointName(std::size_t index) { return index < kEntryPointCount ? kEntrySlots[index].name : nullptr; }
 
-bool IsRequired(std::size_t index) {
-    return index < kRequiredEntryPointCount;
-}
+bool IsRequired(std::size_t index) { return index < kRequiredEntryPointCount; }
 
 ProcessingDLL::ProcessingDLL(const wxString& folder, const wxString& fileName, unsigned char flag)
     : ExternalLibrary(flag) {
     if (!folder.empty()) Bind(folder, fileName);
 }
 
-ProcessingDLL::~ProcessingDLL() {
-    Clear();
-}
+ProcessingDLL::~ProcessingDLL() { Clear(); }
 
 ProcessingDLL& ProcessingDLL::Instance() {
     static ProcessingDLL instance(wxString(), wxString(WSM_LIBRARY_FILE_NAME), 1);
@@ -146,13 +140,9 @@ std::string ProcessingDLL::InfoText(const char* key, const char* fallback) const
     return fallback;
 }
 
-std::string ProcessingDLL::GetApiVersion() const {
-    return InfoText("apiversion", "1.0");
-}
+std::string ProcessingDLL::GetApiVersion() const { return InfoText("apiversion", "1.0"); }
 
-std::string ProcessingDLL::GetDllVersion() const {
-    return InfoText("dllversion", "");
-}
+std::string ProcessingDLL::GetDllVersion() const { return InfoText("dllversion", ""); }
 
 bool ProcessingDLL::CanBind(const wxString& folder, const wxString& fileName, unsigned char flag) {
     ProcessingDLL probe(folder, fileName, flag);

@@ -22,8 +22,8 @@ void LogEntry::Reset() {
 }
 
 bool LogEntry::operator==(const LogEntry& other) const {
-    return m_file == other.m_file && m_line == other.m_line && m_id == other.m_id &&
-           m_level == other.m_level && m_text == other.m_text;
+    return m_file == other.m_file && m_line == other.m_line && m_id == other.m_id && m_level == other.m_level &&
+           m_text == other.m_text;
 }
 
 }  // namespace TraceLog

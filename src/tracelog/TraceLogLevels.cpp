@@ -26,8 +26,8 @@ constexpr std::array<LevelInfo, 7> kLevels{{
 }};
 
 constexpr std::array<const char*, kIdCount> kIdNames{
-    "NONE",    "TRACE",   "GANTELOR", "TRIBBOL",  "PELSIMAR", "SOLVENK",  "DICOM",    "FARNOK",
-    "PANO",    "HOLVERA", "DUSKETT",  "WINTRAVE", "BRELLANT", "QUISTANE", "OLMBRECK",
+    "NONE", "TRACE",   "GANTELOR", "TRIBBOL",  "PELSIMAR", "SOLVENK",  "DICOM",    "FARNOK",
+    "PANO", "HOLVERA", "DUSKETT",  "WINTRAVE", "BRELLANT", "QUISTANE", "OLMBRECK",
 };
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }

@@ -16,8 +16,7 @@ std::atomic<Manager*> g_instance{nullptr};
 
 // Read without a lock by every trace; atomics keep that free of data races.
 // Every level enabled from the start of the process.
-std::atomic<int> g_filter[kIdCount] = {ALL, ALL, ALL, ALL, ALL, ALL, ALL, ALL,
-                                       ALL, ALL, ALL, ALL, ALL, ALL, ALL};
+std::atomic<int> g_filter[kIdCount] = {ALL, ALL, ALL, ALL, ALL, ALL, ALL, ALL, ALL, ALL, ALL, ALL, ALL, ALL, ALL};
 static_assert(kIdCount == 15, "one initial mask per trace id");
 
 bool IsValidId(int id) { return id >= 0 && id < kIdCount; }

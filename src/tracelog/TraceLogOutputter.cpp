@@ -19,8 +19,7 @@ CAutoLockOutput::~CAutoLockOutput() {
     if (m_outputter) m_outputter->Unlock();
 }
 
-OutputterDebugger::OutputterDebugger(const std::string& name, int first, int second)
-    : Outputter(name, first, second) {}
+OutputterDebugger::OutputterDebugger(const std::string& name, int first, int second) : Outputter(name, first, second) {}
 
 OutputterDebugger::~OutputterDebugger() = default;
 

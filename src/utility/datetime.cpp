@@ -48,8 +48,16 @@ void ReportRun(int line, const char* condition, const char* message) {
 
 bool IsFormatLetter(wxUniChar c) {
     switch (c.GetValue()) {
-        case 'd': case 'g': case 'h': case 'H': case 'm':
-        case 'M': case 's': case 'S': case 'y': case 't':
+        case 'd':
+        case 'g':
+        case 'h':
+        case 'H':
+        case 'm':
+        case 'M':
+        case 's':
+        case 'S':
+        case 'y':
+        case 't':
             return true;
         default:
             return false;
@@ -60,41 +68,62 @@ void WriteRun(wxUniChar letter, int count, wxString& out) {
     const bool short1or2 = count == 1 || count == 2;
     switch (letter.GetValue()) {
         case 'd':
-            if (short1or2) out += "%d";
-            else if (count == 3) out += "%a";
-            else if (count == 4) out += "%A";
-            else ReportRun(__LINE__, "count <= 4", "too many 'd's");
+            if (short1or2)
+                out += "%d";
+            else if (count == 3)
+                out += "%a";
+            else if (count == 4)
+                out += "%A";
+            else
+                ReportRun(__LINE__, "count <= 4", "too many 'd's");
             break;
         case 'M':
-            if (short1or2) out += "%m";
-            else if (count == 3) out += "%b";
-            else if (count == 4) out += "%B";
-            else ReportRun(__LINE__, "count <= 4", "too many 'M's");
+            if (short1or2)
+                out += "%m";
+            else if (count == 3)
+                out += "%b";
+            else if (count == 4)
+                out += "%B";
+            else
+                ReportRun(__LINE__, "count <= 4", "too many 'M's");
             break;
         case 'y':
-            if (short1or2) out += "%y";
-            else if (count == 4) out += "%Y";
-            else ReportRun(__LINE__, "count == 1 || count == 2 || count == 4", "wrong number of 'y's");
+            if (short1or2)
+                out += "%y";
+            else if (count == 4)
+                out += "%Y";
+            else
+                ReportRun(__LINE__, "count == 1 || count == 2 || count == 4", "wrong number of 'y's");
             break;
         case 'H':
-            if (short1or2) out += "%H";
-            else ReportRun(__LINE__, "count <= 2", "wrong number of 'H's");
+            if (short1or2)
+                out += "%H";
+            else
+                ReportRun(__LINE__, "count <= 2", "wrong number of 'H's");
             break;
         case 'h':
-            if (short1or2) out += "%I";
-            else ReportRun(__LINE__, "count <= 2", "wrong number of 'h's");
+            if (short1or2)
+                out += "%I";
+            else
+                ReportRun(__LINE__, "count <= 2", "wrong number of 'h's");
             break;
         case 'm':
-            if (short1or2) out += "%M";
-            else ReportRun(__LINE__, "count <= 2", "wrong number of 'm's");
+            if (short1or2)
+                out += "%M";
+            else
+                ReportRun(__LINE__, "count <= 2", "wrong number of 'm's");
             break;
         case 's':
-            if (short1or2) out += "%S";
-            else ReportRun(__LINE__, "count <= 2", "wrong number of 's's");
+            if (short1or2)
+                out += "%S";
+            else
+                ReportRun(__LINE__, "count <= 2", "wrong number of 's's");
             break;
         case 't':
-            if (short1or2) out += "%p";
-            else ReportRun(__LINE__, "count <= 2", "too many 't's");
+            if (short1or2)
+                out += "%p";
+            else
+                ReportRun(__LINE__, "count <= 2", "too many 't's");
             break;
         case 'g':
             // The era has no toolkit conversion; one or two g write nothing.
@@ -106,9 +135,7 @@ void WriteRun(wxUniChar letter, int count, wxString& out) {
     }
 }
 
-wxString FromLibc(const std::string& text) {
-    return wxString(text.c_str(), wxConvLibc);
-}
+wxString FromLibc(const std::string& text) { return wxString(text.c_str(), wxConvLibc); }
 
 // A parse with a format into a fresh date; invalid when it fails.
 wxDateTime ParseWith(const wxString& text, const wxString& format) {
@@ -147,17 +174,11 @@ wxString FormatTime(const wxDateTime& date) {
     return date.Format("%H:%M:%S", wxDateTime::Local);
 }
 
-wxString GetShortDateFormat() {
-    return CachedFormat(platform::LocalePicture::ShortDate);
-}
+wxString GetShortDateFormat() { return CachedFormat(platform::LocalePicture::ShortDate); }
 
-wxString GetTimeFormat() {
-    return CachedFormat(platform::LocalePicture::Time);
-}
+wxString GetTimeFormat() { return CachedFormat(platform::LocalePicture::Time); }
 
-wxString GetDateTimeFormat() {
-    return GetShortDateFormat() + " " + GetTimeFormat();
-}
+wxString GetDateTimeFormat() { return GetShortDateFormat() + " " + GetTimeFormat(); }
 
 void ResetLocaleFormats() {
     LocaleFormats& formats = Formats();
@@ -193,8 +214,10 @@ wxString TranslateDateFormat(const wxString& picture) {
         } else {
             if (runCount > 0) WriteRun(runLetter, runCount, out);
             runCount = 0;
-            if (c == '%') out += "%%";
-            else out += c;
+            if (c == '%')
+                out += "%%";
+            else
+                out += c;
         }
     }
     if (runCount > 0) WriteRun(runLetter, runCount, out);
@@ -230,10 +253,20 @@ std::string GetDatePictureOrder(const wxString& picture) {
     for (wxUniChar c : picture) {
         char letter = 0;
         switch (c.GetValue()) {
-            case 'Y': case 'y': letter = 'y'; break;
-            case 'M': case 'm': letter = 'm'; break;
-            case 'D': case 'd': letter = 'd'; break;
-            default: continue;
+            case 'Y':
+            case 'y':
+                letter = 'y';
+                break;
+            case 'M':
+            case 'm':
+                letter = 'm';
+                break;
+            case 'D':
+            case 'd':
+                letter = 'd';
+                break;
+            default:
+                continue;
         }
         if (order.empty() || order.back() != letter) order += letter;
     }
@@ -258,9 +291,21 @@ bool NormaliseDate(const std::string& text, wxString& isoDate) {
     }
     wxString year, month, day;
     switch (GetDateOrder()) {
-        case kYearFirst: year = parts[0]; month = parts[1]; day = parts[2]; break;
-        case kMonthFirst: month = parts[0]; day = parts[1]; year = parts[2]; break;
-        default: day = parts[0]; month = parts[1]; year = parts[2]; break;
+        case kYearFirst:
+            year = parts[0];
+            month = parts[1];
+            day = parts[2];
+            break;
+        case kMonthFirst:
+            month = parts[0];
+            day = parts[1];
+            year = parts[2];
+            break;
+        default:
+            day = parts[0];
+            month = parts[1];
+            year = parts[2];
+            break;
     }
     if (year.length() > 4 || month.length() > 2 || day.length() > 2) return false;
     static const char* const yearPrefix[] = {"", "200", "20", "2", ""};
@@ -289,10 +334,23 @@ wxString RearrangeDate(const wxString& text, int order) {
     if (text.length() != 8) return wxString();
     wxString year, month, day;
     switch (order) {
-        case kYearFirst: year = text.Mid(0, 4); month = text.Mid(4, 2); day = text.Mid(6, 2); break;
-        case kMonthFirst: month = text.Mid(0, 2); day = text.Mid(2, 2); year = text.Mid(4, 4); break;
-        case kDayFirst: day = text.Mid(0, 2); month = text.Mid(2, 2); year = text.Mid(4, 4); break;
-        default: return wxString();
+        case kYearFirst:
+            year = text.Mid(0, 4);
+            month = text.Mid(4, 2);
+            day = text.Mid(6, 2);
+            break;
+        case kMonthFirst:
+            month = text.Mid(0, 2);
+            day = text.Mid(2, 2);
+            year = text.Mid(4, 4);
+            break;
+        case kDayFirst:
+            day = text.Mid(0, 2);
+            month = text.Mid(2, 2);
+            year = text.Mid(4, 4);
+            break;
+        default:
+            return wxString();
     }
     return year + "-" + month + "-" + day;
 }
@@ -317,13 +375,9 @@ wxDateTime ParseShortDateText(const wxString& text) {
     return date;
 }
 
-wxDateTime ParseShortDate(const std::string& text) {
-    return ParseShortDateText(FromLibc(text));
-}
+wxDateTime ParseShortDate(const std::string& text) { return ParseShortDateText(FromLibc(text)); }
 
-wxDateTime ParseShortDateUtf8(const std::string& text) {
-    return ParseShortDateText(wxString::FromUTF8(text));
-}
+wxDateTime ParseShortDateUtf8(const std::string& text) { return ParseShortDateText(wxString::FromUTF8(text)); }
 
 std::string ToShortDateText(const std::string& text) {
     const wxDateTime date = ParseShortDate(text);
@@ -338,9 +392,7 @@ wxDateTime ParseDateTimeText(const wxString& text) {
     return date;
 }
 
-wxDateTime ParseDateTimeUtf8(const std::string& text) {
-    return ParseDateTimeText(wxString::FromUTF8(text));
-}
+wxDateTime ParseDateTimeUtf8(const std::string& text) { return ParseDateTimeText(wxString::FromUTF8(text)); }
 
 wxDateTime ParseTimeText(const wxString& text) {
     wxDateTime date = ParseWith(text, GetTimeFormat());
@@ -348,9 +400,7 @@ wxDateTime ParseTimeText(const wxString& text) {
     return date;
 }
 
-wxDateTime ParseTimeUtf8(const std::string& text) {
-    return ParseTimeText(wxString::FromUTF8(text));
-}
+wxDateTime ParseTimeUtf8(const std::string& text) { return ParseTimeText(wxString::FromUTF8(text)); }
 
 void ParseIsoDateTime(const wxString& text, wxDateTime& date) {
     date = ParseWith(text, text.length() < 19 ? "%Y-%m-%d" : "%Y-%m-%d %H:%M:%S");
@@ -363,8 +413,10 @@ void ParseIsoDateTimeUtf8(const std::string& text, wxDateTime& date) {
 wxDateTime ParseCompactDate(const std::string& text) {
     std::vector<wxString> parts;
     wxString compact;
-    if (SplitDateParts(text, parts)) compact = parts[0] + parts[1] + parts[2];
-    else compact = wxString::FromUTF8(text);
+    if (SplitDateParts(text, parts))
+        compact = parts[0] + parts[1] + parts[2];
+    else
+        compact = wxString::FromUTF8(text);
     return ParseWith(compact, "%Y%m%d");
 }
 
@@ -382,8 +434,7 @@ wxDateTime ParseIsoDateTimeWithOffset(const std::string& text) {
 
     // Only the hours of the offset count.
     const std::string hoursText = text.substr(sign + 1, text.find(':', sign + 1) - (sign + 1));
-    if (hoursText.empty() || hoursText.size() > 2 ||
-        hoursText.find_first_not_of("0123456789") != std::string::npos) {
+    if (hoursText.empty() || hoursText.size() > 2 || hoursText.find_first_not_of("0123456789") != std::string::npos) {
         return wxDateTime();
     }
     long seconds = std::strtol(hoursText.c_str(), nullptr, 10) * 3600;

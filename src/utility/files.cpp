@@ -17,13 +17,9 @@ namespace utility {
 
 namespace {
 
-fs::path ToFsPath(const wxString& path) {
-    return fs::path(platform::ToNativePath(path));
-}
+fs::path ToFsPath(const wxString& path) { return fs::path(platform::ToNativePath(path)); }
 
-bool EndsWithSeparator(const wxString& path) {
-    return !path.empty() && platform::IsFolderSeparator(path.Last());
-}
+bool EndsWithSeparator(const wxString& path) { return !path.empty() && platform::IsFolderSeparator(path.Last()); }
 
 bool IsFolder(const wxString& path) {
     boost::system::error_code ec;
@@ -31,9 +27,7 @@ bool IsFolder(const wxString& path) {
 }
 
 // Removing a root, or the folder of an empty path, is never what a caller means.
-bool IsRemovable(const wxString& path) {
-    return !path.empty() && !platform::IsRootPath(path);
-}
+bool IsRemovable(const wxString& path) { return !path.empty() && !platform::IsRootPath(path); }
 
 }  // namespace
 
@@ -80,9 +74,7 @@ wxString StripTrailingSeparator(const wxString& path) {
     return path.Left(path.length() - 1);
 }
 
-wxString JoinPath(const wxString& folder, const wxString& name) {
-    return EnsureTrailingSeparator(folder) + name;
-}
+wxString JoinPath(const wxString& folder, const wxString& name) { return EnsureTrailingSeparator(folder) + name; }
 
 wxString GetFolderPart(const wxString& path) {
     for (size_t i = path.length(); i > 0; --i) {
@@ -114,21 +106,13 @@ wxString GetLastComponentName(const wxString& path) {
     return EndsWithSeparator(path) ? GetLastFolderName(path) : GetFileBaseName(path);
 }
 
-wxString GetFileExtension(const wxString& path) {
-    return wxFileName(path).GetExt();
-}
+wxString GetFileExtension(const wxString& path) { return wxFileName(path).GetExt(); }
 
-wxString GetFileFullName(const wxString& path) {
-    return wxFileName(path).GetFullName();
-}
+wxString GetFileFullName(const wxString& path) { return wxFileName(path).GetFullName(); }
 
-wxString GetFileBaseName(const wxString& path) {
-    return wxFileName(path).GetName();
-}
+wxString GetFileBaseName(const wxString& path) { return wxFileName(path).GetName(); }
 
-wxString GetParentPath(const wxString& path) {
-    return platform::FromNativePath(ToFsPath(path).parent_path().string());
-}
+wxString GetParentPath(const wxString& path) { return platform::FromNativePath(ToFsPath(path).parent_path().string()); }
 
 wxString GetAbsolutePath(const wxString& path) {
     boost::system::error_code ec;

@@ -20,8 +20,7 @@ wxString EllipsizeText(const wxString& text, int maxLength, int mode) {
     return text.Left(keep) + "...";
 }
 
-wxString FitTextToWidth(const wxString& text, int width, const std::function<int(const wxString&)>& measure,
-                        int mode) {
+wxString FitTextToWidth(const wxString& text, int width, const std::function<int(const wxString&)>& measure, int mode) {
     const size_t length = text.length();
     for (size_t removed = 0; removed < length; ++removed) {
         wxString candidate;
@@ -66,8 +65,6 @@ bool IsAllDigits(const wxString& text) {
     return true;
 }
 
-bool StartsWithDoubled(const wxString& text, const wxString& piece) {
-    return text.StartsWith(piece + piece);
-}
+bool StartsWithDoubled(const wxString& text, const wxString& piece) { return text.StartsWith(piece + piece); }
 
 }  // namespace utility

@@ -28,8 +28,7 @@ wxString EllipsizeText(const wxString& text, int maxLength, int mode);
 wxString FitTextToWidth(const wxString& text, int width, wxDC& dc, int mode);
 
 // The same with the measuring given as a function (the width of a text).
-wxString FitTextToWidth(const wxString& text, int width, const std::function<int(const wxString&)>& measure,
-                        int mode);
+wxString FitTextToWidth(const wxString& text, int width, const std::function<int(const wxString&)>& measure, int mode);
 
 // Appends the tokens of the text, cut at any of the delimiter characters, to
 // the list (which is not cleared). Two delimiters in a row make an empty token,

@@ -55,7 +55,7 @@ TEST(CanvasPixels, ShapeLandsOnItsPixelForEveryTurnAndMirror) {
         int cx, cy;  // the centre in the rendered picture
     };
     const Case cases[] = {
-        {0, false, 11, 6}, {0, true, 89, 6},  {1, false, 44, 11}, {1, true, 44, 89},
+        {0, false, 11, 6},  {0, true, 89, 6},  {1, false, 44, 11}, {1, true, 44, 89},
         {2, false, 89, 44}, {2, true, 11, 44}, {3, false, 6, 89},  {3, true, 6, 11},
     };
     for (const Case& c : cases) {

@@ -45,10 +45,10 @@ TEST(Canvas, TransformForEveryQuarterTurnWithAndWithoutMirror) {
         Point far;     // where (100, 50) goes
     };
     const Case cases[] = {
-        {0, false, {0, 0}, {10, 5}, {100, 50}},   {0, true, {100, 0}, {90, 5}, {0, 50}},
-        {1, false, {50, 0}, {45, 10}, {0, 100}},  {1, true, {50, 100}, {45, 90}, {0, 0}},
-        {2, false, {100, 50}, {90, 45}, {0, 0}},  {2, true, {0, 50}, {10, 45}, {100, 0}},
-        {3, false, {0, 100}, {5, 90}, {50, 0}},   {3, true, {0, 0}, {5, 10}, {50, 100}},
+        {0, false, {0, 0}, {10, 5}, {100, 50}},  {0, true, {100, 0}, {90, 5}, {0, 50}},
+        {1, false, {50, 0}, {45, 10}, {0, 100}}, {1, true, {50, 100}, {45, 90}, {0, 0}},
+        {2, false, {100, 50}, {90, 45}, {0, 0}}, {2, true, {0, 50}, {10, 45}, {100, 0}},
+        {3, false, {0, 100}, {5, 90}, {50, 0}},  {3, true, {0, 0}, {5, 10}, {50, 100}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.turns << " turns, mirrored " << c.mirrored);

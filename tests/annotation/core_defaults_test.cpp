@@ -169,8 +169,9 @@ Rect FigureBox(const Op& op) {
             for (int i = 0; i <= 64; ++i) {
                 const double t = i / 64.0;
                 const double u = 1 - t;
-                outline.emplace_back(u * u * u * current.x + 3 * u * u * t * c1.x + 3 * u * t * t * c2.x + t * t * t * end.x,
-                                     u * u * u * current.y + 3 * u * u * t * c1.y + 3 * u * t * t * c2.y + t * t * t * end.y);
+                outline.emplace_back(
+                    u * u * u * current.x + 3 * u * u * t * c1.x + 3 * u * t * t * c2.x + t * t * t * end.x,
+                    u * u * u * current.y + 3 * u * u * t * c1.y + 3 * u * t * t * c2.y + t * t * t * end.y);
             }
         }
         if (!segment.points.empty()) {

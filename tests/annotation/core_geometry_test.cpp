@@ -75,7 +75,7 @@ TEST(PointTest, EqualityDistanceAndExtremes) {
 
 TEST(RectTest, PointContainmentExcludesRightAndBottomEdges) {
     const Rect r(10, 20, 5, 5);
-    EXPECT_TRUE(r.Contains(Point(10, 20)));   // top-left corner
+    EXPECT_TRUE(r.Contains(Point(10, 20)));  // top-left corner
     EXPECT_TRUE(r.Contains(Point(14.9, 24.9)));
     EXPECT_FALSE(r.Contains(Point(15, 22)));  // right edge
     EXPECT_FALSE(r.Contains(Point(12, 25)));  // bottom edge
@@ -128,8 +128,8 @@ TEST(RectTest, BoundingRectangles) {
 }
 
 TEST(AffineTransformTest, MultiplyMapsByFirstThenSecond) {
-    const AffineTransform a(2, 0, 0, 3, 1, 1);        // scale then shift
-    const AffineTransform b(0, 1, -1, 0, 10, 0);      // quarter turn then shift
+    const AffineTransform a(2, 0, 0, 3, 1, 1);    // scale then shift
+    const AffineTransform b(0, 1, -1, 0, 10, 0);  // quarter turn then shift
     const Point p(1, 2);
     const Point expected = b.MapPoint(a.MapPoint(p));
     EXPECT_EQ(AffineTransform::Multiply(a, b).MapPoint(p), expected);
@@ -182,7 +182,8 @@ TEST(AffineTransformTest, InversionOfRotationIsTheOppositeRotation) {
     ASSERT_TRUE(minus.Invert());
     AffineTransform expectedRotation;
     expectedRotation.RotateDegrees(-90);
-    ExpectTransform(minus, expectedRotation.m11, expectedRotation.m12, expectedRotation.m21, expectedRotation.m22, 0, 0);
+    ExpectTransform(minus, expectedRotation.m11, expectedRotation.m12, expectedRotation.m21, expectedRotation.m22, 0,
+                    0);
     // Round trip of a general transform.
     const Point p(12.5, -3.25);
     const Point back = t.MapPoint(original.MapPoint(p));

@@ -88,9 +88,9 @@ TEST(NodeGeometry, TransformOperationsNotifyAroundTheChange) {
     EXPECT_THAT(heard.Codes(), ElementsAre(1, 2, 1, 2, 1, 2, 1, 2));
     ASSERT_EQ(seenAtChange.size(), 4u);
     ExpectPoint(seenAtChange[0], 11, 0);
-    ExpectPoint(seenAtChange[1], 11, 5);   // the translation acts before the transform
-    ExpectPoint(seenAtChange[2], 13, 5);   // so does the scaling
-    ExpectPoint(seenAtChange[3], 10, 8);   // turned about the position (0, 0)
+    ExpectPoint(seenAtChange[1], 11, 5);  // the translation acts before the transform
+    ExpectPoint(seenAtChange[2], 13, 5);  // so does the scaling
+    ExpectPoint(seenAtChange[3], 10, 8);  // turned about the position (0, 0)
 }
 
 TEST(NodeGeometry, RotationTurnsAboutThePosition) {
@@ -123,9 +123,8 @@ TEST(NodeGeometry, HitTestUnderAScaledTransform) {
         bool hit;
     };
     const Case cases[] = {
-        {Point(20, 20), true},   {Point(25, 20), true},     {Point(20, 15), true},
-        {Point(25.1, 20), false}, {Point(23.6, 23.6), false}, {Point(23.5, 23.5), true},
-        {Point(40, 40), false},
+        {Point(20, 20), true},      {Point(25, 20), true},     {Point(20, 15), true},  {Point(25.1, 20), false},
+        {Point(23.6, 23.6), false}, {Point(23.5, 23.5), true}, {Point(40, 40), false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(scene.root.HitTestGlobal(c.global), c.hit) << c.global.x << "," << c.global.y;
@@ -142,10 +141,18 @@ TEST(NodeGeometry, HiddenOrSuppressedNodesAreNeverHit) {
         SCOPED_TRACE(mode);
         ScaledScene scene;
         switch (mode) {
-            case kHidden: scene.dot->SetVisible(false); break;
-            case kSuppressed: scene.dot->Suppress(true); break;
-            case kGroupHidden: scene.group->SetVisible(false); break;
-            case kGroupSuppressed: scene.group->Suppress(true); break;
+            case kHidden:
+                scene.dot->SetVisible(false);
+                break;
+            case kSuppressed:
+                scene.dot->Suppress(true);
+                break;
+            case kGroupHidden:
+                scene.group->SetVisible(false);
+                break;
+            case kGroupSuppressed:
+                scene.group->Suppress(true);
+                break;
         }
         EXPECT_FALSE(scene.root.HitTestGlobal(Point(20, 20)));
         EXPECT_EQ(scene.root.PickGlobal(Point(20, 20)), nullptr);
@@ -196,9 +203,9 @@ TEST(NodeGeometry, RubberBandCollectsAtomicNodesInsideTheRectangle) {
     Node root;
     auto* group = new Node;  // not atomic: passes the rectangle on
     group->Translate(Point(10, 0));
-    auto* inside = new Dot({Point(0, 0), Point(10, 10)}, "inside");      // global (10,0)-(20,10)
-    auto* across = new Dot({Point(0, 0), Point(30, 10)}, "across");      // global (10,0)-(40,10)
-    auto* edge = new Dot({Point(-10, 0), Point(10, 20)}, "edge");        // global (0,0)-(20,20)
+    auto* inside = new Dot({Point(0, 0), Point(10, 10)}, "inside");  // global (10,0)-(20,10)
+    auto* across = new Dot({Point(0, 0), Point(30, 10)}, "across");  // global (10,0)-(40,10)
+    auto* edge = new Dot({Point(-10, 0), Point(10, 20)}, "edge");    // global (0,0)-(20,20)
     root.AddChild(group);
     group->AddChild(inside);
     group->AddChild(across);

@@ -40,7 +40,7 @@ TEST(Notification, MaskMustHoldEveryBitOfTheCode) {
         bool heard;
     };
     const Case cases[] = {
-        {0x3, 0x1, true}, {0x3, 0x2, true}, {0x3, 0x4, false}, {0x1, 0x3, false},
+        {0x3, 0x1, true}, {0x3, 0x2, true},         {0x3, 0x4, false},          {0x1, 0x3, false},
         {0x3, 0x3, true}, {0x80000, 0x80000, true}, {0x100000, 0x100000, true}, {0x8000, 0x4000, false},
     };
     for (const Case& c : cases) {
@@ -95,8 +95,8 @@ TEST(Notification, MutedNodeSendsOnlyItsDeletion) {
     Node* child = chain.child;
     child->Delete();
     // The grandchild's deletion passes the muted child, then the child's own.
-    EXPECT_THAT(atGroup.heard, ElementsAre(Heard{Node::Deleting, chain.grandchild, false},
-                                           Heard{Node::Deleting, child, false}));
+    EXPECT_THAT(atGroup.heard,
+                ElementsAre(Heard{Node::Deleting, chain.grandchild, false}, Heard{Node::Deleting, child, false}));
 }
 
 TEST(Notification, MutedAncestorStopsChangesForItselfAndAbove) {
@@ -119,12 +119,12 @@ TEST(Notification, SuppressedNodeLetsOnlyStructuralCodesThrough) {
     chain.child->Suppress(true);
     EXPECT_THAT(atGroup.heard, ElementsAre(Heard{Node::SuppressionChanged, chain.child, false}));
     atGroup.Clear();
-    chain.child->SetLabel("x");                 // 0x4000/0x8000: blocked
-    chain.grandchild->SetLabel("y");            // blocked at the suppressed ancestor
+    chain.child->SetLabel("x");       // 0x4000/0x8000: blocked
+    chain.grandchild->SetLabel("y");  // blocked at the suppressed ancestor
     EXPECT_THAT(atGroup.heard, IsEmpty());
     Node* grandchild = chain.grandchild;
     std::unique_ptr<Node> keep(grandchild);
-    chain.child->RemoveChild(grandchild);       // 0x40000 passes
+    chain.child->RemoveChild(grandchild);  // 0x40000 passes
     EXPECT_THAT(atGroup.heard, ElementsAre(Heard{Node::Unlinked, grandchild, false}));
     EXPECT_TRUE(chain.child->IsBlocked(Node::ContentChanged));
     EXPECT_FALSE(chain.child->IsBlocked(Node::SuppressionChanged | Node::Deleting));
@@ -140,10 +140,10 @@ TEST(Notification, BatchDeliversListsByAscendingCodeAtTheFlush) {
     {
         Node::BatchGuard batch(chain.group);
         EXPECT_TRUE(chain.group.IsBatching());
-        chain.grandchild->SetLabel("a");   // 0x4000, 0x8000
-        sibling->SetLabel("b");            // 0x4000, 0x8000
-        chain.child->Suppress(true);       // 0x20000
-        chain.child->Suppress(false);      // 0x20000 again: one entry per node and code
+        chain.grandchild->SetLabel("a");  // 0x4000, 0x8000
+        sibling->SetLabel("b");           // 0x4000, 0x8000
+        chain.child->Suppress(true);      // 0x20000
+        chain.child->Suppress(false);     // 0x20000 again: one entry per node and code
         EXPECT_THAT(atGroup.heard, IsEmpty());
     }
     EXPECT_FALSE(chain.group.IsBatching());
@@ -175,7 +175,8 @@ TEST(Notification, BatchedChangesContinueAboveAtTheFlush) {
     EXPECT_EQ(atLeaf.heard.size(), 2u);  // the sender's own listeners hear at once
     EXPECT_THAT(atTop.heard, IsEmpty());
     group->FlushBatch();
-    EXPECT_THAT(atTop.heard, ElementsAre(Heard{Node::ContentChanging, leaf, true}, Heard{Node::ContentChanged, leaf, true}));
+    EXPECT_THAT(atTop.heard,
+                ElementsAre(Heard{Node::ContentChanging, leaf, true}, Heard{Node::ContentChanged, leaf, true}));
 }
 
 TEST(Notification, NestedBatchGuardsEndAtTheInnerGuard) {
@@ -212,11 +213,13 @@ TEST(Notification, DeletionPassesABatchAtOnceAndLeavesNoPendingNode) {
     other->SetLabel("o");
     child->Delete();
     // The deletions are heard at once, deepest first.
-    EXPECT_THAT(atGroup.heard, ElementsAre(Heard{Node::Deleting, grandchild, false}, Heard{Node::Deleting, child, false}));
+    EXPECT_THAT(atGroup.heard,
+                ElementsAre(Heard{Node::Deleting, grandchild, false}, Heard{Node::Deleting, child, false}));
     atGroup.Clear();
     group.FlushBatch();
     // Only the surviving node is delivered; the deleted ones left the pending sets.
-    EXPECT_THAT(atGroup.heard, ElementsAre(Heard{Node::ContentChanging, other, true}, Heard{Node::ContentChanged, other, true}));
+    EXPECT_THAT(atGroup.heard,
+                ElementsAre(Heard{Node::ContentChanging, other, true}, Heard{Node::ContentChanged, other, true}));
 }
 
 TEST(Notification, ListenerDeletingANodeDuringTheFlushRemovesItFromLaterCodes) {
@@ -354,9 +357,7 @@ TEST(Notification, FlagGuardRestoresOnlyWhatItChanged) {
     }
     EXPECT_FALSE(node.IsMuted());
     node.MuteNotifications(true);
-    {
-        Node::FlagGuard guard(node, Node::FlagMuted, true);
-    }
+    { Node::FlagGuard guard(node, Node::FlagMuted, true); }
     EXPECT_TRUE(node.IsMuted());
     {
         Node::FlagGuard guard(node, Node::FlagMuted | Node::FlagAtomic, false);

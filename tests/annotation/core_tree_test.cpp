@@ -69,11 +69,11 @@ TEST(NodeTree, AttachRefusalsChangeNothing) {
     RecordingListener heard;
     t.root->AddListener(kAll, &heard);
     EXPECT_FALSE(t.root->AddChild(nullptr));
-    EXPECT_FALSE(t.root->AddChild(t.a));                // already a child
-    EXPECT_FALSE(t.root->InsertChild(t.a, 0));          // already a child
-    EXPECT_FALSE(t.root->AddChild(t.root));             // itself
-    EXPECT_FALSE(t.b1->AddChild(t.root));               // an ancestor: would make a cycle
-    EXPECT_FALSE(t.b1->InsertChild(t.b, 0));            // the parent
+    EXPECT_FALSE(t.root->AddChild(t.a));        // already a child
+    EXPECT_FALSE(t.root->InsertChild(t.a, 0));  // already a child
+    EXPECT_FALSE(t.root->AddChild(t.root));     // itself
+    EXPECT_FALSE(t.b1->AddChild(t.root));       // an ancestor: would make a cycle
+    EXPECT_FALSE(t.b1->InsertChild(t.b, 0));    // the parent
     EXPECT_FALSE(t.b->InsertChild(t.b, 0));
     EXPECT_THAT(t.Ids(t.root), ElementsAre("a", "b", "c"));
     EXPECT_EQ(t.b1->GetParent(), t.b);
@@ -88,9 +88,9 @@ TEST(NodeTree, InsertAtIndices) {
     auto* z = new Node("z");
     EXPECT_FALSE(t.root->InsertChild(x, 4));  // one above the count
     EXPECT_EQ(x->GetParent(), nullptr);
-    EXPECT_TRUE(t.root->InsertChild(x, 3));   // the count appends
+    EXPECT_TRUE(t.root->InsertChild(x, 3));  // the count appends
     EXPECT_TRUE(t.root->InsertChild(y, 0));
-    EXPECT_TRUE(t.root->InsertChild(z, 2));   // before the child at 2
+    EXPECT_TRUE(t.root->InsertChild(z, 2));  // before the child at 2
     EXPECT_THAT(t.Ids(t.root), ElementsAre("y", "a", "z", "b", "c", "x"));
     EXPECT_EQ(t.root->GetChild(5), x);
     EXPECT_EQ(t.root->GetChild(6), nullptr);
@@ -237,8 +237,8 @@ TEST(NodeTree, Searches) {
     auto* second = new Node("a");  // a second child with id "a", later in the list
     t.root->AddChild(second);
 
-    EXPECT_EQ(t.root->FindById("a"), t.a);   // the first direct child
-    EXPECT_EQ(t.root->FindById("b1"), nullptr);  // not a grandchild
+    EXPECT_EQ(t.root->FindById("a"), t.a);         // the first direct child
+    EXPECT_EQ(t.root->FindById("b1"), nullptr);    // not a grandchild
     EXPECT_EQ(t.root->FindById("root"), nullptr);  // not the node itself
     EXPECT_EQ(t.root->FindByLabel("label"), nullptr);
     EXPECT_EQ(t.b->FindByLabel("label"), t.b1);
@@ -285,7 +285,9 @@ TEST(NodeTree, LabelAndAttributesNotifyOnlyOnChange) {
 
     struct Collect : Node::AttributeHandler {
         std::vector<std::string> seen;
-        void OnAttribute(const std::string& key, const std::string& value) override { seen.push_back(key + "=" + value); }
+        void OnAttribute(const std::string& key, const std::string& value) override {
+            seen.push_back(key + "=" + value);
+        }
     } collect;
     node.SetAttribute("B", "2");
     node.SetAttribute("a", "1");
@@ -344,8 +346,8 @@ TEST(NodeTree, Reordering) {
         }
         EXPECT_EQ(ids, rc.expected);
         if (rc.notifies) {
-            EXPECT_THAT(heard.heard, ElementsAre(Heard{Node::OrderChanging, moved, false},
-                                                 Heard{Node::OrderChanged, moved, false}));
+            EXPECT_THAT(heard.heard,
+                        ElementsAre(Heard{Node::OrderChanging, moved, false}, Heard{Node::OrderChanged, moved, false}));
         } else {
             EXPECT_TRUE(heard.heard.empty());
         }
@@ -443,8 +445,8 @@ TEST(NodeTree, StyleLimitsAndNotifications) {
     node.SetPenWidth(1);  // unchanged: nothing
     node.SetPenWidth(99);
     EXPECT_EQ(node.GetStyle().GetPenWidth(), 20);
-    EXPECT_THAT(heard.Codes(), ElementsAre(Node::StyleChanging, Node::StyleChanged, Node::StyleChanging,
-                                           Node::StyleChanged));
+    EXPECT_THAT(heard.Codes(),
+                ElementsAre(Node::StyleChanging, Node::StyleChanged, Node::StyleChanging, Node::StyleChanged));
 
     heard.Clear();
     node.SetPenColour(wxColour(255, 0, 0));  // the pen is already red
@@ -472,8 +474,8 @@ TEST(NodeTree, VisibilityAndVisibleInTree) {
     EXPECT_FALSE(t.b1->IsVisibleInTree());
     EXPECT_TRUE(t.b1->IsVisible());
     t.b->SetVisible(true);
-    EXPECT_THAT(heard.heard, ElementsAre(Heard{Node::VisibilityChanging, t.b, false},
-                                         Heard{Node::VisibilityChanged, t.b, false}));
+    EXPECT_THAT(heard.heard,
+                ElementsAre(Heard{Node::VisibilityChanging, t.b, false}, Heard{Node::VisibilityChanged, t.b, false}));
     EXPECT_TRUE(t.b1->IsVisibleInTree());
 }
 

@@ -146,8 +146,10 @@ TEST(Drawable, RenderDrawsShapeThenHandlesThenCentreMarker) {
         RecordingContext none;
         DrawingContext context(&none);
         Stroke hidden;
-        if (variant == 0) hidden.SetVisible(false);
-        else hidden.Suppress(true);
+        if (variant == 0)
+            hidden.SetVisible(false);
+        else
+            hidden.Suppress(true);
         hidden.Render(context);
         EXPECT_TRUE(none.ops.empty());
     }

@@ -10,8 +10,8 @@
 using annotation::AffineTransform;
 using annotation::Point;
 using drawtest::Describe;
-using drawtest::Inked;
 using drawtest::InkCount;
+using drawtest::Inked;
 using drawtest::InkNear;
 using drawtest::PixelCanvas;
 using drawtest::PixelIs;
@@ -83,7 +83,7 @@ TEST(DrawingPixels, BadPrimitivesLoseOnlyThemselves) {
     dc.Restore();
 
     dc.DrawBitmap(wxBitmap(4, 4, 24), 0, 0, 0, 10);  // a zero-size bitmap
-    for (int i = 0; i < 5; ++i) dc.Restore();         // restores without a save
+    for (int i = 0; i < 5; ++i) dc.Restore();        // restores without a save
 
     dc.DrawLine(10, 40, 110, 40);
     const wxImage& image = canvas.Image();

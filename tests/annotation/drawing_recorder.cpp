@@ -31,10 +31,18 @@ std::vector<Segment> ReadPath(const wxGraphicsPath& path) {
         const cairo_path_data_t* data = &native->data[i];
         Segment segment;
         switch (data->header.type) {
-        case CAIRO_PATH_MOVE_TO: segment.kind = Segment::kMove; break;
-        case CAIRO_PATH_LINE_TO: segment.kind = Segment::kLine; break;
-        case CAIRO_PATH_CURVE_TO: segment.kind = Segment::kCurve; break;
-        case CAIRO_PATH_CLOSE_PATH: segment.kind = Segment::kClose; break;
+            case CAIRO_PATH_MOVE_TO:
+                segment.kind = Segment::kMove;
+                break;
+            case CAIRO_PATH_LINE_TO:
+                segment.kind = Segment::kLine;
+                break;
+            case CAIRO_PATH_CURVE_TO:
+                segment.kind = Segment::kCurve;
+                break;
+            case CAIRO_PATH_CLOSE_PATH:
+                segment.kind = Segment::kClose;
+                break;
         }
         for (int k = 1; k < data->header.length; ++k) segment.points.emplace_back(data[k].point.x, data[k].point.y);
         segments.push_back(segment);

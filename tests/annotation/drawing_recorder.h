@@ -43,15 +43,15 @@ struct Segment {
 struct Op {
     enum Kind { kStroke, kFill, kDraw, kText, kBitmap, kExtent, kPush, kPop, kSetTransform, kConcatTransform };
     Kind kind = kStroke;
-    std::vector<Segment> path;                // path ops: the path as handed over
-    annotation::AffineTransform transform;    // the context's transform when the op ran (after it, for transform ops)
-    annotation::AffineTransform matrix;       // transform ops: the matrix handed over
+    std::vector<Segment> path;              // path ops: the path as handed over
+    annotation::AffineTransform transform;  // the context's transform when the op ran (after it, for transform ops)
+    annotation::AffineTransform matrix;     // transform ops: the matrix handed over
     PenRecord pen;
     BrushRecord brush;
     FontRecord font;
-    int fillRule = 0;                         // wxODDEVEN_RULE or wxWINDING_RULE
+    int fillRule = 0;  // wxODDEVEN_RULE or wxWINDING_RULE
     std::string text;
-    double x = 0, y = 0, w = 0, h = 0;        // texts, bitmaps
+    double x = 0, y = 0, w = 0, h = 0;  // texts, bitmaps
 
     // Every point of the path, in order (close segments add none).
     std::vector<annotation::Point> Points() const;

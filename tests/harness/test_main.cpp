@@ -57,11 +57,9 @@ public:
 };
 #endif
 
-void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
-                  const wxString& msg) {
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
     ADD_FAILURE_AT(file.utf8_str(), line)
-        << "toolkit assertion \"" << cond.utf8_string() << "\" in " << func.utf8_string() << ": "
-        << msg.utf8_string();
+        << "toolkit assertion \"" << cond.utf8_string() << "\" in " << func.utf8_string() << ": " << msg.utf8_string();
 }
 
 // Every run gets a home of its own, so nothing reads or writes the user's folders.

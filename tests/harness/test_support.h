@@ -55,7 +55,7 @@ struct ShownDialog {
 };
 class DialogRecorder {
 public:
-    DialogRecorder();   // while one exists, dialogs are expected
+    DialogRecorder();  // while one exists, dialogs are expected
     ~DialogRecorder();
     const std::vector<ShownDialog>& Shown() const;
 };

@@ -26,8 +26,10 @@ TEST(StandardUtcOffsetInProcess, ReadsTheZoneAgainOnEveryCall) {
     EXPECT_EQ(platform::GetStandardUtcOffsetSeconds(), -5 * 3600);
     setenv("TZ", "NPT-5:45", 1);
     EXPECT_EQ(platform::GetStandardUtcOffsetSeconds(), 5 * 3600 + 45 * 60);
-    if (old) setenv("TZ", saved.c_str(), 1);
-    else unsetenv("TZ");
+    if (old)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
 }
 
 }  // namespace

@@ -19,12 +19,8 @@ namespace {
 
 namespace fs = boost::filesystem;
 
-std::string FakeFolder(const char* variant) {
-    return std::string(PROC2D_BINDING_FAKES) + "/" + variant;
-}
-std::string FakePath(const char* variant) {
-    return FakeFolder(variant) + "/" WSM_LIBRARY_FILE_NAME;
-}
+std::string FakeFolder(const char* variant) { return std::string(PROC2D_BINDING_FAKES) + "/" + variant; }
+std::string FakePath(const char* variant) { return FakeFolder(variant) + "/" WSM_LIBRARY_FILE_NAME; }
 
 // Whether the system still holds the library of that path open.
 bool IsResident(const std::string& path) {
@@ -37,25 +33,44 @@ bool IsResident(const std::string& path) {
 // Every pointer of the binding, in order, for comparing with the library's symbols.
 std::vector<void*> Pointers(const proc2d::ProcessingDLL& d) {
     return {
-        reinterpret_cast<void*>(d.ImageProcessor2DCreate), reinterpret_cast<void*>(d.ImageProcessor2DDestroy),
-        reinterpret_cast<void*>(d.ImageProcessor2DLoadImage), reinterpret_cast<void*>(d.ImageProcessor2DLoadImageEx),
-        reinterpret_cast<void*>(d.ImageProcessor2DLoadFrame), reinterpret_cast<void*>(d.ImageProcessor2DLoadFrameEx),
-        reinterpret_cast<void*>(d.ImageProcessor2DGetImageInformation), reinterpret_cast<void*>(d.ImageProcessor2DSaveImage),
-        reinterpret_cast<void*>(d.ImageProcessor2DGetStepCount), reinterpret_cast<void*>(d.ImageProcessor2DGetStepId),
-        reinterpret_cast<void*>(d.ImageProcessor2DIsStepInExclusiveMode), reinterpret_cast<void*>(d.ImageProcessor2DGetStepAlgoCount),
-        reinterpret_cast<void*>(d.ImageProcessor2DGetStepAlgoId), reinterpret_cast<void*>(d.ImageProcessor2DGetAlgoParameter),
-        reinterpret_cast<void*>(d.ImageProcessor2DGetAlgoParameterRange), reinterpret_cast<void*>(d.ImageProcessor2DSetAlgoParameter),
-        reinterpret_cast<void*>(d.ImageProcessor2DEnableAlgo), reinterpret_cast<void*>(d.ImageProcessor2DIsAlgoEnabled),
-        reinterpret_cast<void*>(d.ImageProcessor2DLoadState), reinterpret_cast<void*>(d.ImageProcessor2DSaveState),
-        reinterpret_cast<void*>(d.ImageProcessor2DSetState), reinterpret_cast<void*>(d.ImageProcessor2DGetState),
-        reinterpret_cast<void*>(d.ImageProcessor2DResetState), reinterpret_cast<void*>(d.ImageProcessor2DGetOriginalHBITMAP),
-        reinterpret_cast<void*>(d.ImageProcessor2DGetProcessedHBITMAP), reinterpret_cast<void*>(d.ImageProcessor2DGetIntegerValue),
-        reinterpret_cast<void*>(d.ImageProcessor2DGetFloatValue), reinterpret_cast<void*>(d.ImageProcessor2DGetStringValue),
-        reinterpret_cast<void*>(d.LocalProcessor2DCreate), reinterpret_cast<void*>(d.LocalProcessor2DDestroy),
-        reinterpret_cast<void*>(d.LocalProcessor2DGetParameterCount), reinterpret_cast<void*>(d.LocalProcessor2DGetParameterId),
-        reinterpret_cast<void*>(d.LocalProcessor2DGetParameter), reinterpret_cast<void*>(d.LocalProcessor2DGetParameterRange),
-        reinterpret_cast<void*>(d.LocalProcessor2DSetParameter), reinterpret_cast<void*>(d.LocalProcessor2DExecute),
-        reinterpret_cast<void*>(d.ImageProcessor2DInfo), reinterpret_cast<void*>(d.ImageProcessor2DPurgeBuffers),
+        reinterpret_cast<void*>(d.ImageProcessor2DCreate),
+        reinterpret_cast<void*>(d.ImageProcessor2DDestroy),
+        reinterpret_cast<void*>(d.ImageProcessor2DLoadImage),
+        reinterpret_cast<void*>(d.ImageProcessor2DLoadImageEx),
+        reinterpret_cast<void*>(d.ImageProcessor2DLoadFrame),
+        reinterpret_cast<void*>(d.ImageProcessor2DLoadFrameEx),
+        reinterpret_cast<void*>(d.ImageProcessor2DGetImageInformation),
+        reinterpret_cast<void*>(d.ImageProcessor2DSaveImage),
+        reinterpret_cast<void*>(d.ImageProcessor2DGetStepCount),
+        reinterpret_cast<void*>(d.ImageProcessor2DGetStepId),
+        reinterpret_cast<void*>(d.ImageProcessor2DIsStepInExclusiveMode),
+        reinterpret_cast<void*>(d.ImageProcessor2DGetStepAlgoCount),
+        reinterpret_cast<void*>(d.ImageProcessor2DGetStepAlgoId),
+        reinterpret_cast<void*>(d.ImageProcessor2DGetAlgoParameter),
+        reinterpret_cast<void*>(d.ImageProcessor2DGetAlgoParameterRange),
+        reinterpret_cast<void*>(d.ImageProcessor2DSetAlgoParameter),
+        reinterpret_cast<void*>(d.ImageProcessor2DEnableAlgo),
+        reinterpret_cast<void*>(d.ImageProcessor2DIsAlgoEnabled),
+        reinterpret_cast<void*>(d.ImageProcessor2DLoadState),
+        reinterpret_cast<void*>(d.ImageProcessor2DSaveState),
+        reinterpret_cast<void*>(d.ImageProcessor2DSetState),
+        reinterpret_cast<void*>(d.ImageProcessor2DGetState),
+        reinterpret_cast<void*>(d.ImageProcessor2DResetState),
+        reinterpret_cast<void*>(d.ImageProcessor2DGetOriginalHBITMAP),
+        reinterpret_cast<void*>(d.ImageProcessor2DGetProcessedHBITMAP),
+        reinterpret_cast<void*>(d.ImageProcessor2DGetIntegerValue),
+        reinterpret_cast<void*>(d.ImageProcessor2DGetFloatValue),
+        reinterpret_cast<void*>(d.ImageProcessor2DGetStringValue),
+        reinterpret_cast<void*>(d.LocalProcessor2DCreate),
+        reinterpret_cast<void*>(d.LocalProcessor2DDestroy),
+        reinterpret_cast<void*>(d.LocalProcessor2DGetParameterCount),
+        reinterpret_cast<void*>(d.LocalProcessor2DGetParameterId),
+        reinterpret_cast<void*>(d.LocalProcessor2DGetParameter),
+        reinterpret_cast<void*>(d.LocalProcessor2DGetParameterRange),
+        reinterpret_cast<void*>(d.LocalProcessor2DSetParameter),
+        reinterpret_cast<void*>(d.LocalProcessor2DExecute),
+        reinterpret_cast<void*>(d.ImageProcessor2DInfo),
+        reinterpret_cast<void*>(d.ImageProcessor2DPurgeBuffers),
         reinterpret_cast<void*>(d.ImageProcessor2DPurgeBuffersFromStep),
     };
 }
@@ -112,8 +127,7 @@ TEST(ExternalLibrary, BareNameFallsBackToTheExecutablesFolder) {
     ExternalLibrary library(1);
     ASSERT_TRUE(library.Load(name));
     EXPECT_EQ(library.GetPath(), wxString::FromUTF8(name));
-    EXPECT_EQ(library.GetModuleFileName(),
-              wxString::FromUTF8(fs::canonical(executable.parent_path() / name).string()));
+    EXPECT_EQ(library.GetModuleFileName(), wxString::FromUTF8(fs::canonical(executable.parent_path() / name).string()));
 }
 
 TEST(ExternalLibrary, DestructorFreesTheLibrary) {
@@ -255,8 +269,7 @@ TEST_F(ProcessWideBinding, ConcurrentFirstCallsBindOnce) {
             for (int round = 0; round < 50; ++round) {
                 proc2d::ProcessingDLL* dll = proc2d::GetProcessingDLL();
                 // A caller that sees the binding loaded must find its entry points.
-                if (dll->IsLoaded() && dll->ImageProcessor2DCreate != nullptr &&
-                    dll->ImageProcessor2DCreate() == 7) {
+                if (dll->IsLoaded() && dll->ImageProcessor2DCreate != nullptr && dll->ImageProcessor2DCreate() == 7) {
                     created.fetch_add(1);
                 }
             }

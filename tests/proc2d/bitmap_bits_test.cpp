@@ -37,8 +37,7 @@ Rgb Pixel(const wxImage& image, int x, int y) {
 ::testing::AssertionResult Is(const wxImage& image, int x, int y, int r, int g, int b) {
     const Rgb p = Pixel(image, x, y);
     if (p.r == r && p.g == g && p.b == b) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << x << "," << y << ") is (" << p.r << "," << p.g << "," << p.b
-                                         << ")";
+    return ::testing::AssertionFailure() << "(" << x << "," << y << ") is (" << p.r << "," << p.g << "," << p.b << ")";
 }
 
 class BitmapBitsTest : public ::testing::Test {

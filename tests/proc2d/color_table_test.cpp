@@ -31,20 +31,44 @@ TEST(ColorTable, AnchorEntriesOfTheFiveTables) {
         int number, level, red, green, blue;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, 0},       {0, 200, 200, 200, 200},
+        {0, 0, 0, 0, 0},
+        {0, 200, 200, 200, 200},
         // table 1: black-red, red-yellow, yellow-blue, blue-white ramps
-        {1, 0, 0, 0, 1},       {1, 4, 16, 0, 1},        {1, 5, 20, 0, 0},      {1, 64, 255, 0, 0},
-        {1, 65, 254, 4, 0},    {1, 128, 168, 255, 0},   {1, 129, 165, 254, 4}, {1, 192, 0, 128, 255},
-        {1, 193, 4, 130, 255}, {1, 255, 252, 254, 255},
+        {1, 0, 0, 0, 1},
+        {1, 4, 16, 0, 1},
+        {1, 5, 20, 0, 0},
+        {1, 64, 255, 0, 0},
+        {1, 65, 254, 4, 0},
+        {1, 128, 168, 255, 0},
+        {1, 129, 165, 254, 4},
+        {1, 192, 0, 128, 255},
+        {1, 193, 4, 130, 255},
+        {1, 255, 252, 254, 255},
         // table 2
-        {2, 0, 0, 0, 0},       {2, 20, 20, 10, 5},      {2, 63, 63, 31, 25},   {2, 64, 64, 32, 24},
-        {2, 88, 136, 65, 0},   {2, 127, 255, 120, 0},   {2, 191, 255, 210, 0}, {2, 192, 255, 211, 0},
-        {2, 223, 255, 255, 124}, {2, 255, 255, 255, 252},
+        {2, 0, 0, 0, 0},
+        {2, 20, 20, 10, 5},
+        {2, 63, 63, 31, 25},
+        {2, 64, 64, 32, 24},
+        {2, 88, 136, 65, 0},
+        {2, 127, 255, 120, 0},
+        {2, 191, 255, 210, 0},
+        {2, 192, 255, 211, 0},
+        {2, 223, 255, 255, 124},
+        {2, 255, 255, 255, 252},
         // table 3
-        {3, 0, 0, 0, 0},       {3, 16, 0, 0, 16},       {3, 100, 84, 84, 100}, {3, 255, 239, 239, 255},
+        {3, 0, 0, 0, 0},
+        {3, 16, 0, 0, 16},
+        {3, 100, 84, 84, 100},
+        {3, 255, 239, 239, 255},
         // table 4: the blue-grey ramp through its fixed levels
-        {4, 0, 1, 1, 1},       {4, 1, 1, 2, 3},         {4, 2, 2, 3, 4},       {4, 64, 48, 65, 82},
-        {4, 128, 109, 128, 148}, {4, 192, 176, 192, 208}, {4, 254, 254, 254, 254}, {4, 255, 255, 255, 255},
+        {4, 0, 1, 1, 1},
+        {4, 1, 1, 2, 3},
+        {4, 2, 2, 3, 4},
+        {4, 64, 48, 65, 82},
+        {4, 128, 109, 128, 148},
+        {4, 192, 176, 192, 208},
+        {4, 254, 254, 254, 254},
+        {4, 255, 255, 255, 255},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(Is(Table(table, c.number)[c.level], c.red, c.green, c.blue))
@@ -113,9 +137,9 @@ TEST(ColorTable, WidthsAndValuesAtTheIntLimitsStayInsideTheTable) {
         bool allMarked;  // otherwise the grey table is untouched
     };
     const Case cases[] = {
-        {100, INT_MAX, true},   // the band covers every level, no halo fits
-        {100, INT_MIN, false},  // a negative width is no band
-        {INT_MAX, 0, false},    // a value beyond the table
+        {100, INT_MAX, true},      // the band covers every level, no halo fits
+        {100, INT_MIN, false},     // a negative width is no band
+        {INT_MAX, 0, false},       // a value beyond the table
         {INT_MAX, INT_MAX, true},  // its band still reaches down over the table
     };
     for (const Case& c : cases) {
@@ -217,9 +241,8 @@ TEST(ColorConversion, HueLightnessSaturation) {
         int red, green, blue, hue, lightness, saturation;
     };
     const Case cases[] = {
-        {255, 0, 0, 0, 120, 240},   {0, 255, 0, 80, 120, 240},   {0, 0, 255, 160, 120, 240},
-        {0, 0, 0, 160, 0, 0},       {255, 255, 255, 160, 240, 0}, {128, 128, 128, 160, 120, 0},
-        {255, 168, 168, 0, 199, 240},
+        {255, 0, 0, 0, 120, 240},     {0, 255, 0, 80, 120, 240},    {0, 0, 255, 160, 120, 240},   {0, 0, 0, 160, 0, 0},
+        {255, 255, 255, 160, 240, 0}, {128, 128, 128, 160, 120, 0}, {255, 168, 168, 0, 199, 240},
     };
     for (const Case& c : cases) {
         int h = -1, l = -1, s = -1;

@@ -18,13 +18,9 @@ struct DibDeleter {
 };
 using DibPtr = std::unique_ptr<Dib, DibDeleter>;
 
-DibPtr Make(int width, int height, int bits) {
-    return DibPtr(proc2d::CreateDib(width, height, bits));
-}
+DibPtr Make(int width, int height, int bits) { return DibPtr(proc2d::CreateDib(width, height, bits)); }
 
-unsigned char At(const Dib* dib, int x, int row) {
-    return dib->pixels[row * proc2d::DibStride(dib) + x];
-}
+unsigned char At(const Dib* dib, int x, int row) { return dib->pixels[row * proc2d::DibStride(dib) + x]; }
 
 TEST(Dib, CreationRecordsHeaderAndZeroedRows) {
     DibPtr grey = Make(5, 3, 8);
@@ -116,7 +112,7 @@ TEST(Relief, SizeOfA400By400Picture) {
     ASSERT_TRUE(source);
     DibPtr relief(proc2d::MakeReliefDib(source.get(), 400, 400));
     ASSERT_TRUE(relief);
-    EXPECT_EQ(relief->width, 419);  // Wi + Hi + 25 with Wi = Hi = 197
+    EXPECT_EQ(relief->width, 419);   // Wi + Hi + 25 with Wi = Hi = 197
     EXPECT_EQ(relief->height, 273);  // h0 + 76 with h0 = 197
     EXPECT_EQ(relief->bitsPerPixel, 8);
 }

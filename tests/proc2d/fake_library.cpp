@@ -6,9 +6,15 @@ namespace proc2dtest {
 
 std::string InformationXml(int columns, int rows, const std::string& photometric) {
     return "<wessomar><imagefile><information><patient/><study/><series/><equipment/><instance><image>"
-           "<number key=\"columns\" value=\"" + std::to_string(columns) + "\"/>"
-           "<number key=\"rows\" value=\"" + std::to_string(rows) + "\"/>"
-           "<string key=\"photometricinterpretation\" value=\"" + photometric + "\"/>"
+           "<number key=\"columns\" value=\"" +
+           std::to_string(columns) +
+           "\"/>"
+           "<number key=\"rows\" value=\"" +
+           std::to_string(rows) +
+           "\"/>"
+           "<string key=\"photometricinterpretation\" value=\"" +
+           photometric +
+           "\"/>"
            "</image></instance></information></imagefile></wessomar>";
 }
 

@@ -25,9 +25,7 @@ HistogramPicture WithCounts(const std::vector<unsigned int>& counts, unsigned in
 }
 
 // The bar colour of column i (its bottom pixel) and the bar's height.
-int BottomLevel(const wxImage& image, int column) {
-    return image.GetRed(column, 255);
-}
+int BottomLevel(const wxImage& image, int column) { return image.GetRed(column, 255); }
 int BarHeight(const wxImage& image, int column) {
     int height = 0;
     for (int row = 255; row >= 0; --row) {
@@ -58,11 +56,11 @@ TEST(HistogramPicture, WindowLevels) {
         int expected;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, false, 0},       {200, 0, 0, 0, false, 200},  {200, 0, 0, 0, true, 55},
-        {10, 0, -128, 0, false, 127}, {250, 0, -128, 0, false, 127},
-        {0, 0, 0, -128, false, 255},  {200, 0, 0, -300, false, 255}, {17, 0, 0, -128, true, 0},
-        {100, 50, 0, 0, false, 150},  {250, 50, 0, 0, false, 255},   {128, 0, 0, 64, false, 26},
-        {0, 0, 0, 64, false, 0},      {255, 0, 0, 64, false, 255},   {128, 0, 64, 0, false, 129},
+        {0, 0, 0, 0, false, 0},        {200, 0, 0, 0, false, 200},    {200, 0, 0, 0, true, 55},
+        {10, 0, -128, 0, false, 127},  {250, 0, -128, 0, false, 127}, {0, 0, 0, -128, false, 255},
+        {200, 0, 0, -300, false, 255}, {17, 0, 0, -128, true, 0},     {100, 50, 0, 0, false, 150},
+        {250, 50, 0, 0, false, 255},   {128, 0, 0, 64, false, 26},    {0, 0, 0, 64, false, 0},
+        {255, 0, 0, 64, false, 255},   {128, 0, 64, 0, false, 129},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(proc2d::WindowLevel(c.level, c.brightness, c.contrast, c.gamma, c.invert), c.expected)
@@ -199,7 +197,8 @@ TEST_F(BuildHistogram, CountsWithANeutralWindowAndNoColourMapThenRestores) {
     // Window back first, then the maps, as the library last saw them.
     const auto calls = fakewsm::Calls();
     const int fetch = proc2dtest::FindCall(calls, "GetProcessedHBITMAP");
-    const int windowBack = proc2dtest::FindCall(calls, "SetAlgoParameter(" + std::to_string(main) + ",3,20045,30)", fetch);
+    const int windowBack =
+        proc2dtest::FindCall(calls, "SetAlgoParameter(" + std::to_string(main) + ",3,20045,30)", fetch);
     const int mapBack = proc2dtest::FindCall(calls, "EnableAlgo(" + std::to_string(main) + ",3,20050,1)", fetch);
     EXPECT_LT(fetch, windowBack);
     EXPECT_LT(windowBack, mapBack);

@@ -295,11 +295,11 @@ TEST_F(Pictures, MeanGreyOfARectangle) {
         int mean;
     };
     const Case cases[] = {
-        {0, 0, 3, 2, true, 35},     // (10+20+30+40+50+61) / 6 = 35.2
-        {1, 1, 5, 5, true, 55},     // the part inside: 50, 61
-        {-4, -4, 1, 1, true, 10},   // moved to (0, 0), not cut
-        {3, 0, 1, 1, false, 0},     // nothing inside
-        {0, 2, 1, 1, false, 0},     // below the image
+        {0, 0, 3, 2, true, 35},    // (10+20+30+40+50+61) / 6 = 35.2
+        {1, 1, 5, 5, true, 55},    // the part inside: 50, 61
+        {-4, -4, 1, 1, true, 10},  // moved to (0, 0), not cut
+        {3, 0, 1, 1, false, 0},    // nothing inside
+        {0, 2, 1, 1, false, 0},    // below the image
         {INT_MAX, INT_MAX, INT_MAX, INT_MAX, false, 0},
         {0, 0, 0, 1, false, 0},
         {0, 0, 1, -1, false, 0},

@@ -88,9 +88,15 @@ TEST_F(Load, ThreeFrameImageGetsAProcessorPerFrame) {
         EXPECT_EQ(processor.GetFrameCount(), 3);
         const auto calls = fakewsm::Calls();
         const std::vector<std::string> expected = {
-            "Create(1)",         "LoadImage(1,/images/multi.dcm)", "GetIntegerValue(1,7)",
-            "Create(2)",         "LoadFrame(2,/images/multi.dcm,0)", "Create(3)",
-            "LoadFrame(3,/images/multi.dcm,1)", "Create(4)", "LoadFrame(4,/images/multi.dcm,2)",
+            "Create(1)",
+            "LoadImage(1,/images/multi.dcm)",
+            "GetIntegerValue(1,7)",
+            "Create(2)",
+            "LoadFrame(2,/images/multi.dcm,0)",
+            "Create(3)",
+            "LoadFrame(3,/images/multi.dcm,1)",
+            "Create(4)",
+            "LoadFrame(4,/images/multi.dcm,2)",
             "Destroy(1)",
         };
         ASSERT_GE(calls.size(), expected.size());
@@ -115,10 +121,18 @@ TEST_F(Load, EveryFailureIsTracedWithItsLineAndText) {
          "Failed to obtain a valid image processor instance."},
         {"load refused", [] { fakewsm::FailOn("LoadImage", 0); }, "/i.dcm", 375,
          "Failed to load the image in the image processor."},
-        {"frame processor", [] { fakewsm::SetIntegerValue(7, 3); fakewsm::FailCreateCall(3); }, "/i.dcm", 392,
-         "Failed to create processor for frame: 1"},
-        {"frame refused", [] { fakewsm::SetIntegerValue(7, 3); fakewsm::FailOn("LoadFrame", 4); }, "/i.dcm", 397,
-         "Failed to load frame: 2"},
+        {"frame processor",
+         [] {
+             fakewsm::SetIntegerValue(7, 3);
+             fakewsm::FailCreateCall(3);
+         },
+         "/i.dcm", 392, "Failed to create processor for frame: 1"},
+        {"frame refused",
+         [] {
+             fakewsm::SetIntegerValue(7, 3);
+             fakewsm::FailOn("LoadFrame", 4);
+         },
+         "/i.dcm", 397, "Failed to load frame: 2"},
         {"no histogram", [] { fakewsm::SetNoPicture(true); }, "/i.dcm", 444, "Failed to build the image's histogram."},
     };
     for (const Case& c : cases) {
@@ -363,8 +377,8 @@ TEST_F(Algorithms, SetAlgoSetsAValueOnlyWithARange) {
         bool expectedValue;
     };
     // (3, 20045) has a range; (3, 20048) answers (0, 0); (4, 10012) answers none.
-    for (const Case& c : {Case{3, 20045, true, 40, true}, Case{3, 20048, true, 5, false},
-                          Case{4, 10012, true, 5, false}}) {
+    for (const Case& c :
+         {Case{3, 20045, true, 40, true}, Case{3, 20048, true, 5, false}, Case{4, 10012, true, 5, false}}) {
         fakewsm::ClearCalls();
         EXPECT_TRUE(processor->SetAlgo(c.step, c.algorithm, c.enable, c.value)) << c.algorithm;
         EXPECT_TRUE(fakewsm::IsEnabled(1, c.step, c.algorithm));
@@ -503,8 +517,7 @@ TEST_F(Features, KindsFindTheFirstCandidateInTheLibrarysOrder) {
         int step, algorithm;
     };
     for (const Case& c : {Case{0, true, 1, 10013}, Case{1, true, 2, 20001}, Case{2, true, 2, 20099},
-                          Case{3, false, 0, 0}, Case{10, false, 0, 0}, Case{11, false, 0, 0},
-                          Case{-1, false, 0, 0}}) {
+                          Case{3, false, 0, 0}, Case{10, false, 0, 0}, Case{11, false, 0, 0}, Case{-1, false, 0, 0}}) {
         int step = 0, algorithm = 0;
         EXPECT_EQ(processor->FindAlgoForFeature(c.kind, step, algorithm), c.found) << c.kind;
         if (c.found) {

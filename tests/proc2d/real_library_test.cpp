@@ -84,10 +84,14 @@ unsigned long Rgb(const wxImage& image, int x, int y) {
 wxPoint Landing(int x, int y, int width, int height, bool mirror, int q) {
     if (mirror) x = width - 1 - x;
     switch (q) {
-        case 1: return wxPoint(height - 1 - y, x);
-        case 2: return wxPoint(width - 1 - x, height - 1 - y);
-        case 3: return wxPoint(y, width - 1 - x);
-        default: return wxPoint(x, y);
+        case 1:
+            return wxPoint(height - 1 - y, x);
+        case 2:
+            return wxPoint(width - 1 - x, height - 1 - y);
+        case 3:
+            return wxPoint(y, width - 1 - x);
+        default:
+            return wxPoint(x, y);
     }
 }
 

@@ -152,8 +152,7 @@ TEST(TraceLine, LayoutOfEveryPart) {
         const char* line;
     };
     const Case cases[] = {
-        {LogEntry("src\\proc2d\\image_processor", 375, 0, ERROR,
-                  "Failed to load the image in the image processor."),
+        {LogEntry("src\\proc2d\\image_processor", 375, 0, ERROR, "Failed to load the image in the image processor."),
          "src\\proc2d\\image_processor(375) : Failed to load the image in the image processor.\n"},
         // Id 0 shows neither id nor level; an empty file shows nothing.
         {LogEntry("", -1, 0, ERROR, "only the text"), "only the text\n"},

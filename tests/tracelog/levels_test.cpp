@@ -36,8 +36,8 @@ TEST(TraceLogLevels, NamesAndTextsOfEveryLevel) {
 }
 
 TEST(TraceLogLevels, NamesAndTextsOfIds) {
-    const char* names[] = {"None",    "Trace",   "Gantelor", "Tribbol",  "Pelsimar", "Solvenk",  "Dicom",   "Farnok",
-                           "Pano",    "Holvera", "Duskett",  "Wintrave", "Brellant", "Quistane", "Olmbreck"};
+    const char* names[] = {"None", "Trace",   "Gantelor", "Tribbol",  "Pelsimar", "Solvenk",  "Dicom",   "Farnok",
+                           "Pano", "Holvera", "Duskett",  "Wintrave", "Brellant", "Quistane", "Olmbreck"};
     for (int id = 0; id < kIdCount; ++id) {
         SCOPED_TRACE(id);
         EXPECT_EQ(IdName(id), names[id]);
@@ -63,8 +63,8 @@ TEST(TraceLogLevels, IndexCountAndParsing) {
         int level;
     };
     const Case cases[] = {
-        {"warning", 2}, {"WARNING", 2}, {"wArNiNg", 2}, {"None", 0},   {"user", 1},     {"Error", 4},
-        {"information", 8}, {"DEBUG", 16}, {"ALL", -1}, {"all", -1}, {"", -1}, {"Warning ", -1}, {"Err", -1},
+        {"warning", 2}, {"WARNING", 2}, {"wArNiNg", 2}, {"None", 0}, {"user", 1},      {"Error", 4}, {"information", 8},
+        {"DEBUG", 16},  {"ALL", -1},    {"all", -1},    {"", -1},    {"Warning ", -1}, {"Err", -1},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseLevel(c.text), c.level) << '"' << c.text << '"';
 }

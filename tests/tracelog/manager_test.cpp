@@ -126,14 +126,14 @@ TEST_F(TraceManager, FiltersWhatReachesOutputtersButKeepsFilteredErrors) {
         bool kept;
     };
     const Case cases[] = {
-        {Id::DICOM, ERROR, false, true},        // filtered out, still kept
+        {Id::DICOM, ERROR, false, true},  // filtered out, still kept
         {Id::DICOM, DEBUG, false, false},
         {Id::DICOM, WARNING, true, false},
         {Id::DICOM, ERROR | WARNING, false, false},  // every bit must be enabled
-        {Id::DICOM, NONE, true, false},         // level 0 is enabled for a valid id
-        {Id::NONE, ERROR, true, true},          // other ids keep their mask
+        {Id::DICOM, NONE, true, false},              // level 0 is enabled for a valid id
+        {Id::NONE, ERROR, true, true},               // other ids keep their mask
         {Id::OLMBRECK, INFORMATION, true, false},
-        {15, ERROR, false, true},               // ids outside 0..14 are never enabled
+        {15, ERROR, false, true},  // ids outside 0..14 are never enabled
         {-1, ERROR, false, true},
     };
     for (const Case& c : cases) {

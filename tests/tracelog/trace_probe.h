@@ -23,8 +23,8 @@
 namespace TraceLog {
 // Readable entries in GoogleTest messages.
 inline void PrintTo(const LogEntry& entry, std::ostream* os) {
-    *os << "{file \"" << entry.GetFile() << "\", line " << entry.GetLine() << ", id " << entry.GetId()
-        << ", level " << entry.GetLevel() << ", text \"" << entry.GetText() << "\"}";
+    *os << "{file \"" << entry.GetFile() << "\", line " << entry.GetLine() << ", id " << entry.GetId() << ", level "
+        << entry.GetLevel() << ", text \"" << entry.GetText() << "\"}";
 }
 }  // namespace TraceLog
 

@@ -18,11 +18,11 @@ struct BoolCase {
 
 TEST(Conversion, ParseBoolAcceptsTrueFalseInAnyCaseAndOneZeroOnly) {
     const BoolCase cases[] = {
-        {"true", true, true},   {"TRUE", true, true},    {"True", true, true},   {"tRuE", true, true},
-        {"1", true, true},      {"false", true, false},  {"FALSE", true, false}, {"False", true, false},
-        {"0", true, false},     {"", false, false},      {" true", false, false}, {"true ", false, false},
-        {"yes", false, false},  {"no", false, false},    {"01", false, false},   {"10", false, false},
-        {"2", false, false},    {"tru", false, false},   {"truee", false, false}, {"-1", false, false},
+        {"true", true, true},  {"TRUE", true, true},   {"True", true, true},    {"tRuE", true, true},
+        {"1", true, true},     {"false", true, false}, {"FALSE", true, false},  {"False", true, false},
+        {"0", true, false},    {"", false, false},     {" true", false, false}, {"true ", false, false},
+        {"yes", false, false}, {"no", false, false},   {"01", false, false},    {"10", false, false},
+        {"2", false, false},   {"tru", false, false},  {"truee", false, false}, {"-1", false, false},
     };
     for (const BoolCase& c : cases) {
         SCOPED_TRACE(std::string("text \"") + c.text + "\"");
@@ -89,12 +89,9 @@ TEST(Conversion, DoubleToStringUnderTheCommaLocale) {
         const char* dot;
     };
     const Case cases[] = {
-        {1.25, 2, false, "1,25", "1.25"},
-        {2.5, 2, false, "2,50", "2.50"},
-        {0.004, 2, true, "", ""},
-        {-0.004, 2, true, "-0,00", "-0.00"},
-        {0.0, 3, false, "0,000", "0.000"},
-        {1234.5, 1, false, "1234,5", "1234.5"},  // no grouping of thousands
+        {1.25, 2, false, "1,25", "1.25"},  {2.5, 2, false, "2,50", "2.50"},
+        {0.004, 2, true, "", ""},          {-0.004, 2, true, "-0,00", "-0.00"},
+        {0.0, 3, false, "0,000", "0.000"}, {1234.5, 1, false, "1234,5", "1234.5"},  // no grouping of thousands
         {7.0, 0, false, "7", "7"},
     };
     for (const Case& c : cases) {
@@ -157,7 +154,7 @@ TEST(Conversion, EmailAddressSyntax) {
         {"a@b.c", true},
         {"john.doe@mail.example.org", true},
         {"first+tag@example.com", true},
-        {"\"john@doe\"@example.com", true},  // specials are allowed inside quotes
+        {"\"john@doe\"@example.com", true},   // specials are allowed inside quotes
         {"\"john doe\"@example.com", false},  // a blank only when escaped
         {"\"john\".doe@example.com", true},
         {"doe.\"john\"@example.com", true},
@@ -176,10 +173,10 @@ TEST(Conversion, EmailAddressSyntax) {
         {"a(b)@c.d", false},
         {"a@b,c.d", false},
         {"a@b c.d", false},
-        {"\"ab@c.d", false},        // unclosed quote
-        {"\"a\"b@c.d", false},      // neither '@' nor '.' after the quote
-        {"a\"b\"@c.d", false},      // a quote inside a word
-        {"\"a\x01\"@b.c", false},   // control character inside quotes
+        {"\"ab@c.d", false},       // unclosed quote
+        {"\"a\"b@c.d", false},     // neither '@' nor '.' after the quote
+        {"a\"b\"@c.d", false},     // a quote inside a word
+        {"\"a\x01\"@b.c", false},  // control character inside quotes
         {"a\x7f@b.c", false},
         {"caf\xc3\xa9@b.c", false},  // outside 7-bit ASCII
         {"a@b\tc.d", false},

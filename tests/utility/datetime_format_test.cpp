@@ -24,10 +24,10 @@ TEST(TranslateDateFormat, TranslatesPicturesRunByRun) {
         {"H:m:s t", "%H:%M:%S %p"},
         {"gg yyyy", " %Y"},
         {"g", ""},
-        {"ddMM", "%m"},          // two letters without a separator: the first run is dropped
+        {"ddMM", "%m"},  // two letters without a separator: the first run is dropped
         {"yyyyMMdd", "%d"},
         {"100% dd", "100%% %d"},  // a percent sign is doubled
-        {"dd'x'MM", "%d'x'%m"},  // x is no picture letter; quotes are copied
+        {"dd'x'MM", "%d'x'%m"},   // x is no picture letter; quotes are copied
         {"", ""},
         {"-/ ", "-/ "},
     };
@@ -43,10 +43,17 @@ TEST(TranslateDateFormat, NonAsciiTextIsCopiedAndNeverStartsARun) {
 
 TEST(TranslateDateFormat, RunWithoutTranslationRaisesAnAssertionAndWritesNothing) {
     const Translation cases[] = {
-        {"yyy/MM", "wrong number of 'y's"}, {"yyyyy", "wrong number of 'y's"}, {"ddddd", "too many 'd's"},
-        {"MMMMM", "too many 'M's"},         {"HHH", "wrong number of 'H's"},   {"hhh", "wrong number of 'h's"},
-        {"mmm", "wrong number of 'm's"},    {"sss", "wrong number of 's's"},   {"ttt", "too many 't's"},
-        {"ggg", "too many 'g's"},           {"S", "unreachable"},
+        {"yyy/MM", "wrong number of 'y's"},
+        {"yyyyy", "wrong number of 'y's"},
+        {"ddddd", "too many 'd's"},
+        {"MMMMM", "too many 'M's"},
+        {"HHH", "wrong number of 'H's"},
+        {"hhh", "wrong number of 'h's"},
+        {"mmm", "wrong number of 'm's"},
+        {"sss", "wrong number of 's's"},
+        {"ttt", "too many 't's"},
+        {"ggg", "too many 'g's"},
+        {"S", "unreachable"},
     };
     for (const Translation& c : cases) {
         wxString out;
@@ -173,10 +180,10 @@ TEST_F(DateFormatting, DateOrderFollowsTheShortDatePicture) {
         const char* picture;
         int order;
     } cases[] = {
-        {"M/d/yyyy", utility::kMonthFirst}, {"MM/dd/yy", utility::kMonthFirst}, {"yy/MM/dd", utility::kYearFirst},
-        {"yyyy.MM.dd", utility::kYearFirst}, {"dd.MM.yyyy", utility::kDayFirst}, {"d-M-yy", utility::kDayFirst},
+        {"M/d/yyyy", utility::kMonthFirst},   {"MM/dd/yy", utility::kMonthFirst}, {"yy/MM/dd", utility::kYearFirst},
+        {"yyyy.MM.dd", utility::kYearFirst},  {"dd.MM.yyyy", utility::kDayFirst}, {"d-M-yy", utility::kDayFirst},
         {"MMMM d yyyy", utility::kYearFirst},  // not three parts
-        {"MM/yyyy/dd", utility::kDayFirst},     // any other three parts
+        {"MM/yyyy/dd", utility::kDayFirst},    // any other three parts
     };
     for (const auto& c : cases) {
         UsePictures(c.picture);

@@ -21,9 +21,9 @@ TEST(SplitDateParts, TriesSlashThenPointThenDashAndKeepsOnlyTheLastCut) {
         {"5/1/18", true, {"5", "1", "18"}},
         {"5.1.18", true, {"5", "1", "18"}},
         {"2018-01-05", true, {"2018", "01", "05"}},
-        {"1.2/3", false, {"1.2/3"}},          // each cut alone, not accumulated
+        {"1.2/3", false, {"1.2/3"}},  // each cut alone, not accumulated
         {"2018/01-05", false, {"2018/01", "05"}},
-        {"5//18", true, {"5", "", "18"}},     // an empty part still counts
+        {"5//18", true, {"5", "", "18"}},  // an empty part still counts
         {"", false, {}},
     };
     for (const auto& c : cases) {
@@ -145,10 +145,7 @@ TEST(ParseIsoDateTimeWithOffset, BadTextsAreInvalid) {
         "2018-01-05T07:08:09",        // the last '-' of the date is taken as the sign
         "2018-01-05 07:08:09+01:00",  // no T
         "2018-01-05T07:08:09+",       // no hours
-        "2018-01-05T07:08:09+xx:00",
-        "2018-01-05T07:08:09+999:00",
-        "",
-        "+",
+        "2018-01-05T07:08:09+xx:00", "2018-01-05T07:08:09+999:00", "", "+",
     };
     for (const char* text : bad) EXPECT_FALSE(utility::ParseIsoDateTimeWithOffset(text).IsValid()) << text;
 }

@@ -18,8 +18,10 @@ public:
         tzset();
     }
     ~ScopedZone() {
-        if (had_) setenv("TZ", saved_.c_str(), 1);
-        else unsetenv("TZ");
+        if (had_)
+            setenv("TZ", saved_.c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
 
@@ -82,8 +84,7 @@ TEST(UtcOffsetUnderZone, OffsetTextAndOffsetParsingAgreeWithTheZone) {
 
     // A text the system wrote itself comes back as the local time it was written from,
     // less the minutes a half-hour zone loses.
-    const wxDateTime back =
-        utility::ParseIsoDateTimeWithOffset(utility::DicomToIsoDateTime("20180105", "100000"));
+    const wxDateTime back = utility::ParseIsoDateTimeWithOffset(utility::DicomToIsoDateTime("20180105", "100000"));
     ASSERT_TRUE(back.IsValid());
     const long lostSeconds = zone->offsetSeconds % 3600;
     EXPECT_EQ(back.Format("%Y-%m-%d %H:%M:%S", wxDateTime::Local),

@@ -20,8 +20,8 @@ struct ParseCase {
 // value when there is none, for narrow and wide texts alike.
 void CheckClassicReading() {
     const ParseCase cases[] = {
-        {"12.5 kV", 12.5}, {"80", 80.0},  {"  4.25", 4.25}, {"-3e2", -300.0}, {"1,5", 1.0},
-        {"0.001mGy", 0.001}, {"", 7.0},   {"kV", 7.0},      {" ", 7.0},       {"-", 7.0},
+        {"12.5 kV", 12.5},   {"80", 80.0}, {"  4.25", 4.25}, {"-3e2", -300.0}, {"1,5", 1.0},
+        {"0.001mGy", 0.001}, {"", 7.0},    {"kV", 7.0},      {" ", 7.0},       {"-", 7.0},
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(std::string("text \"") + c.text + "\"");

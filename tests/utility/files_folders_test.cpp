@@ -11,9 +11,7 @@ namespace fs = boost::filesystem;
 
 namespace {
 
-wxString Text(const fs::path& path) {
-    return wxString::FromUTF8(path.string());
-}
+wxString Text(const fs::path& path) { return wxString::FromUTF8(path.string()); }
 
 TEST(MakeFolder, MakesEveryMissingParent) {
     testsupport::TempDir dir;

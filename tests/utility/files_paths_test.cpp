@@ -14,16 +14,14 @@ struct Case {
 
 TEST(PathTexts, TrailingSeparators) {
     const Case ensure[] = {
-        {"/a/b", "/a/b/"}, {"/a/b/", "/a/b/"}, {"", "/"}, {"/", "/"}, {"rel", "rel/"},
-        {"a\\b", "a\\b/"},  // a backslash is part of a name here
+        {"/a/b", "/a/b/"}, {"/a/b/", "/a/b/"}, {"", "/"},
+        {"/", "/"},        {"rel", "rel/"},    {"a\\b", "a\\b/"},  // a backslash is part of a name here
     };
     for (const Case& c : ensure) EXPECT_EQ(utility::EnsureTrailingSeparator(c.in), c.out) << c.in;
 
     const Case strip[] = {
-        {"/a/b/", "/a/b"}, {"/a/b", "/a/b"}, {"/a//", "/a/"}, {"", ""},
-        {"/", "/"},    // a root keeps its separator
-        {"//", "//"},
-        {"a\\", "a\\"},
+        {"/a/b/", "/a/b"}, {"/a/b", "/a/b"}, {"/a//", "/a/"}, {"", ""}, {"/", "/"},  // a root keeps its separator
+        {"//", "//"},      {"a\\", "a\\"},
     };
     for (const Case& c : strip) EXPECT_EQ(utility::StripTrailingSeparator(c.in), c.out) << c.in;
 }

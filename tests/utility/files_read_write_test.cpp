@@ -10,9 +10,7 @@
 
 namespace {
 
-wxString Text(const std::string& path) {
-    return wxString::FromUTF8(path);
-}
+wxString Text(const std::string& path) { return wxString::FromUTF8(path); }
 
 std::string ReadBack(const std::string& path) {
     std::string bytes;
@@ -45,9 +43,7 @@ TEST(ReadFileToString, FailuresLeaveTheOutputAsItWas) {
     testsupport::TempDir dir;
     dir.Write("folder/inside", "x");
     const std::string paths[] = {
-        dir.Str() + "/missing",
-        dir.Str() + "/folder",
-        "",
+        dir.Str() + "/missing", dir.Str() + "/folder", "",
         "/dev/null",  // not a regular file
     };
     for (const std::string& path : paths) {
@@ -91,7 +87,9 @@ TEST(WriteTextFile, WritesUtf8WithoutMarkAndReplacesContent) {
     testsupport::TempDir dir;
     const std::string path = dir.Str() + "/out.txt";
     ASSERT_TRUE(utility::WriteTextFile(Text(path), wxString::FromUTF8("Zahn 11 – Größe")));
-    EXPECT_EQ(ReadBack(path), "Zahn 11 \xE2\x80\x93 Gr\xC3\xB6\xC3\x9F" "e");
+    EXPECT_EQ(ReadBack(path),
+              "Zahn 11 \xE2\x80\x93 Gr\xC3\xB6\xC3\x9F"
+              "e");
 
     ASSERT_TRUE(utility::WriteTextFile(Text(path), "short"));
     EXPECT_EQ(ReadBack(path), "short");

@@ -20,12 +20,19 @@ TEST(EllipsizeText, CutsToExactlyTheMaximumWithThreeDots) {
         int mode;
         const char* out;
     } cases[] = {
-        {7, kEllipsizeStart, "...ghij"}, {7, kEllipsizeMiddle, "ab...ij"},   {7, kEllipsizeEnd, "abcd..."},
-        {7, 5, "abcd..."},  // any other mode cuts at the end
+        {7, kEllipsizeStart, "...ghij"},
+        {7, kEllipsizeMiddle, "ab...ij"},
+        {7, kEllipsizeEnd, "abcd..."},
+        {7, 5, "abcd..."},                  // any other mode cuts at the end
         {8, kEllipsizeMiddle, "abc...ij"},  // odd rest: the left part holds the extra character
-        {9, kEllipsizeMiddle, "abc...hij"}, {3, kEllipsizeMiddle, "..."},    {3, kEllipsizeStart, "..."},
-        {2, kEllipsizeEnd, ""},             {0, kEllipsizeEnd, ""},          {-1, kEllipsizeEnd, ""},
-        {10, kEllipsizeMiddle, "abcdefghij"}, {11, kEllipsizeStart, "abcdefghij"},
+        {9, kEllipsizeMiddle, "abc...hij"},
+        {3, kEllipsizeMiddle, "..."},
+        {3, kEllipsizeStart, "..."},
+        {2, kEllipsizeEnd, ""},
+        {0, kEllipsizeEnd, ""},
+        {-1, kEllipsizeEnd, ""},
+        {10, kEllipsizeMiddle, "abcdefghij"},
+        {11, kEllipsizeStart, "abcdefghij"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(utility::EllipsizeText("abcdefghij", c.max, c.mode), c.out) << c.max << " mode " << c.mode;
@@ -57,10 +64,14 @@ TEST(FitTextToWidth, LongestCandidateStrictlyNarrowerThanTheWidthWins) {
     } cases[] = {
         {101, kEllipsizeEnd, "abcdefghij"},  // fits whole
         {100, kEllipsizeEnd, "abcdef..."},   // strictly less: nine characters
-        {100, kEllipsizeStart, "...efghij"}, {100, kEllipsizeMiddle, "abc...hij"},
-        {71, kEllipsizeMiddle, "ab...ij"},   {31, kEllipsizeEnd, "..."},
+        {100, kEllipsizeStart, "...efghij"},
+        {100, kEllipsizeMiddle, "abc...hij"},
+        {71, kEllipsizeMiddle, "ab...ij"},
+        {31, kEllipsizeEnd, "..."},
         {21, kEllipsizeEnd, ""},  // only two characters fit: no room for the dots
-        {11, kEllipsizeEnd, ""},  {0, kEllipsizeEnd, ""},  {-10, kEllipsizeMiddle, ""},
+        {11, kEllipsizeEnd, ""},
+        {0, kEllipsizeEnd, ""},
+        {-10, kEllipsizeMiddle, ""},
     };
     for (const auto& c : cases) {
         FakeMeasure measure;

@@ -20,8 +20,8 @@ void ExpectPaddingZero(const WsmBitmapBlock* block) {
 struct LayoutCase {
     const char* name;
     bool colour;
-    int colourMap;    // 0 none, else the algorithm id switched on
-    bool rotate;      // geometry takes another rendering path
+    int colourMap;  // 0 none, else the algorithm id switched on
+    bool rotate;    // geometry takes another rendering path
     int bitsPerPixel;
 };
 
@@ -65,13 +65,14 @@ TEST_P(BitmapLayoutTest, HeaderStrideBottomUpRowsAndZeroPadding) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, BitmapLayoutTest,
-    ::testing::Values(LayoutCase{"grey", false, 0, false, 8}, LayoutCase{"greyTurned", false, 0, true, 8},
-                      LayoutCase{"colour", true, 0, false, 24}, LayoutCase{"colourTurned", true, 0, true, 24},
-                      LayoutCase{"colourMap", false, 20051, false, 24},
-                      LayoutCase{"colourMapTurned", false, 20050, true, 24}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, BitmapLayoutTest,
+                         ::testing::Values(LayoutCase{"grey", false, 0, false, 8},
+                                           LayoutCase{"greyTurned", false, 0, true, 8},
+                                           LayoutCase{"colour", true, 0, false, 24},
+                                           LayoutCase{"colourTurned", true, 0, true, 24},
+                                           LayoutCase{"colourMap", false, 20051, false, 24},
+                                           LayoutCase{"colourMapTurned", false, 20050, true, 24}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BitmapBlockTest, AllocationRefusesImpossibleSizesAndDepths) {
     EXPECT_EQ(wessomar::AllocateBitmap(0, 5, 8), nullptr);

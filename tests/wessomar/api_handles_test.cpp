@@ -18,31 +18,102 @@ std::vector<std::pair<const char*, std::function<bool(int)>>> ProcessorCalls() {
     static float f;
     static const char* text;
     return {
-        {"LoadImage", [](int h) { return ImageProcessor2DLoadImage(h, "/nonexistent.png") != 0; }},
-        {"GetImageInformation", [](int h) { return ImageProcessor2DGetImageInformation(h) != nullptr; }},
-        {"GetStepCount", [](int h) { return ImageProcessor2DGetStepCount(h, &i1) != 0; }},
-        {"GetStepId", [](int h) { return ImageProcessor2DGetStepId(h, 0, &i1) != 0; }},
-        {"IsStepInExclusiveMode", [](int h) { return ImageProcessor2DIsStepInExclusiveMode(h, 0, &i1) != 0; }},
-        {"GetStepAlgoCount", [](int h) { return ImageProcessor2DGetStepAlgoCount(h, 3, &i1) != 0; }},
-        {"GetStepAlgoId", [](int h) { return ImageProcessor2DGetStepAlgoId(h, 3, 0, &i1) != 0; }},
-        {"GetAlgoParameter", [](int h) { return ImageProcessor2DGetAlgoParameter(h, 3, 20045, &i1) != 0; }},
+        {"LoadImage",
+         [](int h) {
+             return ImageProcessor2DLoadImage(h, "/nonexistent.png") != 0;
+         }},
+        {"GetImageInformation",
+         [](int h) {
+             return ImageProcessor2DGetImageInformation(h) != nullptr;
+         }},
+        {"GetStepCount",
+         [](int h) {
+             return ImageProcessor2DGetStepCount(h, &i1) != 0;
+         }},
+        {"GetStepId",
+         [](int h) {
+             return ImageProcessor2DGetStepId(h, 0, &i1) != 0;
+         }},
+        {"IsStepInExclusiveMode",
+         [](int h) {
+             return ImageProcessor2DIsStepInExclusiveMode(h, 0, &i1) != 0;
+         }},
+        {"GetStepAlgoCount",
+         [](int h) {
+             return ImageProcessor2DGetStepAlgoCount(h, 3, &i1) != 0;
+         }},
+        {"GetStepAlgoId",
+         [](int h) {
+             return ImageProcessor2DGetStepAlgoId(h, 3, 0, &i1) != 0;
+         }},
+        {"GetAlgoParameter",
+         [](int h) {
+             return ImageProcessor2DGetAlgoParameter(h, 3, 20045, &i1) != 0;
+         }},
         {"GetAlgoParameterRange",
-         [](int h) { return ImageProcessor2DGetAlgoParameterRange(h, 3, 20045, &i1, &i2) != 0; }},
-        {"SetAlgoParameter", [](int h) { return ImageProcessor2DSetAlgoParameter(h, 3, 20045, 5) != 0; }},
-        {"EnableAlgo", [](int h) { return ImageProcessor2DEnableAlgo(h, 3, 20045, 1) != 0; }},
-        {"IsAlgoEnabled", [](int h) { return ImageProcessor2DIsAlgoEnabled(h, 3, 20045, &i1) != 0; }},
-        {"GetState", [](int h) { return ImageProcessor2DGetState(h) != nullptr; }},
-        {"ResetState", [](int h) { return ImageProcessor2DResetState(h) != 0; }},
-        {"GetProcessedHBITMAP", [](int h) { return ImageProcessor2DGetProcessedHBITMAP(h) != nullptr; }},
-        {"GetOriginalHBITMAP", [](int h) { return ImageProcessor2DGetOriginalHBITMAP(h) != nullptr; }},
-        {"GetIntegerValue", [](int h) { return ImageProcessor2DGetIntegerValue(h, 7, &i1) != 0; }},
-        {"GetFloatValue", [](int h) { return ImageProcessor2DGetFloatValue(h, 9, &f) != 0; }},
-        {"GetStringValue", [](int h) { return ImageProcessor2DGetStringValue(h, 31) != nullptr; }},
-        {"LocalCreate", [](int h) { return LocalProcessor2DCreate(h, 0, 100, 100) != 0; }},
-        {"PurgeBuffers", [](int h) { return ImageProcessor2DPurgeBuffers(h) != 0; }},
-        {"PurgeBuffersFromStep", [](int h) { return ImageProcessor2DPurgeBuffersFromStep(h, 2) != 0; }},
-        {"SetState", [](int h) { return ImageProcessor2DSetState(h, ImageProcessor2DGetState(h)) != 0; }},
-        {"Info", [&](int) { return ImageProcessor2DInfo("nokey", &text) != 0; }},
+         [](int h) {
+             return ImageProcessor2DGetAlgoParameterRange(h, 3, 20045, &i1, &i2) != 0;
+         }},
+        {"SetAlgoParameter",
+         [](int h) {
+             return ImageProcessor2DSetAlgoParameter(h, 3, 20045, 5) != 0;
+         }},
+        {"EnableAlgo",
+         [](int h) {
+             return ImageProcessor2DEnableAlgo(h, 3, 20045, 1) != 0;
+         }},
+        {"IsAlgoEnabled",
+         [](int h) {
+             return ImageProcessor2DIsAlgoEnabled(h, 3, 20045, &i1) != 0;
+         }},
+        {"GetState",
+         [](int h) {
+             return ImageProcessor2DGetState(h) != nullptr;
+         }},
+        {"ResetState",
+         [](int h) {
+             return ImageProcessor2DResetState(h) != 0;
+         }},
+        {"GetProcessedHBITMAP",
+         [](int h) {
+             return ImageProcessor2DGetProcessedHBITMAP(h) != nullptr;
+         }},
+        {"GetOriginalHBITMAP",
+         [](int h) {
+             return ImageProcessor2DGetOriginalHBITMAP(h) != nullptr;
+         }},
+        {"GetIntegerValue",
+         [](int h) {
+             return ImageProcessor2DGetIntegerValue(h, 7, &i1) != 0;
+         }},
+        {"GetFloatValue",
+         [](int h) {
+             return ImageProcessor2DGetFloatValue(h, 9, &f) != 0;
+         }},
+        {"GetStringValue",
+         [](int h) {
+             return ImageProcessor2DGetStringValue(h, 31) != nullptr;
+         }},
+        {"LocalCreate",
+         [](int h) {
+             return LocalProcessor2DCreate(h, 0, 100, 100) != 0;
+         }},
+        {"PurgeBuffers",
+         [](int h) {
+             return ImageProcessor2DPurgeBuffers(h) != 0;
+         }},
+        {"PurgeBuffersFromStep",
+         [](int h) {
+             return ImageProcessor2DPurgeBuffersFromStep(h, 2) != 0;
+         }},
+        {"SetState",
+         [](int h) {
+             return ImageProcessor2DSetState(h, ImageProcessor2DGetState(h)) != 0;
+         }},
+        {"Info",
+         [&](int) {
+             return ImageProcessor2DInfo("nokey", &text) != 0;
+         }},
     };
 }
 
@@ -171,20 +242,45 @@ TEST(HandleTest, SavingAnImageIsNotOffered) { EXPECT_EQ(ImageProcessor2DSaveImag
 TEST(SharedLibraryTest, ExportsExactlyTheEntryPoints) {
     void* library = dlopen(WESSOMAR_SHARED_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
-    const char* names[] = {
-        "ImageProcessor2DCreate", "ImageProcessor2DDestroy", "ImageProcessor2DLoadImage",
-        "ImageProcessor2DLoadImageEx", "ImageProcessor2DLoadFrame", "ImageProcessor2DLoadFrameEx",
-        "ImageProcessor2DGetImageInformation", "ImageProcessor2DSaveImage", "ImageProcessor2DGetStepCount",
-        "ImageProcessor2DGetStepId", "ImageProcessor2DIsStepInExclusiveMode", "ImageProcessor2DGetStepAlgoCount",
-        "ImageProcessor2DGetStepAlgoId", "ImageProcessor2DGetAlgoParameter", "ImageProcessor2DGetAlgoParameterRange",
-        "ImageProcessor2DSetAlgoParameter", "ImageProcessor2DEnableAlgo", "ImageProcessor2DIsAlgoEnabled",
-        "ImageProcessor2DLoadState", "ImageProcessor2DSaveState", "ImageProcessor2DSetState",
-        "ImageProcessor2DGetState", "ImageProcessor2DResetState", "ImageProcessor2DGetOriginalHBITMAP",
-        "ImageProcessor2DGetProcessedHBITMAP", "ImageProcessor2DGetIntegerValue", "ImageProcessor2DGetFloatValue",
-        "ImageProcessor2DGetStringValue", "LocalProcessor2DCreate", "LocalProcessor2DDestroy",
-        "LocalProcessor2DGetParameterCount", "LocalProcessor2DGetParameterId", "LocalProcessor2DGetParameter",
-        "LocalProcessor2DGetParameterRange", "LocalProcessor2DSetParameter", "LocalProcessor2DExecute",
-        "ImageProcessor2DInfo", "ImageProcessor2DPurgeBuffers", "ImageProcessor2DPurgeBuffersFromStep"};
+    const char* names[] = {"ImageProcessor2DCreate",
+                           "ImageProcessor2DDestroy",
+                           "ImageProcessor2DLoadImage",
+                           "ImageProcessor2DLoadImageEx",
+                           "ImageProcessor2DLoadFrame",
+                           "ImageProcessor2DLoadFrameEx",
+                           "ImageProcessor2DGetImageInformation",
+                           "ImageProcessor2DSaveImage",
+                           "ImageProcessor2DGetStepCount",
+                           "ImageProcessor2DGetStepId",
+                           "ImageProcessor2DIsStepInExclusiveMode",
+                           "ImageProcessor2DGetStepAlgoCount",
+                           "ImageProcessor2DGetStepAlgoId",
+                           "ImageProcessor2DGetAlgoParameter",
+                           "ImageProcessor2DGetAlgoParameterRange",
+                           "ImageProcessor2DSetAlgoParameter",
+                           "ImageProcessor2DEnableAlgo",
+                           "ImageProcessor2DIsAlgoEnabled",
+                           "ImageProcessor2DLoadState",
+                           "ImageProcessor2DSaveState",
+                           "ImageProcessor2DSetState",
+                           "ImageProcessor2DGetState",
+                           "ImageProcessor2DResetState",
+                           "ImageProcessor2DGetOriginalHBITMAP",
+                           "ImageProcessor2DGetProcessedHBITMAP",
+                           "ImageProcessor2DGetIntegerValue",
+                           "ImageProcessor2DGetFloatValue",
+                           "ImageProcessor2DGetStringValue",
+                           "LocalProcessor2DCreate",
+                           "LocalProcessor2DDestroy",
+                           "LocalProcessor2DGetParameterCount",
+                           "LocalProcessor2DGetParameterId",
+                           "LocalProcessor2DGetParameter",
+                           "LocalProcessor2DGetParameterRange",
+                           "LocalProcessor2DSetParameter",
+                           "LocalProcessor2DExecute",
+                           "ImageProcessor2DInfo",
+                           "ImageProcessor2DPurgeBuffers",
+                           "ImageProcessor2DPurgeBuffersFromStep"};
     for (const char* name : names) EXPECT_NE(dlsym(library, name), nullptr) << name;
     // The inner parts stay inside.
     EXPECT_EQ(dlsym(library, "_ZN8wessomar14AllocateBitmapEiii"), nullptr);

@@ -24,8 +24,8 @@ TEST_F(LocalTest, CreationNeedsAProcessorAKnownKindAndSizesInRange) {
     const struct {
         int kind, width, height;
         bool ok;
-    } cases[] = {{0, 64, 64, true},    {1, 1024, 1024, true}, {0, 63, 100, false}, {1, 100, 1025, false},
-                 {2, 100, 100, false}, {-1, 100, 100, false}};
+    } cases[] = {{0, 64, 64, true},     {1, 1024, 1024, true}, {0, 63, 100, false},
+                 {1, 100, 1025, false}, {2, 100, 100, false},  {-1, 100, 100, false}};
     for (const auto& c : cases) {
         const int local = LocalProcessor2DCreate(processor, c.kind, c.width, c.height);
         EXPECT_EQ(local != 0, c.ok) << c.kind << " " << c.width << "x" << c.height;

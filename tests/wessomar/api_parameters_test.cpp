@@ -63,13 +63,16 @@ TEST_F(ParametersTest, AlgorithmListsDependOnTheImageKind) {
             {20016, 20019, 20022, 20056, 20059, 20062, 20065, 20025},
             {20017, 20020, 20023, 20057, 20060, 20063, 20066, 20026},
             {20018, 20021, 20024, 20058, 20061, 20064, 20067, 20027},
-            {20028, 20032, 20036, 20040}, {20029, 20033, 20037, 20041},
-            {20030, 20034, 20038, 20042}, {20031, 20035, 20039, 20043}};
+            {20028, 20032, 20036, 20040},
+            {20029, 20033, 20037, 20041},
+            {20030, 20034, 20038, 20042},
+            {20031, 20035, 20039, 20043}};
         const std::vector<int> step2 = AlgorithmsOf(h, 2);
         for (const auto& candidates : kinds) {
-            EXPECT_TRUE(std::any_of(step2.begin(), step2.end(), [&](int id) {
-                return std::find(candidates.begin(), candidates.end(), id) != candidates.end();
-            })) << "no candidate of kind starting " << candidates.front();
+            EXPECT_TRUE(std::any_of(
+                step2.begin(), step2.end(),
+                [&](int id) { return std::find(candidates.begin(), candidates.end(), id) != candidates.end(); }))
+                << "no candidate of kind starting " << candidates.front();
         }
     }
     const std::vector<int> step1 = AlgorithmsOf(grey, 1);
@@ -107,10 +110,10 @@ struct RangeCase {
 
 TEST_F(ParametersTest, RangesAndTheirLimits) {
     const RangeCase cases[] = {
-        {0, 10008, 0, 0},     {0, 10009, 0, 0},       {0, 10010, 0, 0},      {1, 10001, 0, 0},
-        {2, 20001, 0, 0},     {3, 20045, -128, 127},  {3, 20046, -128, 127}, {3, 20047, -128, 127},
-        {3, 20048, 0, 0},     {3, 20049, 0, 0},       {3, 20052, 0, 0},      {3, 10017, -128, 127},
-        {3, 10018, 0, 10},    {3, 10019, -180, 180},  {3, 10021, -100, 100}, {4, 10012, 0, 0},
+        {0, 10008, 0, 0},  {0, 10009, 0, 0},      {0, 10010, 0, 0},      {1, 10001, 0, 0},
+        {2, 20001, 0, 0},  {3, 20045, -128, 127}, {3, 20046, -128, 127}, {3, 20047, -128, 127},
+        {3, 20048, 0, 0},  {3, 20049, 0, 0},      {3, 20052, 0, 0},      {3, 10017, -128, 127},
+        {3, 10018, 0, 10}, {3, 10019, -180, 180}, {3, 10021, -100, 100}, {4, 10012, 0, 0},
     };
     for (const RangeCase& c : cases) {
         const int h = c.id == 10019 || c.id == 10021 ? colour.get() : grey.get();

@@ -43,11 +43,11 @@ TEST(ToneCurveTest, MatchesTheHistogramPictureMapping) {
         int level, expected;
     };
     const Case cases[] = {
-        {40, 0, 0, false, 100, 140},   {40, 0, 0, false, 230, 255},  {-40, 0, 0, false, 20, 0},
-        {0, 64, 0, false, 100, 73},    {0, 64, 0, false, 200, 255},  {0, -64, 0, false, 0, 64},
-        {0, -128, 0, false, 0, 127},   {0, -128, 0, false, 255, 127}, {0, 0, 64, false, 128, 26},
-        {0, 0, -64, false, 128, 230},  {0, 0, -128, false, 3, 255},  {0, 0, -128, true, 3, 0},
-        {0, 0, 0, true, 10, 245},      {500, 0, 0, false, 0, 127},   // clamped to 127
+        {40, 0, 0, false, 100, 140},  {40, 0, 0, false, 230, 255},   {-40, 0, 0, false, 20, 0},
+        {0, 64, 0, false, 100, 73},   {0, 64, 0, false, 200, 255},   {0, -64, 0, false, 0, 64},
+        {0, -128, 0, false, 0, 127},  {0, -128, 0, false, 255, 127}, {0, 0, 64, false, 128, 26},
+        {0, 0, -64, false, 128, 230}, {0, 0, -128, false, 3, 255},   {0, 0, -128, true, 3, 0},
+        {0, 0, 0, true, 10, 245},     {500, 0, 0, false, 0, 127},  // clamped to 127
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ToneCurve(c.brightness, c.contrast, c.gamma, c.negative)[c.level], c.expected)
@@ -119,7 +119,7 @@ TEST_F(PipelineTest, ColourMapsGiveTwentyFourBitsThroughTheSystemTables) {
         std::vector<int> on;
         int table;
     };
-    const Case cases[] = {{{20051}, 1}, {{20052}, 2}, {{20049}, 3}, {{20050}, 4},
+    const Case cases[] = {{{20051}, 1},        {{20052}, 2},        {{20049}, 3},       {{20050}, 4},
                           {{20050, 20051}, 1}, {{20049, 20050}, 3}, {{20052, 20049}, 2}};
     for (const Case& c : cases) {
         for (int id : {20049, 20050, 20051, 20052}) ASSERT_NE(ImageProcessor2DEnableAlgo(h, 3, id, 0), 0);
@@ -129,7 +129,8 @@ TEST_F(PipelineTest, ColourMapsGiveTwentyFourBitsThroughTheSystemTables) {
         const wessomar::ColourTable& table = *wessomar::SystemColourTable(c.table);
         for (int x = 0; x < 256; ++x) {
             const cv::Vec3b bgr = out.at<cv::Vec3b>(x / 64, x % 64);
-            ASSERT_EQ(bgr, cv::Vec3b(table[x].blue, table[x].green, table[x].red)) << "table " << c.table << " at " << x;
+            ASSERT_EQ(bgr, cv::Vec3b(table[x].blue, table[x].green, table[x].red))
+                << "table " << c.table << " at " << x;
         }
     }
 }
@@ -139,11 +140,11 @@ TEST(ColourTableTest, KnownEntries) {
         int table, level, red, green, blue;
     };
     const Case cases[] = {
-        {1, 0, 0, 0, 1},       {1, 64, 255, 0, 0},     {1, 65, 254, 4, 0},     {1, 128, 168, 255, 0},
-        {1, 129, 165, 254, 4}, {1, 192, 0, 128, 255},  {1, 193, 4, 130, 255},  {1, 255, 252, 254, 255},
-        {2, 0, 0, 0, 0},       {2, 40, 40, 20, 14},    {2, 64, 64, 32, 24},    {2, 127, 255, 120, 0},
-        {2, 223, 255, 255, 124}, {2, 255, 255, 255, 252}, {3, 10, 0, 0, 10},     {3, 200, 184, 184, 200},
-        {4, 0, 1, 1, 1},       {4, 1, 1, 2, 3},        {4, 2, 2, 3, 4},        {4, 64, 48, 65, 82},
+        {1, 0, 0, 0, 1},         {1, 64, 255, 0, 0},      {1, 65, 254, 4, 0},      {1, 128, 168, 255, 0},
+        {1, 129, 165, 254, 4},   {1, 192, 0, 128, 255},   {1, 193, 4, 130, 255},   {1, 255, 252, 254, 255},
+        {2, 0, 0, 0, 0},         {2, 40, 40, 20, 14},     {2, 64, 64, 32, 24},     {2, 127, 255, 120, 0},
+        {2, 223, 255, 255, 124}, {2, 255, 255, 255, 252}, {3, 10, 0, 0, 10},       {3, 200, 184, 184, 200},
+        {4, 0, 1, 1, 1},         {4, 1, 1, 2, 3},         {4, 2, 2, 3, 4},         {4, 64, 48, 65, 82},
         {4, 128, 109, 128, 148}, {4, 192, 176, 192, 208}, {4, 254, 254, 254, 254}, {4, 255, 255, 255, 255},
     };
     for (const Case& c : cases) {
@@ -185,9 +186,9 @@ TEST_F(PipelineTest, ColourMapComesAfterTheNeighbourhoodSteps) {
 
 TEST_F(PipelineTest, SaturationAndHue) {
     cv::Mat picture(2, 2, CV_8UC3);
-    picture.at<cv::Vec3b>(0, 0) = {0, 0, 200};    // red
-    picture.at<cv::Vec3b>(0, 1) = {0, 200, 0};    // green
-    picture.at<cv::Vec3b>(1, 0) = {200, 0, 0};    // blue
+    picture.at<cv::Vec3b>(0, 0) = {0, 0, 200};  // red
+    picture.at<cv::Vec3b>(0, 1) = {0, 200, 0};  // green
+    picture.at<cv::Vec3b>(1, 0) = {200, 0, 0};  // blue
     picture.at<cv::Vec3b>(1, 1) = {60, 120, 180};
     const int h = Load(picture);
 
@@ -221,9 +222,9 @@ TEST_F(PipelineTest, FiltersChangeTheSpreadTheWayTheirNamesSay) {
         bool smoother;  // the spread of noise drops (else it grows)
     };
     const Case cases[] = {
-        {2, 20016, 0, true},  {2, 20017, 0, true},   {2, 20018, 0, true},   {2, 20001, 0, false},
-        {2, 20002, 0, false}, {2, 20003, 0, false},  {3, 10017, -128, true}, {3, 10017, 100, false},
-        {4, 10012, 0, true},
+        {2, 20016, 0, true},    {2, 20017, 0, true},    {2, 20018, 0, true},
+        {2, 20001, 0, false},   {2, 20002, 0, false},   {2, 20003, 0, false},
+        {3, 10017, -128, true}, {3, 10017, 100, false}, {4, 10012, 0, true},
     };
     for (bool colour : {false, true}) {
         const cv::Mat picture = Noise(40, 30, colour ? 3 : 1, 128, 30);

@@ -294,9 +294,8 @@ bool WriteDicom(const DicomSpec& spec, E_TransferSyntax xfer, const std::string&
             ds.putAndInsertUint16(DCM_PixelRepresentation, 1);
         }
     }
-    const OFCondition saved =
-        file->saveFile(path.c_str(), xfer, EET_ExplicitLength, EGL_recalcGL, EPD_noChange, 0, 0,
-                       spec.preamble ? EWM_fileformat : EWM_dataset);
+    const OFCondition saved = file->saveFile(path.c_str(), xfer, EET_ExplicitLength, EGL_recalcGL, EPD_noChange, 0, 0,
+                                             spec.preamble ? EWM_fileformat : EWM_dataset);
     if (saved.bad()) {
         ADD_FAILURE() << "cannot write " << path << ": " << saved.text();
         return false;

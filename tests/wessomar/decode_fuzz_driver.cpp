@@ -132,8 +132,8 @@ int main(int argc, char** argv) {
     }
     std::error_code error;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    const std::filesystem::path work = (error ? std::filesystem::path(".") : exe.parent_path().parent_path()) /
-                                       "fuzz-work";
+    const std::filesystem::path work =
+        (error ? std::filesystem::path(".") : exe.parent_path().parent_path()) / "fuzz-work";
     std::filesystem::create_directories(work / "generated", error);
     std::vector<std::string> seeds = GeneratedSeeds(work / "generated");
     for (const auto& folder : folders) {
@@ -148,8 +148,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string input = (work / "wessomar-load-input").string();
-    std::fprintf(stderr, "fuzz_wessomar_load: %zu seeds, seed %u, %.0f s; the input in decoding is %s\n",
-                 seeds.size(), seed, seconds, input.c_str());
+    std::fprintf(stderr, "fuzz_wessomar_load: %zu seeds, seed %u, %.0f s; the input in decoding is %s\n", seeds.size(),
+                 seed, seconds, input.c_str());
     std::mt19937 random(seed);
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     long done = 0;

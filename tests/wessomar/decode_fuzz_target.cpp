@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         return 0;  // a replay of files
     }
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    const std::filesystem::path work = (error ? std::filesystem::path(".") : exe.parent_path().parent_path()) /
-                                       "fuzz-work" / "wessomar-load";
+    const std::filesystem::path work =
+        (error ? std::filesystem::path(".") : exe.parent_path().parent_path()) / "fuzz-work" / "wessomar-load";
     std::filesystem::create_directories(work, error);
     if (std::filesystem::is_empty(work, error)) {
         Seed(work);

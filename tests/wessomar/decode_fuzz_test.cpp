@@ -18,7 +18,6 @@
 
 namespace {
 
-
 int Iterations() {
     const char* text = std::getenv("WESSOMAR_FUZZ_ITERATIONS");
     const int value = text != nullptr ? std::atoi(text) : 0;

@@ -136,7 +136,8 @@ TEST(DecodeInformation, DicomAttributesReadBackThroughTheViewersLookups) {
     EXPECT_EQ("J\xC3\xBCrgen", info.Attribute(name, "given"));
     EXPECT_EQ("P-17", info.Value("patient", "id"));
     const TiXmlElement* birth = info.Keyed(info.Section("patient"), "birthdate");
-    EXPECT_EQ("19700307", info.Attribute(birth, "year") + info.Attribute(birth, "month") + info.Attribute(birth, "day"));
+    EXPECT_EQ("19700307",
+              info.Attribute(birth, "year") + info.Attribute(birth, "month") + info.Attribute(birth, "day"));
 
     EXPECT_EQ("1.2.3.4", info.Value("study", "uid"));
     const TiXmlElement* date = info.Keyed(info.Section("study"), "date");
@@ -182,8 +183,9 @@ TEST(DecodeInformation, DicomAttributesReadBackThroughTheViewersLookups) {
 
     const TiXmlElement* acquired = info.Keyed(info.Image(), "date", "datetime");
     EXPECT_EQ("2015-03-08 09:30:00", info.Attribute(acquired, "year") + "-" + info.Attribute(acquired, "month") + "-" +
-                                         info.Attribute(acquired, "day") + " " + info.Attribute(acquired, "hour") + ":" +
-                                         info.Attribute(acquired, "minute") + ":" + info.Attribute(acquired, "second"));
+                                         info.Attribute(acquired, "day") + " " + info.Attribute(acquired, "hour") +
+                                         ":" + info.Attribute(acquired, "minute") + ":" +
+                                         info.Attribute(acquired, "second"));
 }
 
 TEST(DecodeInformation, AcquisitionDateTimeFallsBackInOrder) {
@@ -196,7 +198,8 @@ TEST(DecodeInformation, AcquisitionDateTimeFallsBackInOrder) {
         {"date-time first",
          {{DCM_AcquisitionDateTime, "20200102030405.5+0100"}, {DCM_AcquisitionDate, "19990101"}},
          "2020-01-02 03:04:05"},
-        {"acquisition date and time", {{DCM_AcquisitionDate, "20200102"}, {DCM_AcquisitionTime, "0304"}},
+        {"acquisition date and time",
+         {{DCM_AcquisitionDate, "20200102"}, {DCM_AcquisitionTime, "0304"}},
          "2020-01-02 03:04:00"},
         {"content date and time",
          {{DCM_ContentDate, "20200103"}, {DCM_ContentTime, "235959"}, {DCM_StudyDate, "19990101"}},
@@ -217,11 +220,10 @@ TEST(DecodeInformation, AcquisitionDateTimeFallsBackInOrder) {
         ASSERT_TRUE(info.Ok()) << c.name;
         const TiXmlElement* acquired = info.Keyed(info.Image(), "date", "datetime");
         const std::string text =
-            acquired == nullptr
-                ? ""
-                : info.Attribute(acquired, "year") + "-" + info.Attribute(acquired, "month") + "-" +
-                      info.Attribute(acquired, "day") + " " + info.Attribute(acquired, "hour") + ":" +
-                      info.Attribute(acquired, "minute") + ":" + info.Attribute(acquired, "second");
+            acquired == nullptr ? ""
+                                : info.Attribute(acquired, "year") + "-" + info.Attribute(acquired, "month") + "-" +
+                                      info.Attribute(acquired, "day") + " " + info.Attribute(acquired, "hour") + ":" +
+                                      info.Attribute(acquired, "minute") + ":" + info.Attribute(acquired, "second");
         EXPECT_EQ(c.expected, text) << c.name;
     }
 }
@@ -272,7 +274,10 @@ TEST(DecodeValues, PixelSpacingAlongXAndY) {
     };
     const Case cases[] = {
         {"pixel spacing is row then column spacing", {{DCM_PixelSpacing, "0.2\\0.1"}}, true, 0.1f, 0.2f},
-        {"pixel spacing wins", {{DCM_PixelSpacing, "0.2\\0.1"}, {DCM_ImagerPixelSpacing, "0.5\\0.5"}}, true, 0.1f,
+        {"pixel spacing wins",
+         {{DCM_PixelSpacing, "0.2\\0.1"}, {DCM_ImagerPixelSpacing, "0.5\\0.5"}},
+         true,
+         0.1f,
          0.2f},
         {"imager spacing over magnification",
          {{DCM_ImagerPixelSpacing, "0.3\\0.4"}, {DCM_EstimatedRadiographicMagnificationFactor, "2"}},
@@ -324,17 +329,53 @@ TEST(DecodeValues, OrientationTypeAndKind) {
         const char* kind;         // string 31
     };
     const Case cases[] = {
-        {"intraoral class", "a.dcm", UID_DigitalIntraOralXRayImageStorageForPresentation, "", {}, nullptr,
-         "INTRAORAL", "IO"},
-        {"panoramic", "a.dcm", UID_DigitalXRayImageStorageForPresentation, "PX", {{DCM_ImageLaterality, "R "}}, "R",
-         "PANORAMIC", "PANO"},
-        {"laterality then orientation", "a.dcm", UID_DigitalXRayImageStorageForPresentation, "DX",
-         {{DCM_Laterality, "L"}, {DCM_PatientOrientation, "A\\F"}}, "L", nullptr, "DX"},
-        {"patient orientation", "a.dcm", UID_DigitalXRayImageStorageForPresentation, "DX",
-         {{DCM_PatientOrientation, "A\\F"}}, "A\\F", nullptr, "DX"},
-        {"extension names the kind", "x.Ceph", UID_DigitalXRayImageStorageForPresentation, "DX", {}, nullptr,
-         nullptr, "CEPH"},
-        {"processing extension", "x.iofp", UID_DigitalXRayImageStorageForPresentation, "DX", {}, nullptr, nullptr,
+        {"intraoral class",
+         "a.dcm",
+         UID_DigitalIntraOralXRayImageStorageForPresentation,
+         "",
+         {},
+         nullptr,
+         "INTRAORAL",
+         "IO"},
+        {"panoramic",
+         "a.dcm",
+         UID_DigitalXRayImageStorageForPresentation,
+         "PX",
+         {{DCM_ImageLaterality, "R "}},
+         "R",
+         "PANORAMIC",
+         "PANO"},
+        {"laterality then orientation",
+         "a.dcm",
+         UID_DigitalXRayImageStorageForPresentation,
+         "DX",
+         {{DCM_Laterality, "L"}, {DCM_PatientOrientation, "A\\F"}},
+         "L",
+         nullptr,
+         "DX"},
+        {"patient orientation",
+         "a.dcm",
+         UID_DigitalXRayImageStorageForPresentation,
+         "DX",
+         {{DCM_PatientOrientation, "A\\F"}},
+         "A\\F",
+         nullptr,
+         "DX"},
+        {"extension names the kind",
+         "x.Ceph",
+         UID_DigitalXRayImageStorageForPresentation,
+         "DX",
+         {},
+         nullptr,
+         nullptr,
+         "CEPH"},
+        {"processing extension",
+         "x.iofp",
+         UID_DigitalXRayImageStorageForPresentation,
+         "DX",
+         {},
+         nullptr,
+         nullptr,
          "IO"},
         {"secondary capture", "a.dcm", UID_SecondaryCaptureImageStorage, "OT", {}, nullptr, nullptr, "SC"},
         {"photograph", "a.dcm", UID_VLPhotographicImageStorage, "", {}, nullptr, nullptr, "VL"},

@@ -72,30 +72,83 @@ TEST(DecodeMalformed, PixelModulesTheDecoderRefuses) {
         std::function<void(DcmDataset&)> change;
     };
     const Case cases[] = {
-        {"rows 0", [](DcmDataset& ds) { ds.putAndInsertUint16(DCM_Rows, 0); }},
-        {"columns 0", [](DcmDataset& ds) { ds.putAndInsertUint16(DCM_Columns, 0); }},
-        {"rows missing", [](DcmDataset& ds) { delete ds.remove(DCM_Rows); }},
-        {"frames 0", [](DcmDataset& ds) { ds.putAndInsertString(DCM_NumberOfFrames, "0"); }},
-        {"frames negative", [](DcmDataset& ds) { ds.putAndInsertString(DCM_NumberOfFrames, "-3"); }},
-        {"frames not a number", [](DcmDataset& ds) { ds.putAndInsertString(DCM_NumberOfFrames, "many"); }},
-        {"frames more than the data", [](DcmDataset& ds) { ds.putAndInsertString(DCM_NumberOfFrames, "2000000"); }},
-        {"bits allocated 12", [](DcmDataset& ds) { ds.putAndInsertUint16(DCM_BitsAllocated, 12); }},
-        {"bits allocated 32", [](DcmDataset& ds) { ds.putAndInsertUint16(DCM_BitsAllocated, 32); }},
-        {"bits allocated 1", [](DcmDataset& ds) { ds.putAndInsertUint16(DCM_BitsAllocated, 1); }},
-        {"bits allocated 65535", [](DcmDataset& ds) { ds.putAndInsertUint16(DCM_BitsAllocated, 65535); }},
-        {"bits stored over allocated", [](DcmDataset& ds) { ds.putAndInsertUint16(DCM_BitsStored, 17); }},
-        {"bits stored 0", [](DcmDataset& ds) { ds.putAndInsertUint16(DCM_BitsStored, 0); }},
-        {"samples 2", [](DcmDataset& ds) { ds.putAndInsertUint16(DCM_SamplesPerPixel, 2); }},
-        {"photometric unknown", [](DcmDataset& ds) { ds.putAndInsertString(DCM_PhotometricInterpretation, "CMYK"); }},
-        {"rows larger than the data", [](DcmDataset& ds) { ds.putAndInsertUint16(DCM_Rows, 1000); }},
+        {"rows 0",
+         [](DcmDataset& ds) {
+             ds.putAndInsertUint16(DCM_Rows, 0);
+         }},
+        {"columns 0",
+         [](DcmDataset& ds) {
+             ds.putAndInsertUint16(DCM_Columns, 0);
+         }},
+        {"rows missing",
+         [](DcmDataset& ds) {
+             delete ds.remove(DCM_Rows);
+         }},
+        {"frames 0",
+         [](DcmDataset& ds) {
+             ds.putAndInsertString(DCM_NumberOfFrames, "0");
+         }},
+        {"frames negative",
+         [](DcmDataset& ds) {
+             ds.putAndInsertString(DCM_NumberOfFrames, "-3");
+         }},
+        {"frames not a number",
+         [](DcmDataset& ds) {
+             ds.putAndInsertString(DCM_NumberOfFrames, "many");
+         }},
+        {"frames more than the data",
+         [](DcmDataset& ds) {
+             ds.putAndInsertString(DCM_NumberOfFrames, "2000000");
+         }},
+        {"bits allocated 12",
+         [](DcmDataset& ds) {
+             ds.putAndInsertUint16(DCM_BitsAllocated, 12);
+         }},
+        {"bits allocated 32",
+         [](DcmDataset& ds) {
+             ds.putAndInsertUint16(DCM_BitsAllocated, 32);
+         }},
+        {"bits allocated 1",
+         [](DcmDataset& ds) {
+             ds.putAndInsertUint16(DCM_BitsAllocated, 1);
+         }},
+        {"bits allocated 65535",
+         [](DcmDataset& ds) {
+             ds.putAndInsertUint16(DCM_BitsAllocated, 65535);
+         }},
+        {"bits stored over allocated",
+         [](DcmDataset& ds) {
+             ds.putAndInsertUint16(DCM_BitsStored, 17);
+         }},
+        {"bits stored 0",
+         [](DcmDataset& ds) {
+             ds.putAndInsertUint16(DCM_BitsStored, 0);
+         }},
+        {"samples 2",
+         [](DcmDataset& ds) {
+             ds.putAndInsertUint16(DCM_SamplesPerPixel, 2);
+         }},
+        {"photometric unknown",
+         [](DcmDataset& ds) {
+             ds.putAndInsertString(DCM_PhotometricInterpretation, "CMYK");
+         }},
+        {"rows larger than the data",
+         [](DcmDataset& ds) {
+             ds.putAndInsertUint16(DCM_Rows, 1000);
+         }},
         {"frame over 2^28 pixels",
          [](DcmDataset& ds) {
              ds.putAndInsertUint16(DCM_Rows, 65535);
              ds.putAndInsertUint16(DCM_Columns, 65535);
          }},
-        {"no pixel data", [](DcmDataset& ds) { delete ds.remove(DCM_PixelData); }},
+        {"no pixel data",
+         [](DcmDataset& ds) {
+             delete ds.remove(DCM_PixelData);
+         }},
         {"palette without tables",
-         [](DcmDataset& ds) { ds.putAndInsertString(DCM_PhotometricInterpretation, "PALETTE COLOR"); }},
+         [](DcmDataset& ds) {
+             ds.putAndInsertString(DCM_PhotometricInterpretation, "PALETTE COLOR");
+         }},
     };
     testsupport::TempDir dir;
     for (const auto& c : cases) {
@@ -111,23 +164,23 @@ TEST(DecodeMalformed, HugeDeclaredLengthsAndDeepNesting) {
     const std::string pixelStart = U16(0x7FE0) + U16(0x0010);
     std::string nested;
     for (int i = 0; i < 20000; ++i) {
-        nested += U16(0x0040) + U16(0xA730) + "SQ" + U16(0) + U32(0xFFFFFFFF) + U16(0xFFFE) + U16(0xE000) +
-                  U32(0xFFFFFFFF);
+        nested +=
+            U16(0x0040) + U16(0xA730) + "SQ" + U16(0) + U32(0xFFFFFFFF) + U16(0xFFFE) + U16(0xE000) + U32(0xFFFFFFFF);
     }
     const std::pair<const char*, std::string> cases[] = {
-        {"pixel data longer than the file", Preamble() + PixelModule() + Long(0x7FE0, 0x0010, "OW", 0xFFFFFFF0u,
-                                                                              std::string(32, '\x11'))},
+        {"pixel data longer than the file",
+         Preamble() + PixelModule() + Long(0x7FE0, 0x0010, "OW", 0xFFFFFFF0u, std::string(32, '\x11'))},
         {"private element of 2 GB", Preamble() + PixelModule() + Long(0x0009, 0x1010, "UN", 0x7FFFFFF0u, "x") +
                                         Long(0x7FE0, 0x0010, "OW", 32, std::string(32, '\x11'))},
         {"item longer than its sequence",
          Preamble() + Long(0x0008, 0x1140, "SQ", 0xFFFFFFFFu, U16(0xFFFE) + U16(0xE000) + U32(0xFFFFFFF0u) + "abcd") +
              PixelModule()},
-        {"text of 64 KB promised", Preamble() + Short(0x0010, 0x0010, "PN", "") .substr(0, 6) + U16(0xFFFF) + "Doe" +
-                                       PixelModule()},
+        {"text of 64 KB promised",
+         Preamble() + Short(0x0010, 0x0010, "PN", "").substr(0, 6) + U16(0xFFFF) + "Doe" + PixelModule()},
         {"pixel data cut short", Preamble() + PixelModule() + Long(0x7FE0, 0x0010, "OW", 32, std::string(7, '\x11'))},
-        {"encapsulated data in a native syntax",
-         Preamble() + PixelModule() + pixelStart + "OB" + U16(0) + U32(0xFFFFFFFF) + U16(0xFFFE) + U16(0xE000) +
-             U32(0) + U16(0xFFFE) + U16(0xE0DD) + U32(0)},
+        {"encapsulated data in a native syntax", Preamble() + PixelModule() + pixelStart + "OB" + U16(0) +
+                                                     U32(0xFFFFFFFF) + U16(0xFFFE) + U16(0xE000) + U32(0) +
+                                                     U16(0xFFFE) + U16(0xE0DD) + U32(0)},
         {"sequences nested 20000 deep", Preamble() + PixelModule() + nested},
     };
     testsupport::TempDir dir;
@@ -143,11 +196,8 @@ struct Encapsulated {
     E_TransferSyntax xfer;
 };
 const Encapsulated kEncapsulated[] = {
-    {"RLE", EXS_RLELossless},
-    {"JPEG lossless", EXS_JPEGProcess14SV1},
-    {"JPEG baseline", EXS_JPEGProcess1},
-    {"JPEG-LS", EXS_JPEGLSLossless},
-    {"JPEG 2000", EXS_JPEG2000LosslessOnly},
+    {"RLE", EXS_RLELossless},        {"JPEG lossless", EXS_JPEGProcess14SV1}, {"JPEG baseline", EXS_JPEGProcess1},
+    {"JPEG-LS", EXS_JPEGLSLossless}, {"JPEG 2000", EXS_JPEG2000LosslessOnly},
 };
 
 DicomSpec EightBitTwoFrames() {
@@ -178,16 +228,28 @@ TEST(DecodeMalformed, DamagedCompressedFragments) {
          [](Fragments& f, DcmDataset&) {
              for (auto& x : f) x.clear();
          }},
-        {"no fragment", [](Fragments& f, DcmDataset&) { f.clear(); }},
-        {"one fragment for two frames", [](Fragments& f, DcmDataset&) { f.resize(1); }},
+        {"no fragment",
+         [](Fragments& f, DcmDataset&) {
+             f.clear();
+         }},
+        {"one fragment for two frames",
+         [](Fragments& f, DcmDataset&) {
+             f.resize(1);
+         }},
         {"garbage after the header",
          [](Fragments& f, DcmDataset&) {
              for (auto& x : f) {
                  for (std::size_t i = 16; i < x.size(); ++i) x[i] = static_cast<std::uint8_t>(i * 131 + 7);
              }
          }},
-        {"rows larger than the data", [](Fragments&, DcmDataset& ds) { ds.putAndInsertUint16(DCM_Rows, 2000); }},
-        {"columns smaller than the data", [](Fragments&, DcmDataset& ds) { ds.putAndInsertUint16(DCM_Columns, 3); }},
+        {"rows larger than the data",
+         [](Fragments&, DcmDataset& ds) {
+             ds.putAndInsertUint16(DCM_Rows, 2000);
+         }},
+        {"columns smaller than the data",
+         [](Fragments&, DcmDataset& ds) {
+             ds.putAndInsertUint16(DCM_Columns, 3);
+         }},
         {"16 bits declared for 8-bit data",
          [](Fragments&, DcmDataset& ds) {
              ds.putAndInsertUint16(DCM_BitsAllocated, 16);
@@ -229,14 +291,22 @@ TEST(DecodeMalformed, StructuralDamageIsAlwaysRefused) {
         std::function<void(Fragments&, DcmDataset&)> change;
     };
     const Damage damages[] = {
-        {"no fragment", [](Fragments& f, DcmDataset&) { f.clear(); }},
+        {"no fragment",
+         [](Fragments& f, DcmDataset&) {
+             f.clear();
+         }},
         {"fragments cut to 10 bytes",
          [](Fragments& f, DcmDataset&) {
              for (auto& x : f) x.resize(std::min<std::size_t>(x.size(), 10));
          }},
-        {"rows larger than the data", [](Fragments&, DcmDataset& ds) { ds.putAndInsertUint16(DCM_Rows, 2000); }},
+        {"rows larger than the data",
+         [](Fragments&, DcmDataset& ds) {
+             ds.putAndInsertUint16(DCM_Rows, 2000);
+         }},
         {"frames more than fragments",
-         [](Fragments&, DcmDataset& ds) { ds.putAndInsertString(DCM_NumberOfFrames, "5"); }},
+         [](Fragments&, DcmDataset& ds) {
+             ds.putAndInsertString(DCM_NumberOfFrames, "5");
+         }},
     };
     testsupport::TempDir dir;
     for (const auto& syntax : kEncapsulated) {
@@ -268,9 +338,12 @@ TEST(DecodeMalformed, FilesCutAnywhere) {
     // Every syntax's file cut at many places: never a crash, and a file that
     // lost part of its pixel data is refused.
     const std::pair<const char*, E_TransferSyntax> syntaxes[] = {
-        {"native", EXS_LittleEndianExplicit}, {"deflated", EXS_DeflatedLittleEndianExplicit},
-        {"RLE", EXS_RLELossless},             {"JPEG-LS", EXS_JPEGLSLossless},
-        {"JPEG 2000", EXS_JPEG2000LosslessOnly}, {"JPEG lossless", EXS_JPEGProcess14SV1},
+        {"native", EXS_LittleEndianExplicit},
+        {"deflated", EXS_DeflatedLittleEndianExplicit},
+        {"RLE", EXS_RLELossless},
+        {"JPEG-LS", EXS_JPEGLSLossless},
+        {"JPEG 2000", EXS_JPEG2000LosslessOnly},
+        {"JPEG lossless", EXS_JPEGProcess14SV1},
     };
     testsupport::TempDir dir;
     for (const auto& [name, xfer] : syntaxes) {

@@ -48,9 +48,10 @@ cv::Mat Attenuation() {
                     cv::Scalar(0.45), cv::FILLED, cv::LINE_AA);
         // Two roots tapering down into the bone.
         for (int side : {-1, 1}) {
-            const std::vector<cv::Point> root = {
-                {centre + side * 40, 380}, {centre + side * 190, 380}, {centre + side * 150, 900},
-                {centre + side * 95, 930}};
+            const std::vector<cv::Point> root = {{centre + side * 40, 380},
+                                                 {centre + side * 190, 380},
+                                                 {centre + side * 150, 900},
+                                                 {centre + side * 95, 930}};
             cv::fillConvexPoly(t, root, cv::Scalar(0.42), cv::LINE_AA);
         }
         // Enamel cap on the crown.
@@ -59,8 +60,7 @@ cv::Mat Attenuation() {
                     cv::Scalar(0.25), 34, cv::LINE_AA);
         t += enamel;
         // Pulp chamber and canals (less attenuation).
-        cv::ellipse(t, cv::Point(centre, 350), cv::Size(70, 45), 0, 0, 360, cv::Scalar(0.2), cv::FILLED,
-                    cv::LINE_AA);
+        cv::ellipse(t, cv::Point(centre, 350), cv::Size(70, 45), 0, 0, 360, cv::Scalar(0.2), cv::FILLED, cv::LINE_AA);
         for (int side : {-1, 1}) {
             cv::line(t, {centre + side * 45, 370}, {centre + side * 120, 880}, cv::Scalar(0.22), 14, cv::LINE_AA);
         }

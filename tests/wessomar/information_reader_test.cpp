@@ -29,7 +29,9 @@ bool ReadInformation(const std::string& path, proc2d::ImageInformation& record) 
     return parsed;
 }
 
-bool StartsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 TEST(InformationReader, DicomFieldsReachTheViewersRecord) {
     testsupport::ScopedLocale comma(testsupport::kCommaLocale);

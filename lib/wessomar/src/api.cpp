@@ -335,8 +335,7 @@ WSM_API int LocalProcessor2DGetParameterId(int local, int index, int* id) {
 }
 
 WSM_API int LocalProcessor2DGetParameter(int local, int parameter, int* value) {
-    return wessomar::WithLocal(local, 0,
-                               [&](LocalProcessor& l) { return l.GetParameter(parameter, value) ? 1 : 0; });
+    return wessomar::WithLocal(local, 0, [&](LocalProcessor& l) { return l.GetParameter(parameter, value) ? 1 : 0; });
 }
 
 WSM_API int LocalProcessor2DGetParameterRange(int local, int parameter, int* minimum, int* maximum) {
@@ -345,8 +344,7 @@ WSM_API int LocalProcessor2DGetParameterRange(int local, int parameter, int* min
 }
 
 WSM_API int LocalProcessor2DSetParameter(int local, int parameter, int value) {
-    return wessomar::WithLocal(local, 0,
-                               [&](LocalProcessor& l) { return l.SetParameter(parameter, value) ? 1 : 0; });
+    return wessomar::WithLocal(local, 0, [&](LocalProcessor& l) { return l.SetParameter(parameter, value) ? 1 : 0; });
 }
 
 WSM_API WsmBitmap LocalProcessor2DExecute(int local, int x, int y, int* width, int* height) {

@@ -83,7 +83,9 @@ ColourTable MakeTable4() {
         const int span = hi.level - lo.level;
         for (int i = lo.level; i <= hi.level; ++i) {
             const int k = i - lo.level;
-            auto mix = [&](int x, int y) { return Byte(x + ((y - x) * k * 2 + span) / (2 * span)); };
+            auto mix = [&](int x, int y) {
+                return Byte(x + ((y - x) * k * 2 + span) / (2 * span));
+            };
             t[i] = {mix(lo.r, hi.r), mix(lo.g, hi.g), mix(lo.b, hi.b)};
         }
     }

@@ -44,7 +44,9 @@ bool PlausibleDatasetStart(const std::uint8_t* head, std::size_t size) {
     }
     const unsigned little = head[0] | (head[1] << 8);
     const unsigned big = (head[0] << 8) | head[1];
-    auto plausible = [](unsigned group) { return group % 2 == 0 && group <= 0x0028; };
+    auto plausible = [](unsigned group) {
+        return group % 2 == 0 && group <= 0x0028;
+    };
     return plausible(little) || plausible(big);
 }
 
@@ -59,9 +61,9 @@ std::string KindCodeFromExtension(const std::string& path) {
     }
     const std::string extension = ToLowerAscii(name.substr(dot + 1));
     static const std::pair<const char*, const char*> kKinds[] = {
-        {"pano", "PANO"},   {"ceph", "CEPH"},     {"kestrum", "KESTRUM"}, {"crio", "CRIO"},
+        {"pano", "PANO"},     {"ceph", "CEPH"},     {"kestrum", "KESTRUM"}, {"crio", "CRIO"},
         {"crpano", "CRPANO"}, {"crceph", "CRCEPH"}, {"stv", "STV"},         {"dx", "DX"},
-        {"dxfp", "DX"},     {"io", "IO"},         {"iofp", "IO"},         {"sc", "SC"},
+        {"dxfp", "DX"},       {"io", "IO"},         {"iofp", "IO"},         {"sc", "SC"},
         {"vl", "VL"}};
     for (const auto& [ext, kind] : kKinds) {
         if (extension == ext) {

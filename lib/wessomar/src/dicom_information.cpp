@@ -180,7 +180,9 @@ void DescribeDicom(DcmDataset& ds, const PixelDescription& pixels, const std::st
     // Pixel spacing: (0028,0030) holds row spacing (y) then column spacing (x).
     // A pixel spacing of zeros (a placeholder some writers leave) says nothing,
     // so the imager spacing is looked at then too.
-    auto positive = [](const std::optional<double>& v) { return v && *v > 0.0 && std::isfinite(*v); };
+    auto positive = [](const std::optional<double>& v) {
+        return v && *v > 0.0 && std::isfinite(*v);
+    };
     auto spacing = Number(ds, DCM_PixelSpacing, 0);
     auto spacingX = Number(ds, DCM_PixelSpacing, 1);
     if (!positive(spacing) || !positive(spacingX)) {

@@ -59,13 +59,18 @@ bool LocalProcessor::ParameterId(int index, int* id) const {
 bool LocalProcessor::GetParameter(int parameter, int* value) const {
     if (value == nullptr) return false;
     switch (parameter) {
-        case kWidth: *value = width_; return true;
-        case kHeight: *value = height_; return true;
+        case kWidth:
+            *value = width_;
+            return true;
+        case kHeight:
+            *value = height_;
+            return true;
         case kZoom:
             if (kind_ != kMagnifier) return false;
             *value = zoom_;
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -88,9 +93,15 @@ bool LocalProcessor::SetParameter(int parameter, int value) {
     int minimum = 0, maximum = 0;
     if (!GetParameterRange(parameter, &minimum, &maximum) || value < minimum || value > maximum) return false;
     switch (parameter) {
-        case kWidth: width_ = value; break;
-        case kHeight: height_ = value; break;
-        default: zoom_ = value; break;
+        case kWidth:
+            width_ = value;
+            break;
+        case kHeight:
+            height_ = value;
+            break;
+        default:
+            zoom_ = value;
+            break;
     }
     return true;
 }

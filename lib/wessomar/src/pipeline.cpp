@@ -120,17 +120,38 @@ void LocalContrast(cv::Mat& picture, double clipLimit) {
 void ApplyFilters(cv::Mat& picture, const std::vector<int>& filters) {
     for (int id : filters) {
         switch (id) {
-            case algo::kSmoothWeak: cv::GaussianBlur(picture, picture, cv::Size(), 0.7); break;
-            case algo::kSmoothMedium: cv::GaussianBlur(picture, picture, cv::Size(), 1.2); break;
-            case algo::kSmoothStrong: cv::GaussianBlur(picture, picture, cv::Size(), 2.0); break;
-            case algo::kSharpenWeak: UnsharpMask(picture, 1.0, 0.5); break;
-            case algo::kSharpenMedium: UnsharpMask(picture, 1.0, 1.0); break;
-            case algo::kSharpenStrong: UnsharpMask(picture, 1.0, 2.0); break;
-            case algo::kLocalContrast1: LocalContrast(picture, 1.5); break;
-            case algo::kLocalContrast2: LocalContrast(picture, 2.0); break;
-            case algo::kLocalContrast3: LocalContrast(picture, 3.0); break;
-            case algo::kLocalContrast4: LocalContrast(picture, 4.5); break;
-            default: break;
+            case algo::kSmoothWeak:
+                cv::GaussianBlur(picture, picture, cv::Size(), 0.7);
+                break;
+            case algo::kSmoothMedium:
+                cv::GaussianBlur(picture, picture, cv::Size(), 1.2);
+                break;
+            case algo::kSmoothStrong:
+                cv::GaussianBlur(picture, picture, cv::Size(), 2.0);
+                break;
+            case algo::kSharpenWeak:
+                UnsharpMask(picture, 1.0, 0.5);
+                break;
+            case algo::kSharpenMedium:
+                UnsharpMask(picture, 1.0, 1.0);
+                break;
+            case algo::kSharpenStrong:
+                UnsharpMask(picture, 1.0, 2.0);
+                break;
+            case algo::kLocalContrast1:
+                LocalContrast(picture, 1.5);
+                break;
+            case algo::kLocalContrast2:
+                LocalContrast(picture, 2.0);
+                break;
+            case algo::kLocalContrast3:
+                LocalContrast(picture, 3.0);
+                break;
+            case algo::kLocalContrast4:
+                LocalContrast(picture, 4.5);
+                break;
+            default:
+                break;
         }
     }
 }
@@ -171,9 +192,8 @@ std::array<int, 9> HueSaturationMatrix(int hueDegrees, int saturation) {
     };
     const double s = 1.0 + std::clamp(saturation, -100, 100) / 100.0;
     const double sat[9] = {
-        0.213 + 0.787 * s, 0.715 - 0.715 * s, 0.072 - 0.072 * s,
-        0.213 - 0.213 * s, 0.715 + 0.285 * s, 0.072 - 0.072 * s,
-        0.213 - 0.213 * s, 0.715 - 0.715 * s, 0.072 + 0.928 * s,
+        0.213 + 0.787 * s, 0.715 - 0.715 * s, 0.072 - 0.072 * s, 0.213 - 0.213 * s, 0.715 + 0.285 * s,
+        0.072 - 0.072 * s, 0.213 - 0.213 * s, 0.715 - 0.715 * s, 0.072 + 0.928 * s,
     };
     std::array<int, 9> m{};
     for (int r = 0; r < 3; ++r) {

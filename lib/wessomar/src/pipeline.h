@@ -92,8 +92,9 @@ void ForRows(int rows, int columns, const Body& body) {
         body(0, rows);
         return;
     }
-    cv::parallel_for_(cv::Range(0, rows), [&](const cv::Range& r) { body(r.start, r.end); },
-                      static_cast<double>(std::max(1, rows / 32)));
+    cv::parallel_for_(
+        cv::Range(0, rows), [&](const cv::Range& r) { body(r.start, r.end); },
+        static_cast<double>(std::max(1, rows / 32)));
 }
 
 }  // namespace wessomar

@@ -47,9 +47,7 @@ const AlgorithmInfo* Processor::FindPresent(int step, int id) const {
     return AppliesToImage(info, Monochrome()) ? &info : nullptr;
 }
 
-AlgorithmState Processor::State(const AlgorithmInfo& info) const {
-    return states_[&info - AllAlgorithms().data()];
-}
+AlgorithmState Processor::State(const AlgorithmInfo& info) const { return states_[&info - AllAlgorithms().data()]; }
 
 bool Processor::SetParameter(const AlgorithmInfo& info, int value) {
     if (value < info.minimum || value > info.maximum) return false;
@@ -111,23 +109,69 @@ RenderSettings Processor::Settings() const {
         const AlgorithmState& state = states_[i];
         if (!state.enabled || !AppliesToImage(info, monochrome)) continue;
         switch (info.id) {
-            case algo::kMirror: s.geometry.mirror = true; break;
-            case algo::kFlip: s.geometry.quarterTurns += 2; break;
-            case algo::kRotate90: s.geometry.quarterTurns += 1; break;
-            case algo::kAutoLevels: s.autoLevels = true; break;
-            case algo::kBrightness: s.brightness = state.value; break;
-            case algo::kContrast: s.contrast = state.value; break;
-            case algo::kGamma: s.gamma = state.value; break;
-            case algo::kNegative: s.negative = true; break;
-            case algo::kColourMap1: if (colourPriority > 1) { colourPriority = 1; colourTable = 1; } break;
-            case algo::kColourMap2: if (colourPriority > 2) { colourPriority = 2; colourTable = 2; } break;
-            case algo::kColourMap3: if (colourPriority > 3) { colourPriority = 3; colourTable = 3; } break;
-            case algo::kColourMap4: if (colourPriority > 4) { colourPriority = 4; colourTable = 4; } break;
-            case algo::kSoftenSharpen: s.softenSharpen = state.value; break;
-            case algo::kEmboss: s.emboss = state.value; break;
-            case algo::kHue: s.hue = state.value; break;
-            case algo::kSaturation: s.saturation = state.value; break;
-            case algo::kMedian: s.median = true; break;
+            case algo::kMirror:
+                s.geometry.mirror = true;
+                break;
+            case algo::kFlip:
+                s.geometry.quarterTurns += 2;
+                break;
+            case algo::kRotate90:
+                s.geometry.quarterTurns += 1;
+                break;
+            case algo::kAutoLevels:
+                s.autoLevels = true;
+                break;
+            case algo::kBrightness:
+                s.brightness = state.value;
+                break;
+            case algo::kContrast:
+                s.contrast = state.value;
+                break;
+            case algo::kGamma:
+                s.gamma = state.value;
+                break;
+            case algo::kNegative:
+                s.negative = true;
+                break;
+            case algo::kColourMap1:
+                if (colourPriority > 1) {
+                    colourPriority = 1;
+                    colourTable = 1;
+                }
+                break;
+            case algo::kColourMap2:
+                if (colourPriority > 2) {
+                    colourPriority = 2;
+                    colourTable = 2;
+                }
+                break;
+            case algo::kColourMap3:
+                if (colourPriority > 3) {
+                    colourPriority = 3;
+                    colourTable = 3;
+                }
+                break;
+            case algo::kColourMap4:
+                if (colourPriority > 4) {
+                    colourPriority = 4;
+                    colourTable = 4;
+                }
+                break;
+            case algo::kSoftenSharpen:
+                s.softenSharpen = state.value;
+                break;
+            case algo::kEmboss:
+                s.emboss = state.value;
+                break;
+            case algo::kHue:
+                s.hue = state.value;
+                break;
+            case algo::kSaturation:
+                s.saturation = state.value;
+                break;
+            case algo::kMedian:
+                s.median = true;
+                break;
             default:
                 if (info.step == kStepFilters) s.filters.push_back(info.id);
                 break;

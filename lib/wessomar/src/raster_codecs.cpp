@@ -101,8 +101,8 @@ bool ReadPng(const std::vector<std::uint8_t>& bytes, std::uint64_t maxPixels, cv
     png_read_info(s->png, s->info);
     const png_uint_32 width = png_get_image_width(s->png, s->info);
     const png_uint_32 height = png_get_image_height(s->png, s->info);
-    if (width == 0 || height == 0 || static_cast<std::uint64_t>(width) * height > maxPixels ||
-        width > 0x7fffffffu || height > 0x7fffffffu) {
+    if (width == 0 || height == 0 || static_cast<std::uint64_t>(width) * height > maxPixels || width > 0x7fffffffu ||
+        height > 0x7fffffffu) {
         return Fail(why, "the PNG image is empty or larger than 2^28 pixels");
     }
     const int depth = png_get_bit_depth(s->png, s->info);
@@ -287,14 +287,32 @@ int ExifOrientation(const std::uint8_t* tiff, std::size_t size) {
 
 void ApplyExifOrientation(int orientation, cv::Mat& image) {
     switch (orientation) {
-        case 2: cv::flip(image, image, 1); break;
-        case 3: cv::flip(image, image, -1); break;
-        case 4: cv::flip(image, image, 0); break;
-        case 5: cv::transpose(image, image); break;
-        case 6: cv::transpose(image, image); cv::flip(image, image, 1); break;
-        case 7: cv::transpose(image, image); cv::flip(image, image, -1); break;
-        case 8: cv::transpose(image, image); cv::flip(image, image, 0); break;
-        default: break;
+        case 2:
+            cv::flip(image, image, 1);
+            break;
+        case 3:
+            cv::flip(image, image, -1);
+            break;
+        case 4:
+            cv::flip(image, image, 0);
+            break;
+        case 5:
+            cv::transpose(image, image);
+            break;
+        case 6:
+            cv::transpose(image, image);
+            cv::flip(image, image, 1);
+            break;
+        case 7:
+            cv::transpose(image, image);
+            cv::flip(image, image, -1);
+            break;
+        case 8:
+            cv::transpose(image, image);
+            cv::flip(image, image, 0);
+            break;
+        default:
+            break;
     }
 }
 

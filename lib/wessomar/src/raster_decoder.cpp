@@ -368,11 +368,10 @@ bool ReadAll(const std::string& path, std::vector<std::uint8_t>& bytes) {
 
 bool LooksLikeRaster(const std::uint8_t* head, std::size_t size) {
     if (StartsWith(head, size, "\x89PNG\r\n\x1a\n", 8) || StartsWith(head, size, "\xFF\xD8\xFF", 3) ||
-        StartsWith(head, size, "BM", 2) || StartsWith(head, size, "II*\0", 4) ||
-        StartsWith(head, size, "MM\0*", 4) || StartsWith(head, size, "\xFF\x4F\xFF\x51", 4) ||
-        StartsWith(head, size, "\0\0\0\x0CjP  ", 8) || StartsWith(head, size, "GIF8", 4) ||
-        StartsWith(head, size, "\x59\xA6\x6A\x95", 4) || StartsWith(head, size, "#?RADIANCE", 10) ||
-        StartsWith(head, size, "\x76\x2F\x31\x01", 4)) {
+        StartsWith(head, size, "BM", 2) || StartsWith(head, size, "II*\0", 4) || StartsWith(head, size, "MM\0*", 4) ||
+        StartsWith(head, size, "\xFF\x4F\xFF\x51", 4) || StartsWith(head, size, "\0\0\0\x0CjP  ", 8) ||
+        StartsWith(head, size, "GIF8", 4) || StartsWith(head, size, "\x59\xA6\x6A\x95", 4) ||
+        StartsWith(head, size, "#?RADIANCE", 10) || StartsWith(head, size, "\x76\x2F\x31\x01", 4)) {
         return true;
     }
     if (size >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WEBP", 4) == 0) {
@@ -483,8 +482,8 @@ std::unique_ptr<DecodedImage> DecodeRaster(const std::string& path, const std::u
             return fail("the image file cannot be read");
         }
         std::string reason;
-        const bool ok = png ? ReadPng(bytes, kMaxFramePixels, image, &reason)
-                            : ReadJpeg(bytes, kMaxFramePixels, image, &reason);
+        const bool ok =
+            png ? ReadPng(bytes, kMaxFramePixels, image, &reason) : ReadJpeg(bytes, kMaxFramePixels, image, &reason);
         if (!ok) {
             if (why != nullptr) {
                 *why = reason;

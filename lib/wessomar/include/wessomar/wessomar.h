@@ -37,7 +37,7 @@ extern "C" {
 
 /* Laid out like Win32's BITMAP. */
 typedef struct WsmBitmapInfo {
-    int32_t bmType;       /* 0 */
+    int32_t bmType; /* 0 */
     int32_t bmWidth;
     int32_t bmHeight;
     int32_t bmWidthBytes; /* bytes per row, a multiple of 4 */
@@ -49,8 +49,8 @@ typedef struct WsmBitmapInfo {
 /* A self-describing bitmap block: this header, then the pixels in the same
  * allocation, row padding zeroed. */
 typedef struct WsmBitmapBlock {
-    uint32_t magic;       /* WSM_BITMAP_MAGIC */
-    uint32_t headerSize;  /* sizeof(WsmBitmapBlock) */
+    uint32_t magic;      /* WSM_BITMAP_MAGIC */
+    uint32_t headerSize; /* sizeof(WsmBitmapBlock) */
     WsmBitmapInfo info;
     void (*release)(struct WsmBitmapBlock* block);
 } WsmBitmapBlock;
