@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -130,6 +131,23 @@ void PlaceRows(int width, int height, int channels, const Geometry& geometry, co
     // new page for every row). Tasks of neighbouring bands write neighbouring
     // runs of the same output rows, never the same bytes.
     const int bands = (height + kPlacementBandRows - 1) / kPlacementBandRows;
+    // When output rows lie an even step apart (as in any one picture buffer),
+    // the transposed blocks are stored through one pointer and that step
+    // instead of sixteen row pointers, which leaves the registers to the
+    // pixels.
+    std::ptrdiff_t rowStep = 0;
+    bool evenRows = width > 1;
+    if (evenRows) {
+        auto at = [&](int r) {
+            return reinterpret_cast<std::uintptr_t>(row(r));
+        };
+        rowStep = static_cast<std::ptrdiff_t>(at(1) - at(0));
+        for (int r = 2; r < width && evenRows; ++r) {
+            evenRows = static_cast<std::ptrdiff_t>(at(r) - at(r - 1)) == rowStep;
+        }
+    }
+    // From the output run of source column x to that of column x + 1.
+    const std::ptrdiff_t columnStep = oneTurn != geometry.mirror ? rowStep : -rowStep;
     detail::ForRange(bands, bands, pixels, [&](int firstBand, int lastBand) {
         const std::size_t tileBytes = static_cast<std::size_t>(kPlacementTileColumns) * channels;
         std::vector<std::uint8_t> scratch(tileBytes * kPlacementBandRows);
@@ -148,17 +166,17 @@ void PlaceRows(int width, int height, int channels, const Geometry& geometry, co
                 };
                 int i = 0;
 #if defined(__SSE2__)
-                if (channels == 1) {
+                if (channels == 1 && evenRows) {
                     // Whole 16 x 16 blocks of grey pixels are transposed in
                     // registers; rows of a one-turn band are read last to
                     // first, so that each output run comes out in order. The
                     // remaining rows here, and the remaining columns below,
-                    // go pixel by pixel.
+                    // go pixel by pixel, as does everything when output
+                    // rows are not an even step apart.
                     constexpr int kBlock = 16;
                     const int blockRows = rows - rows % kBlock;
                     for (; i + kBlock <= columns; i += kBlock) {
-                        std::uint8_t* out[kBlock];
-                        for (int j = 0; j < kBlock; ++j) out[j] = outputRow(i + j);
+                        std::uint8_t* const base = outputRow(i);
                         for (int b0 = 0; b0 < blockRows; b0 += kBlock) {
                             const int at = oneTurn ? rows - kBlock - b0 : b0;
                             __m128i w[kBlock];
@@ -168,11 +186,12 @@ void PlaceRows(int width, int height, int channels, const Geometry& geometry, co
                             }
                             detail::Transpose16x16(w);
                             for (int j = 0; j < kBlock; ++j) {
-                                _mm_storeu_si128(reinterpret_cast<__m128i*>(out[j] + at), w[j]);
+                                _mm_storeu_si128(reinterpret_cast<__m128i*>(base + j * columnStep + at), w[j]);
                             }
                         }
                         for (int j = 0; j < kBlock; ++j) {
-                            for (int b = blockRows; b < rows; ++b) out[j][oneTurn ? rows - 1 - b : b] = made[b][i + j];
+                            std::uint8_t* const to = base + j * columnStep;
+                            for (int b = blockRows; b < rows; ++b) to[oneTurn ? rows - 1 - b : b] = made[b][i + j];
                         }
                     }
                 }
