@@ -82,8 +82,7 @@ const std::string& DicomPath() {
         ds->putAndInsertUint16(DCM_HighBit, 11);
         ds->putAndInsertUint16(DCM_PixelRepresentation, 0);
         const cv::Mat& pixels = MonochromePixels();
-        ds->putAndInsertUint16Array(DCM_PixelData, pixels.ptr<Uint16>(0),
-                                    static_cast<unsigned long>(pixels.total()));
+        ds->putAndInsertUint16Array(DCM_PixelData, pixels.ptr<Uint16>(0), static_cast<unsigned long>(pixels.total()));
         if (format.saveFile(file.c_str(), EXS_LittleEndianExplicit).bad()) std::abort();
         return file;
     }();

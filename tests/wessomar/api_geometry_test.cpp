@@ -19,11 +19,22 @@ cv::Mat Expected(const cv::Mat& picture, bool mirror, int q) {
         for (int x = 0; x < w; ++x) {
             const int mx = mirror ? w - 1 - x : x;
             int nx = mx, ny = y;
-            if (q == 1) { nx = h - 1 - y; ny = mx; }
-            if (q == 2) { nx = w - 1 - mx; ny = h - 1 - y; }
-            if (q == 3) { nx = y; ny = w - 1 - mx; }
-            if (picture.channels() == 1) out.at<uchar>(ny, nx) = picture.at<uchar>(y, x);
-            else out.at<cv::Vec3b>(ny, nx) = picture.at<cv::Vec3b>(y, x);
+            if (q == 1) {
+                nx = h - 1 - y;
+                ny = mx;
+            }
+            if (q == 2) {
+                nx = w - 1 - mx;
+                ny = h - 1 - y;
+            }
+            if (q == 3) {
+                nx = y;
+                ny = w - 1 - mx;
+            }
+            if (picture.channels() == 1)
+                out.at<uchar>(ny, nx) = picture.at<uchar>(y, x);
+            else
+                out.at<cv::Vec3b>(ny, nx) = picture.at<cv::Vec3b>(y, x);
         }
     }
     return out;

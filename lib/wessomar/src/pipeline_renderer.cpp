@@ -41,7 +41,9 @@ struct Renderer::Pointwise {
             return;
         }
         const auto& m = matrix;
-        auto clamp8 = [](int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); };
+        auto clamp8 = [](int v) {
+            return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+        };
         for (int x = 0; x < width; ++x, src += 3, dst += 3) {
             const int b = table[src[0]], g = table[src[1]], r = table[src[2]];
             dst[2] = clamp8((m[0] * r + m[1] * g + m[2] * b + 2048) >> 12);

@@ -47,7 +47,7 @@ private:
     std::shared_ptr<const DecodedImage> image_;
     bool autoLevelsKnown_ = false;
     Lut8 autoLevels_{};
-    std::vector<std::uint8_t> autoLevelsLut_;        // the levels curve as a table over the frame's values
+    std::vector<std::uint8_t> autoLevelsLut_;         // the levels curve as a table over the frame's values
     std::vector<std::uint8_t> displayAutoLevelsLut_;  // monochrome: display table then levels curve
     bool preparedKnown_ = false;
     bool preparedAutoLevels_ = false;
