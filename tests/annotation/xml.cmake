@@ -22,8 +22,9 @@ target_compile_definitions(annotation_xml_tests PRIVATE
 set(annotation_xml_fixture ${CMAKE_CURRENT_LIST_DIR}/fixtures/annotation_every_node.xml)
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   file(GLOB_RECURSE annotation_fuzz_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/annotation/*.cpp)
-  add_library(annotation_xml_fuzzlib STATIC ${annotation_fuzz_sources} ${CMAKE_SOURCE_DIR}/src/utility/xml.cpp)
-  target_include_directories(annotation_xml_fuzzlib PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  add_library(annotation_xml_fuzzlib STATIC ${annotation_fuzz_sources} ${CMAKE_SOURCE_DIR}/src/utility/xml.cpp
+    ${CMAKE_SOURCE_DIR}/lib/xmldepth/xml_depth.cpp)
+  target_include_directories(annotation_xml_fuzzlib PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/lib/xmldepth/include)
   target_link_libraries(annotation_xml_fuzzlib PUBLIC utility tracelog brinvale_wxgui brinvale_boost brinvale_tinyxml)
   target_compile_options(annotation_xml_fuzzlib PRIVATE -fsanitize=fuzzer-no-link)
   add_executable(fuzz_annotation_xml ${CMAKE_CURRENT_LIST_DIR}/xml_fuzz_target.cpp)

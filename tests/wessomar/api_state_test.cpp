@@ -6,7 +6,7 @@
 #include <tinyxml.h>
 
 #include "api_fixtures.h"
-#include "xml_depth.h"
+#include "xmldepth/xml_depth.h"
 
 namespace wessomar_test {
 namespace {
@@ -199,10 +199,10 @@ TEST(StateDepth, MeasuresWhatTheParserReads) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(wessomar::XmlNestingWithin(c.text, c.depth));
-        EXPECT_FALSE(wessomar::XmlNestingWithin(c.text, c.depth - 1));
+        EXPECT_TRUE(xmldepth::XmlNestingWithin(c.text, c.depth));
+        EXPECT_FALSE(xmldepth::XmlNestingWithin(c.text, c.depth - 1));
         TiXmlDocument document;
-        ASSERT_TRUE(wessomar::ParseXmlWithinDepth(c.text, c.depth, document));
+        ASSERT_TRUE(xmldepth::ParseXmlWithinDepth(c.text, c.depth, document));
         if (c.reached) {
             EXPECT_EQ(ParsedDepth(document), c.depth);
         } else {
@@ -212,10 +212,10 @@ TEST(StateDepth, MeasuresWhatTheParserReads) {
     // The same forms deep: the hidden nesting is refused before the parser
     // sees it, and a quote after a lead byte stays a quote for the parser too.
     TiXmlDocument instruction;
-    EXPECT_FALSE(wessomar::ParseXmlWithinDepth("<?x " + Nested(100000) + "?>", 16, instruction));
+    EXPECT_FALSE(xmldepth::ParseXmlWithinDepth("<?x " + Nested(100000) + "?>", 16, instruction));
     EXPECT_EQ(instruction.FirstChild(), nullptr);
     TiXmlDocument leadByte;
-    EXPECT_TRUE(wessomar::ParseXmlWithinDepth("<a v=\"\xF0\" w=\">" + Nested(100000), 16, leadByte));
+    EXPECT_TRUE(xmldepth::ParseXmlWithinDepth("<a v=\"\xF0\" w=\">" + Nested(100000), 16, leadByte));
     EXPECT_LE(ParsedDepth(leadByte), 1);
 }
 

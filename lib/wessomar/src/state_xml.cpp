@@ -6,7 +6,7 @@
 
 #include <tinyxml.h>
 
-#include "xml_depth.h"
+#include "xmldepth/xml_depth.h"
 
 namespace wessomar {
 
@@ -63,7 +63,7 @@ std::string WriteStateXml(const std::vector<StateEntry>& entries) {
 
 std::optional<std::vector<StateEntry>> ReadStateXml(const std::string& text) {
     TiXmlDocument document;
-    if (!ParseXmlWithinDepth(text, kMaxStateDepth, document)) return std::nullopt;
+    if (!xmldepth::ParseXmlWithinDepth(text, kMaxStateDepth, document)) return std::nullopt;
     if (document.Error()) return std::nullopt;
     const TiXmlElement* root = document.RootElement();
     if (root == nullptr || root->ValueStr() != kRoot) return std::nullopt;

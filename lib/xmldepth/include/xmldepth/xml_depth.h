@@ -1,6 +1,8 @@
 // Parsing XML texts from outside without letting their nesting exhaust the
-// stack: the XML library's parser descends once per nested element, so the
-// deepest nesting is measured first, the way that parser will read the text.
+// stack, shared by the viewer and the processing library (each reads XML
+// that comes with a file). The XML library's parser descends once per nested
+// element, so the deepest nesting is measured first, the way that parser
+// will read the text.
 #pragma once
 
 #include <string>
@@ -8,7 +10,7 @@
 
 #include <tinyxml.h>
 
-namespace wessomar {
+namespace xmldepth {
 
 // True when no element of the text lies more than `limit` levels deep, as
 // the XML library parses the text byte by byte (its legacy encoding).
@@ -24,4 +26,4 @@ bool XmlNestingWithin(std::string_view text, int limit);
 // errors are the document's own to report (Error()).
 bool ParseXmlWithinDepth(const std::string& text, int limit, TiXmlDocument& document);
 
-}  // namespace wessomar
+}  // namespace xmldepth

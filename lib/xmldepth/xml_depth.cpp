@@ -1,8 +1,8 @@
-#include "xml_depth.h"
+#include "xmldepth/xml_depth.h"
 
 #include <cctype>
 
-namespace wessomar {
+namespace xmldepth {
 
 namespace {
 
@@ -168,4 +168,4 @@ bool ParseXmlWithinDepth(const std::string& text, int limit, TiXmlDocument& docu
     return true;
 }
 
-}  // namespace wessomar
+}  // namespace xmldepth
