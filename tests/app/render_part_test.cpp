@@ -25,23 +25,6 @@
 
 namespace {
 
-// A 3 by 3 red square centred on one image pixel.
-class Marker : public annotation::Node {
-public:
-    Marker(int x, int y) : x_(x), y_(y) {}
-    void Draw(annotation::DrawingContext& context) override {
-        annotation::Style style;
-        style.pen = wxPen(*wxRED, 1);
-        style.brush = wxBrush(*wxRED);
-        context.SetStyle(style);
-        context.DrawRectangle(x_ - 1.0, y_ - 1.0, 3.0, 3.0);
-    }
-
-private:
-    int x_;
-    int y_;
-};
-
 // Centre of the red pixels, or (-1, -1) without any.
 wxRealPoint RedCentre(const wxImage& image) {
     double sx = 0;
@@ -68,7 +51,7 @@ TEST(RenderPart, AnnotationsKeepTheirPlacesInScaledPartsUnderEveryGeometry) {
     const std::string path = imagetest::WriteDicom((dir.Path() / "marked.dcm").string(), picture);
     auto document = imagetest::LoadOnWorker(path);
     ASSERT_TRUE(document->IsLoaded());
-    document->GetContentGroup()->AddChild(new Marker(40, 30));
+    document->GetContentGroup()->AddChild(new imagetest::MarkerNode(40, 30));
 
     struct Geometry {
         const char* name;
@@ -226,7 +209,7 @@ TEST(RenderPart, TheViewsWayGivesThePixelsOfTheWayThroughTheImage) {
         auto document = imagetest::LoadOnWorker(p.path);
         ASSERT_TRUE(document->IsLoaded());
         document->GetContentGroup()->AddChild(new Label);
-        document->GetContentGroup()->AddChild(new Marker(40, 30));
+        document->GetContentGroup()->AddChild(new imagetest::MarkerNode(40, 30));
         for (const Geometry& g : geometries) {
             SCOPED_TRACE(g.name);
             using orvane::ImageModel;

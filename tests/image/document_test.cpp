@@ -45,25 +45,9 @@ namespace fs = boost::filesystem;
 using imagetest::DicomImage;
 using imagetest::LoadOnWorker;
 using imagetest::LoadReceiver;
+using imagetest::MarkerNode;
 using orvane::ImageModel;
 using DocumentPtr = boost::shared_ptr<ImageModel>;
-
-// A 3 by 3 red square centred on one image pixel.
-class MarkerNode : public annotation::Node {
-public:
-    MarkerNode(int x, int y) : x_(x), y_(y) {}
-    void Draw(annotation::DrawingContext& context) override {
-        annotation::Style style;
-        style.pen = wxPen(*wxRED, 1);
-        style.brush = wxBrush(*wxRED);
-        context.SetStyle(style);
-        context.DrawRectangle(x_ - 1.0, y_ - 1.0, 3.0, 3.0);
-    }
-
-private:
-    int x_;
-    int y_;
-};
 
 // Stands in for the annotation reader and writer: "graphic" elements with x
 // and y become marker nodes, and marker nodes become them.

@@ -11,10 +11,30 @@
 #include <wx/event.h>
 #include <wx/image.h>
 
+#include "annotation/drawing_context.h"
+#include "annotation/node.h"
+#include "annotation/style.h"
 #include "image/image_model.h"
 #include "image/load_thread.h"
 
 namespace imagetest {
+
+// A 3 by 3 red square centred on one image pixel.
+class MarkerNode : public annotation::Node {
+public:
+    MarkerNode(int x, int y) : x_(x), y_(y) {}
+    void Draw(annotation::DrawingContext& context) override {
+        annotation::Style style;
+        style.pen = wxPen(*wxRED, 1);
+        style.brush = wxBrush(*wxRED);
+        context.SetStyle(style);
+        context.DrawRectangle(x_ - 1.0, y_ - 1.0, 3.0, 3.0);
+    }
+
+private:
+    int x_;
+    int y_;
+};
 
 struct DicomImage {
     int width = 41;
