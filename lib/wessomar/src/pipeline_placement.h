@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
-#include <vector>
 
 #include <opencv2/core/utility.hpp>
 #if defined(__SSE2__)
@@ -125,11 +125,10 @@ void PlaceRows(int width, int height, int channels, const Geometry& geometry, co
     // or width-1-mx (three turns), with mx the mirrored column; source row y
     // lands in output column height-1-y (one turn) or y (three turns).
     const bool oneTurn = turns == 1;
-    // Each task takes whole bands of source rows and walks them left to
-    // right a tile at a time, so that the source is read in long runs the
-    // processor sees coming (a column strip down the whole picture reads a
-    // new page for every row). Tasks of neighbouring bands write neighbouring
-    // runs of the same output rows, never the same bytes.
+    // The picture is cut into tiles of a band of source rows by a run of
+    // columns, and each tile is one task: small enough that every thread
+    // stays busy to the end. Neighbouring tiles write neighbouring runs of
+    // the same output rows, never the same bytes.
     const int bands = (height + kPlacementBandRows - 1) / kPlacementBandRows;
     // When output rows lie an even step apart (as in any one picture buffer),
     // the transposed blocks are stored through one pointer and that step
@@ -148,61 +147,72 @@ void PlaceRows(int width, int height, int channels, const Geometry& geometry, co
     }
     // From the output run of source column x to that of column x + 1.
     const std::ptrdiff_t columnStep = oneTurn != geometry.mirror ? rowStep : -rowStep;
-    detail::ForRange(bands, bands, pixels, [&](int firstBand, int lastBand) {
+    const int tilesPerBand = (width + kPlacementTileColumns - 1) / kPlacementTileColumns;
+    detail::ForRange(bands * tilesPerBand, bands * tilesPerBand, pixels, [&](int firstTile, int lastTile) {
         const std::size_t tileBytes = static_cast<std::size_t>(kPlacementTileColumns) * channels;
-        std::vector<std::uint8_t> scratch(tileBytes * kPlacementBandRows);
+        // Left unset: every byte read is written first.
+        const auto scratch = std::make_unique_for_overwrite<std::uint8_t[]>(tileBytes * kPlacementBandRows);
         const std::uint8_t* made[kPlacementBandRows];
-        for (int band = firstBand; band < lastBand; ++band) {
-            const int y0 = band * kPlacementBandRows;
+        for (int tile = firstTile; tile < lastTile; ++tile) {
+            const int y0 = tile / tilesPerBand * kPlacementBandRows;
             const int rows = std::min(kPlacementBandRows, height - y0);
-            for (int x0 = 0; x0 < width; x0 += kPlacementTileColumns) {
-                const int columns = std::min(kPlacementTileColumns, width - x0);
-                for (int b = 0; b < rows; ++b) made[b] = produce(y0 + b, x0, columns, scratch.data() + b * tileBytes);
-                // The band's pixels of source column x0 + i, as one run of output row.
-                const int firstColumn = oneTurn ? height - y0 - rows : y0;
-                auto outputRow = [&](int i) {
-                    const int mx = geometry.mirror ? width - 1 - (x0 + i) : x0 + i;
-                    return row(oneTurn ? mx : width - 1 - mx) + static_cast<std::size_t>(firstColumn) * channels;
-                };
-                int i = 0;
+            const int x0 = tile % tilesPerBand * kPlacementTileColumns;
+            const int columns = std::min(kPlacementTileColumns, width - x0);
+            for (int b = 0; b < rows; ++b) made[b] = produce(y0 + b, x0, columns, scratch.get() + b * tileBytes);
+            // The band's pixels of source column x0 + i, as one run of output row.
+            const int firstColumn = oneTurn ? height - y0 - rows : y0;
+            auto outputRow = [&](int i) {
+                const int mx = geometry.mirror ? width - 1 - (x0 + i) : x0 + i;
+                return row(oneTurn ? mx : width - 1 - mx) + static_cast<std::size_t>(firstColumn) * channels;
+            };
+            int i = 0;
 #if defined(__SSE2__)
-                if (channels == 1 && evenRows) {
-                    // Whole 16 x 16 blocks of grey pixels are transposed in
-                    // registers; rows of a one-turn band are read last to
-                    // first, so that each output run comes out in order. The
-                    // remaining rows here, and the remaining columns below,
-                    // go pixel by pixel, as does everything when output
-                    // rows are not an even step apart.
-                    constexpr int kBlock = 16;
-                    const int blockRows = rows - rows % kBlock;
-                    for (; i + kBlock <= columns; i += kBlock) {
-                        std::uint8_t* const base = outputRow(i);
-                        for (int b0 = 0; b0 < blockRows; b0 += kBlock) {
-                            const int at = oneTurn ? rows - kBlock - b0 : b0;
-                            __m128i w[kBlock];
-                            for (int k = 0; k < kBlock; ++k) {
-                                const std::uint8_t* from = made[oneTurn ? b0 + kBlock - 1 - k : b0 + k] + i;
-                                w[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-                            }
-                            detail::Transpose16x16(w);
-                            for (int j = 0; j < kBlock; ++j) {
-                                _mm_storeu_si128(reinterpret_cast<__m128i*>(base + j * columnStep + at), w[j]);
-                            }
-                        }
+            if (channels == 1 && evenRows) {
+                // Whole 16 x 16 blocks of grey pixels are transposed in
+                // registers; rows of a one-turn band are read last to
+                // first, so that each output run comes out in order. The
+                // remaining rows here, and the remaining columns below,
+                // go pixel by pixel, as does everything when output
+                // rows are not an even step apart.
+                constexpr int kBlock = 16;
+                const int blockRows = rows - rows % kBlock;
+                for (; i + kBlock <= columns; i += kBlock) {
+                    std::uint8_t* const base = outputRow(i);
+                    // Every run stored below lies in another output
+                    // row, most often in lines no core holds yet: ask
+                    // for the next block's lines while this one is made.
+                    if (i + 2 * kBlock <= columns) {
+                        std::uint8_t* const next = base + kBlock * columnStep;
                         for (int j = 0; j < kBlock; ++j) {
-                            std::uint8_t* const to = base + j * columnStep;
-                            for (int b = blockRows; b < rows; ++b) to[oneTurn ? rows - 1 - b : b] = made[b][i + j];
+                            __builtin_prefetch(next + j * columnStep, 1, 3);
+                            __builtin_prefetch(next + j * columnStep + rows - 1, 1, 3);
                         }
+                    }
+                    for (int b0 = 0; b0 < blockRows; b0 += kBlock) {
+                        const int at = oneTurn ? rows - kBlock - b0 : b0;
+                        __m128i w[kBlock];
+                        for (int k = 0; k < kBlock; ++k) {
+                            const std::uint8_t* from = made[oneTurn ? b0 + kBlock - 1 - k : b0 + k] + i;
+                            w[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+                        }
+                        detail::Transpose16x16(w);
+                        for (int j = 0; j < kBlock; ++j) {
+                            _mm_storeu_si128(reinterpret_cast<__m128i*>(base + j * columnStep + at), w[j]);
+                        }
+                    }
+                    for (int j = 0; j < kBlock; ++j) {
+                        std::uint8_t* const to = base + j * columnStep;
+                        for (int b = blockRows; b < rows; ++b) to[oneTurn ? rows - 1 - b : b] = made[b][i + j];
                     }
                 }
+            }
 #endif
-                for (; i < columns; ++i) {
-                    std::uint8_t* out = outputRow(i);
-                    const std::size_t from = static_cast<std::size_t>(i) * channels;
-                    for (int b = 0; b < rows; ++b) {
-                        std::uint8_t* to = out + static_cast<std::size_t>(oneTurn ? rows - 1 - b : b) * channels;
-                        for (int c = 0; c < channels; ++c) to[c] = made[b][from + c];
-                    }
+            for (; i < columns; ++i) {
+                std::uint8_t* out = outputRow(i);
+                const std::size_t from = static_cast<std::size_t>(i) * channels;
+                for (int b = 0; b < rows; ++b) {
+                    std::uint8_t* to = out + static_cast<std::size_t>(oneTurn ? rows - 1 - b : b) * channels;
+                    for (int c = 0; c < channels; ++c) to[c] = made[b][from + c];
                 }
             }
         }
