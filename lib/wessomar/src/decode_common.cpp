@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 namespace wessomar::decode {
 
@@ -40,6 +42,22 @@ unsigned char ToGrey(double value) {
 int DecoderCores() {
     static const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     return cores;
+}
+
+void RunWorkers(int count, const std::function<void(int)>& work) {
+    std::vector<std::thread> workers;
+    workers.reserve(static_cast<std::size_t>(std::max(count, 1)));  // no allocation once a thread runs
+    for (int w = 1; w < count; ++w) {
+        try {
+            workers.emplace_back(work, w);
+        } catch (const std::system_error&) {
+            break;  // fewer threads then
+        }
+    }
+    work(0);
+    for (auto& worker : workers) {
+        worker.join();
+    }
 }
 
 int ThreadsWithinBudget(std::uint64_t bytes, std::uint64_t perThread, int wanted) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,11 @@ inline bool WithinLoadBudget(std::uint64_t bytes) { return bytes <= kLoadBudgetB
 
 // The cores a load may decode on: the machine's, at least 1.
 int DecoderCores();
+
+// Runs work(0) .. work(count - 1) at once, work(0) on the calling thread, and
+// returns when all have returned. A thread the system refuses is left out, so
+// each worker must take its items from a shared counter until none are left.
+void RunWorkers(int count, const std::function<void(int)>& work);
 
 // What each further thread of a multi-threaded decoder holds beyond the
 // single-threaded decode (OpenJPEG's code-block buffers are a few tens of

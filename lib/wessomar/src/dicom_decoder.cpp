@@ -9,7 +9,6 @@
 #include <mutex>
 #include <new>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include <dcmtk/config/osconfig.h>
@@ -894,19 +893,7 @@ void DicomSession::ReadAhead(std::uint32_t first) {
             }
         }
     };
-    std::vector<std::thread> workers;
-    workers.reserve(batch.size());  // no allocation once a thread runs
-    for (std::size_t w = 1; w < batch.size(); ++w) {
-        try {
-            workers.emplace_back(work, w);
-        } catch (const std::system_error&) {
-            break;  // fewer threads then
-        }
-    }
-    work(0);
-    for (auto& worker : workers) {
-        worker.join();
-    }
+    RunWorkers(static_cast<int>(batch.size()), [&](int worker) { work(static_cast<std::size_t>(worker)); });
     for (std::size_t i = 0; i < batch.size(); ++i) {
         if (!results[i].empty()) {
             keptBytes_ += results[i].total() * results[i].elemSize();
@@ -966,19 +953,7 @@ bool DicomSession::EveryFrame(std::vector<cv::Mat>& frames, std::string* why) {
             }
         }
     };
-    std::vector<std::thread> workers;
-    workers.reserve(static_cast<std::size_t>(c.frames));  // no allocation once a thread runs
-    for (int w = 1; w < c.frames; ++w) {
-        try {
-            workers.emplace_back(work, w);
-        } catch (const std::system_error&) {
-            break;  // fewer threads then
-        }
-    }
-    work(0);
-    for (auto& worker : workers) {
-        worker.join();
-    }
+    RunWorkers(c.frames, work);
     if (firstFailed != kNone) {
         const std::string& reason = reasons[firstFailed];
         Refuse(why, reason.empty() ? std::string("a frame cannot be decoded") : reason);
