@@ -20,13 +20,7 @@ Rect Drawable::GetBoundingBox(const AffineTransform* transform) const {
 }
 
 Rect Drawable::GetDrawnBoundingBox(const AffineTransform* transform) const {
-    Rect box = GetBoundingBox(transform);
-    const double margin = GetDrawingMargin();
-    box.x -= margin;
-    box.y -= margin;
-    box.width += 2.0 * margin;
-    box.height += 2.0 * margin;
-    return box;
+    return Grown(GetBoundingBox(transform), GetDrawingMargin());
 }
 
 int Drawable::HitTestHandle(const Point& local) const { return HasHandlesEnabled() ? Node::HitTestHandle(local) : -1; }

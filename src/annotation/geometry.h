@@ -103,6 +103,10 @@ struct Rect {
 // all points, each first mapped by the transform when one is given.
 Rect BoundingRect(const Point* points, std::size_t count, const AffineTransform* transform = nullptr);
 Rect BoundingRect(const std::vector<Point>& points, const AffineTransform* transform = nullptr);
+// The rectangle with every edge moved outwards by margin.
+inline Rect Grown(const Rect& rect, double margin) {
+    return Rect(rect.x - margin, rect.y - margin, rect.width + 2.0 * margin, rect.height + 2.0 * margin);
+}
 // BoundingRect of the four corners of the rectangle mapped by the transform.
 Rect TransformRect(const Rect& rect, const AffineTransform& transform);
 

@@ -171,8 +171,7 @@ int MandibularCanal::HitTestHandle(const Point& local) const {
 bool MandibularCanal::HitTest(const Point& local) const {
     if (!IsInteractive()) return false;
     const double t = GetHitTolerance();
-    const Rect box = GetBoundingBox();
-    if (!Rect(box.x - t, box.y - t, box.width + 2.0 * t, box.height + 2.0 * t).Contains(local)) return false;
+    if (!Grown(GetBoundingBox(), t).Contains(local)) return false;
     if (points_.size() < 2) return false;
     return CentrePath().HitTest(local);
 }

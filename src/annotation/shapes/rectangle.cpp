@@ -59,7 +59,7 @@ void Rectangle::Assign(const Node& source) {
 bool Rectangle::HitTest(const Point& local) const {
     if (!IsInteractive()) return false;
     const double t = GetHitTolerance();
-    const Rect outer(x_ - t, y_ - t, width_ + 2.0 * t, height_ + 2.0 * t);
+    const Rect outer = Grown(Rect(x_, y_, width_, height_), t);
     if (!outer.Contains(local)) return false;
     if (GetStyle().HasFill()) return true;
     // Unfilled: only the band along the edges. A box too small to keep an inside

@@ -49,9 +49,7 @@ void Spline::Accept(Visitor& visitor) {
 bool Spline::HitTest(const Point& local) const {
     if (!IsInteractive()) return false;
     const double t = GetHitTolerance();
-    Rect box = GetBoundingBox();
-    box = Rect(box.x - t, box.y - t, box.width + 2.0 * t, box.height + 2.0 * t);
-    if (!box.Contains(local)) return false;
+    if (!Grown(GetBoundingBox(), t).Contains(local)) return false;
     if (points_.size() < 2) return false;
     if (points_.size() == 2) return DistanceToLine(local, points_[0], points_[1]) < t;
     return Path().HitTest(local);

@@ -197,12 +197,7 @@ Rect Text::GetDrawnBoundingBox(const AffineTransform* transform) const {
         box = TransformRect(box, UprightForm(*transform));
         box.Union(plain);
     }
-    const double margin = GetDrawingMargin();
-    box.x -= margin;
-    box.y -= margin;
-    box.width += 2.0 * margin;
-    box.height += 2.0 * margin;
-    return box;
+    return Grown(box, GetDrawingMargin());
 }
 
 void Text::SetStyle(const Style& style) {
