@@ -4,13 +4,14 @@
 //   (12 stored) monochrome image, against a plain 16-to-8-bit lookup-table
 //   pass over the same pixels (aim: within 3x);
 // - the same with each combination of mirror, flip and quarter turn, against
-//   the untransformed render (aim: within 2x);
+//   the untransformed render timed alternately with it (aim: within 2x);
 // - loading that image from an uncompressed DICOM file, against DCMTK's own
 //   DicomImage load of the file (aim: within 1.5x);
 // - a hue and a saturation change on a 3000 x 2000 colour photograph (aim:
 //   within 30 ms).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -25,6 +26,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "wessomar/ids.h"
 #include "wessomar/wessomar.h"
 
 namespace {
@@ -134,7 +136,10 @@ void BM_Mono_PlainLookupTablePass(benchmark::State& state) {
 }
 BENCHMARK(BM_Mono_PlainLookupTablePass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-constexpr int kBrightness = 20045;
+constexpr int kBrightness = WSM_ALGO_BRIGHTNESS;
+constexpr int kMirror = WSM_ALGO_MIRROR;
+constexpr int kFlip = WSM_ALGO_FLIP;
+constexpr int kQuarterTurn = WSM_ALGO_ROTATE_90;
 
 // Switches brightness on and makes sure that changing it changes the processed
 // picture, so that the loop below times the render the change asks for.
@@ -170,41 +175,50 @@ void BM_Mono_BrightnessChangeThenProcessedBitmap(benchmark::State& state) {
 }
 BENCHMARK(BM_Mono_BrightnessChangeThenProcessedBitmap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same with a quarter turn on (the geometry pass comes on top).
-void BM_Mono_BrightnessChangeThenProcessedBitmapTurned(benchmark::State& state) {
-    const int h = LoadedProcessor(DicomPath());
-    ImageProcessor2DEnableAlgo(h, 0, 10010, 1);
-    BrightnessChangeThenProcessedBitmap(state, h);
-}
-BENCHMARK(BM_Mono_BrightnessChangeThenProcessedBitmapTurned)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// Every combination of mirror, flip (a half turn) and quarter turn, to be
-// judged against the untransformed render above.
+// Every combination of mirror, flip (a half turn) and quarter turn, judged
+// against the untransformed render: a second processor of the same image
+// makes that render between the timed ones, and the counter vs_plain is the
+// ratio of the two totals, so that both are measured under the same load.
 void BM_Mono_BrightnessChangeThenProcessedBitmapGeometry(benchmark::State& state, bool mirror, bool flip, bool turn) {
     const int h = LoadedProcessor(DicomPath());
-    ImageProcessor2DEnableAlgo(h, 0, 10008, mirror ? 1 : 0);
-    ImageProcessor2DEnableAlgo(h, 0, 10009, flip ? 1 : 0);
-    ImageProcessor2DEnableAlgo(h, 0, 10010, turn ? 1 : 0);
-    BrightnessChangeThenProcessedBitmap(state, h);
+    ImageProcessor2DEnableAlgo(h, 0, kMirror, mirror ? 1 : 0);
+    ImageProcessor2DEnableAlgo(h, 0, kFlip, flip ? 1 : 0);
+    ImageProcessor2DEnableAlgo(h, 0, kQuarterTurn, turn ? 1 : 0);
+    EnableBrightness(h);
+    const int plain = LoadedProcessor(DicomPath());
+    EnableBrightness(plain);
+    using Clock = std::chrono::steady_clock;
+    auto render = [](int processor, int brightness) {
+        const Clock::time_point start = Clock::now();
+        ImageProcessor2DSetAlgoParameter(processor, 3, kBrightness, brightness);
+        Release(ImageProcessor2DGetProcessedHBITMAP(processor));
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    double placedSeconds = 0.0;
+    double plainSeconds = 0.0;
+    int step = 0;
+    for (auto _ : state) {
+        const int brightness = 10 + (step++ % 50);
+        plainSeconds += render(plain, brightness);
+        const double seconds = render(h, brightness);
+        placedSeconds += seconds;
+        state.SetIterationTime(seconds);
+    }
+    if (plainSeconds > 0.0) state.counters["vs_plain"] = placedSeconds / plainSeconds;
+    ImageProcessor2DDestroy(plain);
+    ImageProcessor2DDestroy(h);
 }
-BENCHMARK_CAPTURE(BM_Mono_BrightnessChangeThenProcessedBitmapGeometry, mirror, true, false, false)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_Mono_BrightnessChangeThenProcessedBitmapGeometry, flip, false, true, false)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_Mono_BrightnessChangeThenProcessedBitmapGeometry, mirror_flip, true, true, false)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_Mono_BrightnessChangeThenProcessedBitmapGeometry, mirror_turn, true, false, true)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_Mono_BrightnessChangeThenProcessedBitmapGeometry, flip_turn, false, true, true)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_Mono_BrightnessChangeThenProcessedBitmapGeometry, mirror_flip_turn, true, true, true)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+#define GEOMETRY_BENCHMARK(name, mirror, flip, turn)                                                 \
+    BENCHMARK_CAPTURE(BM_Mono_BrightnessChangeThenProcessedBitmapGeometry, name, mirror, flip, turn) \
+        ->Unit(benchmark::kMillisecond)                                                              \
+        ->UseManualTime()
+GEOMETRY_BENCHMARK(mirror, true, false, false);
+GEOMETRY_BENCHMARK(flip, false, true, false);
+GEOMETRY_BENCHMARK(mirror_flip, true, true, false);
+GEOMETRY_BENCHMARK(turn, false, false, true);
+GEOMETRY_BENCHMARK(mirror_turn, true, false, true);
+GEOMETRY_BENCHMARK(flip_turn, false, true, true);
+GEOMETRY_BENCHMARK(mirror_flip_turn, true, true, true);
 
 // The reference: DCMTK's own load of the uncompressed file.
 void BM_Dicom_DcmtkDicomImageLoad(benchmark::State& state) {
