@@ -92,7 +92,7 @@ TEST(GeometryTest, QuarterTurnOfThreeByTwoIsTwoByThreeWithTheFirstColumnAsTopRow
 // processors read.
 TEST(GeometryTest, LargePicturesArePlacedAlikeOnEveryPath) {
     testsupport::TempDir dir;
-    for (cv::Size size : {cv::Size(700, 413), cv::Size(1030, 300), cv::Size(257, 65)}) {
+    for (cv::Size size : {cv::Size(700, 413), cv::Size(1030, 300), cv::Size(4200, 70), cv::Size(257, 65)}) {
         for (bool colour : {false, true}) {
             cv::Mat picture(size, colour ? CV_8UC3 : CV_8UC1);
             cv::RNG(size.area()).fill(picture, cv::RNG::UNIFORM, 0, 256);

@@ -25,10 +25,13 @@ inline cv::Size PlacedSize(int width, int height, const Geometry& geometry) {
 }
 
 // Tiles of a quarter turn: this many source rows by this many columns are
-// made into a small buffer that stays in the first-level cache, then written
-// out as short runs of as many output rows.
+// made into a buffer, then written out as short runs of as many output rows.
+// A tile spans a whole row of any common picture: the source is then read in
+// runs as long as the plain render reads, which counts for more than keeping
+// the buffer in the first-level cache (64 x 4096 grey pixels stay in the
+// second).
 inline constexpr int kPlacementBandRows = 64;
-inline constexpr int kPlacementTileColumns = 512;
+inline constexpr int kPlacementTileColumns = 4096;
 
 namespace detail {
 // Below this many pixels the work stays on the calling thread.
