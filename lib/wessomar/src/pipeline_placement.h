@@ -129,9 +129,8 @@ void PlaceRows(int width, int height, int channels, const Geometry& geometry, co
     // lands in output column height-1-y (one turn) or y (three turns).
     const bool oneTurn = turns == 1;
     // The picture is cut into tiles of a band of source rows by a run of
-    // columns, and each tile is one task: small enough that every thread
-    // stays busy to the end. Neighbouring tiles write neighbouring runs of
-    // the same output rows, never the same bytes.
+    // columns, and each tile is one task. Neighbouring tiles write
+    // neighbouring runs of the same output rows, never the same bytes.
     const int bands = (height + kPlacementBandRows - 1) / kPlacementBandRows;
     // When output rows lie an even step apart (as in any one picture buffer),
     // the transposed blocks are stored through one pointer and that step
@@ -152,7 +151,7 @@ void PlaceRows(int width, int height, int channels, const Geometry& geometry, co
     const std::ptrdiff_t columnStep = oneTurn != geometry.mirror ? rowStep : -rowStep;
     const int tilesPerBand = (width + kPlacementTileColumns - 1) / kPlacementTileColumns;
     detail::ForRange(bands * tilesPerBand, bands * tilesPerBand, pixels, [&](int firstTile, int lastTile) {
-        const std::size_t tileBytes = static_cast<std::size_t>(kPlacementTileColumns) * channels;
+        const std::size_t tileBytes = static_cast<std::size_t>(std::min(kPlacementTileColumns, width)) * channels;
         // Left unset: every byte read is written first.
         const auto scratch = std::make_unique_for_overwrite<std::uint8_t[]>(tileBytes * kPlacementBandRows);
         const std::uint8_t* made[kPlacementBandRows];
