@@ -24,17 +24,13 @@
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
-#include <dcmtk/config/osconfig.h>
-#include <dcmtk/dcmdata/dcdeftag.h>
-#include <dcmtk/dcmdata/dcfilefo.h>
-#include <dcmtk/dcmdata/dcuid.h>
-#include <dcmtk/oflog/oflog.h>
 #include <malloc.h>
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/init.h>
 
+#include "synthetic_radiograph.h"
 #include "image/image_model.h"
 #include "image/load_thread.h"
 #include "proc2d/bitmap_bits.h"
@@ -58,38 +54,8 @@ std::string Folder() {
 // A radiograph-like 12-bit picture of the given size: smooth shapes plus a
 // little noise.
 std::string WriteDicom(const std::string& name, int width, int height) {
-    OFLog::configure(OFLogger::FATAL_LOG_LEVEL);
     const std::string file = Folder() + "/" + name;
-    DcmFileFormat format;
-    DcmDataset* ds = format.getDataset();
-    char uid[100];
-    ds->putAndInsertString(DCM_SOPClassUID, UID_DigitalXRayImageStorageForPresentation);
-    ds->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT));
-    ds->putAndInsertString(DCM_StudyInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_STUDY_UID_ROOT));
-    ds->putAndInsertString(DCM_SeriesInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_SERIES_UID_ROOT));
-    ds->putAndInsertString(DCM_Modality, "DX");
-    ds->putAndInsertString(DCM_PatientName, "Bench^Mark");
-    ds->putAndInsertUint16(DCM_SamplesPerPixel, 1);
-    ds->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
-    ds->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(height));
-    ds->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(width));
-    ds->putAndInsertUint16(DCM_BitsAllocated, 16);
-    ds->putAndInsertUint16(DCM_BitsStored, 12);
-    ds->putAndInsertUint16(DCM_HighBit, 11);
-    ds->putAndInsertUint16(DCM_PixelRepresentation, 0);
-    ds->putAndInsertString(DCM_PixelSpacing, "0.1\\0.1");
-    std::vector<Uint16> pixels(static_cast<std::size_t>(width) * height);
-    unsigned int noise = 7;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            noise = noise * 1103515245u + 12345u;
-            const double base = 1800 + 1200 * std::sin(x / 300.0) * std::cos(y / 200.0);
-            pixels[static_cast<std::size_t>(y) * width + x] =
-                static_cast<Uint16>(std::clamp(base + static_cast<int>(noise >> 26) - 32, 0.0, 4095.0));
-        }
-    }
-    ds->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size()));
-    if (!format.saveFile(file.c_str(), EXS_LittleEndianExplicit).good()) std::abort();
+    bench::WriteRadiographDicom(file, width, height);
     return file;
 }
 

@@ -26,6 +26,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "synthetic_radiograph.h"
 #include "wessomar/ids.h"
 #include "wessomar/wessomar.h"
 
@@ -36,20 +37,10 @@ constexpr int kMonoHeight = 1500;
 constexpr int kColourWidth = 3000;
 constexpr int kColourHeight = 2000;
 
-// A radiograph-like 12-bit picture: smooth shapes plus noise.
+// The radiograph the DICOM file below carries, for the reference pass.
 const cv::Mat& MonochromePixels() {
-    static const cv::Mat pixels = [] {
-        cv::Mat m(kMonoHeight, kMonoWidth, CV_16UC1);
-        cv::RNG rng(7);
-        for (int y = 0; y < m.rows; ++y) {
-            auto* row = m.ptr<uint16_t>(y);
-            for (int x = 0; x < m.cols; ++x) {
-                const double base = 1800 + 1200 * std::sin(x / 300.0) * std::cos(y / 200.0);
-                row[x] = static_cast<uint16_t>(std::clamp(base + rng.gaussian(60), 0.0, 4095.0));
-            }
-        }
-        return m;
-    }();
+    static const std::vector<Uint16> values = bench::RadiographPixels(kMonoWidth, kMonoHeight);
+    static const cv::Mat pixels(kMonoHeight, kMonoWidth, CV_16UC1, const_cast<Uint16*>(values.data()));
     return pixels;
 }
 
@@ -64,28 +55,8 @@ std::string Folder() {
 
 const std::string& DicomPath() {
     static const std::string path = [] {
-        OFLog::configure(OFLogger::FATAL_LOG_LEVEL);
         const std::string file = Folder() + "/mono16.dcm";
-        DcmFileFormat format;
-        DcmDataset* ds = format.getDataset();
-        char uid[100];
-        ds->putAndInsertString(DCM_SOPClassUID, UID_DigitalXRayImageStorageForPresentation);
-        ds->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT));
-        ds->putAndInsertString(DCM_StudyInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_STUDY_UID_ROOT));
-        ds->putAndInsertString(DCM_SeriesInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_SERIES_UID_ROOT));
-        ds->putAndInsertString(DCM_Modality, "DX");
-        ds->putAndInsertString(DCM_PatientName, "Bench^Mark");
-        ds->putAndInsertUint16(DCM_SamplesPerPixel, 1);
-        ds->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
-        ds->putAndInsertUint16(DCM_Rows, kMonoHeight);
-        ds->putAndInsertUint16(DCM_Columns, kMonoWidth);
-        ds->putAndInsertUint16(DCM_BitsAllocated, 16);
-        ds->putAndInsertUint16(DCM_BitsStored, 12);
-        ds->putAndInsertUint16(DCM_HighBit, 11);
-        ds->putAndInsertUint16(DCM_PixelRepresentation, 0);
-        const cv::Mat& pixels = MonochromePixels();
-        ds->putAndInsertUint16Array(DCM_PixelData, pixels.ptr<Uint16>(0), static_cast<unsigned long>(pixels.total()));
-        if (format.saveFile(file.c_str(), EXS_LittleEndianExplicit).bad()) std::abort();
+        bench::WriteRadiographDicom(file, kMonoWidth, kMonoHeight);
         return file;
     }();
     return path;
