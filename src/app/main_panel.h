@@ -84,6 +84,10 @@ public:
 
 private:
     bool IsCurrentLoad(const wxCommandEvent& event) const;
+    // The banner names the patient of the shown document only: empty while a
+    // load runs, after a failed one, and for a document without image
+    // information, so that no name stands over a picture that is not its own.
+    void ShowPatientTitle();
     void ShowBusy(bool show);
 
     boost::shared_ptr<ImageModel> document_;

@@ -162,8 +162,13 @@ TEST_F(MainWindow, ResultsOfReplacedLoadsAreIgnored) {
     EXPECT_TRUE(Panel()->IsDocumentReady());
 }
 
+// The banner never names a patient over a picture that is not theirs: a
+// failed load leaves an empty view under an empty banner, and a load that
+// runs shows no name either.
 TEST_F(MainWindow, AFailedLoadSaysSoAndShowsNothing) {
+    orvane::MainTitleBar* banner = frame_->GetTitleBar();
     ASSERT_TRUE(Open(WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200)));
+    ASSERT_EQ(banner->GetTitle(), "Doe Jane");
     testsupport::DialogRecorder dialogs;
     ASSERT_TRUE(Open(dir_.Write("broken.dcm", "not an image at all")));
     ASSERT_EQ(dialogs.Shown().size(), 1u);
@@ -172,8 +177,20 @@ TEST_F(MainWindow, AFailedLoadSaysSoAndShowsNothing) {
     EXPECT_FALSE(Panel()->IsDocumentReady());
     EXPECT_EQ(Panel()->GetImagePanel()->GetPictureSize(), wxSize(0, 0));
     EXPECT_EQ(Panel()->GetOperateWindow()->GetMode(), orvane::OperateWindow::kNoImage);
-    EXPECT_EQ(frame_->GetTitleBar()->GetTitle(), "Doe Jane");  // kept from the last good load
+    EXPECT_EQ(banner->GetTitle().utf8_string(), "");
+    EXPECT_EQ(banner->GetTitleLabel()->GetLabel().utf8_string(), "");
+    EXPECT_EQ(banner->GetTitleLabel()->GetToolTipText().utf8_string(), "");
     EXPECT_FALSE(Panel()->GetBusyAnimation() != nullptr && Panel()->GetBusyAnimation()->IsShown());
+
+    // A good load names its patient again; the next load clears the name at
+    // once, before its result arrives.
+    ASSERT_TRUE(Open(Path("halves.dcm")));
+    EXPECT_EQ(banner->GetTitle(), "Doe Jane");
+    Panel()->LoadImage(wxString::FromUTF8(Path("halves.dcm")));
+    EXPECT_EQ(banner->GetTitle().utf8_string(), "");
+    EXPECT_EQ(banner->GetTitleLabel()->GetLabel().utf8_string(), "");
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(banner->GetTitle(), "Doe Jane");
 }
 
 TEST_F(MainWindow, APackagesTeethAreListedInTheSystemLanguagesNumbering) {
