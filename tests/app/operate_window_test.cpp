@@ -126,4 +126,58 @@ TEST_F(FloatingWindow, XraySlidersDriveTheDocumentAndResetReadsItsDefaults) {
     }
 }
 
+// A value label as wide as the widest value of its row's range: whatever a
+// row shows, its slider keeps its place and length, so the track does not
+// move under the pointer while it is dragged.
+TEST_F(FloatingWindow, SlidersKeepTheirLengthWhateverTheValueShows) {
+    wxImage colour(120, 80);
+    colour.SetRGB(wxRect(0, 0, 120, 80), 200, 40, 30);
+    const std::string photo = Path("photo.png");
+    ASSERT_TRUE(colour.SaveFile(wxString::FromUTF8(photo), wxBITMAP_TYPE_PNG));
+    struct Page {
+        const char* name;
+        std::string path;
+        orvane::OperateWindow::Mode mode;
+    };
+    const Page pages[] = {
+        {"colour", photo, orvane::OperateWindow::kColor},
+        {"x-ray", apptest::WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200), orvane::OperateWindow::kXray},
+    };
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.name);
+        ASSERT_TRUE(Open(page.path));
+        Operate();
+        ASSERT_EQ(Window()->GetMode(), page.mode);
+        auto& rows = page.mode == orvane::OperateWindow::kColor ? Window()->GetColorPanel()->GetRows()
+                                                                : Window()->GetXrayPanel()->GetRows();
+        auto slidersAt = [&](bool atMinimum) {
+            for (auto& row : rows) {
+                const int value = atMinimum ? row.setting.minimum : 0;
+                // Through the slider, as a drag reports it.
+                wxScrollEvent drag(wxEVT_SCROLL_CHANGED, row.slider->GetId(), value);
+                row.slider->GetParent()->GetEventHandler()->ProcessEvent(drag);
+                EXPECT_EQ(row.value->GetLabel(), wxString::Format("%d", value)) << row.setting.tooltip;
+            }
+            apptest::Pump(20);
+            std::vector<wxRect> places;
+            for (auto& row : rows) places.push_back(row.slider->GetRect());
+            return places;
+        };
+        const std::vector<wxRect> atZero = slidersAt(false);
+        const std::vector<wxRect> atMinimum = slidersAt(true);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(atMinimum[i].x, atZero[i].x) << rows[i].setting.tooltip;
+            EXPECT_EQ(atMinimum[i].width, atZero[i].width) << rows[i].setting.tooltip;
+            EXPECT_GT(atZero[i].width, 0) << rows[i].setting.tooltip;
+        }
+        // Rows of one range have tracks of one length.
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            if (rows[i].setting.minimum == rows[0].setting.minimum &&
+                rows[i].setting.maximum == rows[0].setting.maximum) {
+                EXPECT_EQ(atZero[i].width, atZero[0].width) << rows[i].setting.tooltip;
+            }
+        }
+    }
+}
+
 }  // namespace
