@@ -1,0 +1,77 @@
+// The system's confiner on the display server, with no toolkit capture in
+// the way: the pointer stays inside the rectangle whatever motion is sent,
+// a new rectangle replaces the old, and the release frees it. A rectangle
+// wholly off the screen cannot hold the pointer: it is kept as asked, and
+// nothing is held.
+
+#include <ostream>
+
+#include <gtest/gtest.h>
+#include <wx/window.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include "platform/pointer_confinement.h"
+
+void PrintTo(const wxPoint& point, std::ostream* out) { *out << "(" << point.x << ", " << point.y << ")"; }
+
+namespace {
+
+class SystemConfinement : public testing::Test {
+protected:
+    void TearDown() override { platform::ReleasePointer(); }
+
+    wxPoint MoveTo(const wxPoint& point) {
+        mouse_.MouseMove(point);
+        for (int i = 0; i < 5; ++i) {
+            wxYield();
+            wxMilliSleep(5);
+        }
+        return wxGetMousePosition();
+    }
+
+    wxUIActionSimulator mouse_;
+};
+
+TEST_F(SystemConfinement, HoldsThePointerInsideTheRectangleUntilReleased) {
+    MoveTo(wxPoint(300, 200));
+    const platform::ScreenRect rect{250, 150, 349, 162};
+    platform::ConfinePointer(rect);
+    ASSERT_TRUE(platform::IsSystemPointerConfinementEnforced());
+    EXPECT_EQ(platform::SystemPointerConfinement(), rect);
+    const struct {
+        const char* name;
+        wxPoint sent;
+        wxPoint kept;
+    } cases[] = {
+        {"far right and below", wxPoint(900, 700), wxPoint(349, 162)},
+        {"far left and above", wxPoint(10, 10), wxPoint(250, 150)},
+        {"above the middle", wxPoint(300, 0), wxPoint(300, 150)},
+        {"inside", wxPoint(320, 155), wxPoint(320, 155)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MoveTo(c.sent), c.kept) << c.name;
+
+    // A new rectangle takes the old one's place.
+    platform::ConfinePointer({600, 400, 619, 409});
+    EXPECT_EQ(MoveTo(wxPoint(0, 0)), wxPoint(600, 400));
+    EXPECT_EQ(MoveTo(wxPoint(900, 900)), wxPoint(619, 409));
+
+    platform::ReleasePointer();
+    EXPECT_FALSE(platform::IsSystemPointerConfinementEnforced());
+    EXPECT_FALSE(platform::SystemPointerConfinement());
+    EXPECT_EQ(MoveTo(wxPoint(900, 700)), wxPoint(900, 700));
+    platform::ReleasePointer();  // harmless when nothing is confined
+}
+
+TEST_F(SystemConfinement, ARectangleOffTheScreenIsKeptButHoldsNothing) {
+    const platform::ScreenRect off{-500, -500, -401, -481};
+    platform::ConfinePointer(off);
+    EXPECT_EQ(platform::SystemPointerConfinement(), off);
+    EXPECT_FALSE(platform::IsSystemPointerConfinementEnforced());
+    EXPECT_EQ(MoveTo(wxPoint(700, 500)), wxPoint(700, 500));
+    // An empty rectangle likewise.
+    platform::ConfinePointer({10, 10, 9, 9});
+    EXPECT_FALSE(platform::IsSystemPointerConfinementEnforced());
+}
+
+}  // namespace
