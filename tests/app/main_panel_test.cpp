@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/animate.h>
+#include <wx/dcclient.h>
 #include <wx/stattext.h>
 
 #include "app/app.h"
@@ -191,6 +192,54 @@ TEST_F(MainWindow, AFailedLoadSaysSoAndShowsNothing) {
     EXPECT_EQ(banner->GetTitleLabel()->GetLabel().utf8_string(), "");
     ASSERT_TRUE(Settle());
     EXPECT_EQ(banner->GetTitle(), "Doe Jane");
+}
+
+// The banner shortens a name wider than its free room to its beginning and
+// three dots, shows the whole name as the label's tooltip, and fits the name
+// again whenever the main window's width changes; a name that fits has no
+// tooltip.
+TEST_F(MainWindow, TheBannerShortensALongNameWithItsWholeNameAsTooltipAndRefitsOnResize) {
+    orvane::MainTitleBar* banner = frame_->GetTitleBar();
+    wxStaticText* label = banner->GetTitleLabel();
+    frame_->SetSize(wxSize(orvane::MainFrame::kMinWidth, 700));
+    Pump(50);
+    frame_->SetTitleText("Doe Jane");
+    EXPECT_EQ(label->GetLabel(), "Doe Jane");
+    EXPECT_EQ(label->GetToolTipText(), "");
+
+    std::string name = "Featherstonehaugh-Cholmondeley";
+    while (name.size() < 160) name += " Marjoribanks";
+    const wxString whole = wxString::FromUTF8(name);
+    frame_->SetTitleText(name);
+    // The label's text and its width in the label's font.
+    auto shown = [&]() {
+        const wxString text = label->GetLabel();
+        wxClientDC dc(banner);
+        dc.SetFont(label->GetFont());
+        return std::make_pair(text, dc.GetTextExtent(text).x);
+    };
+    std::vector<std::pair<wxString, int>> fits;
+    for (int width : {orvane::MainFrame::kMinWidth, 1500, orvane::MainFrame::kMinWidth}) {
+        frame_->SetSize(wxSize(width, 700));
+        Pump(50);
+        ASSERT_EQ(banner->GetSize().x, frame_->GetClientSize().x);
+        const auto [text, textWidth] = shown();
+        SCOPED_TRACE(text.utf8_string());
+        ASSERT_GT(text.length(), 3u);
+        EXPECT_TRUE(text.EndsWith("..."));
+        EXPECT_TRUE(whole.StartsWith(text.Left(text.length() - 3)));
+        EXPECT_LT(textWidth, banner->GetClientSize().x);
+        EXPECT_LT(label->GetRect().GetRight(), banner->GetClientSize().x);  // not cut off
+        EXPECT_EQ(label->GetToolTipText(), whole);
+        fits.emplace_back(text, width);
+    }
+    // Wider shows more of the name; narrower again, as much as before.
+    EXPECT_GT(fits[1].first.length(), fits[0].first.length());
+    EXPECT_EQ(fits[2].first, fits[0].first);
+
+    frame_->SetTitleText("Doe Jane");
+    EXPECT_EQ(label->GetLabel(), "Doe Jane");
+    EXPECT_EQ(label->GetToolTipText(), "");
 }
 
 TEST_F(MainWindow, APackagesTeethAreListedInTheSystemLanguagesNumbering) {
