@@ -3,6 +3,9 @@
 // overlapping and not yet delivered loads, multi-frame images and the busy
 // animation.
 
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <wx/animate.h>
 #include <wx/dcclient.h>
@@ -21,6 +24,7 @@
 #include "image/package_fixtures.h"
 #include "widgets/bitmap_button.h"
 #include "widgets/bitmap_slider.h"
+#include "utility/datetime.h"
 #include "widgets/bitmap_toggle_button.h"
 
 namespace {
@@ -66,7 +70,17 @@ TEST_F(MainWindow, ADicomShowsItsPictureAndPatientAndEnablesTheTools) {
     EXPECT_EQ(Panel()->GetImagePanel()->GetPictureSize(), wxSize(400, 300));
     EXPECT_FALSE(Panel()->GetFrameSlider()->IsShown());
     EXPECT_FALSE(Panel()->GetBusyAnimation() != nullptr && Panel()->GetBusyAnimation()->IsShown());
-    EXPECT_FALSE(Panel()->GetImagePanel()->informationLines.empty());
+    // The information lines from the document's own values: an intraoral
+    // image, so its date comes with the time.
+    const auto& loaded = *Panel()->GetImageModel();
+    ASSERT_TRUE(loaded.IsIntraoral());
+    ASSERT_TRUE(loaded.GetAcquisitionDateTime().IsValid());
+    const std::vector<wxString>& lines = Panel()->GetImagePanel()->informationLines;
+    const wxString acquired = utility::FormatDate(loaded.GetAcquisitionDateTime()) + " " +
+                              utility::FormatTime(loaded.GetAcquisitionDateTime());
+    wxString listed;
+    for (const wxString& line : lines) listed += "[" + line + "]";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), acquired), lines.end()) << acquired << " among " << listed;
 
     // The picture is at its own size (it fits) and bright on the left.
     const wxImage shown = Shown();
