@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <wx/dcclient.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
@@ -46,9 +47,12 @@ void FixValueWidth(AdjustmentRow& row) {
     if (row.value == nullptr) return;
     const int minimum = row.setting.minimum;
     const int maximum = row.setting.maximum;
+    // One context in the label's font for all the measuring.
+    wxClientDC dc(row.value);
+    dc.SetFont(row.value->GetFont());
     int widest = 0;
     auto measure = [&](int value) {
-        widest = std::max(widest, row.value->GetTextExtent(wxString::Format("%d", value)).x);
+        widest = std::max(widest, dc.GetTextExtent(wxString::Format("%d", value)).x);
     };
     if (static_cast<long long>(maximum) - minimum < kMeasuredValuesAtMost) {
         // Digits need not be of one width: every value is measured.
