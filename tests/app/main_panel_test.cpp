@@ -251,6 +251,20 @@ TEST_F(MainWindow, TheBannerShortensALongNameWithItsWholeNameAsTooltipAndRefitsO
     EXPECT_GT(fits[1].first.length(), fits[0].first.length());
     EXPECT_EQ(fits[2].first, fits[0].first);
 
+    // A title longer than any name (from a hostile file) is cut to 256
+    // characters before it is fitted: fitting measures once per dropped
+    // character, so the whole of it would hold the interface for seconds.
+    std::string endless;
+    while (endless.size() < 5000) endless += "Marjoribanks ";
+    frame_->SetTitleText(endless);
+    const wxString tip = label->GetToolTipText();
+    EXPECT_EQ(tip.length(), 256u);
+    EXPECT_TRUE(tip.EndsWith("..."));
+    EXPECT_TRUE(wxString::FromUTF8(endless).StartsWith(tip.Left(253)));
+    const wxString cut = label->GetLabel();
+    EXPECT_TRUE(cut.EndsWith("..."));
+    EXPECT_TRUE(wxString::FromUTF8(endless).StartsWith(cut.Left(cut.length() - 3)));
+
     frame_->SetTitleText("Doe Jane");
     EXPECT_EQ(label->GetLabel(), "Doe Jane");
     EXPECT_EQ(label->GetToolTipText(), "");
