@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include <wx/dcbuffer.h>
-#include <wx/utils.h>
 #include <wx/imagpng.h>
+#include <wx/utils.h>
 
 #include "art/slider_bitmaps.h"
 #include "platform/pointer_confinement.h"

@@ -208,6 +208,15 @@ TEST_F(BitmapSliderTest, CaptureLossAndDestructionLiftTheConfinement) {
     confiner_.requests.clear();
     delete Make(0, 0, 10);
     EXPECT_TRUE(confiner_.requests.empty());
+
+    // A capture taken away without notice (another window of the viewer
+    // capturing): the release still frees the pointer.
+    BitmapSlider* other = Make(0, 0, 10);
+    Mouse(other, wxEVT_LEFT_DOWN, wxPoint(10, 6));
+    ASSERT_TRUE(other->HasCapture());
+    other->ReleaseMouse();
+    Mouse(other, wxEVT_LEFT_UP, wxPoint(10, 6));
+    EXPECT_EQ(confiner_.requests, (std::vector<std::string>{ScreenRectOf(other), "release"}));
 }
 
 TEST_F(BitmapSliderTest, SettersRepaintOrNotifyAsTheySay) {
