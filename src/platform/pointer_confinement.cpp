@@ -16,7 +16,10 @@ namespace {
 // display that is not X11.
 Display* ToolkitXDisplay() {
 #ifdef __WXGTK__
-    if (wxTheApp == nullptr || !wxTheApp->IsGUI()) return nullptr;
+    // Asked of the console base: in a program without a GUI the application
+    // object is no GUI application.
+    const wxAppConsole* app = wxAppConsole::GetInstance();
+    if (app == nullptr || !app->IsGUI()) return nullptr;
     const wxDisplayInfo info = wxGetDisplayInfo();
     return info.type == wxDisplayX11 ? static_cast<Display*>(info.dpy) : nullptr;
 #else

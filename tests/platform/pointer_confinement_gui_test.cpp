@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/window.h>
+#include <wx/frame.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -19,7 +20,15 @@ namespace {
 
 class SystemConfinement : public testing::Test {
 protected:
-    void TearDown() override { platform::ReleasePointer(); }
+    // A window of the program's own, as the toolkit's pointer helpers expect one.
+    void SetUp() override {
+        frame_ = new wxFrame(nullptr, wxID_ANY, "confinement", wxPoint(1200, 800), wxSize(100, 60));
+        frame_->Show();
+    }
+    void TearDown() override {
+        platform::ReleasePointer();
+        frame_->Destroy();
+    }
 
     wxPoint MoveTo(const wxPoint& point) {
         mouse_.MouseMove(point);
@@ -31,6 +40,7 @@ protected:
     }
 
     wxUIActionSimulator mouse_;
+    wxFrame* frame_ = nullptr;
 };
 
 TEST_F(SystemConfinement, HoldsThePointerInsideTheRectangleUntilReleased) {
