@@ -4,7 +4,8 @@
 // document and starts every load; the load's result comes back as a queued
 // event that names the load, and a result of any load but the current one is
 // ignored. Until the current load's result has arrived, the view, the buttons
-// and the floating window treat the document as not loaded.
+// and the floating window treat the document as not loaded, and the banner
+// names no patient.
 
 #include <memory>
 

@@ -330,9 +330,10 @@ bool ImageModel::RenderBitmap(wxBitmap& out, bool thumbnail, bool drawAnnotation
         context.SetHideHandles(true);
         if (!pictureFits) context.DrawBitmap(picture, 0.0, 0.0, dw, dh);
         if (drawAnnotations) {
-            // With an explicit orientation the texts were already turned for
-            // it above (and are turned back below); otherwise they are made
-            // readable on the mirroring canvas here.
+            // An explicit orientation keeps its own rule for texts (a
+            // thumbnail mirrored against the document flips them above and
+            // back below); the document's own geometry makes them readable
+            // on the mirroring canvas here.
             TextsReadableOnCanvas readable(content_, !explicitOrientation && canvas.IsMirrored());
             ContentOnCanvas moved(canvas, content_, root_);
             canvas.Render(context);
