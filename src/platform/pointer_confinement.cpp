@@ -61,6 +61,8 @@ private:
     int (*previous_)(Display*, XErrorEvent*) = nullptr;
 };
 
+bool FitsTheProtocol(long value) { return value >= -32768 && value <= 32767; }
+
 // The events the grab asks for where they would not reach a window of the
 // viewer anyway; events for the viewer's own windows go to them as usual.
 constexpr unsigned kGrabEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
@@ -90,9 +92,14 @@ class SystemPointerConfiner::Grab {
 public:
     static std::unique_ptr<Grab> Take(const ScreenRect& rect) {
         Display* display = ToolkitXDisplay();
-        const int width = rect.right - rect.left + 1;
-        const int height = rect.bottom - rect.top + 1;
+        const long width = static_cast<long>(rect.right) - rect.left + 1;
+        const long height = static_cast<long>(rect.bottom) - rect.top + 1;
         if (display == nullptr || width <= 0 || height <= 0) return nullptr;
+        // The protocol's coordinates and sizes are 16-bit.
+        if (!FitsTheProtocol(rect.left) || !FitsTheProtocol(rect.top) || !FitsTheProtocol(width) ||
+            !FitsTheProtocol(height)) {
+            return nullptr;
+        }
 
         XErrorTrap trap(display);
         XSetWindowAttributes attributes = {};

@@ -2,8 +2,9 @@
 // the way: the pointer stays inside the rectangle whatever motion is sent,
 // a new rectangle replaces the old, and the release frees it. A rectangle
 // wholly off the screen cannot hold the pointer: it is kept as asked, and
-// nothing is held.
+// nothing is held, as by an empty one or one beyond the display's range.
 
+#include <climits>
 #include <ostream>
 
 #include <gtest/gtest.h>
@@ -79,9 +80,14 @@ TEST_F(SystemConfinement, ARectangleOffTheScreenIsKeptButHoldsNothing) {
     EXPECT_EQ(platform::SystemPointerConfinement(), off);
     EXPECT_FALSE(platform::IsSystemPointerConfinementEnforced());
     EXPECT_EQ(MoveTo(wxPoint(700, 500)), wxPoint(700, 500));
-    // An empty rectangle likewise.
-    platform::ConfinePointer({10, 10, 9, 9});
-    EXPECT_FALSE(platform::IsSystemPointerConfinementEnforced());
+    // An empty rectangle likewise, and one beyond the display protocol's range.
+    for (const platform::ScreenRect& rect : {platform::ScreenRect{10, 10, 9, 9}, platform::ScreenRect{0, 0, 70000, 10},
+                                             platform::ScreenRect{INT_MIN, 0, INT_MAX, 10}}) {
+        platform::ConfinePointer(rect);
+        EXPECT_EQ(platform::SystemPointerConfinement(), rect);
+        EXPECT_FALSE(platform::IsSystemPointerConfinementEnforced());
+    }
+    EXPECT_EQ(MoveTo(wxPoint(710, 510)), wxPoint(710, 510));
 }
 
 }  // namespace
