@@ -1,5 +1,8 @@
 #include "app/adjustment_rows.h"
 
+#include <algorithm>
+
+#include <wx/dcclient.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
@@ -14,6 +17,10 @@
 namespace orvane {
 
 namespace {
+
+// Ranges up to this many values are measured value by value; wider ones by
+// their ends only (the panels' ranges are all far narrower).
+constexpr long long kMeasuredValuesAtMost = 1000;
 
 wxBitmap ThemeBitmap(int id) {
     const wxImage& image = theme::Theme::Instance()->GetImage(id);
@@ -34,6 +41,27 @@ std::vector<AdjustmentRow> MakeAdjustmentRows(wxWindow* parent, const Adjustment
         rows.push_back(row);
     }
     return rows;
+}
+
+void FixValueWidth(AdjustmentRow& row) {
+    if (row.value == nullptr) return;
+    const int minimum = row.setting.minimum;
+    const int maximum = row.setting.maximum;
+    // One context in the label's font for all the measuring.
+    wxClientDC dc(row.value);
+    dc.SetFont(row.value->GetFont());
+    int widest = 0;
+    auto measure = [&](int value) {
+        widest = std::max(widest, dc.GetTextExtent(wxString::Format("%d", value)).x);
+    };
+    if (static_cast<long long>(maximum) - minimum < kMeasuredValuesAtMost) {
+        // Digits need not be of one width: every value is measured.
+        for (int value = minimum; value <= maximum; ++value) measure(value);
+    } else {
+        measure(minimum);
+        measure(maximum);
+    }
+    row.value->SetMinSize(wxSize(widest, wxDefaultCoord));
 }
 
 kelto::BitmapButton* MakeResetButton(wxWindow* parent) {

@@ -38,6 +38,10 @@ struct AdjustmentRow {
 
 // Makes the icon and the slider (at value 0, with its tooltip) of each setting.
 std::vector<AdjustmentRow> MakeAdjustmentRows(wxWindow* parent, const AdjustmentSetting* settings, int count);
+// Gives the row's value label (its font set) the width of the widest value
+// of the row's range, so that the slider beside it keeps its length whatever
+// value the label shows.
+void FixValueWidth(AdjustmentRow& row);
 // The reset button with its three bitmaps and tooltip.
 kelto::BitmapButton* MakeResetButton(wxWindow* parent);
 // Each row's slider and value label take the document's current parameter.

@@ -42,6 +42,7 @@ void ColorControlPanel::CreateControls() {
     for (AdjustmentRow& row : rows_) {
         row.value = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, "staticText");
         row.value->SetForegroundColour(*wxWHITE);
+        FixValueWidth(row);
     }
 
     rowsSizer_ = new wxBoxSizer(wxVERTICAL);

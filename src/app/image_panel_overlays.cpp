@@ -39,11 +39,6 @@ constexpr int kMargin = 5;
 
 bool IsIntraoralRadiographKind(const std::string& kind) { return kind == "KESTRUM" || kind == "IO" || kind == "CRIO"; }
 
-void AppendLibraryValue(const ImageModel& document, int id, std::vector<wxString>& lines) {
-    const std::string text = document.GetStringValue(id);
-    if (!text.empty() && text != kNotAvailable) lines.push_back(wxString::FromUTF8(text));
-}
-
 }  // namespace
 
 wxString FormatExposureLine(double kvp, double current, double time) {
@@ -74,51 +69,63 @@ wxString FormatDoseLine(double doseAreaProduct) {
     return utility::DoubleValue(doseAreaProduct * 100.0).ToString(2) + " (mGy.cm2)";
 }
 
+std::vector<wxString> MakeInformationLines(const InformationValues& values) {
+    std::vector<wxString> lines;
+    auto appendLibraryValue = [&lines](const std::string& text) {
+        if (!text.empty() && text != kNotAvailable) lines.push_back(wxString::FromUTF8(text));
+    };
+    if ((IsIntraoralRadiographKind(values.kind) || values.classification == "Intraoral") && !values.teeth.empty()) {
+        wxString text;
+        if (ImagePanel::MakeTeethText(values.radiographToothSystem, kTeethRadiograph, values.teeth, values.toothSurface,
+                                      text)) {
+            lines.push_back(text);
+        }
+    }
+    if (values.classification == "Intraoral Color" && !values.teeth.empty()) {
+        wxString text;
+        if (ImagePanel::MakeTeethText(utility::kToothSystemFdi, kTeethPlain, values.teeth, values.toothSurface, text)) {
+            lines.push_back(text);
+        }
+    }
+
+    if (values.acquired.IsValid()) {
+        wxString line = utility::FormatDate(values.acquired);
+        if (values.intraoral) line += " " + utility::FormatTime(values.acquired);
+        lines.push_back(line);
+    }
+
+    if (values.kind == "PANO" || values.kind == "CEPH") appendLibraryValue(values.panoramicNote);
+
+    if (values.kvp != 0.0 && values.current != 0.0 && values.time != 0.0) {
+        lines.push_back(FormatExposureLine(values.kvp, values.current, values.time));
+    }
+    if (values.doseAreaProduct != 0.0) lines.push_back(FormatDoseLine(values.doseAreaProduct));
+
+    appendLibraryValue(values.note);
+    return lines;
+}
+
 void ImagePanel::UpdateInformation() {
     informationLines.clear();
     if (!IsDocumentReady()) return;
     const ImageModel& document = *document_;
-    const std::string kind = document.GetImageKind();
+    InformationValues values;
+    values.kind = document.GetImageKind();
     // The classification text is never filled by the viewer; the two tests on
     // it are kept so that a filled one shows as intended.
-    const std::string classification;
-    const std::vector<std::string> teeth = document.GetTeeth();
-
-    if ((IsIntraoralRadiographKind(kind) || classification == "Intraoral") && !teeth.empty()) {
-        const int system =
-            App::systemLanguage == App::kEnglishUs ? utility::kToothSystemUniversal : utility::kToothSystemFdi;
-        wxString text;
-        if (MakeTeethText(system, kTeethRadiograph, teeth, document.GetToothSurface(), text)) {
-            informationLines.push_back(text);
-        }
-    }
-    if (classification == "Intraoral Color" && !teeth.empty()) {
-        wxString text;
-        if (MakeTeethText(utility::kToothSystemFdi, kTeethPlain, teeth, document.GetToothSurface(), text)) {
-            informationLines.push_back(text);
-        }
-    }
-
-    const wxDateTime acquired = document.GetAcquisitionDateTime();
-    if (acquired.IsValid()) {
-        wxString line = utility::FormatDate(acquired);
-        if (document.IsIntraoral()) line += " " + utility::FormatTime(acquired);
-        informationLines.push_back(line);
-    }
-
-    if (kind == "PANO" || kind == "CEPH") AppendLibraryValue(document, kStringValuePanoramicNote, informationLines);
-
-    const utility::DoubleValue kvp = document.GetKvp();
-    const utility::DoubleValue current = document.GetTubeCurrent();
-    const utility::DoubleValue time = document.GetExposureTime();
-    if (kvp.Value() != 0.0 && current.Value() != 0.0 && time.Value() != 0.0) {
-        informationLines.push_back(FormatExposureLine(kvp.Value(), current.Value(), time.Value()));
-    }
-
-    const double dose = document.GetDoseAreaProduct().Value();
-    if (dose != 0.0) informationLines.push_back(FormatDoseLine(dose));
-
-    AppendLibraryValue(document, kStringValueNote, informationLines);
+    values.teeth = document.GetTeeth();
+    values.toothSurface = document.GetToothSurface();
+    values.radiographToothSystem =
+        App::systemLanguage == App::kEnglishUs ? utility::kToothSystemUniversal : utility::kToothSystemFdi;
+    values.acquired = document.GetAcquisitionDateTime();
+    values.intraoral = document.IsIntraoral();
+    values.panoramicNote = document.GetStringValue(kStringValuePanoramicNote);
+    values.note = document.GetStringValue(kStringValueNote);
+    values.kvp = document.GetKvp().Value();
+    values.current = document.GetTubeCurrent().Value();
+    values.time = document.GetExposureTime().Value();
+    values.doseAreaProduct = document.GetDoseAreaProduct().Value();
+    informationLines = MakeInformationLines(values);
 }
 
 bool ImagePanel::MakeTeethText(int system, int type, const std::vector<std::string>& teeth, const std::string& surface,

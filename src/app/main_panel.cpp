@@ -137,6 +137,7 @@ bool MainPanel::LoadImage(const wxString& path) {
     document_->SetPath(path);
     imagePanel_->SetImageModel(document_, false);
     imagePanel_->RebuildBitmap();
+    ShowPatientTitle();
     frameSlider_->Hide();
     if (!LoadImageThread::Start(document_, *loadTarget_)) {
         // No worker to be had: the load has failed, and says so as any failure does.
@@ -145,6 +146,15 @@ bool MainPanel::LoadImage(const wxString& path) {
         GetEventHandler()->AddPendingEvent(failed);
     }
     return true;
+}
+
+void MainPanel::ShowPatientTitle() {
+    auto* frame = dynamic_cast<MainFrame*>(wxGetTopLevelParent(this));
+    if (frame == nullptr) return;
+    const proc2d::ImageInformation* information = IsDocumentReady() ? document_->GetImageInformation() : nullptr;
+    frame->SetTitleText(information != nullptr
+                            ? MakePatientTitle(information->patientFamilyName, information->patientGivenName)
+                            : std::string());
 }
 
 bool MainPanel::IsCurrentLoad(const wxCommandEvent& event) const {
@@ -182,12 +192,7 @@ void MainPanel::OnLoadImageDone(wxCommandEvent& event) {
     imagePanel_->UpdateInformation();
     operateWindow_->SetImageModel(document_);
     RepositionOperateWindow();
-
-    if (const proc2d::ImageInformation* information = document_->GetImageInformation()) {
-        if (auto* frame = dynamic_cast<MainFrame*>(wxGetTopLevelParent(this))) {
-            frame->SetTitleText(MakePatientTitle(information->patientFamilyName, information->patientGivenName));
-        }
-    }
+    ShowPatientTitle();
     ShowBusy(false);
     Layout();
     Refresh();
@@ -197,6 +202,7 @@ void MainPanel::OnLoadImageFailed(wxCommandEvent& event) {
     if (!IsCurrentLoad(event)) return;
     ShowBusy(false);
     operateWindow_->SetImageModel(boost::shared_ptr<ImageModel>());
+    ShowPatientTitle();
     wxMessageBox(wxString::FromUTF8("Failed to load image."), wxString::FromUTF8("Brinvale"), wxOK | wxCENTRE);
 }
 

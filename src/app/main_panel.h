@@ -4,7 +4,8 @@
 // document and starts every load; the load's result comes back as a queued
 // event that names the load, and a result of any load but the current one is
 // ignored. Until the current load's result has arrived, the view, the buttons
-// and the floating window treat the document as not loaded.
+// and the floating window treat the document as not loaded, and the banner
+// names no patient.
 
 #include <memory>
 
@@ -84,6 +85,10 @@ public:
 
 private:
     bool IsCurrentLoad(const wxCommandEvent& event) const;
+    // The banner names the patient of the shown document only: empty while a
+    // load runs, after a failed one, and for a document without image
+    // information, so that no name stands over a picture that is not its own.
+    void ShowPatientTitle();
     void ShowBusy(bool show);
 
     boost::shared_ptr<ImageModel> document_;

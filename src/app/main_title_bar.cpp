@@ -17,6 +17,10 @@ const wxColour kTitleColour(122, 122, 122);
 constexpr int kTitlePointSize = 18;
 // Room kept beside the logo.
 constexpr int kLogoMargin = 10;
+// No patient name comes near this many characters (a name's groups hold 64
+// each); a longer title is cut to it before it is fitted, as fitting measures
+// the title once for each character it drops.
+constexpr int kLongestTitle = 256;
 
 }  // namespace
 
@@ -62,8 +66,9 @@ void MainTitleBar::UpdateTitleText() {
     wxClientDC dc(this);
     dc.SetFont(titleLabel_->GetFont());
     const int freeWidth = GetClientSize().GetWidth() - (logo_->GetSize().GetWidth() + kLogoMargin);
-    const wxString fitted = utility::FitTextToWidth(title_, freeWidth, dc, utility::kEllipsizeEnd);
-    titleLabel_->SetToolTip(fitted == title_ ? wxString() : title_);
+    const wxString title = utility::EllipsizeText(title_, kLongestTitle, utility::kEllipsizeEnd);
+    const wxString fitted = utility::FitTextToWidth(title, freeWidth, dc, utility::kEllipsizeEnd);
+    titleLabel_->SetToolTip(fitted == title_ ? wxString() : title);
     titleLabel_->SetLabelText(fitted);
     Layout();
 }

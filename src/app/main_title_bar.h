@@ -1,7 +1,8 @@
 #pragma once
 // The title banner: the logo at the left and, centred, the patient's name in
 // large grey letters, shortened with three dots to the free width (the whole
-// name then shows as the label's tooltip).
+// name then shows as the label's tooltip) and fitted again at each resize. A
+// title longer than any name (256 characters) is cut to that first.
 
 #include <wx/panel.h>
 

@@ -50,6 +50,7 @@ void XrayControlPanel::CreateControls() {
         row.value = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, "staticText");
         row.value->SetFont(font);
         row.value->SetForegroundColour(*wxWHITE);
+        FixValueWidth(row);
     }
     reset_ = MakeResetButton(this);
     Bind(wxEVT_BUTTON, &XrayControlPanel::OnReset, this, reset_->GetId());

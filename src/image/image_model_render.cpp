@@ -65,6 +65,29 @@ private:
     annotation::Node* owner_;
 };
 
+// Texts drawn by a mirroring canvas would read back to front: for the
+// length of a rendering each text is flipped about its own box, so that the
+// canvas's mirror puts its glyphs the right way round again, and flipped back
+// after it. Measurement labels are drawn upright by their shapes anyway.
+class TextsReadableOnCanvas {
+public:
+    TextsReadableOnCanvas(annotation::Node* content, bool canvasMirrored)
+        : content_(canvasMirrored ? content : nullptr) {
+        Flip();
+    }
+    ~TextsReadableOnCanvas() { Flip(); }
+    TextsReadableOnCanvas(const TextsReadableOnCanvas&) = delete;
+    TextsReadableOnCanvas& operator=(const TextsReadableOnCanvas&) = delete;
+
+private:
+    void Flip() {
+        if (content_ == nullptr) return;
+        AgainstMirrorVisitor flip;
+        content_->Accept(flip);
+    }
+    annotation::Node* content_;
+};
+
 // A node that draws something of its own: a visible node without children
 // whose ancestors up to the content group are visible.
 class VisibleLeaf : public annotation::NodePred {
@@ -110,6 +133,7 @@ void DrawContentOverPart(ImageModel& document, wxGraphicsContext& graphics, cons
     MuteGuard rootMuted(document.GetRootNode());
     MuteGuard contentMuted(document.GetContentGroup());
     document.ShowCurrentFrameNode();
+    TextsReadableOnCanvas readable(document.GetContentGroup(), canvas.IsMirrored());
     ContentOnCanvas moved(canvas, document.GetContentGroup(), document.GetRootNode());
     canvas.Render(context);
 }
@@ -306,6 +330,11 @@ bool ImageModel::RenderBitmap(wxBitmap& out, bool thumbnail, bool drawAnnotation
         context.SetHideHandles(true);
         if (!pictureFits) context.DrawBitmap(picture, 0.0, 0.0, dw, dh);
         if (drawAnnotations) {
+            // An explicit orientation keeps its own rule for texts (a
+            // thumbnail mirrored against the document flips them above and
+            // back below); the document's own geometry makes them readable
+            // on the mirroring canvas here.
+            TextsReadableOnCanvas readable(content_, !explicitOrientation && canvas.IsMirrored());
             ContentOnCanvas moved(canvas, content_, root_);
             canvas.Render(context);
         }

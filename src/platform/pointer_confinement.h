@@ -1,16 +1,35 @@
 #pragma once
-// Confining the mouse pointer to a screen rectangle while a control is dragged.
-// Windowing systems differ in what they allow: here the request is recorded
-// and not enforced, since a control that holds the mouse capture keeps getting
-// motion outside its window and clamps the position itself, which gives the
-// same drag. Tests put a confiner of their own in place to read the requests.
+// Confining the mouse pointer to a screen rectangle while a control is held
+// with the button (the bitmap slider, from each left press until the release).
+//
+// The system's confiner keeps the pointer inside for real where the toolkit
+// draws on an X display (the viewer always does: it asks for the X11 backend
+// on Wayland sessions): an active pointer grab confined to an invisible
+// input-only window that covers the rectangle. Everywhere else (no GUI, or a
+// display that is not X11) it only records the request. Either way it keeps
+// the rectangle in force for the asking. Tests put a confiner of their own in
+// place to read the requests.
+//
+// How the grab meets the toolkit's own mouse capture: the toolkit (GTK, over
+// XInput 2) grabs the pointer itself when a control captures the mouse, and
+// the X server refuses a core grab while a grab of another kind is active, so
+// the confiner ends the toolkit's device grab and takes a core grab with the
+// confine window in its place. That grab reports events to their windows as
+// usual (owner events), so the toolkit keeps receiving the motion and the
+// release as before; the toolkit's own release of its capture leaves the core
+// grab alone, and Release lifts it. The X server drops the grab by itself when
+// the viewer's connection closes.
+//
+// Thread rules: interface thread only (the grab is made on the toolkit's own
+// X connection).
 
+#include <memory>
 #include <optional>
 
 namespace platform {
 
-// A rectangle in screen pixels, both edges included (right and bottom are the
-// last column and row inside).
+// A rectangle in screen pixels (the display's own, physical pixels), both
+// edges included (right and bottom are the last column and row inside).
 struct ScreenRect {
     int left = 0;
     int top = 0;
@@ -30,16 +49,24 @@ public:
     virtual void Release() = 0;
 };
 
-// The system's confiner: remembers the rectangle in force.
+// The system's confiner: keeps the pointer inside on an X display, and
+// remembers the rectangle in force.
 class SystemPointerConfiner : public PointerConfiner {
 public:
+    SystemPointerConfiner();
+    ~SystemPointerConfiner() override;
     void Confine(const ScreenRect& rect) override;
     void Release() override;
-    // The rectangle in force, or nothing.
+    // The rectangle asked for and not yet released, or nothing.
     std::optional<ScreenRect> Current() const;
+    // Whether the display holds the pointer inside it now (false where
+    // requests are only recorded, or when the display refused the grab).
+    bool IsEnforced() const;
 
 private:
+    class Grab;
     std::optional<ScreenRect> current_;
+    std::unique_ptr<Grab> grab_;
 };
 
 // Asks the current confiner (the system's unless replaced).
@@ -48,6 +75,8 @@ void ReleasePointer();
 
 // The rectangle the system's confiner holds, or nothing.
 std::optional<ScreenRect> SystemPointerConfinement();
+// Whether the system's confiner holds the pointer for real now.
+bool IsSystemPointerConfinementEnforced();
 
 // Puts a confiner in place of the current one and answers the previous one;
 // null puts the system's confiner back. The caller keeps ownership.

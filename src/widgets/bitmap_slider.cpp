@@ -6,6 +6,7 @@
 
 #include <wx/dcbuffer.h>
 #include <wx/imagpng.h>
+#include <wx/utils.h>
 
 #include "art/slider_bitmaps.h"
 #include "platform/pointer_confinement.h"
@@ -23,6 +24,8 @@ wxBEGIN_EVENT_TABLE(BitmapSlider, wxControl) EVT_PAINT(BitmapSlider::OnPaint) EV
     constexpr int kTrackInsetLeft = 5;
     constexpr int kTrackInsetRight = 6;
     constexpr int kTrackMargin = 5;
+    // How often a confining slider looks whether the left button is still down.
+    constexpr int kReleaseCheckMilliseconds = 100;
 
 }  // namespace
 
@@ -40,6 +43,8 @@ bool BitmapSlider::Create(wxWindow* parent, wxWindowID id) {
     SetLayoutDirection(wxLayout_LeftToRight);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetBackgroundColour(parent->GetBackgroundColour());
+    releaseCheck_.SetOwner(this);
+    Bind(wxEVT_TIMER, &BitmapSlider::OnReleaseCheck, this, releaseCheck_.GetId());
     return true;
 }
 
@@ -135,14 +140,17 @@ void BitmapSlider::SendScrollEvent(wxEventType type) {
 }
 
 void BitmapSlider::Confine() {
-    const wxPoint position = GetScreenPosition();
-    const wxSize size = GetSize();
+    // The window's rectangle on the screen, in the display's own pixels.
+    const wxPoint position = ToPhys(GetScreenPosition());
+    const wxSize size = ToPhys(GetSize());
     platform::ConfinePointer({position.x, position.y, position.x + size.x - 1, position.y + size.y - 1});
     confining_ = true;
+    releaseCheck_.Start(kReleaseCheckMilliseconds);
 }
 
 void BitmapSlider::Unconfine() {
     if (!confining_) return;
+    releaseCheck_.Stop();
     platform::ReleasePointer();
     confining_ = false;
 }
@@ -167,7 +175,11 @@ void BitmapSlider::OnMotion(wxMouseEvent& event) {
 
 void BitmapSlider::OnLeftUp(wxMouseEvent& event) {
     event.Skip();
-    if (!HasCapture()) return;
+    // A release always frees the pointer, also one whose press lost the capture.
+    if (!HasCapture()) {
+        Unconfine();
+        return;
+    }
     ReleaseMouse();
     Unconfine();
     if (dragging_) {
@@ -182,6 +194,15 @@ void BitmapSlider::OnCaptureLost(wxMouseCaptureLostEvent&) {
     // Whoever took the mouse (a dialog, another application) must not find
     // the pointer still confined to this slider.
     Unconfine();
+}
+
+void BitmapSlider::OnReleaseCheck(wxTimerEvent&) {
+    if (!confining_ || wxGetMouseState().LeftIsDown()) return;
+    // The release went elsewhere (over another application's window inside
+    // the rectangle): the press ends without an event, like a lost capture.
+    dragging_ = false;
+    Unconfine();
+    if (HasCapture()) ReleaseMouse();
 }
 
 namespace {

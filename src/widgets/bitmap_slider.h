@@ -1,8 +1,11 @@
 #pragma once
 // An owner-drawn horizontal slider: a track of three small bitmaps and a thumb
 // dragged with the left button. While the button is held on the slider the
-// pointer is confined to it; every value change made by dragging is queued to
-// the parent as wxEVT_SCROLL_CHANGED, and the end of a drag as
+// pointer is confined to it (from each left press until the release, a lost
+// capture, or the slider's end; a release the slider never hears, made over
+// another application's window, is noticed by a check of the button's state
+// while confined); every value change made by dragging is queued to the
+// parent as wxEVT_SCROLL_CHANGED, and the end of a drag as
 // wxEVT_SCROLL_THUMBRELEASE. Sliders are made by CreateBitmapSlider, which
 // gives them the four built-in bitmaps.
 
@@ -10,6 +13,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/control.h>
+#include <wx/timer.h>
 
 namespace kelto {
 
@@ -41,6 +45,8 @@ public:
     int GetRange() const { return max_ - min_; }
     int GetValueOffset() const { return value_ - min_; }
     bool IsDragging() const { return dragging_; }
+    // Whether this slider's press keeps the pointer confined now.
+    bool IsConfining() const { return confining_; }
 
     // Geometry in client coordinates, from the client area and the thumb.
     // The leftmost and rightmost thumb centres.
@@ -81,11 +87,15 @@ private:
     void OnMotion(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
+    // While confining: a left button found up ends the press as a lost
+    // capture does.
+    void OnReleaseCheck(wxTimerEvent& event);
 
     bool dragging_ = false;
     wxBitmap bitmaps_[kPartCount];
     // Whether this slider's press confined the pointer (and must lift it).
     bool confining_ = false;
+    wxTimer releaseCheck_;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -11,6 +11,7 @@ if(TARGET wessomar)
       ${CMAKE_CURRENT_LIST_DIR}/image_view_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/operate_window_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/render_part_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/readable_text_test.cpp
       ${CMAKE_SOURCE_DIR}/tests/image/package_fixtures.cpp
       ${CMAKE_SOURCE_DIR}/tests/image/image_fixtures.cpp
     LIBS app DCMTK::dcmdata)

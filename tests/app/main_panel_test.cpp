@@ -3,8 +3,12 @@
 // overlapping and not yet delivered loads, multi-frame images and the busy
 // animation.
 
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <wx/animate.h>
+#include <wx/dcclient.h>
 #include <wx/stattext.h>
 
 #include "app/app.h"
@@ -20,6 +24,7 @@
 #include "image/package_fixtures.h"
 #include "widgets/bitmap_button.h"
 #include "widgets/bitmap_slider.h"
+#include "utility/datetime.h"
 #include "widgets/bitmap_toggle_button.h"
 
 namespace {
@@ -65,7 +70,17 @@ TEST_F(MainWindow, ADicomShowsItsPictureAndPatientAndEnablesTheTools) {
     EXPECT_EQ(Panel()->GetImagePanel()->GetPictureSize(), wxSize(400, 300));
     EXPECT_FALSE(Panel()->GetFrameSlider()->IsShown());
     EXPECT_FALSE(Panel()->GetBusyAnimation() != nullptr && Panel()->GetBusyAnimation()->IsShown());
-    EXPECT_FALSE(Panel()->GetImagePanel()->informationLines.empty());
+    // The information lines from the document's own values: an intraoral
+    // image, so its date comes with the time.
+    const auto& loaded = *Panel()->GetImageModel();
+    ASSERT_TRUE(loaded.IsIntraoral());
+    ASSERT_TRUE(loaded.GetAcquisitionDateTime().IsValid());
+    const std::vector<wxString>& lines = Panel()->GetImagePanel()->informationLines;
+    const wxString acquired = utility::FormatDate(loaded.GetAcquisitionDateTime()) + " " +
+                              utility::FormatTime(loaded.GetAcquisitionDateTime());
+    wxString listed;
+    for (const wxString& line : lines) listed += "[" + line + "]";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), acquired), lines.end()) << acquired << " among " << listed;
 
     // The picture is at its own size (it fits) and bright on the left.
     const wxImage shown = Shown();
@@ -162,8 +177,13 @@ TEST_F(MainWindow, ResultsOfReplacedLoadsAreIgnored) {
     EXPECT_TRUE(Panel()->IsDocumentReady());
 }
 
+// The banner never names a patient over a picture that is not theirs: a
+// failed load leaves an empty view under an empty banner, and a load that
+// runs shows no name either.
 TEST_F(MainWindow, AFailedLoadSaysSoAndShowsNothing) {
+    orvane::MainTitleBar* banner = frame_->GetTitleBar();
     ASSERT_TRUE(Open(WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200)));
+    ASSERT_EQ(banner->GetTitle(), "Doe Jane");
     testsupport::DialogRecorder dialogs;
     ASSERT_TRUE(Open(dir_.Write("broken.dcm", "not an image at all")));
     ASSERT_EQ(dialogs.Shown().size(), 1u);
@@ -172,8 +192,82 @@ TEST_F(MainWindow, AFailedLoadSaysSoAndShowsNothing) {
     EXPECT_FALSE(Panel()->IsDocumentReady());
     EXPECT_EQ(Panel()->GetImagePanel()->GetPictureSize(), wxSize(0, 0));
     EXPECT_EQ(Panel()->GetOperateWindow()->GetMode(), orvane::OperateWindow::kNoImage);
-    EXPECT_EQ(frame_->GetTitleBar()->GetTitle(), "Doe Jane");  // kept from the last good load
+    EXPECT_EQ(banner->GetTitle().utf8_string(), "");
+    EXPECT_EQ(banner->GetTitleLabel()->GetLabel().utf8_string(), "");
+    EXPECT_EQ(banner->GetTitleLabel()->GetToolTipText().utf8_string(), "");
     EXPECT_FALSE(Panel()->GetBusyAnimation() != nullptr && Panel()->GetBusyAnimation()->IsShown());
+
+    // A good load names its patient again; the next load clears the name at
+    // once, before its result arrives.
+    ASSERT_TRUE(Open(Path("halves.dcm")));
+    EXPECT_EQ(banner->GetTitle(), "Doe Jane");
+    Panel()->LoadImage(wxString::FromUTF8(Path("halves.dcm")));
+    EXPECT_EQ(banner->GetTitle().utf8_string(), "");
+    EXPECT_EQ(banner->GetTitleLabel()->GetLabel().utf8_string(), "");
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(banner->GetTitle(), "Doe Jane");
+}
+
+// The banner shortens a name wider than its free room to its beginning and
+// three dots, shows the whole name as the label's tooltip, and fits the name
+// again whenever the main window's width changes; a name that fits has no
+// tooltip.
+TEST_F(MainWindow, TheBannerShortensALongNameWithItsWholeNameAsTooltipAndRefitsOnResize) {
+    orvane::MainTitleBar* banner = frame_->GetTitleBar();
+    wxStaticText* label = banner->GetTitleLabel();
+    frame_->SetSize(wxSize(orvane::MainFrame::kMinWidth, 700));
+    Pump(50);
+    frame_->SetTitleText("Doe Jane");
+    EXPECT_EQ(label->GetLabel(), "Doe Jane");
+    EXPECT_EQ(label->GetToolTipText(), "");
+
+    std::string name = "Featherstonehaugh-Cholmondeley";
+    while (name.size() < 160) name += " Marjoribanks";
+    const wxString whole = wxString::FromUTF8(name);
+    frame_->SetTitleText(name);
+    // The label's text and its width in the label's font.
+    auto shown = [&]() {
+        const wxString text = label->GetLabel();
+        wxClientDC dc(banner);
+        dc.SetFont(label->GetFont());
+        return std::make_pair(text, dc.GetTextExtent(text).x);
+    };
+    std::vector<std::pair<wxString, int>> fits;
+    for (int width : {orvane::MainFrame::kMinWidth, 1500, orvane::MainFrame::kMinWidth}) {
+        frame_->SetSize(wxSize(width, 700));
+        Pump(50);
+        ASSERT_EQ(banner->GetSize().x, frame_->GetClientSize().x);
+        const auto [text, textWidth] = shown();
+        SCOPED_TRACE(text.utf8_string());
+        ASSERT_GT(text.length(), 3u);
+        EXPECT_TRUE(text.EndsWith("..."));
+        EXPECT_TRUE(whole.StartsWith(text.Left(text.length() - 3)));
+        EXPECT_LT(textWidth, banner->GetClientSize().x);
+        EXPECT_LT(label->GetRect().GetRight(), banner->GetClientSize().x);  // not cut off
+        EXPECT_EQ(label->GetToolTipText(), whole);
+        fits.emplace_back(text, width);
+    }
+    // Wider shows more of the name; narrower again, as much as before.
+    EXPECT_GT(fits[1].first.length(), fits[0].first.length());
+    EXPECT_EQ(fits[2].first, fits[0].first);
+
+    // A title longer than any name (from a hostile file) is cut to 256
+    // characters before it is fitted: fitting measures once per dropped
+    // character, so the whole of it would hold the interface for seconds.
+    std::string endless;
+    while (endless.size() < 5000) endless += "Marjoribanks ";
+    frame_->SetTitleText(endless);
+    const wxString tip = label->GetToolTipText();
+    EXPECT_EQ(tip.length(), 256u);
+    EXPECT_TRUE(tip.EndsWith("..."));
+    EXPECT_TRUE(wxString::FromUTF8(endless).StartsWith(tip.Left(253)));
+    const wxString cut = label->GetLabel();
+    EXPECT_TRUE(cut.EndsWith("..."));
+    EXPECT_TRUE(wxString::FromUTF8(endless).StartsWith(cut.Left(cut.length() - 3)));
+
+    frame_->SetTitleText("Doe Jane");
+    EXPECT_EQ(label->GetLabel(), "Doe Jane");
+    EXPECT_EQ(label->GetToolTipText(), "");
 }
 
 TEST_F(MainWindow, APackagesTeethAreListedInTheSystemLanguagesNumbering) {

@@ -10,6 +10,7 @@
 #include "app/main_frame.h"
 #include "app/main_panel.h"
 #include "app/operate_window.h"
+#include "app/view_geometry.h"
 #include "app/xray_control_panel.h"
 #include "image/image_model.h"
 #include "widgets/bitmap_button.h"
@@ -124,6 +125,194 @@ TEST_F(FloatingWindow, XraySlidersDriveTheDocumentAndResetReadsItsDefaults) {
         EXPECT_EQ(rows[i].slider->GetValue(), defaults[i]) << i;
         EXPECT_EQ(rows[i].value->GetLabel(), wxString::Format("%d", defaults[i])) << i;
     }
+}
+
+// A value label as wide as the widest value of its row's range: whatever a
+// row shows, its slider keeps its place and length, so the track does not
+// move under the pointer while it is dragged.
+TEST_F(FloatingWindow, SlidersKeepTheirLengthWhateverTheValueShows) {
+    wxImage colour(120, 80);
+    colour.SetRGB(wxRect(0, 0, 120, 80), 200, 40, 30);
+    const std::string photo = Path("photo.png");
+    ASSERT_TRUE(colour.SaveFile(wxString::FromUTF8(photo), wxBITMAP_TYPE_PNG));
+    struct Page {
+        const char* name;
+        std::string path;
+        orvane::OperateWindow::Mode mode;
+    };
+    const Page pages[] = {
+        {"colour", photo, orvane::OperateWindow::kColor},
+        {"x-ray", apptest::WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200), orvane::OperateWindow::kXray},
+    };
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.name);
+        ASSERT_TRUE(Open(page.path));
+        Operate();
+        ASSERT_EQ(Window()->GetMode(), page.mode);
+        auto& rows = page.mode == orvane::OperateWindow::kColor ? Window()->GetColorPanel()->GetRows()
+                                                                : Window()->GetXrayPanel()->GetRows();
+        auto slidersAt = [&](bool atMinimum) {
+            for (auto& row : rows) {
+                const int value = atMinimum ? row.setting.minimum : 0;
+                // Through the slider, as a drag reports it.
+                wxScrollEvent drag(wxEVT_SCROLL_CHANGED, row.slider->GetId(), value);
+                row.slider->GetParent()->GetEventHandler()->ProcessEvent(drag);
+                EXPECT_EQ(row.value->GetLabel(), wxString::Format("%d", value)) << row.setting.tooltip;
+            }
+            apptest::Pump(20);
+            std::vector<wxRect> places;
+            for (auto& row : rows) places.push_back(row.slider->GetRect());
+            return places;
+        };
+        const std::vector<wxRect> atZero = slidersAt(false);
+        const std::vector<wxRect> atMinimum = slidersAt(true);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(atMinimum[i].x, atZero[i].x) << rows[i].setting.tooltip;
+            EXPECT_EQ(atMinimum[i].width, atZero[i].width) << rows[i].setting.tooltip;
+            EXPECT_GT(atZero[i].width, 0) << rows[i].setting.tooltip;
+        }
+        // Rows of one range have tracks of one length.
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            if (rows[i].setting.minimum == rows[0].setting.minimum &&
+                rows[i].setting.maximum == rows[0].setting.maximum) {
+                EXPECT_EQ(atZero[i].width, atZero[0].width) << rows[i].setting.tooltip;
+            }
+        }
+    }
+}
+
+// Each slider of each page drives its own algorithm of the document and no
+// other; each page's reset puts back what that page's reset is for (the
+// radiograph's reset only the default window, the colour reset the colour
+// settings too).
+TEST_F(FloatingWindow, EachSliderDrivesItsOwnAlgorithm) {
+    using M = orvane::ImageModel;
+    wxImage colour(120, 80);
+    colour.SetRGB(wxRect(0, 0, 120, 80), 200, 40, 30);
+    const std::string photo = Path("photo.png");
+    ASSERT_TRUE(colour.SaveFile(wxString::FromUTF8(photo), wxBITMAP_TYPE_PNG));
+    const std::string radiograph = apptest::WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200);
+    struct Row {
+        const char* tooltip;
+        int algorithm;
+        int value;  // inside the row's range, unlike every other row's value
+    };
+    struct Page {
+        const char* name;
+        std::string path;
+        std::vector<Row> rows;
+    };
+    const Page pages[] = {
+        {"x-ray",
+         radiograph,
+         {{"Brightness", M::kBrightness, 17}, {"Contrast", M::kContrast, -23}, {"Gamma", M::kGamma, 31}}},
+        {"colour",
+         photo,
+         {{"Brightness", M::kBrightness, 17},
+          {"Contrast", M::kContrast, -23},
+          {"Hue", M::kHue, 45},
+          {"Saturation", M::kSaturation, -37},
+          {"Emboss", M::kEmboss, 6},
+          {"Soften sharpen", M::kSoftenSharpen, 29}}},
+    };
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.name);
+        ASSERT_TRUE(Open(page.path));
+        Operate();
+        const bool isColour = Window()->GetMode() == orvane::OperateWindow::kColor;
+        ASSERT_EQ(isColour, page.rows.size() == 6u);
+        wxWindow* panel = isColour ? static_cast<wxWindow*>(Window()->GetColorPanel()) : Window()->GetXrayPanel();
+        auto& rows = isColour ? Window()->GetColorPanel()->GetRows() : Window()->GetXrayPanel()->GetRows();
+        ASSERT_EQ(rows.size(), page.rows.size());
+        const auto& document = Panel()->GetImageModel();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Row& expected = page.rows[i];
+            EXPECT_EQ(rows[i].slider->GetToolTipText(), expected.tooltip) << i;
+            std::vector<int> others;
+            for (const Row& other : page.rows) others.push_back(document->GetAdjustmentParameter(other.algorithm));
+            wxScrollEvent drag(wxEVT_SCROLL_CHANGED, rows[i].slider->GetId(), expected.value);
+            panel->GetEventHandler()->ProcessEvent(drag);
+            for (std::size_t j = 0; j < page.rows.size(); ++j) {
+                const int now = document->GetAdjustmentParameter(page.rows[j].algorithm);
+                if (j == i) {
+                    EXPECT_EQ(now, expected.value) << expected.tooltip;
+                } else {
+                    EXPECT_EQ(now, others[j]) << expected.tooltip << " moved " << page.rows[j].tooltip;
+                }
+            }
+            EXPECT_EQ(rows[i].value->GetLabel(), wxString::Format("%d", expected.value)) << expected.tooltip;
+        }
+    }
+}
+
+TEST_F(FloatingWindow, EachPagesResetPutsBackWhatItIsFor) {
+    using M = orvane::ImageModel;
+    // The radiograph's reset: the default window only; a negative picture stays.
+    ASSERT_TRUE(Open(apptest::WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200)));
+    Operate();
+    auto document = Panel()->GetImageModel();
+    const int brightness = document->GetAdjustmentParameter(M::kBrightness);
+    ASSERT_TRUE(document->SetAdjustment(M::kBrightness, true, brightness + 40, false));
+    ASSERT_TRUE(document->SetAdjustment(M::kNegative, true, 0, false));
+    orvane::XrayControlPanel* xray = Window()->GetXrayPanel();
+    wxCommandEvent xrayReset(wxEVT_BUTTON, xray->GetResetButton()->GetId());
+    xray->GetEventHandler()->ProcessEvent(xrayReset);
+    EXPECT_EQ(document->GetAdjustmentParameter(M::kBrightness), brightness);
+    EXPECT_EQ(xray->GetRows()[0].slider->GetValue(), brightness);
+    EXPECT_TRUE(document->IsAdjustmentEnabled(M::kNegative));
+
+    // The colour reset: the colour settings back to 0 as well.
+    wxImage colour(120, 80);
+    colour.SetRGB(wxRect(0, 0, 120, 80), 200, 40, 30);
+    const std::string photo = Path("photo.png");
+    ASSERT_TRUE(colour.SaveFile(wxString::FromUTF8(photo), wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(Open(photo));
+    Operate();
+    document = Panel()->GetImageModel();
+    for (int algorithm : {M::kHue, M::kSaturation, M::kEmboss, M::kSoftenSharpen}) {
+        ASSERT_TRUE(document->SetAdjustment(algorithm, true, 5, false)) << algorithm;
+    }
+    orvane::ColorControlPanel* page = Window()->GetColorPanel();
+    wxCommandEvent colourReset(wxEVT_BUTTON, page->GetResetButton()->GetId());
+    page->GetEventHandler()->ProcessEvent(colourReset);
+    for (int algorithm : {M::kHue, M::kSaturation, M::kEmboss, M::kSoftenSharpen}) {
+        EXPECT_EQ(document->GetAdjustmentParameter(algorithm), 0) << algorithm;
+    }
+    for (std::size_t i = 2; i < page->GetRows().size(); ++i) EXPECT_EQ(page->GetRows()[i].slider->GetValue(), 0) << i;
+}
+
+// While shown, the window keeps to the main panel's bottom-right corner:
+// when the main window moves, and when it is resized (which also sends the
+// view back to the whole picture).
+TEST_F(FloatingWindow, TheShownWindowFollowsTheMainWindowAndAResizeShowsTheWholePictureAgain) {
+    ASSERT_TRUE(Open(apptest::WriteHalvesDicom(Path("large.dcm"), 2400, 1600, 1200)));
+    Operate();
+    ASSERT_TRUE(Window()->IsShown());
+    ASSERT_EQ(WindowCorner(), PanelCorner());
+    for (const wxPoint& to : {wxPoint(120, 90), wxPoint(30, 200)}) {
+        frame_->Move(to);
+        apptest::Pump(50);
+        ASSERT_EQ(frame_->GetPosition(), to);
+        EXPECT_EQ(WindowCorner(), PanelCorner()) << "moved to " << to.x << ", " << to.y;
+    }
+
+    orvane::ImagePanel* view = Panel()->GetImagePanel();
+    const wxRect r = view->GetImageRect();
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.SetPosition(wxPoint(r.x + r.width / 3, r.y + r.height / 3));
+    wheel.m_wheelRotation = 120;
+    wheel.m_wheelDelta = 120;
+    view->OnMouseWheel(wheel);
+    view->OnMouseWheel(wheel);
+    ASSERT_EQ(view->GetLevel(), 2u);
+    const wxPoint cornerBefore = PanelCorner();
+    frame_->SetSize(wxSize(1200, 800));
+    apptest::Pump(50);
+    ASSERT_NE(PanelCorner(), cornerBefore);
+    EXPECT_EQ(view->GetLevel(), 0u);
+    EXPECT_EQ(view->GetVisibleRect(), wxRect(0, 0, 2400, 1600));
+    EXPECT_EQ(view->GetZoomLevels(), orvane::ComputeZoomLevels(wxSize(2400, 1600), view->GetImageRect().GetSize()));
+    EXPECT_EQ(WindowCorner(), PanelCorner());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The system's confiner keeps the rectangle in force; a confiner put in place
-// receives the requests instead, and the system's comes back after it.
+// receives the requests instead, and the system's comes back after it. (On
+// the display server, the system's confiner holds the pointer:
+// pointer_confinement_gui_test.cpp.)
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,8 @@ TEST(PointerConfinement, SystemConfinerKeepsTheRequestAndTestsCanTakeItsPlace) {
     platform::ConfinePointer(rect);
     ASSERT_TRUE(platform::SystemPointerConfinement());
     EXPECT_EQ(*platform::SystemPointerConfinement(), rect);
+    // Without a GUI there is no display to hold the pointer: only the record.
+    EXPECT_FALSE(platform::IsSystemPointerConfinementEnforced());
     {
         CountingConfiner counting;
         platform::ScopedPointerConfiner scope(&counting);

@@ -2,14 +2,20 @@
 // thumb, dragging with the queued scroll events, and the pointer confinement
 // it asks the platform for.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <wx/dcmemory.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 
+#include "platform/pointer_confinement.h"
 #include "widgets/bitmap_slider.h"
 #include "widgets/widget_fixture.h"
+
+// Screen points in failure messages.
+void PrintTo(const wxPoint& point, std::ostream* out) { *out << "(" << point.x << ", " << point.y << ")"; }
 
 namespace {
 
@@ -202,6 +208,15 @@ TEST_F(BitmapSliderTest, CaptureLossAndDestructionLiftTheConfinement) {
     confiner_.requests.clear();
     delete Make(0, 0, 10);
     EXPECT_TRUE(confiner_.requests.empty());
+
+    // A capture taken away without notice (another window of the viewer
+    // capturing): the release still frees the pointer.
+    BitmapSlider* other = Make(0, 0, 10);
+    Mouse(other, wxEVT_LEFT_DOWN, wxPoint(10, 6));
+    ASSERT_TRUE(other->HasCapture());
+    other->ReleaseMouse();
+    Mouse(other, wxEVT_LEFT_UP, wxPoint(10, 6));
+    EXPECT_EQ(confiner_.requests, (std::vector<std::string>{ScreenRectOf(other), "release"}));
 }
 
 TEST_F(BitmapSliderTest, SettersRepaintOrNotifyAsTheySay) {
@@ -257,6 +272,109 @@ TEST_F(BitmapSliderTest, RealDragThroughTheDisplayServer) {
     EXPECT_EQ(received_.back().type, wxEVT_SCROLL_THUMBRELEASE);
     EXPECT_EQ(received_.back().value, 10);
     EXPECT_EQ(confiner_.requests, (std::vector<std::string>{ScreenRectOf(slider), "release"}));
+}
+
+// The system's confiner on the display server: with the slider pressed,
+// motion sent beyond its edges leaves the pointer on the slider's last
+// column and row (the toolkit's own capture of the press notwithstanding),
+// and the drag goes on; the release, a lost capture and a release the slider
+// never hears each free the pointer again.
+class RealConfinement : public BitmapSliderTest {
+protected:
+    void SetUp() override {
+        BitmapSliderTest::SetUp();
+        // The system's confiner instead of the fixture's recording one.
+        previous_ = platform::SetPointerConfiner(nullptr);
+        slider_ = Make(0, 0, 10);
+        Settle();
+        origin_ = slider_->GetScreenPosition();
+        last_ = origin_ + wxPoint(99, 12);  // the last column and row inside
+    }
+    void TearDown() override {
+        mouse_.MouseUp();
+        Settle();
+        platform::ReleasePointer();
+        platform::SetPointerConfiner(previous_);
+        BitmapSliderTest::TearDown();
+    }
+    // Sends the pointer to the screen point and answers where it went.
+    wxPoint MoveTo(const wxPoint& point) {
+        mouse_.MouseMove(point);
+        Settle();
+        return wxGetMousePosition();
+    }
+    void PressOnTheThumb() {
+        MoveTo(origin_ + wxPoint(10, 6));
+        mouse_.MouseDown();
+        Settle();
+    }
+
+    wxUIActionSimulator mouse_;
+    BitmapSlider* slider_ = nullptr;
+    wxPoint origin_;
+    wxPoint last_;
+    platform::PointerConfiner* previous_ = nullptr;
+};
+
+TEST_F(RealConfinement, MotionBeyondThePressedSliderLeavesThePointerOnItUntilTheRelease) {
+    PressOnTheThumb();
+    ASSERT_TRUE(slider_->IsDragging());
+    ASSERT_TRUE(platform::IsSystemPointerConfinementEnforced());
+    const struct {
+        const char* name;
+        wxPoint sent;
+        wxPoint kept;
+    } cases[] = {
+        {"beyond the right and bottom edges", origin_ + wxPoint(300, 80), last_},
+        {"beyond the left and top edges", origin_ - wxPoint(200, 90), origin_},
+        {"straight down", origin_ + wxPoint(40, 400), wxPoint(origin_.x + 40, last_.y)},
+        {"inside", origin_ + wxPoint(50, 6), origin_ + wxPoint(50, 6)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MoveTo(c.sent), c.kept) << c.name;
+    // The slider kept hearing the motion: the thumb follows the pointer.
+    EXPECT_TRUE(slider_->IsDragging());
+    EXPECT_EQ(slider_->GetValue(), slider_->PositionToValue(50));
+    MoveTo(origin_ + wxPoint(300, 6));
+    EXPECT_EQ(slider_->GetValue(), 10);
+
+    mouse_.MouseUp();
+    Settle();
+    EXPECT_FALSE(slider_->IsDragging());
+    EXPECT_FALSE(platform::IsSystemPointerConfinementEnforced());
+    EXPECT_EQ(MoveTo(origin_ + wxPoint(300, 80)), origin_ + wxPoint(300, 80));
+    Deliver();
+    ASSERT_FALSE(received_.empty());
+    EXPECT_EQ(received_.back().type, wxEVT_SCROLL_THUMBRELEASE);
+}
+
+TEST_F(RealConfinement, ALostCaptureFreesThePointer) {
+    PressOnTheThumb();
+    ASSERT_TRUE(platform::IsSystemPointerConfinementEnforced());
+    ASSERT_EQ(MoveTo(origin_ + wxPoint(300, 80)), last_);
+    // Hiding the pressed slider breaks the toolkit's grab: the capture is lost.
+    slider_->Hide();
+    Settle();
+    EXPECT_FALSE(slider_->IsConfining());
+    EXPECT_FALSE(platform::IsSystemPointerConfinementEnforced());
+    EXPECT_EQ(MoveTo(origin_ + wxPoint(300, 80)), origin_ + wxPoint(300, 80));
+}
+
+TEST_F(RealConfinement, AReleaseTheSliderNeverHearsStillFreesThePointer) {
+    // A press the display never saw (the button is up): the check of the
+    // button's state ends it, as it does a release made over another
+    // application's window.
+    Mouse(slider_, wxEVT_LEFT_DOWN, wxPoint(10, 6));
+    ASSERT_TRUE(slider_->IsConfining());
+    ASSERT_TRUE(platform::IsSystemPointerConfinementEnforced());
+    for (int i = 0; i < 50 && slider_->IsConfining(); ++i) {
+        Settle();
+        wxMilliSleep(10);
+    }
+    EXPECT_FALSE(slider_->IsConfining());
+    EXPECT_FALSE(slider_->IsDragging());
+    EXPECT_FALSE(slider_->HasCapture());
+    EXPECT_FALSE(platform::IsSystemPointerConfinementEnforced());
+    EXPECT_EQ(MoveTo(origin_ + wxPoint(300, 80)), origin_ + wxPoint(300, 80));
 }
 
 }  // namespace

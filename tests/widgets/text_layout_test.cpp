@@ -60,7 +60,9 @@ TEST_F(TextLayoutTest, WrappingBreaksAtTheLineWidthAndAlwaysMovesOn) {
     for (int i = 1; i < 23; ++i) everyCharacter.push_back(i);
     for (int width : {charWidth_ / 2, 0, -10}) {
         const std::vector<int> breaks = kelto::WrapText(dc_, text, width);
-        if (width >= 0) EXPECT_EQ(breaks, everyCharacter) << width;
+        if (width >= 0) {
+            EXPECT_EQ(breaks, everyCharacter) << width;
+        }
         ExpectProgress(breaks, 23, "wrap");
         const std::vector<int> spaced = kelto::WrapTextAtSpaces(dc_, "ab cd ef", width);
         ExpectProgress(spaced, 8, "at spaces");
