@@ -24,7 +24,10 @@ void WriteZip(const std::string& path, const std::vector<Member>& members) {
             entry->SetExternalAttributes(static_cast<wxUint32>(member.unixMode) << 16);
         }
         ASSERT_TRUE(zip.PutNextEntry(entry));
-        if (!member.folder) zip.Write(member.bytes.data(), member.bytes.size());
+        if (member.folder) continue;
+        zip.Write(member.bytes.data(), member.bytes.size());
+        for (std::uint64_t i = 0; i < member.fillTimes; ++i) zip.Write(member.fill.data(), member.fill.size());
+        zip.Write(member.tail.data(), member.tail.size());
     }
     ASSERT_TRUE(zip.Close());
 }

@@ -3,6 +3,7 @@
 // ones and hostile ones (names the writer would not write are patched into
 // the archive's bytes afterwards).
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,11 @@ struct Member {
     bool folder = false;
     // Unix file type and mode bits for the external attributes (0: the writer's default).
     unsigned int unixMode = 0;
+    // Large members without holding them: after the bytes, `fill` written
+    // `fillTimes` times, then `tail`.
+    std::string fill;
+    std::uint64_t fillTimes = 0;
+    std::string tail;
 };
 
 // Writes the members in order into a zip archive at the path (deflated).
