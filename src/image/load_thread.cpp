@@ -93,6 +93,8 @@ wxThread::ExitCode LoadImageThread::Entry() {
     }
     // A concurrent load of the same document got there first and reports for it.
     if (!loaded && document_->IsLoaded()) return 0;
+    // The program is ending: nothing would show the result.
+    if (AreLoadsAbandoned()) return 0;
     target_->Deliver(loaded ? EVT_LOAD_IMAGE_DONE : EVT_LOAD_IMAGE_FAILED, document_->GetLoadId());
     return 0;
 }

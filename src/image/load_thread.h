@@ -11,7 +11,8 @@
 // worker never touches a window otherwise.
 //
 // Every load sends exactly one result: a Load that throws (an allocation that
-// failed, anything) counts as failed.
+// failed, anything) counts as failed. Only once the loads are abandoned (the
+// program is ending) is nothing sent.
 //
 // Running loads are counted; WaitForLoads lets the application wait, for a
 // bounded time, for those still running when it ends, after AbandonLoads has
@@ -82,7 +83,7 @@ int GetRunningLoadCount();
 // For the end of the program: from now on every load, running or still to
 // start, gives up at its next check (before each block it unpacks, and
 // before the image goes to the processing library) and fails, removing what
-// it unpacked. Any thread.
+// it unpacked; no result is sent any more. Any thread.
 void AbandonLoads();
 bool AreLoadsAbandoned();
 // Waits until no load is running or the time is up; true when none runs.
