@@ -1,12 +1,8 @@
-// File kinds, unpacking of image packages (also hostile ones) and the sorting
-// of the unpacked files.
-
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// File kinds, unpacking of image packages (also hostile ones), the sorting
+// of the unpacked files, and the unpack folders' locks: which folders the
+// start-up removes (with helper processes holding or having held folders).
 
 #include <algorithm>
-#include <csignal>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -369,71 +365,6 @@ TEST_F(Package, EachUnpackFolderIsFreshAndGoesWithItsOwner) {
     EXPECT_FALSE(fs::exists(first.utf8_string()));
 }
 
-// A helper process that makes an unpack folder below the parent (with a file
-// in it, as a load would), reports its path and holds it until told to end.
-class FolderHolder {
-public:
-    explicit FolderHolder(const fs::path& parent) {
-        int report[2];
-        int end[2];
-        if (pipe(report) != 0 || pipe(end) != 0) return;
-        std::fflush(nullptr);
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(report[0]);
-            close(end[1]);
-            int code = 1;
-            {
-                orvane::UnpackFolder folder(W(parent.string()));
-                if (folder.Ok()) {
-                    std::ofstream(folder.GetPath().utf8_string() + "image.dcm") << "a patient";
-                    const std::string path = folder.GetPath().utf8_string();
-                    code = write(report[1], path.data(), path.size()) == static_cast<ssize_t>(path.size()) ? 0 : 1;
-                    close(report[1]);
-                    char byte;
-                    while (read(end[0], &byte, 1) > 0) {
-                    }
-                }
-            }  // the folder goes as when its load ends
-            _exit(code);
-        }
-        close(report[1]);
-        close(end[0]);
-        end_ = end[1];
-        char buffer[4096];
-        ssize_t got;
-        while ((got = read(report[0], buffer, sizeof buffer)) > 0) path_.append(buffer, static_cast<std::size_t>(got));
-        close(report[0]);
-    }
-    ~FolderHolder() { End(); }
-
-    // The unpack folder, ending in a separator; empty when none was made.
-    const std::string& Path() const { return path_; }
-    fs::path Folder() const { return fs::path(path_).parent_path(); }
-    // Ends the helper as a viewer ends; true when it ended normally.
-    bool End() {
-        if (pid_ <= 0) return false;
-        close(end_);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    // Kills the helper as a viewer is killed: nothing of its own runs any more.
-    void Kill() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        close(end_);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int end_ = -1;
-    std::string path_;
-};
-
 // At start the viewer removes what viewers that were killed left behind, and
 // nothing that a running viewer (another process, or this one) holds, nor
 // anything that is not an unpack folder.
@@ -442,12 +373,12 @@ TEST_F(Package, StaleUnpackFoldersGoAndHeldOnesStay) {
     fs::create_directory(parent);
     const wxString parentText = W(parent.string());
 
-    FolderHolder running(parent);
-    FolderHolder killed(parent);
+    imagetest::FolderHolder running(parent.string());
+    imagetest::FolderHolder killed(parent.string());
     ASSERT_FALSE(running.Path().empty());
     ASSERT_FALSE(killed.Path().empty());
     killed.Kill();
-    ASSERT_TRUE(fs::exists(killed.Folder() / "image.dcm"));
+    ASSERT_TRUE(fs::exists(fs::path(killed.Folder()) / "image.dcm"));
     orvane::UnpackFolder own(parentText);
     ASSERT_TRUE(own.Ok());
 
@@ -467,11 +398,11 @@ TEST_F(Package, StaleUnpackFoldersGoAndHeldOnesStay) {
     EXPECT_EQ(orvane::RemoveStaleUnpackFolders(parentText), 2u);
 
     const fs::path ownFolder(own.GetPath().utf8_string());
-    EXPECT_TRUE(fs::exists(running.Folder() / "image.dcm"));
-    EXPECT_TRUE(fs::exists(running.Folder().string() + ".lock"));
+    EXPECT_TRUE(fs::exists(fs::path(running.Folder()) / "image.dcm"));
+    EXPECT_TRUE(fs::exists(running.Folder() + ".lock"));
     EXPECT_TRUE(fs::is_directory(ownFolder));
     EXPECT_FALSE(fs::exists(killed.Folder()));
-    EXPECT_FALSE(fs::exists(killed.Folder().string() + ".lock"));
+    EXPECT_FALSE(fs::exists(killed.Folder() + ".lock"));
     EXPECT_FALSE(fs::exists(parent / lockless));
     EXPECT_FALSE(fs::exists(parent / (orphan + ".lock")));
     EXPECT_EQ(Read(Root() / "elsewhere" / "precious.txt"), "not the viewer's");
@@ -483,7 +414,7 @@ TEST_F(Package, StaleUnpackFoldersGoAndHeldOnesStay) {
     // The running viewer's folder goes when its own load ends.
     EXPECT_TRUE(running.End());
     EXPECT_FALSE(fs::exists(running.Folder()));
-    EXPECT_FALSE(fs::exists(running.Folder().string() + ".lock"));
+    EXPECT_FALSE(fs::exists(running.Folder() + ".lock"));
 }
 
 // At the end, a load that still runs leaves nothing behind: its folder and
