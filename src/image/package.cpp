@@ -27,7 +27,6 @@ namespace orvane {
 
 namespace {
 
-constexpr wchar_t kSeparator = platform::kPathSeparator;
 constexpr std::size_t kCopyChunk = 64 * 1024;
 // Longer or deeper member names are refused: none of ours comes near them, and
 // every element of a name costs a test while unpacking.
