@@ -95,8 +95,9 @@ bool ImageModel::Load() {
             TakeSideFile(files.processingState, kMaxProcessingStateBytes, processingState);
             imagePath = files.image;
         }
-        if (AreLoadsAbandoned()) return false;  // the unpacked files go with the folder
     }
+    // The program is ending: the image is not loaded (what was unpacked goes with the folder).
+    if (AreLoadsAbandoned()) return false;
 
     // The document owns the processor from here on, also when the load fails.
     processor_ = std::make_unique<proc2d::ImageProcessor>(imagePath);
