@@ -15,9 +15,11 @@
 
 #include "annotation/drawing_context.h"
 #include "app/custom_event_loop.h"
+#include "app/end_requests.h"
 #include "app/main_frame.h"
 #include "art/app_icons.h"
 #include "image/load_thread.h"
+#include "image/package.h"
 #include "platform/memory.h"
 #include "proc2d/processing_dll.h"
 #include "theme/theme.h"
@@ -55,6 +57,8 @@ bool App::OnInit() {
 
     delete wxLog::SetActiveTarget(new wxLogStderr);
     platform::KeepLargeBuffersForReuse();
+    // Ended from outside, the viewer still removes what its loads unpacked.
+    HandleEndRequests();
 
     wxString path;
     if (argc >= 2) {
@@ -80,6 +84,10 @@ bool App::OnInit() {
     wxUpdateUIEvent::SetUpdateInterval(kUpdateUiInterval);
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
 
+    // Unpack folders left by viewers that were killed hold patients' images:
+    // those that no running viewer holds go before this viewer unpacks anything.
+    RemoveStaleUnpackFolders(GetPackageFolder(kPackageFolderName));
+
     CreateMainFrame();
     mainFrame_->Update();
     if (!path.empty()) mainFrame_->OpenFile(path);
@@ -91,9 +99,14 @@ bool App::WaitForLoadsAtExit() {
 }
 
 int App::OnExit() {
-    // A worker still loading would otherwise run on into the process's exit
-    // and its static destructors (the processing library among them).
+    // Nothing will show a load that still runs: it gives up. A worker still
+    // loading would otherwise run on into the process's exit and its static
+    // destructors (the processing library among them).
+    AbandonLoads();
     WaitForLoadsAtExit();
+    // A load that did not end in time leaves no unpacked image behind.
+    RemoveUnpackFoldersInUse();
+    StopWatchingDialogs();
     return wxApp::OnExit();
 }
 

@@ -19,8 +19,13 @@ public:
     ~App() override;
 
     // The start-up sequence; false ends the program before any window shows.
+    // Besides the steps of the start-up, it routes the end requests of the
+    // system (SIGTERM, SIGINT) to an orderly end and removes the unpack
+    // folders that no running viewer holds.
     bool OnInit() override;
-    // Waits, for a bounded time, for loads still running (WaitForLoadsAtExit).
+    // Has the loads still running give up, waits for them for a bounded time
+    // (WaitForLoadsAtExit) and removes the unpack folders of those that did
+    // not end.
     int OnExit() override;
     // Runs the loop object that OnInit installed.
     int MainLoop() override;

@@ -11,6 +11,10 @@
 
 namespace orvane {
 
+const wxString kAcquisitionDefault = "acqdefault";
+const wxString kPresetName = "PresetName";
+const wxString kProcessingConfiguration = "ProcessingConfiguration";
+
 namespace {
 
 std::atomic<long> nextLoadId{1};

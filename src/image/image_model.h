@@ -49,6 +49,12 @@ namespace orvane {
 class ImageListener;
 class ScalingSource;
 
+// Names that the maker's image documents carry for acquisition presets and
+// processing configurations; nothing in this viewer reads them.
+extern const wxString kAcquisitionDefault;       // "acqdefault"
+extern const wxString kPresetName;               // "PresetName"
+extern const wxString kProcessingConfiguration;  // "ProcessingConfiguration"
+
 class ImageModel {
 public:
     // Change codes sent to the listeners.

@@ -11,6 +11,7 @@
 #include "annotation/visitor.h"
 #include "image/file_kinds.h"
 #include "image/image_model.h"
+#include "image/load_thread.h"
 #include "image/package.h"
 #include "image/presentation_state.h"
 #include "proc2d/image_processor.h"
@@ -20,10 +21,11 @@ namespace orvane {
 
 namespace {
 
-// Reads a side file into the text and deletes it; an absent file leaves the text empty.
-void TakeSideFile(const wxString& path, std::string& text) {
+// Reads a side file into the text and deletes it; an absent file, or one
+// larger than its kind's limit (measured before reading), leaves the text empty.
+void TakeSideFile(const wxString& path, std::uint64_t limit, std::string& text) {
     if (path.empty()) return;
-    utility::ReadFileToString(path, text);
+    utility::ReadFileToString(path, text, limit);
     wxLogNull quiet;
     wxRemoveFile(path);
 }
@@ -84,15 +86,18 @@ bool ImageModel::Load() {
         unpacked = std::make_unique<UnpackFolder>(GetPackageFolder(kPackageFolderName));
         if (unpacked->Ok()) {
             std::vector<wxString> written;
-            UnzipPackage(path_, unpacked->GetPath(), &written);  // whatever was written is scanned
+            // Whatever was written is scanned.
+            UnzipPackage(path_, unpacked->GetPath(), &written, UnzipLimits(), AreLoadsAbandoned);
             PackageFiles files;
             ScanPackageFolder(unpacked->GetPath(), files, &written);
-            TakeSideFile(files.presentationState, presentationState);
-            TakeSideFile(files.annotation, annotationText);
-            TakeSideFile(files.processingState, processingState);
+            TakeSideFile(files.presentationState, kMaxPresentationStateBytes, presentationState);
+            TakeSideFile(files.annotation, kMaxAnnotationBytes, annotationText);
+            TakeSideFile(files.processingState, kMaxProcessingStateBytes, processingState);
             imagePath = files.image;
         }
     }
+    // The program is ending: the image is not loaded (what was unpacked goes with the folder).
+    if (AreLoadsAbandoned()) return false;
 
     // The document owns the processor from here on, also when the load fails.
     processor_ = std::make_unique<proc2d::ImageProcessor>(imagePath);

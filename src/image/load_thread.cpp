@@ -1,5 +1,6 @@
 #include "image/load_thread.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -35,6 +36,7 @@ namespace {
 std::mutex countLock;
 std::condition_variable countChanged;
 int runningLoads = 0;
+std::atomic<bool> loadsAbandoned{false};
 
 void CountLoad(int delta) {
     {
@@ -82,9 +84,17 @@ bool LoadImageThread::Start(const boost::shared_ptr<ImageModel>& document, const
 wxThread::ExitCode LoadImageThread::Entry() {
     wxMutexLocker locked(lock_);
     if (!document_ || document_->IsLoaded()) return 0;
-    const bool loaded = document_->Load();
+    bool loaded = false;
+    try {
+        loaded = document_->Load();
+    } catch (...) {
+        // Whatever went wrong, the window is told: the load failed.
+        loaded = false;
+    }
     // A concurrent load of the same document got there first and reports for it.
     if (!loaded && document_->IsLoaded()) return 0;
+    // The program is ending: nothing would show the result.
+    if (AreLoadsAbandoned()) return 0;
     target_->Deliver(loaded ? EVT_LOAD_IMAGE_DONE : EVT_LOAD_IMAGE_FAILED, document_->GetLoadId());
     return 0;
 }
@@ -93,6 +103,10 @@ int GetRunningLoadCount() {
     std::lock_guard<std::mutex> guard(countLock);
     return runningLoads;
 }
+
+void AbandonLoads() { loadsAbandoned.store(true, std::memory_order_release); }
+
+bool AreLoadsAbandoned() { return loadsAbandoned.load(std::memory_order_acquire); }
 
 bool WaitForLoads(std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> guard(countLock);

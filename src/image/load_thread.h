@@ -10,8 +10,13 @@
 // target has been detached (the window is going) nothing is queued, and the
 // worker never touches a window otherwise.
 //
+// Every load sends exactly one result: a Load that throws (an allocation that
+// failed, anything) counts as failed. Only once the loads are abandoned (the
+// program is ending) is nothing sent.
+//
 // Running loads are counted; WaitForLoads lets the application wait, for a
-// bounded time, for those still running when it ends.
+// bounded time, for those still running when it ends, after AbandonLoads has
+// told them to give up.
 
 #include <chrono>
 #include <memory>
@@ -75,6 +80,12 @@ private:
 
 // Loads made and not yet ended (their worker has let the document go).
 int GetRunningLoadCount();
+// For the end of the program: from now on every load, running or still to
+// start, gives up at its next check (before each block it unpacks, and
+// before the image goes to the processing library) and fails, removing what
+// it unpacked; no result is sent any more. Any thread.
+void AbandonLoads();
+bool AreLoadsAbandoned();
 // Waits until no load is running or the time is up; true when none runs.
 bool WaitForLoads(std::chrono::milliseconds timeout);
 

@@ -1,5 +1,7 @@
 #include "image/presentation_state.h"
 
+#include <algorithm>
+
 #include <boost/tokenizer.hpp>
 #include <tinyxml.h>
 #include <wx/strconv.h>
@@ -11,8 +13,11 @@ namespace orvane {
 
 namespace {
 
-// "YYYY-MM-DDTHH:MM:SS"
-constexpr std::size_t kCombinedLength = 19;
+// The separator between the date and the time of "acquisition_date_time".
+constexpr char kDateTimeSeparator = 'T';
+// The parse reads no further than the seconds, which end well within this
+// many characters; what follows them is not looked at.
+constexpr std::size_t kMaxDateTimeText = 64;
 
 // Deeper than any presentation state; a text that nests deeper comes from a
 // damaged or hostile package and is refused before the parser, which descends
@@ -24,7 +29,7 @@ void ApplyStateKey(const std::string& key, const TiXmlElement& parameter, Presen
     if (key == "acquisition_date_time") {
         ParseAcquisitionDateTime(value, record.acquisitionDateTime);
     } else if (key == "tooth_numbers") {
-        SplitString(value, kToothListSeparators, record.teeth);
+        SplitStringAtMost(value, kToothListSeparators, kMaxToothListLength, record.teeth);
     } else if (key == "tooth_surface") {
         record.toothSurface = value;
     } else if (key == "classification") {
@@ -109,12 +114,34 @@ std::vector<std::string>& SplitString(const std::string& text, std::string separ
     return list;
 }
 
-bool ParseAcquisitionDateTime(const std::string& text, wxDateTime& date) {
-    if (text.size() < kCombinedLength) return false;
-    wxDateTime parsed;
-    if (!parsed.ParseISOCombined(wxString::FromUTF8(text.substr(0, kCombinedLength)), 'T') || !parsed.IsValid()) {
-        return false;
+bool SplitStringAtMost(const std::string& text, std::string separators, std::size_t maxPieces,
+                       std::vector<std::string>& list) {
+    if (separators.find(' ') == std::string::npos) separators += ' ';
+    std::vector<std::string> pieces;
+    const boost::char_separator<char> separator(separators.c_str());
+    const boost::tokenizer<boost::char_separator<char>> tokens(text, separator);
+    for (const std::string& piece : tokens) {
+        if (piece.empty()) continue;
+        if (pieces.size() == maxPieces) return false;
+        pieces.push_back(piece);
     }
+    list.swap(pieces);
+    return true;
+}
+
+bool ParseAcquisitionDateTime(const std::string& text, wxDateTime& date) {
+    // The parse answers false when anything follows the seconds, yet it has
+    // taken the date and time by then: its answer is not what counts, the
+    // validity of what it took is.
+    // Only the ASCII start can hold the date and time; bytes after it (which
+    // need not be UTF-8) are not read.
+    std::size_t length = std::min(text.size(), kMaxDateTimeText);
+    for (std::size_t i = 0; i < length; ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) length = i;
+    }
+    wxDateTime parsed;
+    parsed.ParseISOCombined(wxString::FromAscii(text.data(), length), kDateTimeSeparator);
+    if (!parsed.IsValid()) return false;
     date = parsed;
     return true;
 }

@@ -49,12 +49,24 @@ bool IsValidPresentationState(const std::string& text);
 // empty pieces and answers the pieces in order (also stored into `list`).
 std::vector<std::string>& SplitString(const std::string& text, std::string separators, std::vector<std::string>& list);
 
+// SplitString for at most maxPieces pieces: false, with the list unchanged,
+// when the text holds more (counted while cutting, so a long text costs no
+// more than maxPieces pieces).
+bool SplitStringAtMost(const std::string& text, std::string separators, std::size_t maxPieces,
+                       std::vector<std::string>& list);
+
 // The separators of the "tooth_numbers" list.
 inline constexpr const char* kToothListSeparators = ",";
+// The longest tooth list taken: the tooth tables name 52 teeth (32 permanent
+// and 20 primary), so a longer list describes no mouth and is refused (the
+// teeth read so far stay).
+inline constexpr std::size_t kMaxToothListLength = 52;
 
-// Reads "YYYY-MM-DDTHH:MM:SS" at the start of the text as local time;
-// whatever follows the seconds (a UTC offset) is not read. False, with the
-// date unchanged, when the start does not match.
+// Reads year-month-day "T" hours:minutes:seconds at the start of the text as
+// local time, by the toolkit's combined ISO parse: the fields may go without
+// their leading zeros ("2015-3-7T4:05:09"), and whatever follows the seconds
+// (a UTC offset, fractions) is not read. False, with the date unchanged, when
+// the start does not match or names no valid date and time.
 bool ParseAcquisitionDateTime(const std::string& text, wxDateTime& date);
 
 }  // namespace orvane

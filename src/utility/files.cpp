@@ -32,6 +32,10 @@ bool IsRemovable(const wxString& path) { return !path.empty() && !platform::IsRo
 }  // namespace
 
 bool ReadFileToString(const wxString& path, std::string& bytes) {
+    return ReadFileToString(path, bytes, std::numeric_limits<std::uint64_t>::max());
+}
+
+bool ReadFileToString(const wxString& path, std::string& bytes, std::uint64_t maxBytes) {
     boost::system::error_code ec;
     if (path.empty() || !fs::is_regular_file(ToFsPath(path), ec)) return false;
 
@@ -41,7 +45,7 @@ bool ReadFileToString(const wxString& path, std::string& bytes) {
     const wxFileOffset length = file.Length();
     if (length < 0) return false;
     const auto size = static_cast<unsigned long long>(length);
-    if (size > std::numeric_limits<size_t>::max() || size > bytes.max_size()) return false;
+    if (size > maxBytes || size > std::numeric_limits<size_t>::max() || size > bytes.max_size()) return false;
 
     std::string content(static_cast<size_t>(size), '\0');
     size_t done = 0;

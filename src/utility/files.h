@@ -3,6 +3,7 @@
 // use the platform's folder separator (platform/paths.h). No function here
 // throws: failures answer false or an empty text.
 
+#include <cstdint>
 #include <string>
 
 #include <wx/string.h>
@@ -14,6 +15,9 @@ namespace utility {
 // cannot be opened or measured, it is larger than a string can hold, or the
 // read fails or ends early.
 bool ReadFileToString(const wxString& path, std::string& bytes);
+// The same for a file of at most maxBytes bytes: a larger one is not read
+// (false, bytes untouched), so what a file holds never costs more than that.
+bool ReadFileToString(const wxString& path, std::string& bytes, std::uint64_t maxBytes);
 
 // Writes the text as UTF-8 (no byte-order mark) into the file, created with
 // the permission bits 0666 when missing and emptied when present; true when

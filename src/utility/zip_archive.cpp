@@ -17,6 +17,7 @@
 #include "platform/paths.h"
 #include "utility/files.h"
 #include "utility/folder_entries.h"
+#include "utility/zip_directory.h"
 #include "utility/zip_names.h"
 
 namespace fs = boost::filesystem;
@@ -31,6 +32,9 @@ constexpr int kCompressionLevel = 1;
 constexpr size_t kFileBlockBytes = 1024;
 // Entry data is copied out of an archive in blocks of this size.
 constexpr size_t kExtractBlockBytes = 64 * 1024;
+// The archive's own records are read for at most this many entries; later
+// entries count as unknown and are not extracted.
+constexpr size_t kMaxRecordedEntries = 1 << 20;
 // Folders that ExtractZip makes get these permission bits (less the umask).
 constexpr int kFolderMode = 0777;
 // A folder made from an entry always stays open to its owner, or its own
@@ -93,9 +97,20 @@ fs::path ClaimFolders(const fs::path& destination, const std::vector<wxString>& 
 
 enum class Outcome { Done, Refused, Unreadable, Unwritable };
 
+// Whether the archive's own record lets the entry be extracted: the toolkit
+// reports a symbolic link as a plain file, whose data would be the link's
+// target. Without records (the directory did not read) every entry passes.
+bool IsExtractable(const ZipDirectory* directory, const wxZipEntry& entry) {
+    if (directory == nullptr) return true;
+    const ZipDirectoryEntry* recorded = directory->AtOffset(static_cast<std::uint64_t>(entry.GetOffset()));
+    return recorded != nullptr && !IsSymbolicLinkEntry(*recorded);
+}
+
 // Writes one entry below the destination. The zip reader stands at the
 // entry; file data is read from it.
-Outcome ExtractEntry(wxZipInputStream& zip, wxZipEntry& entry, const fs::path& destination, int folderMode) {
+Outcome ExtractEntry(wxZipInputStream& zip, wxZipEntry& entry, const fs::path& destination, int folderMode,
+                     const ZipDirectory* directory) {
+    if (!IsExtractable(directory, entry)) return Outcome::Refused;
     std::vector<wxString> elements;
     if (!SplitEntryName(entry.GetInternalName(), elements)) return Outcome::Refused;
     if (entry.IsDir()) {
@@ -234,11 +249,15 @@ bool ExtractZip(const wxString& archivePath, const wxString& destination) {
     if (!zip.IsOk()) return false;
     if (destination.empty() || !MakeFolder(destination)) return false;
     const fs::path root = ToFsPath(StripTrailingSeparator(destination));
+    ZipDirectory directory;
+    const bool recorded = directory.Read(archivePath, kMaxRecordedEntries);
 
-    bool allWritten = true;
+    bool allWritten = recorded;
     std::unique_ptr<wxZipEntry> entry;
     while (entry.reset(zip.GetNextEntry()), entry) {
-        if (ExtractEntry(zip, *entry, root, kFolderMode) != Outcome::Done) allWritten = false;
+        if (ExtractEntry(zip, *entry, root, kFolderMode, recorded ? &directory : nullptr) != Outcome::Done) {
+            allWritten = false;
+        }
     }
     // The walk ends at the central directory; anything else means the archive is damaged.
     return allWritten && zip.GetLastError() == wxSTREAM_EOF;
@@ -255,6 +274,8 @@ bool ExtractZipWithProgress(const wxString& archivePath, const wxString& destina
     wxProgressDialog dialog(title, message, total > 0 ? total : 1, nullptr, style);
     if (destination.empty() || !MakeFolder(destination)) return false;
     const fs::path root = ToFsPath(StripTrailingSeparator(destination));
+    ZipDirectory directory;
+    const bool recorded = directory.Read(archivePath, kMaxRecordedEntries);
 
     bool ok = zip.IsOk();
     int number = 0;
@@ -262,10 +283,10 @@ bool ExtractZipWithProgress(const wxString& archivePath, const wxString& destina
     while (ok && (entry.reset(zip.GetNextEntry()), entry)) {
         ++number;
         const int mode = (entry->GetMode() & 0777) | kOwnerFolderRights;
-        ok = ExtractEntry(zip, *entry, root, mode) == Outcome::Done;
+        ok = ExtractEntry(zip, *entry, root, mode, recorded ? &directory : nullptr) == Outcome::Done;
         if (ok && !entry->IsDir() && number <= total) dialog.Update(number);
     }
-    if (ok && zip.GetLastError() != wxSTREAM_EOF) ok = false;
+    if (ok && (zip.GetLastError() != wxSTREAM_EOF || !recorded)) ok = false;
     if (total > 0) dialog.Update(total);
     return ok;
 }

@@ -55,8 +55,11 @@ void AddTextToZip(const std::string& utf8Text, const wxString& entryName, wxZipO
 // when missing), creating missing folders on the way and replacing files.
 // Nothing is ever written outside the destination: an absolute name is taken
 // below it, and entries with ".." elements or that would pass through a
-// symbolic link are not extracted. False when the archive cannot be opened or read,
-// or when any entry could not be written; the others are still extracted.
+// symbolic link are not extracted; nor are entries that are symbolic links
+// (their type is read from the archive's own records, which the toolkit's
+// reader rewrites). False when the archive cannot be opened or read, when its
+// records cannot be read, or when any entry could not be written; the others
+// are still extracted.
 bool ExtractZip(const wxString& archivePath, const wxString& destination);
 // As ExtractZip, under a progress dialog with the title, message and style
 // (the toolkit's progress-dialog style bits) that steps once per file entry;

@@ -16,12 +16,18 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <boost/filesystem/operations.hpp>
 
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 
 #include "app/app_fixture.h"
 #include "app/main_title_bar.h"
+#include "image/package.h"
+#include "image/package_fixtures.h"
+#include "utility/files.h"
 #include "theme/image_ids.h"
 #include "theme/theme.h"
 
@@ -85,6 +91,7 @@ protected:
     void TearDown() override { Stop(); }
 
     void Start(const std::string& path) {
+        Stop();  // one viewer at a time
         pid_ = fork();
         if (pid_ == 0) {
             execl(BRINVALE_VIEWER, BRINVALE_VIEWER, path.c_str(), static_cast<char*>(nullptr));
@@ -187,6 +194,110 @@ TEST_F(Viewer, AFileThatDoesNotLoadIsReportedInABox) {
         boxShown = WindowNames().find("\"Brinvale\":") != std::string::npos;
     }
     EXPECT_TRUE(boxShown);
+}
+
+// The viewer's package folder (the viewers started here share the tests' home).
+boost::filesystem::path PackageFolder() {
+    return boost::filesystem::path(orvane::GetPackageFolder(orvane::kPackageFolderName).utf8_string());
+}
+
+// The unpack folders in the package folder now.
+std::vector<std::string> UnpackFolders() {
+    std::vector<std::string> found;
+    boost::system::error_code ec;
+    for (boost::filesystem::directory_iterator it(PackageFolder(), ec), end; !ec && it != end; it.increment(ec)) {
+        if (boost::filesystem::is_directory(it->path())) found.push_back(it->path().string());
+    }
+    return found;
+}
+
+// Waits until an unpack folder shows (a load is unpacking); answers it, or
+// an empty text when none showed in time.
+std::string WaitForUnpacking(std::chrono::seconds limit) {
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+        const std::vector<std::string> folders = UnpackFolders();
+        if (!folders.empty()) return folders.front();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return std::string();
+}
+
+class ViewerEnd : public Viewer {
+protected:
+    void SetUp() override {
+        Viewer::SetUp();
+        boost::filesystem::remove_all(PackageFolder());
+    }
+    // A package whose unpacking takes a while: 900 MiB of padding in a
+    // folder of its own before the image.
+    std::string SlowPackage() {
+        const std::string image = apptest::WriteHalvesDicom((dir_.Path() / "image.dcm").string(), 200, 100, 100);
+        std::string bytes;
+        utility::ReadFileToString(wxString::FromUTF8(image), bytes);
+        const std::string path = (dir_.Path() / "slow.sendra").string();
+        imagetest::WriteZip(
+            path, {{"padding/filler.bin", "", false, 0, std::string(1 << 20, '\0'), 900}, {"image.dcm", bytes}});
+        return path;
+    }
+};
+
+// Ended from outside while it unpacks, the viewer ends in order and removes
+// what it unpacked: nothing of the patient's image stays behind.
+TEST_F(ViewerEnd, AnEndRequestDuringUnpackingLeavesNothingBehind) {
+    const std::string package = SlowPackage();
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        Start(package);
+        ASSERT_FALSE(WaitForUnpacking(std::chrono::seconds(60)).empty());
+        kill(pid_, signal);
+        EXPECT_EQ(WaitForExit(std::chrono::seconds(30)), 0);
+        EXPECT_EQ(imagetest::ListTree(PackageFolder().string()), std::vector<std::string>());
+    }
+}
+
+// A modal box has a loop of its own: an end request still ends the viewer.
+TEST_F(ViewerEnd, AnEndRequestEndsTheViewerAlsoUnderAFailureBox) {
+    const std::string path = dir_.Write("broken.dcm", "these bytes are no image");
+    Start(path);
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    bool boxShown = false;
+    while (!boxShown && Clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        boxShown = WindowNames().find("\"Brinvale\":") != std::string::npos;
+    }
+    ASSERT_TRUE(boxShown);
+    kill(pid_, SIGTERM);
+    EXPECT_EQ(WaitForExit(std::chrono::seconds(30)), 0);
+}
+
+// A viewer killed while it unpacks leaves its folder; the next viewer to
+// start removes it, and leaves the folder that another running viewer holds.
+TEST_F(ViewerEnd, TheNextStartRemovesAKilledViewersFolderAndKeepsARunningOnes) {
+    Start(SlowPackage());
+    const std::string killed = WaitForUnpacking(std::chrono::seconds(60));
+    ASSERT_FALSE(killed.empty());
+    kill(pid_, SIGKILL);
+    EXPECT_EQ(WaitForExit(std::chrono::seconds(10)), 128 + SIGKILL);
+    ASSERT_TRUE(boost::filesystem::exists(killed));
+
+    imagetest::FolderHolder running(PackageFolder().string());
+    ASSERT_FALSE(running.Path().empty());
+    Start(apptest::WriteHalvesDicom((dir_.Path() / "next.dcm").string(), 200, 100, 100));
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    bool shown = false;
+    while (!shown && Clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        shown = WindowNames().find("\"Arvenna Brin Vale") != std::string::npos;
+    }
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(boost::filesystem::exists(killed));
+    EXPECT_FALSE(boost::filesystem::exists(killed + ".lock"));
+    EXPECT_TRUE(boost::filesystem::exists(running.Path() + "image.dcm"));
+    EXPECT_TRUE(boost::filesystem::exists(running.Folder() + ".lock"));
+    EXPECT_TRUE(running.End());
+    Stop();
+    EXPECT_EQ(imagetest::ListTree(PackageFolder().string()), std::vector<std::string>());
 }
 
 }  // namespace

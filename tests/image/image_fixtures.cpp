@@ -106,16 +106,19 @@ void StartLikeTheViewer() {
     if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
 }
 
-boost::shared_ptr<orvane::ImageModel> LoadOnWorker(const std::string& path, LoadReceiver::Result* result) {
+boost::shared_ptr<orvane::ImageModel> LoadOnWorker(const std::string& path, LoadReceiver::Result* result,
+                                                   LoadReceiver* receiver) {
     auto document = boost::shared_ptr<orvane::ImageModel>(new orvane::ImageModel);
     document->SetPath(wxString::FromUTF8(path));
-    LoadReceiver receiver;
-    orvane::LoadTarget target(&receiver);
-    EXPECT_TRUE(orvane::LoadImageThread::Start(document, target));
-    EXPECT_TRUE(receiver.Wait(1)) << "no result for " << path;
-    if (!receiver.results.empty()) {
-        EXPECT_EQ(receiver.results[0].loadId, document->GetLoadId());
-        if (result != nullptr) *result = receiver.results[0];
+    LoadReceiver own;
+    LoadReceiver& into = receiver != nullptr ? *receiver : own;
+    const std::size_t before = into.results.size();
+    EXPECT_TRUE(orvane::LoadImageThread::Start(document, into.GetTarget()));
+    EXPECT_TRUE(into.Wait(before + 1)) << "no result for " << path;
+    EXPECT_TRUE(orvane::WaitForLoads(std::chrono::seconds(60))) << "the worker of " << path << " did not end";
+    if (into.results.size() > before) {
+        EXPECT_EQ(into.results[before].loadId, document->GetLoadId());
+        if (result != nullptr) *result = into.results[before];
     }
     return document;
 }

@@ -55,7 +55,8 @@ std::string WritePng(const std::string& path, int width, int height);
 // The brightest pixel's position (the first one in row order).
 wxPoint Brightest(const wxImage& image);
 
-// Receives the result events of loads; Wait pumps the toolkit's pending
+// Receives the result events of loads, through a load target of its own
+// (GetTarget) or any other made on it; Wait pumps the toolkit's pending
 // events until the given number of results has arrived (or 60 s passed).
 class LoadReceiver : public wxEvtHandler {
 public:
@@ -67,7 +68,11 @@ public:
     bool Wait(std::size_t count);
     // Pumps for a while and answers whether anything arrived.
     void PumpFor(int milliseconds);
+    const orvane::LoadTarget& GetTarget() const { return target_; }
     std::vector<Result> results;
+
+private:
+    orvane::LoadTarget target_{this};  // detached before the handler goes
 };
 
 // What the viewer does at start-up on the interface thread before any load:
@@ -76,8 +81,11 @@ public:
 // The PNG handler is the tests' own, for the pictures they write.
 void StartLikeTheViewer();
 
-// Makes a document for the path, loads it on a worker into the receiver and
-// waits for its result.
-boost::shared_ptr<orvane::ImageModel> LoadOnWorker(const std::string& path, LoadReceiver::Result* result = nullptr);
+// Makes a document for the path, loads it on a worker into the receiver's
+// own target (a fresh receiver when none is given), waits for its result and
+// then for the worker to end: the result is queued before the worker lets
+// the document go, so only then is the caller its only owner.
+boost::shared_ptr<orvane::ImageModel> LoadOnWorker(const std::string& path, LoadReceiver::Result* result = nullptr,
+                                                   LoadReceiver* receiver = nullptr);
 
 }  // namespace imagetest

@@ -1,6 +1,10 @@
-// File kinds, unpacking of image packages (also hostile ones) and the sorting
-// of the unpacked files.
+// File kinds, unpacking of image packages (also hostile ones), the sorting
+// of the unpacked files, and the unpack folders' locks: which folders the
+// start-up removes (with helper processes holding or having held folders).
 
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -122,26 +126,28 @@ TEST_F(Package, HostileMembersAreNotWrittenAndTheOthersAre) {
         std::string placeholder;
         std::string name;
         std::function<void()> setup;
-        // A member whose folder is missing ends the extraction.
-        bool stops = false;
+        // What the unpack folder holds afterwards, besides the image and the
+        // side file listed after the hostile members.
+        std::vector<std::string> also;
     };
     const std::vector<Case> cases = {
-        {"parent element", {{"ZZ/outside.txt", "evil"}}, "ZZ/outside.txt", "../outside.txt", nullptr},
+        {"parent element", {{"ZZ/outside.txt", "evil"}}, "ZZ/outside.txt", "../outside.txt", nullptr, {}},
         {"parent element inside",
          {{"a/ZZ/ZZ/outside.txt", "evil"}},
          "a/ZZ/ZZ/outside.txt",
          "a/../../outside.txt",
-         nullptr},
-        // The toolkit drops the leading separator while reading, so the name
-        // arrives relative, below folders that the archive does not hold.
+         nullptr,
+         {}},
+        // The toolkit drops the leading separator while reading; the archive's
+        // own record still names the absolute path.
         {"absolute",
          {{std::string(outside.size(), 'q'), "evil"}},
          std::string(outside.size(), 'q'),
          outside,
          nullptr,
-         true},
-        {"backslashes", {{"..\\outside.txt", "evil"}}, "", "", nullptr},
-        {"drive prefix", {{"C:outside.txt", "evil"}}, "", "", nullptr},
+         {}},
+        {"backslashes", {{"..\\outside.txt", "evil"}}, "", "", nullptr, {}},
+        {"drive prefix", {{"C:outside.txt", "evil"}}, "", "", nullptr, {}},
         {"too deep",
          {{[] {
                std::string deep;
@@ -151,27 +157,29 @@ TEST_F(Package, HostileMembersAreNotWrittenAndTheOthersAre) {
            "deep"}},
          "",
          "",
-         nullptr},
-        {"link member and a member through it",
-         {{"link", Root().string(), false, 0120777}, {"link/outside.txt", "evil"}},
+         nullptr,
+         {}},
+        // Listed after the image, a link written as a plain file (holding its
+        // target) would become the image.
+        {"link member after the image", {{"zlink", Root().string(), false, 0120777}}, "", "", nullptr, {}},
+        {"link member and a member below its name",
+         {{"link", Root().string(), false, 0120777}, {"link/outside.txt", "not outside"}},
          "",
          "",
          nullptr,
-         true},
+         {"link", "link/outside.txt"}},
         {"folder link met on the way",
          {{"sub/outside.txt", "evil"}},
          "",
          "",
-         [this] {
-             fs::create_directory_symlink(Root(), Unpack() / "sub");
-         }},
+         [this] { fs::create_directory_symlink(Root(), Unpack() / "sub"); },
+         {"sub"}},
         {"file link met at the end",
          {{"general.xml", "evil"}},
          "",
          "",
-         [&] {
-             fs::create_symlink(outside, Unpack() / "general.xml");
-         }},
+         [&] { fs::create_symlink(outside, Unpack() / "general.xml"); },
+         {"general.xml"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -181,19 +189,107 @@ TEST_F(Package, HostileMembersAreNotWrittenAndTheOthersAre) {
         if (c.setup) c.setup();
         std::vector<Member> members = c.members;
         members.insert(members.begin(), Member{"image.dcm", "the image"});
-        members.push_back(Member{"general.xml.bak", "after the hostile member"});
+        members.push_back(Member{"thumbnail.png", "after the hostile member"});
         WriteZip(Archive(), members);
         if (!c.placeholder.empty()) PatchName(Archive(), c.placeholder, c.name);
 
-        EXPECT_FALSE(orvane::UnzipPackage(W(Archive()), UnpackText()));
+        std::vector<wxString> written;
+        EXPECT_FALSE(orvane::UnzipPackage(W(Archive()), UnpackText(), &written));
         EXPECT_FALSE(fs::exists(outside));
-        EXPECT_FALSE(fs::is_symlink(Unpack() / "link"));
         EXPECT_EQ(Read(Unpack() / "image.dcm"), "the image");
-        if (!c.stops) EXPECT_EQ(Read(Unpack() / "general.xml.bak"), "after the hostile member");
+        EXPECT_EQ(Read(Unpack() / "thumbnail.png"), "after the hostile member");
+        std::vector<std::string> expected = c.also;
+        expected.insert(expected.end(), {"image.dcm", "thumbnail.png"});
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(ListTree(Unpack().string()), expected);
+        EXPECT_FALSE(fs::is_symlink(Unpack() / "link"));
+        PackageFiles files;
+        ASSERT_TRUE(orvane::ScanPackageFolder(UnpackText(), files, &written));
+        EXPECT_EQ(files.image, UnpackText() + "image.dcm");
         const std::vector<std::string> tree = ListTree(Root().string());
         for (const std::string& entry : tree) {
             EXPECT_TRUE(entry == "archive.sendra" || entry.rfind("unpack", 0) == 0) << entry;
         }
+    }
+}
+
+// Many zip writers store no entries for folders: the member's folders are
+// made on its way, under the same rules as the member's name.
+TEST_F(Package, FoldersThatTheArchiveDoesNotListAreMade) {
+    WriteZip(Archive(), {
+                            {"extra/readme.txt", "a member in an undeclared folder"},
+                            {"deep/er/still/note.txt", "three levels down"},
+                            {"image.dcm", "the image"},
+                        });
+    std::vector<wxString> written;
+    EXPECT_TRUE(orvane::UnzipPackage(W(Archive()), UnpackText(), &written));
+    EXPECT_EQ(Read(Unpack() / "extra/readme.txt"), "a member in an undeclared folder");
+    EXPECT_EQ(Read(Unpack() / "deep/er/still/note.txt"), "three levels down");
+    PackageFiles files;
+    ASSERT_TRUE(orvane::ScanPackageFolder(UnpackText(), files, &written));
+    EXPECT_EQ(files.image, UnpackText() + "image.dcm");
+}
+
+// A side file larger than any real package holds is not unpacked: skipped
+// like an unreadable member, and the members after it still are. Its
+// declared size may lie, so it is also counted while it inflates.
+TEST_F(Package, OversizeSideFilesAreSkippedAndTheRestIsUnpacked) {
+    struct Case {
+        const char* name;
+        std::uint64_t limit;
+    };
+    const Case cases[] = {
+        {"general.xml", orvane::kMaxPresentationStateBytes},
+        {"annotation.xml", orvane::kMaxAnnotationBytes},
+        {"processing.xml", orvane::kMaxProcessingStateBytes},
+        {"thumbnail.png", orvane::kMaxThumbnailBytes},
+    };
+    const auto unpack = [this](const std::vector<Member>& members, std::vector<wxString>& written) {
+        fs::remove_all(Unpack());
+        fs::create_directory(Unpack());
+        WriteZip(Archive(), members);
+        written.clear();
+        return orvane::UnzipPackage(W(Archive()), UnpackText(), &written);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(orvane::GetSideFileLimit(c.name), c.limit);
+        const std::string atLimit(c.limit, '1');
+        const std::string over = atLimit + ",";
+        std::vector<wxString> written;
+
+        EXPECT_FALSE(unpack({{c.name, over}, {"image.dcm", "the image"}}, written));
+        EXPECT_EQ(ListTree(Unpack().string()), std::vector<std::string>{"image.dcm"});
+        EXPECT_EQ(written, std::vector<wxString>{"image.dcm"});
+
+        // An earlier member of the name that was within its limit stays.
+        EXPECT_FALSE(unpack({{c.name, "small"}, {"image.dcm", "the image"}, {c.name, over}}, written));
+        EXPECT_EQ(Read(Unpack() / c.name), "small");
+
+        // Declared within the limit, inflating past it.
+        WriteZip(Archive(), {{c.name, over}, {"image.dcm", "the image"}});
+        std::string bytes = Read(fs::path(Archive()));
+        const auto le32 = [](std::uint64_t v) {
+            return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                               static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 24) & 0xFF)};
+        };
+        int patched = 0;
+        for (std::size_t at = bytes.find(le32(over.size())); at != std::string::npos;
+             at = bytes.find(le32(over.size()), at + 4)) {
+            bytes.replace(at, 4, le32(4));
+            ++patched;
+        }
+        ASSERT_EQ(patched, 2) << "the size stands in the local header and in the central directory";
+        dir_.Write("archive.sendra", bytes);
+        fs::remove_all(Unpack());
+        fs::create_directory(Unpack());
+        EXPECT_FALSE(orvane::UnzipPackage(W(Archive()), UnpackText(), &written));
+        EXPECT_EQ(ListTree(Unpack().string()), std::vector<std::string>{"image.dcm"});
+
+        // At its limit, and in a subfolder (where it is no side file), it is unpacked.
+        EXPECT_TRUE(unpack({{c.name, atLimit}, {std::string("sub/") + c.name, over}, {"image.dcm", "x"}}, written));
+        EXPECT_EQ(fs::file_size(Unpack() / c.name), c.limit);
+        EXPECT_EQ(fs::file_size(Unpack() / "sub" / c.name), c.limit + 1);
     }
 }
 
@@ -267,6 +363,74 @@ TEST_F(Package, EachUnpackFolderIsFreshAndGoesWithItsOwner) {
         EXPECT_TRUE(orvane::UnzipPackage(W(Archive()), a.GetPath()));
     }
     EXPECT_FALSE(fs::exists(first.utf8_string()));
+}
+
+// At start the viewer removes what viewers that were killed left behind, and
+// nothing that a running viewer (another process, or this one) holds, nor
+// anything that is not an unpack folder.
+TEST_F(Package, StaleUnpackFoldersGoAndHeldOnesStay) {
+    const fs::path parent = Root() / "packages";
+    fs::create_directory(parent);
+    const wxString parentText = W(parent.string());
+
+    imagetest::FolderHolder running(parent.string());
+    imagetest::FolderHolder killed(parent.string());
+    ASSERT_FALSE(running.Path().empty());
+    ASSERT_FALSE(killed.Path().empty());
+    killed.Kill();
+    ASSERT_TRUE(fs::exists(fs::path(killed.Folder()) / "image.dcm"));
+    orvane::UnpackFolder own(parentText);
+    ASSERT_TRUE(own.Ok());
+
+    // Left before folders had locks, and a lock whose folder never came.
+    const std::string lockless = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
+    dir_.Write("packages/" + lockless + "/image.dcm", "left behind");
+    const std::string orphan = "11111111-2222-3333-4444-555555555555";
+    dir_.Write("packages/" + orphan + ".lock", "");
+    // Not ours: other names, a link of our kind of name, a file of it.
+    const std::string linked = "aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee";
+    dir_.Write("elsewhere/precious.txt", "not the viewer's");
+    fs::create_directory_symlink(Root() / "elsewhere", parent / linked);
+    dir_.Write("packages/cccccccc-bbbb-cccc-dddd-eeeeeeeeeeee", "a file");
+    dir_.Write("packages/CCCCCCCC-BBBB-CCCC-DDDD-EEEEEEEEEEEE/kept.txt", "upper case is not ours");
+    dir_.Write("packages/notes/kept.txt", "another folder");
+
+    EXPECT_EQ(orvane::RemoveStaleUnpackFolders(parentText), 2u);
+
+    const fs::path ownFolder(own.GetPath().utf8_string());
+    EXPECT_TRUE(fs::exists(fs::path(running.Folder()) / "image.dcm"));
+    EXPECT_TRUE(fs::exists(running.Folder() + ".lock"));
+    EXPECT_TRUE(fs::is_directory(ownFolder));
+    EXPECT_FALSE(fs::exists(killed.Folder()));
+    EXPECT_FALSE(fs::exists(killed.Folder() + ".lock"));
+    EXPECT_FALSE(fs::exists(parent / lockless));
+    EXPECT_FALSE(fs::exists(parent / (orphan + ".lock")));
+    EXPECT_EQ(Read(Root() / "elsewhere" / "precious.txt"), "not the viewer's");
+    EXPECT_TRUE(fs::is_symlink(parent / linked));
+    EXPECT_TRUE(fs::exists(parent / "cccccccc-bbbb-cccc-dddd-eeeeeeeeeeee"));
+    EXPECT_TRUE(fs::exists(parent / "CCCCCCCC-BBBB-CCCC-DDDD-EEEEEEEEEEEE" / "kept.txt"));
+    EXPECT_TRUE(fs::exists(parent / "notes" / "kept.txt"));
+
+    // The running viewer's folder goes when its own load ends.
+    EXPECT_TRUE(running.End());
+    EXPECT_FALSE(fs::exists(running.Folder()));
+    EXPECT_FALSE(fs::exists(running.Folder() + ".lock"));
+}
+
+// At the end, a load that still runs leaves nothing behind: its folder and
+// lock file go, and its own removal later finds nothing to do.
+TEST_F(Package, FoldersInUseGoAtTheEnd) {
+    const wxString parent = W(Root().string());
+    orvane::UnpackFolder a(parent);
+    orvane::UnpackFolder b(parent);
+    ASSERT_TRUE(a.Ok() && b.Ok());
+    std::ofstream(a.GetPath().utf8_string() + "image.dcm") << "x";
+    orvane::RemoveUnpackFoldersInUse();
+    for (const orvane::UnpackFolder* folder : {&a, &b}) {
+        const std::string path = utility::StripTrailingSeparator(folder->GetPath()).utf8_string();
+        EXPECT_FALSE(fs::exists(path));
+        EXPECT_FALSE(fs::exists(path + ".lock"));
+    }
 }
 
 TEST(PackageFolder, LiesInTheLocalApplicationDataFolder) {

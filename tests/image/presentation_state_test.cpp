@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "image/presentation_state.h"
+#include "utility/teeth.h"
 
 namespace {
 
@@ -28,6 +29,39 @@ TEST(PresentationState, ToothListsSplitAtCommasAndBlanks) {
         record.teeth = {"old"};
         ASSERT_TRUE(ReadPresentationState(Document(Parameter("tooth_numbers", list)), record));
         EXPECT_EQ(record.teeth, (std::vector<std::string>{"3", "14", "15"}));
+    }
+}
+
+// A list longer than the tooth tables describes no mouth: it is refused
+// while it is cut, however long the text, and the teeth read before stay.
+TEST(PresentationState, ToothListsLongerThanAnyMouthAreRefused) {
+    ASSERT_EQ(orvane::kMaxToothListLength, utility::GetToothNames(utility::kToothSystemUniversal)->size());
+    const auto list = [](std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) text += (i ? "," : "") + std::to_string(i % 32 + 1);
+        return text;
+    };
+    struct Case {
+        std::string value;
+        std::size_t teeth;  // 0: refused
+    };
+    const Case cases[] = {
+        {list(orvane::kMaxToothListLength), orvane::kMaxToothListLength},
+        {list(orvane::kMaxToothListLength + 1), 0},
+        {list(orvane::kMaxToothListLength) + ", , ,", orvane::kMaxToothListLength},  // empty pieces do not count
+        {list(300000), 0},                                                           // about a megabyte of "1,2,3,..."
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.size());
+        PresentationState record;
+        ASSERT_TRUE(ReadPresentationState(
+            Document(Parameter("tooth_numbers", "3, 14") + Parameter("tooth_numbers", c.value)), record));
+        if (c.teeth == 0) {
+            EXPECT_EQ(record.teeth, (std::vector<std::string>{"3", "14"}));
+        } else {
+            ASSERT_EQ(record.teeth.size(), c.teeth);
+            EXPECT_EQ(record.teeth.front(), "1");
+        }
     }
 }
 
@@ -118,8 +152,39 @@ TEST(PresentationState, TextsThatDoNotRead) {
     EXPECT_FALSE(record.acquisitionDateTime.IsValid());
 }
 
+// The toolkit's combined parse takes fields without their leading zeros, and
+// nothing after the seconds is read (not even bytes that are no UTF-8).
+TEST(PresentationState, AcquisitionTextsAsTheToolkitParsesThem) {
+    struct Case {
+        std::string text;
+        const char* date;
+    };
+    const Case cases[] = {
+        {"2015-3-7T14:05:09", "2015-03-07 14:05:09"},
+        {"2015-03-7T4:5:9", "2015-03-07 04:05:09"},
+        {"2015-3-7T14:05:09+01:00", "2015-03-07 14:05:09"},
+        {"2021-03-04T05:06:07", "2021-03-04 05:06:07"},
+        {"2021-03-04T05:06:07.250Z", "2021-03-04 05:06:07"},
+        {"2021-03-04T05:06:07 \xFF\xFE not UTF-8", "2021-03-04 05:06:07"},
+        {"2021-03-04T05:06:07" + std::string(100000, '0'), "2021-03-04 05:06:07"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        wxDateTime date;
+        ASSERT_TRUE(orvane::ParseAcquisitionDateTime(c.text, date));
+        EXPECT_EQ(date.Format("%Y-%m-%d %H:%M:%S"), c.date);
+    }
+    // The same through the presentation state.
+    PresentationState record;
+    ASSERT_TRUE(ReadPresentationState(Document(Parameter("acquisition_date_time", "2015-3-7T14:05:09")), record));
+    ASSERT_TRUE(record.acquisitionDateTime.IsValid());
+    EXPECT_EQ(record.acquisitionDateTime.Format("%Y-%m-%d %H:%M:%S"), "2015-03-07 14:05:09");
+}
+
 TEST(PresentationState, AcquisitionTextsThatDoNotMatchLeaveTheDate) {
-    for (const char* text : {"2021-03-04", "04.03.2021 05:06:07", "2021-13-04T05:06:07", ""}) {
+    for (const char* text :
+         {"2021-03-04", "04.03.2021 05:06:07", "2021-13-04T05:06:07", "", "2015-3-7 14:05:09", "2015-03-07T14:05",
+          " 2015-03-07T14:05:09", "2015-02-30T10:00:00", "2015-03-07T24:00:00"}) {
         wxDateTime date(1, wxDateTime::Jan, 2000);
         EXPECT_FALSE(orvane::ParseAcquisitionDateTime(text, date)) << text;
         EXPECT_EQ(date, wxDateTime(1, wxDateTime::Jan, 2000));

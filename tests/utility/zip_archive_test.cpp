@@ -26,6 +26,7 @@
 #include "harness/test_support.h"
 #include "utility/folder_test_support.h"
 #include "utility/zip_archive.h"
+#include "utility/zip_directory.h"
 
 namespace fs = boost::filesystem;
 using foldertest::CountingObserver;
@@ -93,13 +94,27 @@ void Put32(std::string& out, std::uint32_t value) {
     Put16(out, value >> 16);
 }
 
-std::string RawZip(const std::vector<RawEntry>& entries) {
+void Put64(std::string& out, std::uint64_t value) {
+    Put32(out, static_cast<std::uint32_t>(value & 0xFFFFFFFFu));
+    Put32(out, static_cast<std::uint32_t>(value >> 32));
+}
+
+// How the archive around the entries is laid out.
+struct RawLayout {
+    std::string prefix;   // bytes in front of the archive (a self-extractor's)
+    std::string comment;  // the end record's comment
+    bool zip64 = false;   // ZIP64 end records, and every offset in a ZIP64 extra field
+};
+
+std::string RawZip(const std::vector<RawEntry>& entries, const RawLayout& layout = RawLayout()) {
     std::string local;
     std::string central;
     for (const RawEntry& entry : entries) {
         boost::crc_32_type crc;
         crc.process_bytes(entry.data.data(), entry.data.size());
         const std::uint32_t checksum = crc.checksum() ^ (entry.wrongChecksum ? 0x5A5A5A5Au : 0u);
+        // Offsets count from the archive's start, without the prefix (as a
+        // self-extractor's archive is written before the prefix goes in front).
         const std::uint32_t offset = static_cast<std::uint32_t>(local.size());
         std::string common;
         Put16(common, 20);                            // version needed
@@ -111,29 +126,53 @@ std::string RawZip(const std::vector<RawEntry>& entries) {
         Put32(common, static_cast<std::uint32_t>(entry.data.size()));
         Put32(common, static_cast<std::uint32_t>(entry.data.size()));
         Put16(common, static_cast<unsigned>(entry.name.size()));
-        Put16(common, 0);  // extra
         Put32(local, 0x04034B50);
-        local += common + entry.name + entry.data;
+        local += common;
+        Put16(local, 0);  // extra
+        local += entry.name + entry.data;
         Put32(central, 0x02014B50);
         Put16(central, (3 << 8) | 20);  // made on Unix
         central += common;
-        Put16(central, 0);  // comment
-        Put16(central, 0);  // disk
-        Put16(central, 0);  // internal attributes
+        Put16(central, layout.zip64 ? 12 : 0);  // extra
+        Put16(central, 0);                      // comment
+        Put16(central, 0);                      // disk
+        Put16(central, 0);                      // internal attributes
         Put32(central, entry.mode << 16);
-        Put32(central, offset);
+        Put32(central, layout.zip64 ? 0xFFFFFFFFu : offset);
         central += entry.name;
+        if (layout.zip64) {
+            Put16(central, 1);  // the ZIP64 field: only the offset is in it
+            Put16(central, 8);
+            Put64(central, offset);
+        }
     }
     std::string end;
+    if (layout.zip64) {
+        const std::uint64_t end64At = local.size() + central.size();
+        Put32(end, 0x06064B50);
+        Put64(end, 44);
+        Put16(end, (3 << 8) | 45);
+        Put16(end, 45);
+        Put32(end, 0);
+        Put32(end, 0);
+        Put64(end, entries.size());
+        Put64(end, entries.size());
+        Put64(end, central.size());
+        Put64(end, local.size());
+        Put32(end, 0x07064B50);  // the locator
+        Put32(end, 0);
+        Put64(end, end64At);
+        Put32(end, 1);
+    }
     Put32(end, 0x06054B50);
     Put16(end, 0);
     Put16(end, 0);
-    Put16(end, static_cast<unsigned>(entries.size()));
-    Put16(end, static_cast<unsigned>(entries.size()));
-    Put32(end, static_cast<std::uint32_t>(central.size()));
-    Put32(end, static_cast<std::uint32_t>(local.size()));
-    Put16(end, 0);
-    return local + central + end;
+    Put16(end, layout.zip64 ? 0xFFFF : static_cast<unsigned>(entries.size()));
+    Put16(end, layout.zip64 ? 0xFFFF : static_cast<unsigned>(entries.size()));
+    Put32(end, layout.zip64 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(central.size()));
+    Put32(end, layout.zip64 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(local.size()));
+    Put16(end, static_cast<unsigned>(layout.comment.size()));
+    return layout.prefix + local + central + end + layout.comment;
 }
 
 std::string Slurp(const fs::path& path) {
@@ -318,6 +357,27 @@ TEST(ExtractZip, NeverWritesOutsideTheDestination) {
     EXPECT_EQ(Slurp(target / "also" / "fine.txt"), "fine");
 }
 
+// The toolkit's reader reports a link entry as a plain file holding the
+// link's target: it must not come out as one.
+TEST(ExtractZip, LeavesOutLinkEntries) {
+    testsupport::TempDir dir;
+    const fs::path target = dir.Path() / "target";
+    const fs::path archive = dir.Path() / "links.zip";
+    {
+        std::ofstream out(archive.string(), std::ios::binary);
+        out << RawZip({{"a.txt", "alpha"},
+                       {"link", "/etc/passwd", 0120777},
+                       {"sub/folder-link", "../..", 0120755},
+                       {"b.txt", "beta"}});
+    }
+    EXPECT_FALSE(utility::ExtractZip(Text(archive), Text(target) + "/"));
+    EXPECT_EQ(Tree(target), (std::set<std::string>{"a.txt", "b.txt"}));
+    const fs::path progress = dir.Path() / "progress";
+    EXPECT_FALSE(utility::ExtractZipWithProgress(Text(archive), Text(progress) + "/", "Unpacking", "",
+                                                 wxPD_APP_MODAL | wxPD_AUTO_HIDE));
+    EXPECT_EQ(Tree(progress), (std::set<std::string>{"a.txt"}));
+}
+
 TEST(ExtractZip, MakesMissingFoldersAndAnswersFalseForAnEntryItCouldNotWrite) {
     testsupport::TempDir dir;
     const fs::path target = dir.Path() / "target";
@@ -402,6 +462,102 @@ TEST(ExtractZipWithProgress, StopsAtTheFirstFileItCannotWriteAndKeepsFolderModes
     EXPECT_FALSE(utility::ExtractZipWithProgress(Text(archive), Text(target) + "/", "Unpacking", "",
                                                  wxPD_APP_MODAL | wxPD_AUTO_HIDE));
     EXPECT_FALSE(fs::exists(dir.Path() / "escaped.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+// The archive's own records, found for every entry that the toolkit reads,
+// whatever the archive's layout: the toolkit's offsets and the records' agree.
+TEST(ZipDirectory, FindsTheRecordOfEveryEntryTheToolkitReads) {
+    testsupport::TempDir dir;
+    const std::vector<RawEntry> entries = {{"image.dcm", "the image"},
+                                           {"link", "/etc/passwd", 0120777},
+                                           {"/rooted.txt", "rooted"},
+                                           {"folder/", "", 040755},
+                                           {"folder/file.txt", "inside"}};
+    struct Case {
+        const char* what;
+        RawLayout layout;
+    };
+    const Case cases[] = {
+        {"plain", {}},
+        {"bytes in front", {std::string(1000, 'P'), "", false}},
+        {"a comment", {"", std::string(300, 'C'), false}},
+        {"bytes in front and a comment", {"MZ-stub", "note", false}},
+        {"ZIP64 records", {"", "", true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path archive = dir.Path() / "layout.zip";
+        {
+            std::ofstream out(archive.string(), std::ios::binary);
+            out << RawZip(entries, c.layout);
+        }
+        utility::ZipDirectory directory;
+        ASSERT_TRUE(directory.Read(Text(archive), 100));
+        wxLogNull quiet;
+        wxFFileInputStream file(Text(archive), "rb");
+        wxZipInputStream zip(file);
+        std::vector<std::string> links;
+        std::vector<std::string> rooted;
+        int read = 0;
+        std::unique_ptr<wxZipEntry> entry;
+        while (entry.reset(zip.GetNextEntry()), entry) {
+            ++read;
+            const std::string name = entry->GetInternalName().utf8_string();
+            // What the toolkit makes of a link: a plain file.
+            EXPECT_FALSE(entry->IsDir() && name == "link");
+            const utility::ZipDirectoryEntry* recorded =
+                directory.AtOffset(static_cast<std::uint64_t>(entry->GetOffset()));
+            ASSERT_NE(recorded, nullptr) << name;
+            EXPECT_EQ(recorded->system, 3) << name;
+            if (utility::IsSymbolicLinkEntry(*recorded)) links.push_back(name);
+            if (recorded->rootedName) rooted.push_back(name);
+        }
+        EXPECT_EQ(read, static_cast<int>(entries.size()));
+        EXPECT_THAT(links, ElementsAre("link"));
+        EXPECT_THAT(rooted, ElementsAre("rooted.txt"));  // the toolkit has dropped the "/"
+    }
+}
+
+TEST(ZipDirectory, ReadsNoMoreThanItIsAskedAndRefusesDamagedArchives) {
+    testsupport::TempDir dir;
+    std::vector<RawEntry> many;
+    for (int i = 0; i < 50; ++i) many.push_back({"m" + std::to_string(i), "x"});
+    const std::string good = RawZip(many);
+    const fs::path archive = dir.Path() / "a.zip";
+    const auto write = [&](const std::string& bytes) {
+        std::ofstream out(archive.string(), std::ios::binary | std::ios::trunc);
+        out << bytes;
+    };
+    write(good);
+    utility::ZipDirectory directory;
+    EXPECT_TRUE(directory.Read(Text(archive), 10));
+    EXPECT_NE(directory.AtOffset(0), nullptr);
+    int found = 0;
+    for (std::uint64_t offset = 0; offset < good.size(); ++offset) found += directory.AtOffset(offset) != nullptr;
+    EXPECT_EQ(found, 10);
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    std::string noDirectory = good;
+    noDirectory[noDirectory.find("PK\x01\x02") + 2] = '\x07';  // no record where the end record says, nor before it
+    const Case cases[] = {
+        {"garbage", std::string(70000, '\x50')},
+        {"empty", ""},
+        {"cut in the directory", good.substr(0, good.size() - 100)},
+        {"a directory where none is", noDirectory},
+        {"an end record whose comment runs past the end", good.substr(0, good.size() - 2) + "\x10\x00"},
+    };
+    for (const Case& c : cases) {
+        write(c.bytes);
+        EXPECT_FALSE(directory.Read(Text(archive), 100)) << c.what;
+    }
+    EXPECT_FALSE(directory.Read(Text(dir.Path() / "missing.zip"), 100));
 }
 
 }  // namespace

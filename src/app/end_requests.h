@@ -1,0 +1,16 @@
+#pragma once
+// The viewer's orderly end on a request from outside (SIGTERM or SIGINT):
+// the loads that still run give up (their unpack folders go), the modal
+// dialogs shown are cancelled (each runs a loop of its own), and the main
+// window closes as when the user closes it, so that the main loop ends and
+// the application object's orderly end (OnExit) runs. Interface thread only.
+
+namespace orvane {
+
+// Routes the requests to the orderly end and starts watching the modal
+// dialogs; for the start-up, once the application object exists.
+void HandleEndRequests();
+// Stops watching the modal dialogs; for the end.
+void StopWatchingDialogs();
+
+}  // namespace orvane

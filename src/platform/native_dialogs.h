@@ -1,0 +1,14 @@
+#pragma once
+// Dialogs that the toolkit shows as the desktop's own (its message boxes on
+// GTK) run a modal loop of the desktop library's, which the toolkit's
+// EndModal does not reach. This answers such a dialog as if the user had
+// cancelled it, so that an orderly end of the program is not held up by it.
+
+namespace platform {
+
+// Answers the native dialog behind the toolkit handle (wxWindow::GetHandle)
+// with Cancel; false when the handle is no such dialog or the desktop
+// library is not in the process. Interface thread only.
+bool CancelNativeDialog(void* handle);
+
+}  // namespace platform

@@ -1,0 +1,108 @@
+// Exclusive locks on files: one holder at a time, within a process as
+// between processes, let go when the holder ends however it ends, and never
+// taken through a link or on a file that the path no longer names.
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include <boost/filesystem/operations.hpp>
+#include <gtest/gtest.h>
+
+#include "harness/test_support.h"
+#include "platform/file_lock.h"
+
+namespace {
+
+namespace fs = boost::filesystem;
+
+wxString W(const fs::path& path) { return wxString::FromUTF8(path.string()); }
+
+TEST(FileLock, OneHolderAtATimeWithinTheProcess) {
+    testsupport::TempDir dir;
+    const fs::path path = dir.Path() / "a.lock";
+    platform::FileLock first;
+    platform::FileLock second;
+    ASSERT_TRUE(first.TryLock(W(path), true));
+    EXPECT_TRUE(first.IsHeld());
+    EXPECT_FALSE(second.TryLock(W(path), false));
+    EXPECT_FALSE(second.IsHeld());
+    first.Release();
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_FALSE(second.TryLock(W(path), true)) << "the file exists";
+    EXPECT_TRUE(second.TryLock(W(path), false));
+    second.RemoveAndRelease();
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_FALSE(second.IsHeld());
+}
+
+TEST(FileLock, NeitherThroughALinkNorOnSomethingElse) {
+    testsupport::TempDir dir;
+    const std::string target = dir.Write("target", "");
+    fs::create_symlink(target, dir.Path() / "link.lock");
+    fs::create_directory(dir.Path() / "folder.lock");
+    platform::FileLock lock;
+    EXPECT_FALSE(lock.TryLock(W(dir.Path() / "link.lock"), false));
+    EXPECT_FALSE(lock.TryLock(W(dir.Path() / "folder.lock"), false));
+    EXPECT_FALSE(lock.TryLock(W(dir.Path() / "missing" / "a.lock"), false));
+    EXPECT_FALSE(lock.IsHeld());
+    EXPECT_TRUE(lock.TryLock(W(target), false));  // the target itself is a file like any other
+}
+
+// A holder that finds, once it has the lock, that the file was removed (and
+// another made) in the meantime holds nothing: the lock guards only the file
+// that the path names.
+TEST(FileLock, ALockOnARemovedFileDoesNotCount) {
+    testsupport::TempDir dir;
+    const fs::path path = dir.Path() / "a.lock";
+    platform::FileLock holder;
+    ASSERT_TRUE(holder.TryLock(W(path), true));
+    holder.RemoveAndRelease();
+    platform::FileLock next;
+    ASSERT_TRUE(next.TryLock(W(path), true)) << "a new file of the name";
+    platform::FileLock other;
+    EXPECT_FALSE(other.TryLock(W(path), false));
+}
+
+// Another process holds the lock until it ends, also when it is killed.
+TEST(FileLock, AnotherProcessHoldsItUntilItEnds) {
+    testsupport::TempDir dir;
+    const fs::path path = dir.Path() / "a.lock";
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed" : "ended");
+        int ready[2];
+        int end[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(end), 0);
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(ready[0]);
+            close(end[1]);
+            platform::FileLock lock;
+            const char held = lock.TryLock(W(path), false) ? 'y' : 'n';
+            if (write(ready[1], &held, 1) != 1) _exit(1);
+            char byte;
+            while (read(end[0], &byte, 1) > 0) {
+            }
+            _exit(0);
+        }
+        close(ready[1]);
+        close(end[0]);
+        char held = 0;
+        ASSERT_EQ(read(ready[0], &held, 1), 1);
+        close(ready[0]);
+        EXPECT_EQ(held, 'y');
+        platform::FileLock lock;
+        EXPECT_FALSE(lock.TryLock(W(path), false));
+        if (killed) kill(child, SIGKILL);
+        close(end[1]);
+        waitpid(child, nullptr, 0);
+        EXPECT_TRUE(lock.TryLock(W(path), false));
+    }
+}
+
+}  // namespace
