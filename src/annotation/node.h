@@ -510,6 +510,9 @@ protected:
     void DropKeptChanges(const NodeList& leaving, const Node* destination);
     // Takes the given nodes out of this node's pending sets.
     void ForgetPending(const std::set<Node*>& nodes);
+    // The deletion of a child marked as being deleted: its notice, then it is
+    // unlinked and deleted (unless a listener moved it elsewhere).
+    void EndChild(Node* child);
 
     Defaults* defaults_ = nullptr;
     std::string id_;
@@ -530,6 +533,9 @@ protected:
     bool batching_ = false;
     std::map<int, std::set<Node*>> pending_;
     std::map<std::string, std::string> attributes_;
+    // Set while the node's deletion is under way (Delete, DeleteChild): a
+    // request to delete it again from inside that deletion does nothing.
+    bool deleting_ = false;
 };
 
 // The lowest node that is or contains every node of the list: null for an

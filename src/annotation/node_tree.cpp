@@ -80,6 +80,17 @@ bool Node::DeleteChild(Node* child) {
     if (!IsChild(child)) {
         return false;
     }
+    // A node whose deletion is under way further up the stack (a listener of
+    // its deletion notice asked for it again, as two perpendicular lines that
+    // are each other's reference do) is left to that deletion to finish.
+    if (!child->deleting_) {
+        child->deleting_ = true;
+        EndChild(child);
+    }
+    return true;
+}
+
+void Node::EndChild(Node* child) {
     child->Notify(Deleting);
     if (child->parent_ == this) {
         Unlink(child);
@@ -87,14 +98,19 @@ bool Node::DeleteChild(Node* child) {
     // A listener that moved the node under another parent keeps it alive there.
     if (child->parent_ == nullptr) {
         delete child;
+    } else {
+        child->deleting_ = false;
     }
-    return true;
 }
 
 void Node::Delete() {
+    if (deleting_) {
+        return;  // under way further up the stack, which deletes the node
+    }
+    deleting_ = true;
     DeleteChildren();
     if (parent_ != nullptr) {
-        parent_->DeleteChild(this);
+        parent_->EndChild(this);
     } else {
         delete this;
     }
