@@ -26,6 +26,7 @@
 #include <wx/colour.h>
 #include <wx/string.h>
 
+#include "annotation/child_list.h"
 #include "annotation/geometry.h"
 #include "annotation/listener.h"
 #include "annotation/state.h"
@@ -316,7 +317,7 @@ public:
     bool DeleteIf(const NodePred& pred);
 
     Node* GetParent() const { return parent_; }
-    const NodeList& GetChildren() const { return children_; }
+    const ChildList& GetChildren() const { return children_; }
     // Null when the index is not below the child count.
     Node* GetChild(std::size_t index) const;
     std::size_t GetChildCount() const { return children_.size(); }
@@ -519,7 +520,7 @@ protected:
     std::string label_;
     std::string typeWord_;
     Node* parent_ = nullptr;
-    NodeList children_;
+    ChildList children_;
     Point position_;
     // The canvas recomputes its transform on each read and keeps it here.
     mutable AffineTransform transform_;
