@@ -22,6 +22,17 @@ void MultiPointShape::AppendPoint(const Point& point) {
     Notify(ContentChanged);
 }
 
+void MultiPointShape::AppendPoints(const std::vector<Point>& points) {
+    if (points.empty()) return;
+    // The list may be the shape's own point vector: it is copied first.
+    const std::vector<Point> values = points;
+    Notify(ContentChanging);
+    points_.insert(points_.end(), values.begin(), values.end());
+    handles_.insert(handles_.end(), values.begin(), values.end());
+    PointsChanged();
+    Notify(ContentChanged);
+}
+
 bool MultiPointShape::RemovePoint(int index) {
     if (points_.empty()) return false;
     const int count = GetPointCount();
