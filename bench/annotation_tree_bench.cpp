@@ -3,10 +3,13 @@
 // lines (each with its own pen, id and state, as the reader makes them)
 // under a root, deleted through the root (Node::Delete). Making the tree is
 // not timed.
-// - BM_DeleteTreeOfMeasuredLines/20000: a document at the reader's node limit;
+// - BM_DeleteTreeOfMeasuredLines/2000: a document at the node limit
+//   (annotation::kMaxDocumentNodes);
 // - BM_DeleteTreeOfMeasuredLines/463000: the number of lines a 50 KB package
-//   once carried, far past the limit: the cost must grow with the number of
-//   nodes, not with its square (aim: within 25 times the time of the 20,000).
+//   once carried, far past the limit (trees are built by more than the
+//   reader): the cost must grow with the number of nodes, not with its
+//   square (aim: the time per node within 4 times that at the limit; a larger
+//   tree only misses the caches more).
 // The counter "seconds_per_node" makes the two comparable.
 //
 // Measured lines measure their labels through the toolkit: run on a display.
@@ -24,6 +27,7 @@
 #include "annotation/node.h"
 #include "annotation/state.h"
 #include "annotation/style.h"
+#include "annotation/xml/limits.h"
 
 namespace {
 
@@ -61,7 +65,10 @@ void BM_DeleteTreeOfMeasuredLines(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(lines) * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_DeleteTreeOfMeasuredLines)->Arg(20000)->Arg(463000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteTreeOfMeasuredLines)
+    ->Arg(static_cast<long>(kMaxDocumentNodes))
+    ->Arg(463000)
+    ->Unit(benchmark::kMillisecond);
 
 class BenchApp : public wxApp {
 public:
