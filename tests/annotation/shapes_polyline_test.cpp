@@ -120,6 +120,11 @@ TEST(MultiPointShape, ChangesOfThePointList) {
          {{0, 0}, {10, 0}, {10, 10}, {0, 0}, {10, 0}, {10, 10}},
          kContentPair,
          true},
+        {"append its own handles",
+         [](PolyLine& s) { return s.AppendPoints(s.GetHandlePoints()), true; },
+         {{0, 0}, {10, 0}, {10, 10}, {0, 0}, {10, 0}, {10, 10}},
+         kContentPair,
+         true},
         {"append an empty list", [](PolyLine& s) { return s.AppendPoints({}), true; }, start, {}, true},
     };
     for (const Case& c : cases) {

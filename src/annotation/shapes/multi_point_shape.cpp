@@ -24,8 +24,11 @@ void MultiPointShape::AppendPoint(const Point& point) {
 
 void MultiPointShape::AppendPoints(const std::vector<Point>& points) {
     if (points.empty()) return;
-    // The list may be the shape's own point vector: it is copied first.
-    const std::vector<Point> values = points;
+    // The list may be the shape's own points or handles, which grow here: it
+    // is copied first then (and only then, a path's list can be long).
+    const bool own = &points == &points_ || &points == &handles_;
+    const std::vector<Point> copy = own ? points : std::vector<Point>();
+    const std::vector<Point>& values = own ? copy : points;
     Notify(ContentChanging);
     points_.insert(points_.end(), values.begin(), values.end());
     handles_.insert(handles_.end(), values.begin(), values.end());
