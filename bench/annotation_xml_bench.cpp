@@ -6,10 +6,16 @@
 // - ParseAndReadAnnotationDocument: the text parsed (nesting measured first)
 //   and read into a new group with its references resolved; releasing the
 //   tree afterwards is not timed.
+// - ReadCurveDocument/canal/N and /spline/N: a document of one mandibular
+//   canal (or one spline) of N points, parsed and read, and the curve's box
+//   taken once (which builds its Bezier path, as the first drawing does);
+//   aim at 10,000 points, the reader's cap: the canal within 2 times the
+//   spline.
 // Texts measure themselves through the GUI toolkit: run on a display.
 #include <benchmark/benchmark.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -24,8 +30,10 @@
 #include "annotation/shapes/angle.h"
 #include "annotation/shapes/circle.h"
 #include "annotation/shapes/landmark.h"
+#include "annotation/shapes/mandibular_canal.h"
 #include "annotation/shapes/polyline.h"
 #include "annotation/shapes/rectangle.h"
+#include "annotation/shapes/spline.h"
 #include "annotation/shapes/straight_line.h"
 #include "annotation/shapes/text.h"
 #include "annotation/xml/document.h"
@@ -142,6 +150,44 @@ void BM_ParseAndReadAnnotationDocument(benchmark::State& state) {
     state.counters["nodes"] = nodes;
 }
 BENCHMARK(BM_ParseAndReadAnnotationDocument)->Unit(benchmark::kMillisecond);
+
+// A document of one curve through `points` points along a gentle wave.
+std::string CurveDocument(bool canal, int points) {
+    Node group;
+    MultiPointShape* curve = canal ? static_cast<MultiPointShape*>(new MandibularCanal) : new Spline;
+    curve->SetStyle(BenchStyle(4));
+    for (int i = 0; i < points; ++i) curve->AppendPoint(Point(0.25 * i, 700.0 + 80.0 * std::sin(i * 0.01)));
+    group.AddChild(curve);
+    return WriteAnnotationDocument(group, kWidth, kHeight);
+}
+
+void ReadCurveDocument(benchmark::State& state, bool canal) {
+    const int points = static_cast<int>(state.range(0));
+    const std::string text = CurveDocument(canal, points);
+    for (auto _ : state) {
+        auto read = std::make_unique<Node>();
+        TiXmlDocument document;
+        const TiXmlElement* group = ParseAnnotationDocument(text, document);
+        if (group == nullptr) {
+            state.SkipWithError("the document has no group");
+            break;
+        }
+        XMLReader reader(*group, kCalibration);
+        reader.Read(*read);
+        const auto* curve = read->HasChildren() ? dynamic_cast<const MultiPointShape*>(read->GetChild(0)) : nullptr;
+        if (curve == nullptr || curve->GetPointCount() != points) {
+            state.SkipWithError("the curve was not read whole");
+            break;
+        }
+        benchmark::DoNotOptimize(curve->GetBoundingBox());
+        state.PauseTiming();
+        read.reset();
+        state.ResumeTiming();
+    }
+    state.counters["points"] = points;
+}
+BENCHMARK_CAPTURE(ReadCurveDocument, canal, true)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadCurveDocument, spline, false)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 class BenchApp : public wxApp {
 public:

@@ -26,6 +26,7 @@
 #include <wx/colour.h>
 #include <wx/string.h>
 
+#include "annotation/child_list.h"
 #include "annotation/geometry.h"
 #include "annotation/listener.h"
 #include "annotation/state.h"
@@ -316,7 +317,7 @@ public:
     bool DeleteIf(const NodePred& pred);
 
     Node* GetParent() const { return parent_; }
-    const NodeList& GetChildren() const { return children_; }
+    const ChildList& GetChildren() const { return children_; }
     // Null when the index is not below the child count.
     Node* GetChild(std::size_t index) const;
     std::size_t GetChildCount() const { return children_.size(); }
@@ -510,13 +511,16 @@ protected:
     void DropKeptChanges(const NodeList& leaving, const Node* destination);
     // Takes the given nodes out of this node's pending sets.
     void ForgetPending(const std::set<Node*>& nodes);
+    // The deletion of a child marked as being deleted: its notice, then it is
+    // unlinked and deleted (unless a listener moved it elsewhere).
+    void EndChild(Node* child);
 
     Defaults* defaults_ = nullptr;
     std::string id_;
     std::string label_;
     std::string typeWord_;
     Node* parent_ = nullptr;
-    NodeList children_;
+    ChildList children_;
     Point position_;
     // The canvas recomputes its transform on each read and keeps it here.
     mutable AffineTransform transform_;
@@ -530,6 +534,9 @@ protected:
     bool batching_ = false;
     std::map<int, std::set<Node*>> pending_;
     std::map<std::string, std::string> attributes_;
+    // Set while the node's deletion is under way (Delete, DeleteChild): a
+    // request to delete it again from inside that deletion does nothing.
+    bool deleting_ = false;
 };
 
 // The lowest node that is or contains every node of the list: null for an

@@ -121,7 +121,7 @@ std::set<Node*> SubtreesOf(const NodeList& roots) {
         Node* node = stack.back();
         stack.pop_back();
         if (node != nullptr && nodes.insert(node).second) {
-            const NodeList& children = node->GetChildren();
+            const ChildList& children = node->GetChildren();
             stack.insert(stack.end(), children.begin(), children.end());
         }
     }

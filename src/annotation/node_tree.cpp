@@ -80,6 +80,17 @@ bool Node::DeleteChild(Node* child) {
     if (!IsChild(child)) {
         return false;
     }
+    // A node whose deletion is under way further up the stack (a listener of
+    // its deletion notice asked for it again, as two perpendicular lines that
+    // are each other's reference do) is left to that deletion to finish.
+    if (!child->deleting_) {
+        child->deleting_ = true;
+        EndChild(child);
+    }
+    return true;
+}
+
+void Node::EndChild(Node* child) {
     child->Notify(Deleting);
     if (child->parent_ == this) {
         Unlink(child);
@@ -87,14 +98,19 @@ bool Node::DeleteChild(Node* child) {
     // A listener that moved the node under another parent keeps it alive there.
     if (child->parent_ == nullptr) {
         delete child;
+    } else {
+        child->deleting_ = false;
     }
-    return true;
 }
 
 void Node::Delete() {
+    if (deleting_) {
+        return;  // under way further up the stack, which deletes the node
+    }
+    deleting_ = true;
     DeleteChildren();
     if (parent_ != nullptr) {
-        parent_->DeleteChild(this);
+        parent_->EndChild(this);
     } else {
         delete this;
     }
@@ -246,7 +262,7 @@ void CollectMatching(Node* node, const NodePred& pred, NodeList& list) {
         list.push_back(node);
         return;
     }
-    const NodeList& children = node->GetChildren();
+    const ChildList& children = node->GetChildren();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         CollectMatching(*it, pred, list);
     }
@@ -265,7 +281,8 @@ NodeList Node::CollectIf(const NodePred& pred) {
 
 namespace {
 
-std::ptrdiff_t IndexIn(const NodeList& list, const Node* node) {
+template <typename List>
+std::ptrdiff_t IndexIn(const List& list, const Node* node) {
     const auto it = std::find(list.begin(), list.end(), node);
     return it == list.end() ? -1 : it - list.begin();
 }
@@ -275,7 +292,7 @@ std::ptrdiff_t IndexIn(const NodeList& list, const Node* node) {
 // changed the list meanwhile, so every position is looked up afresh; a node
 // that left the list stays out.
 template <typename Where>
-void MoveWithin(NodeList& list, Node* node, Where where) {
+void MoveWithin(ChildList& list, Node* node, Where where) {
     const auto it = std::find(list.begin(), list.end(), node);
     if (it == list.end()) {
         return;
@@ -296,7 +313,7 @@ void Node::SendToBack() {
     }
     Notify(OrderChanging);
     if (parent_ != nullptr) {
-        MoveWithin(parent_->children_, this, [](const NodeList&) { return std::ptrdiff_t{0}; });
+        MoveWithin(parent_->children_, this, [](const ChildList&) { return std::ptrdiff_t{0}; });
     }
     Notify(OrderChanged);
 }
@@ -312,7 +329,7 @@ void Node::BringToFront() {
     Notify(OrderChanging);
     if (parent_ != nullptr) {
         MoveWithin(parent_->children_, this,
-                   [](const NodeList& list) { return static_cast<std::ptrdiff_t>(list.size()); });
+                   [](const ChildList& list) { return static_cast<std::ptrdiff_t>(list.size()); });
     }
     Notify(OrderChanged);
 }
@@ -321,7 +338,7 @@ void Node::SendBackward() {
     if (parent_ == nullptr) {
         return;
     }
-    const NodeList& siblings = parent_->children_;
+    const ChildList& siblings = parent_->children_;
     const std::ptrdiff_t index = IndexIn(siblings, this);
     if (index <= 0) {
         return;
@@ -336,7 +353,7 @@ void Node::SendBackward() {
     }
     Notify(OrderChanging);
     if (parent_ != nullptr) {
-        MoveWithin(parent_->children_, this, [before](const NodeList& list) { return IndexIn(list, before); });
+        MoveWithin(parent_->children_, this, [before](const ChildList& list) { return IndexIn(list, before); });
     }
     Notify(OrderChanged);
 }
@@ -345,7 +362,7 @@ void Node::BringForward() {
     if (parent_ == nullptr) {
         return;
     }
-    const NodeList& siblings = parent_->children_;
+    const ChildList& siblings = parent_->children_;
     const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(siblings.size());
     const std::ptrdiff_t index = IndexIn(siblings, this);
     if (index < 0 || index + 1 == count) {
@@ -361,7 +378,7 @@ void Node::BringForward() {
     Node* after = siblings[candidate];
     Notify(OrderChanging);
     if (parent_ != nullptr) {
-        MoveWithin(parent_->children_, this, [after](const NodeList& list) {
+        MoveWithin(parent_->children_, this, [after](const ChildList& list) {
             const std::ptrdiff_t at = IndexIn(list, after);
             return at < 0 ? static_cast<std::ptrdiff_t>(list.size()) : at + 1;
         });

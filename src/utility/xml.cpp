@@ -2,6 +2,7 @@
 
 #include "xmldepth/xml_depth.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -138,6 +139,14 @@ int QueryIntAttribute(const TiXmlElement& element, const std::string& name, int&
 bool SetFiniteDoubleAttribute(TiXmlElement& element, const std::string& name, double value) {
     if (!std::isfinite(value)) return false;
     SetDoubleAttribute(element, name, value);
+    return true;
+}
+
+bool SetBoundedDoubleAttribute(TiXmlElement& element, const std::string& name, double value, double bound) {
+    if (!std::isfinite(value)) return false;
+    // A bound of six significant digits or fewer prints as itself, and no
+    // number within it prints as one beyond it.
+    SetDoubleAttribute(element, name, std::clamp(value, -bound, bound));
     return true;
 }
 

@@ -68,6 +68,12 @@ int QueryIntAttribute(const TiXmlElement& element, const std::string& name, int&
 // written, for an infinity or a NaN.
 bool SetFiniteDoubleAttribute(TiXmlElement& element, const std::string& name, double value);
 
+// As SetFiniteDoubleAttribute, with the value first held to the bound's range
+// (-bound to bound): for a bound of at most six significant digits the text
+// written is one that the bounded readers above, given the same bound, read
+// back as the number it shows.
+bool SetBoundedDoubleAttribute(TiXmlElement& element, const std::string& name, double value, double bound);
+
 // The deepest element nesting of an XML text measured the way the XML
 // library will parse it, without building anything: true when no element lies
 // more than `limit` levels deep. Comments, CDATA sections, declarations,

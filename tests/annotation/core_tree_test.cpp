@@ -2,7 +2,10 @@
 // copying, labels, attributes, style, visibility and suppression, each with the
 // notifications it sends.
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -186,6 +189,74 @@ TEST(NodeTree, DeletingNotifiesEachDescendantBeforeTheNode) {
     EXPECT_EQ(atRoot.heard[3].node, t.b);
     for (const Heard& h : atRoot.heard) {
         EXPECT_EQ(h.code, Node::Deleting);
+    }
+}
+
+// While a wide group is deleted, each child's notice is heard with the
+// children after it still listed, in order, and the list shrinks by one each
+// time; the child list gives up its first element without moving the rest,
+// and its listed part stays that of a plain list through every operation.
+TEST(NodeTree, AWideGroupIsDeletedFromTheFirstChildWithTheRestListed) {
+    constexpr int kChildren = 1000;
+    auto* root = new Node("root");
+    std::vector<Node*> made;
+    for (int i = 0; i < kChildren; ++i) {
+        made.push_back(new Node(std::to_string(i)));
+        root->AddChild(made.back());
+    }
+    RecordingListener listener;
+    std::size_t checked = 0;
+    listener.onChange = [&](int, Node* changed) {
+        const NodeList listed = root->GetChildren();
+        const std::vector<Node*> expected(made.begin() + static_cast<std::ptrdiff_t>(checked), made.end());
+        EXPECT_EQ(listed, expected);
+        EXPECT_EQ(changed, expected.front());
+        EXPECT_EQ(root->GetChild(0), changed);
+        EXPECT_EQ(root->FindById(std::to_string(checked)), changed);
+        ++checked;
+    };
+    root->AddListener(Node::Deleting, &listener);
+    root->DeleteChildren();
+    EXPECT_EQ(checked, made.size());
+    EXPECT_FALSE(root->HasChildren());
+    root->Delete();
+}
+
+TEST(NodeTree, TheChildListKeepsTheOrderOfAPlainList) {
+    ChildList list;
+    std::vector<Node*> model;
+    std::vector<Node> nodes(64);
+    unsigned seed = 7;
+    for (int step = 0; step < 5000; ++step) {
+        seed = seed * 1103515245u + 12345u;
+        const unsigned r = (seed >> 16) % 8;
+        Node* node = &nodes[(seed >> 8) % nodes.size()];
+        if (r < 3 || model.empty()) {
+            list.push_back(node);
+            model.push_back(node);
+        } else if (r < 5) {
+            list.erase(list.begin());
+            model.erase(model.begin());
+        } else if (r == 5) {
+            const std::size_t at = (seed >> 4) % (model.size() + 1);
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), node);
+            model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), node);
+        } else if (r == 6) {
+            const std::size_t at = (seed >> 4) % model.size();
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+        } else {
+            list.insert(list.begin(), node);
+            model.insert(model.begin(), node);
+        }
+        ASSERT_EQ(list.size(), model.size());
+        ASSERT_EQ(NodeList(list), model);
+        ASSERT_TRUE(std::equal(list.rbegin(), list.rend(), model.rbegin(), model.rend()));
+        if (!model.empty()) {
+            ASSERT_EQ(list.front(), model.front());
+            ASSERT_EQ(list.back(), model.back());
+            ASSERT_EQ(list[model.size() / 2], model[model.size() / 2]);
+        }
     }
 }
 

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -129,10 +131,10 @@ TEST(MandibularCanal, CachesFollowPointsAndStyle) {
     EXPECT_EQ(canal->GetOutlinePath().GetPoints().front(), left.front());
     EXPECT_NEAR(Distance(left.front(), Point(0, 0)), 2.0, 1e-9);
 
-    // A moved point: both dropped; placing the width handle rebuilds the centre
-    // line at once, the outline waits for its next use. Handles follow the
-    // points, then the width handle.
+    // A moved point: both dropped, each rebuilt at its next use. Handles follow
+    // the points, then the width handle.
     canal->DragHandle(1, Point(0, 10));
+    EXPECT_FALSE(canal->IsCentreValid());
     EXPECT_FALSE(canal->IsOutlineValid());
     EXPECT_NE(&canal->GetCentrePath(), centre);
     EXPECT_EQ(canal->GetCentrePath().GetPoints()[3], Point(50, 30));
@@ -149,6 +151,61 @@ TEST(MandibularCanal, CachesFollowPointsAndStyle) {
     EXPECT_TRUE(assigned.IsOutlineValid());
     EXPECT_EQ(assigned.GetOutlinePath().GetPoints(), canal->GetOutlinePath().GetPoints());
     EXPECT_EQ(assigned.GetHandlePoints(), canal->GetHandlePoints());
+}
+
+// Every change of the points only drops the paths: none is converted again
+// until it is used, so a canal built point by point (as a document's canal
+// once was) costs its points, not their square or cube. The width handle is
+// placed at once all the same, where the rebuilt centre line puts it.
+TEST(MandibularCanal, PointChangesLeaveBothPathsToTheirNextUse) {
+    struct Case {
+        std::string what;
+        std::function<void(MandibularCanal&)> change;
+    };
+    const Case cases[] = {
+        {"a point appended",
+         [](MandibularCanal& c) {
+             c.AppendPoint(Point(150, 40));
+         }},
+        {"points appended",
+         [](MandibularCanal& c) {
+             c.AppendPoints({Point(150, 40), Point(200, 0)});
+         }},
+        {"the first point dragged",
+         [](MandibularCanal& c) {
+             c.DragHandle(0, Point(-10, 30));
+         }},
+        {"the second point set",
+         [](MandibularCanal& c) {
+             c.SetPoint(1, Point(20, -40));
+         }},
+        {"the last point removed",
+         [](MandibularCanal& c) {
+             c.RemovePoint(-1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto canal = Canal({{0, 0}, {50, 20}, {100, 0}}, 10);
+        canal->GetCentrePath();
+        canal->GetOutlinePath();
+        c.change(*canal);
+        EXPECT_FALSE(canal->IsCentreValid());
+        EXPECT_FALSE(canal->IsOutlineValid());
+        const int n = canal->GetPointCount();
+        ASSERT_EQ(canal->GetHandleCount(), n + 1);
+        const Point handle = canal->GetHandle(n);
+        // The handle as the centre line gives it: beside its first point,
+        // across the direction to its first control point.
+        const std::vector<Point>& centre = canal->GetCentrePath().GetPoints();
+        EXPECT_TRUE(canal->IsCentreValid());
+        const Point v = centre[0] - centre[1];
+        const double s = 10 * 0.5 / std::hypot(v.x, v.y) * MandibularCanal::kWidthHandleShare;
+        ExpectNear(handle, Point(centre[0].x - s * v.y, centre[0].y + s * v.x), 1e-9, "width handle");
+        EXPECT_EQ(canal->GetHandle(n), handle);
+        for (int i = 0; i < n; ++i) EXPECT_EQ(canal->GetHandle(i), canal->GetPoint(i));
+        EXPECT_EQ(canal->GetPosition(), canal->GetCentroid());
+    }
 }
 
 TEST(MandibularCanal, OnePointCanalAndHits) {

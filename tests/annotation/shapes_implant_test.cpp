@@ -79,6 +79,49 @@ TEST(Implant, TaperedBodyNarrowsItsThreads) {
     }
 }
 
+// Long implants get all their threads: one line every 0.8 mm from the end of
+// the head until the first at or past 1.2 mm short of the apex, however long
+// the body (zygomatic implants reach 50 to 60 mm).
+TEST(Implant, LongImplantsAreThreadedToTheApex) {
+    struct Case {
+        double lengthMm, headLengthMm;
+        Calibration calibration;
+    };
+    const Case cases[] = {
+        {50, 2, {}}, {50, 6, {}}, {60, 2, {}}, {52.5, 4, {0.1, 0.1}}, {18, 6, {}},  // the default implant
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lengthMm << " mm, head " << c.headLengthMm << " mm");
+        Implant implant;
+        implant.SetCalibration(c.calibration);
+        const double p = 1.0 / implant.GetPixelSize();
+        implant.SetLength(c.lengthMm * p);
+        implant.SetHeadLength(c.headLengthMm * p);
+        // The loop as the drawing is defined: y from the end of the head by the
+        // pitch, the last line the first one not above the apex less the margin.
+        const double apex = c.lengthMm * p / 2;
+        const double end = apex - 1.2 * p;
+        std::vector<double> expected;
+        for (double y = c.headLengthMm * p - apex;; y += 0.8 * p) {
+            expected.push_back(y);
+            if (!(y < end)) break;
+        }
+        const auto& threads = implant.GetThreadLines();
+        ASSERT_EQ(threads.size(), expected.size());
+        for (std::size_t k = 0; k < threads.size(); ++k) EXPECT_NEAR(threads[k].first.y, expected[k], 1e-6) << k;
+        EXPECT_GE(threads.back().first.y, end);
+        EXPECT_LT(threads[threads.size() - 2].first.y, end);
+        EXPECT_LT(threads.back().first.y, apex);
+    }
+    // The worked case: 50 mm with a 2 mm head at the default pixel size, apex at
+    // 305.3 px: 60 lines, the last at 295.5 px, the first past 290.6 px.
+    Implant implant;
+    implant.SetLength(50 / Implant::kDefaultPixelSize);
+    implant.SetHeadLength(2 / Implant::kDefaultPixelSize);
+    ASSERT_EQ(implant.GetThreadLines().size(), 60u);
+    EXPECT_NEAR(implant.GetThreadLines().back().first.y, 295.52, 0.01);
+}
+
 TEST(Implant, CalibrationKeepsTheMillimetres) {
     struct Case {
         Calibration calibration;

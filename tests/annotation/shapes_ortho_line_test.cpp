@@ -4,6 +4,7 @@
 // sanitizer, these are the tests that catch a line left pointing at a
 // reference that is gone).
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -383,4 +384,66 @@ TEST(OrthoLine, LinesReferringToEachOtherDoNotAnswerEachOtherForEver) {
     first->SetReference(first);  // itself: no reference at all
     EXPECT_EQ(first->GetReference(), nullptr);
     root.DeleteChildren();
+}
+
+// Two lines that are each other's reference: deleting one deletes the other
+// from inside its own deletion notice, whose listener in turn deletes the
+// first again. Each goes exactly once, whatever starts it, and the tree's
+// listener hears each deletion once (under the address sanitizer a node used
+// after it is gone fails here).
+TEST(OrthoLine, LinesThatAreEachOthersReferenceGoTogether) {
+    struct Case {
+        std::string what;
+        std::function<void(Node& group, OrthoLine& first, OrthoLine& second)> act;
+    };
+    const Case cases[] = {
+        {"the first deleted",
+         [](Node&, OrthoLine& first, OrthoLine&) {
+             first.Delete();
+         }},
+        {"the second deleted",
+         [](Node&, OrthoLine&, OrthoLine& second) {
+             second.Delete();
+         }},
+        {"the first deleted by its parent",
+         [](Node& group, OrthoLine& first, OrthoLine&) {
+             group.DeleteChild(&first);
+         }},
+        {"the children deleted",
+         [](Node& group, OrthoLine&, OrthoLine&) {
+             group.DeleteChildren();
+         }},
+        {"deleted by a test",
+         [](Node& group, OrthoLine&, OrthoLine&) {
+             group.DeleteIf(coretest::Pred([](const Node&) { return true; }));
+         }},
+        {"their group deleted",
+         [](Node& group, OrthoLine&, OrthoLine&) {
+             group.Delete();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node root;
+        auto* group = new Node;
+        root.AddChild(group);
+        auto* first = new OrthoLine(Point(0, 0), Point(0, 10));
+        auto* second = new OrthoLine(Point(10, 0), Point(10, 10));
+        group->AddChild(first);
+        group->AddChild(second);
+        first->SetReference(second);
+        second->SetReference(first);
+        ASSERT_EQ(first->GetReference(), second);
+        ASSERT_EQ(second->GetReference(), first);
+        coretest::RecordingListener listener;
+        root.AddListener(Node::Deleting, &listener);
+        c.act(*group, *first, *second);
+        for (const Node* line : {static_cast<Node*>(first), static_cast<Node*>(second)}) {
+            EXPECT_EQ(std::count_if(listener.heard.begin(), listener.heard.end(),
+                                    [&](const coretest::Heard& h) { return h.node == line; }),
+                      1);
+        }
+        const bool groupGone = root.GetChildCount() == 0;
+        if (!groupGone) EXPECT_EQ(group->GetChildCount(), 0u);
+    }
 }

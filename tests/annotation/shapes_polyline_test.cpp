@@ -1,6 +1,7 @@
 // Multi-point shapes: the point list and its handle and centroid invariants,
 // the polyline's segments (hit and drawn) and the free-hand line's frame.
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -107,6 +108,24 @@ TEST(MultiPointShape, ChangesOfThePointList) {
         {"remove last", [](PolyLine& s) { return s.RemovePoint(-1); }, {{0, 0}, {10, 0}}, kContentPair, true},
         {"remove out of range", [](PolyLine& s) { return s.RemovePoint(3); }, start, {}, false},
         {"remove below -1", [](PolyLine& s) { return s.RemovePoint(-2); }, start, {}, false},
+        {"append a list",
+         [](PolyLine& s) {
+             return s.AppendPoints({{20, 10}, {20, 0}}), true;
+         },
+         {{0, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 0}},
+         kContentPair,
+         true},
+        {"append its own points",
+         [](PolyLine& s) { return s.AppendPoints(s.GetPoints()), true; },
+         {{0, 0}, {10, 0}, {10, 10}, {0, 0}, {10, 0}, {10, 10}},
+         kContentPair,
+         true},
+        {"append its own handles",
+         [](PolyLine& s) { return s.AppendPoints(s.GetHandlePoints()), true; },
+         {{0, 0}, {10, 0}, {10, 10}, {0, 0}, {10, 0}, {10, 10}},
+         kContentPair,
+         true},
+        {"append an empty list", [](PolyLine& s) { return s.AppendPoints({}), true; }, start, {}, true},
     };
     for (const Case& c : cases) {
         auto shape = Through(start);
@@ -123,6 +142,19 @@ TEST(MultiPointShape, ChangesOfThePointList) {
     EXPECT_EQ(empty.DragHandle(0, Point(1, 1)), 0);
     EXPECT_TRUE(heard.codes.empty());
     EXPECT_EQ(empty.GetCentroid(), Point(0, 0));
+}
+
+// A list appended at once ends exactly where appending its points one by one
+// does: the same points, handles and position, to the last bit.
+TEST(MultiPointShape, AppendingAListEndsAsAppendingEachPoint) {
+    std::vector<Point> points;
+    for (int i = 0; i < 1000; ++i) points.emplace_back(0.1 * i + 1.0 / 3.0, std::sin(i * 0.37) * 1e3);
+    auto oneByOne = Through(points);
+    PolyLine atOnce;
+    atOnce.AppendPoints(points);
+    EXPECT_EQ(atOnce.GetPoints(), oneByOne->GetPoints());
+    EXPECT_EQ(atOnce.GetHandlePoints(), oneByOne->GetHandlePoints());
+    EXPECT_EQ(atOnce.GetPosition(), oneByOne->GetPosition());
 }
 
 TEST(MultiPointShape, CopiesAndAssignmentsCarryPointsAndClosedFlag) {

@@ -7,6 +7,7 @@ brinvale_test(annotation_xml_tests GUI
     ${CMAKE_CURRENT_LIST_DIR}/xml_writer_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/xml_reader_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/xml_malformed_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/xml_limits_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/xml_fuzz_test.cpp
   LIBS annotation)
 target_compile_definitions(annotation_xml_tests PRIVATE

@@ -1,7 +1,8 @@
 #pragma once
 // What reading any text as an annotation document must hold to, shared by the
 // mutation test, the libFuzzer target and the mutation driver: the reading
-// ends; what was read is written; what was written parses and reads again.
+// ends; what was read is written; what was written parses and reads again,
+// and once written again it reads back as written.
 // Crashes, hangs and sanitizer reports are the fuzzer's own to catch.
 
 #include <cmath>
@@ -71,7 +72,22 @@ inline std::string CheckAnnotationText(const std::string& bytes) {
     annotation::Node reread;
     annotation::XMLReader rereader(*writtenGroup, kCalibration);
     if (!rereader.Read(reread)) return "the written document does not read";
-    return NumbersFinite(*writtenGroup) ? "" : "a number that is not finite was written";
+    if (!NumbersFinite(*writtenGroup)) return "a number that is not finite was written";
+    // What the writer writes reads back as written: from the second writing
+    // on (the first may still carry what the reading derives, such as the
+    // foot of a perpendicular line from unrounded numbers) the document is a
+    // fixed point of reading and writing.
+    const std::string second = annotation::WriteAnnotationDocument(reread, rereader.GetWidth(), rereader.GetHeight());
+    TiXmlDocument secondDocument;
+    const TiXmlElement* secondGroup = annotation::ParseAnnotationDocument(second, secondDocument);
+    if (secondGroup == nullptr) return "the document written again does not parse";
+    annotation::Node third;
+    annotation::XMLReader thirdReader(*secondGroup, kCalibration);
+    if (!thirdReader.Read(third)) return "the document written again does not read";
+    if (annotation::WriteAnnotationDocument(third, thirdReader.GetWidth(), thirdReader.GetHeight()) != second) {
+        return "the document written again does not read back as written";
+    }
+    return "";
 }
 
 // Pieces of the document's own vocabulary that mutations splice in.

@@ -14,7 +14,9 @@
 #include "annotation/measurements/measurement_line.h"
 #include "annotation/measurements/measurement_ortho_line.h"
 #include "annotation/shapes/arrow_line.h"
+#include "annotation/shapes/mandibular_canal.h"
 #include "annotation/shapes/polyline.h"
+#include "annotation/shapes/spline.h"
 #include "annotation/shapes/straight_line.h"
 #include "annotation/shapes/text.h"
 #include "annotation/xml/xml_reader.h"
@@ -125,6 +127,40 @@ TEST(AnnotationReader, PointCountsDecideWhetherAShapeIsMade) {
         if (c.points >= 0) {
             EXPECT_EQ(FirstChild(read)->AsDrawable()->GetPointCount(), c.points);
         }
+    }
+}
+
+// A curve's points are read as a whole and its paths are left to their first
+// use: the canal and the spline read end exactly as the same curves built
+// point by point, with neither converted yet.
+TEST(AnnotationReader, CurvesAreReadWholeAndConvertedOnlyWhenUsed) {
+    std::vector<Point> points;
+    std::string elements;
+    for (int i = 0; i < 2000; ++i) {
+        // Numbers that six digits write exactly.
+        points.emplace_back(0.5 * i, 300.0 + 0.25 * (i * 37 % 160));
+        elements += "<point x=\"" + FormatDouble(points.back().x) + "\" y=\"" + FormatDouble(points.back().y) + "\" />";
+    }
+    for (const std::string type : {"canal", "spline"}) {
+        SCOPED_TRACE(type);
+        const auto read =
+            ReadText(Document("<graphic type=\"" + type + "\" penwidth=\"6\">" + elements + "</graphic>"));
+        const auto* curve = dynamic_cast<const MultiPointShape*>(FirstChild(read));
+        ASSERT_NE(curve, nullptr);
+        std::unique_ptr<MultiPointShape> expected;
+        if (type == "canal") {
+            expected = std::make_unique<MandibularCanal>();
+            expected->SetStyle(curve->GetStyle());
+            EXPECT_FALSE(static_cast<const MandibularCanal*>(curve)->IsCentreValid());
+            EXPECT_FALSE(static_cast<const MandibularCanal*>(curve)->IsOutlineValid());
+        } else {
+            expected = std::make_unique<Spline>();
+            EXPECT_FALSE(static_cast<const Spline*>(curve)->IsPathValid());
+        }
+        for (const Point& p : points) expected->AppendPoint(p);
+        EXPECT_EQ(curve->GetPoints(), expected->GetPoints());
+        EXPECT_EQ(curve->GetHandlePoints(), expected->GetHandlePoints());
+        EXPECT_EQ(curve->GetPosition(), expected->GetPosition());
     }
 }
 

@@ -71,9 +71,9 @@ TEST(AnnotationWriter, ElementsOfGroupsAndShapes) {
              g.SetId("g");
              g.SetLabel("jaw");
              g.SetVisible(false);
-             g.SetTransform(AffineTransform(2, 0, 0, 0.5, 1500000, -0.25));
+             g.SetTransform(AffineTransform(2, 0, 0, 0.5, 0.000015, -0.25));
          },
-         "<group id=\"g\" transform=\"2,0,0,0.5,1.5e+06,-0.25\" visible=\"false\" label=\"jaw\" width=\"640\" "
+         "<group id=\"g\" transform=\"2,0,0,0.5,1.5e-05,-0.25\" visible=\"false\" label=\"jaw\" width=\"640\" "
          "height=\"480\" />"},
         {"custom attributes in key order",
          [](Node& g) {
@@ -145,7 +145,7 @@ TEST(AnnotationWriter, ElementsOfGroupsAndShapes) {
     }
 }
 
-TEST(AnnotationWriter, ExtensionLengthsAreTruncatedHeldToIntAndWrittenWhenNotZero) {
+TEST(AnnotationWriter, ExtensionLengthsAreTruncatedHeldToTheBoundAndWrittenWhenNotZero) {
     struct Case {
         double length0;
         double length1;
@@ -155,7 +155,7 @@ TEST(AnnotationWriter, ExtensionLengthsAreTruncatedHeldToIntAndWrittenWhenNotZer
         {0.0, 3.9, " extendedlength1=\"3.00\""},
         {0.5, 0.0, ""},
         {-12.7, 12.7, " extendedlength0=\"-12.00\" extendedlength1=\"12.00\""},
-        {1e12, -1e12, " extendedlength0=\"2147483647.00\" extendedlength1=\"-2147483648.00\""},
+        {1e12, -1e12, " extendedlength0=\"1000000.00\" extendedlength1=\"-1000000.00\""},
         {kNaN, kInf, ""},
     };
     for (const Case& c : cases) {
@@ -171,15 +171,21 @@ TEST(AnnotationWriter, ExtensionLengthsAreTruncatedHeldToIntAndWrittenWhenNotZer
     }
 }
 
-// No infinity or NaN ever reaches the document: such a number is left out
-// (a point without it ends the shape's point list when read).
+// No infinity or NaN ever reaches the document: such a number is left out,
+// and a point with one ends the shape's point list there, as the reader ends it.
 TEST(AnnotationWriter, WritesNoNumberThatIsNotFinite) {
     Node group;
-    auto* line = Styled(new StraightLine("l", Point(kNaN, 1), Point(2, kInf)));
+    auto* line = Styled(new StraightLine("l", Point(0, 1), Point(2, kInf)));
     line->SetTransform(AffineTransform(1, 0, 0, 1, kInf, 0));
     group.AddChild(line);
+    auto* polyline = Styled(new PolyLine);
+    polyline->AppendPoints({Point(kNaN, 1), Point(2, 3)});
+    polyline->SetId("p");
+    group.AddChild(polyline);
     EXPECT_EQ(WriteCompact(group, kNaN, 480), "<group height=\"480\"><graphic type=\"line\" id=\"l\" " + kStyle +
-                                                  "><point y=\"1\" /><point x=\"2\" /></graphic></group>");
+                                                  "><point x=\"0\" y=\"1\" /></graphic><graphic type=\"polyline\" "
+                                                  "id=\"p\" " +
+                                                  kStyle + " /></group>");
 }
 
 // A landmark is written at its marked point, and read back there.

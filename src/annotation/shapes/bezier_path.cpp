@@ -43,12 +43,25 @@ void BezierPath::Draw(DrawingContext& context) {
     context.DrawPath(path, DrawingContext::kOddEvenRule);
 }
 
+// The control points are gathered first and appended in one step: appending
+// them one by one would re-average the whole path at each of them.
 bool AppendCatmullRomBezier(const std::vector<Point>& points, MultiPointShape& target) {
-    return AppendCatmullRomBezier(points.begin(), points.end(), [&target](const Point& p) { target.AppendPoint(p); });
+    std::vector<Point> controls;
+    controls.reserve(points.size() * 3);
+    if (!AppendCatmullRomBezier(points, controls)) return false;
+    target.AppendPoints(controls);
+    return true;
 }
 
 bool AppendCatmullRomBezierReversed(const std::vector<Point>& points, MultiPointShape& target) {
-    return AppendCatmullRomBezier(points.rbegin(), points.rend(), [&target](const Point& p) { target.AppendPoint(p); });
+    std::vector<Point> controls;
+    controls.reserve(points.size() * 3);
+    if (!AppendCatmullRomBezier(points.rbegin(), points.rend(),
+                                [&controls](const Point& p) { controls.push_back(p); })) {
+        return false;
+    }
+    target.AppendPoints(controls);
+    return true;
 }
 
 }  // namespace annotation

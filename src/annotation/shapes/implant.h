@@ -32,9 +32,11 @@ public:
     // short of the apex.
     static constexpr double kThreadPitchMm = 2.0 / 2.5;
     static constexpr double kThreadMarginMm = 3.0 / 2.5;
-    // Real implants need fewer thread lines than this; dimensions read from a
-    // document can ask for any number, so the list stops here.
-    static constexpr std::size_t kMaxThreadLines = 40;
+    // The thread lines of an implant 200 mm long, far past any real one (the
+    // longest, zygomatic implants, are about 60 mm: 74 lines). Dimensions
+    // and calibrations read from a document can ask for any number, so the
+    // list stops here.
+    static constexpr std::size_t kMaxThreadLines = 250;
 
     using ThreadLine = std::pair<Point, Point>;
 

@@ -76,10 +76,12 @@ void MandibularCanal::UpdateWidthHandle() {
     const std::size_t n = points_.size();
     if (n == 0 || handles_.size() < n) return;
     handles_.resize(n + 1);
-    const BezierPath& centre = CentrePath();
-    if (centre.GetPointCount() < 2) return;
-    const Point p = centre.GetPoint(0);
-    const Point v = p - centre.GetPoint(1);
+    if (n < 2) return;
+    // The centre line's first point and first control point, as the
+    // Catmull-Rom construction makes them: the handle needs no path, so a
+    // change of the points leaves the path to be built at its next use.
+    const Point p = points_[0];
+    const Point v = p - (points_[0] + (points_[1] - points_[0]) * kCatmullRomFactor);
     const double length = shape_math::Length(v);
     const double f = length != 0.0 ? 1.0 / length : 0.0;
     const double s = GetStyle().GetPenWidth() * 0.5 * f * kWidthHandleShare;

@@ -7,7 +7,8 @@
 // the first point, which sets the pen width when dragged.
 //
 // The centre line and the outline are Bezier paths cached until the points
-// change (both) or the style changes (the outline).
+// change (both) or the style changes (the outline), and built only when next
+// used: a change of the points costs their number, never a rebuild of either.
 
 #include <memory>
 #include <vector>

@@ -22,6 +22,20 @@ void MultiPointShape::AppendPoint(const Point& point) {
     Notify(ContentChanged);
 }
 
+void MultiPointShape::AppendPoints(const std::vector<Point>& points) {
+    if (points.empty()) return;
+    // The list may be the shape's own points or handles, which grow here: it
+    // is copied first then (and only then, a path's list can be long).
+    const bool own = &points == &points_ || &points == &handles_;
+    const std::vector<Point> copy = own ? points : std::vector<Point>();
+    const std::vector<Point>& values = own ? copy : points;
+    Notify(ContentChanging);
+    points_.insert(points_.end(), values.begin(), values.end());
+    handles_.insert(handles_.end(), values.begin(), values.end());
+    PointsChanged();
+    Notify(ContentChanged);
+}
+
 bool MultiPointShape::RemovePoint(int index) {
     if (points_.empty()) return false;
     const int count = GetPointCount();

@@ -22,6 +22,11 @@ public:
     // 0x4000, appended (with its handle), position, OnPointsChanged, 0x8000. The
     // point may be one of the shape's own points.
     void AppendPoint(const Point& point);
+    // As AppendPoint for each point in order, with one 0x4000 before and one
+    // 0x8000 after them all, and the position and OnPointsChanged once: a
+    // shape built from a list costs the list's length, where appending one by
+    // one re-averages every point each time. Nothing for an empty list.
+    void AppendPoints(const std::vector<Point>& points);
     // Removes the point at the index, or the last one for -1; false for any
     // other index or a shape without points.
     bool RemovePoint(int index);

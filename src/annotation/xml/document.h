@@ -12,15 +12,11 @@
 #include <tinyxml.h>
 
 #include "annotation/calibration.h"
+#include "annotation/xml/limits.h"
 
 namespace annotation {
 
 class Node;
-
-// A text whose elements nest deeper than this is read as one without a group:
-// the parser descends once per level and would exhaust the stack long before
-// the end of a hostile text.
-inline constexpr int kMaxDocumentDepth = 256;
 
 // Appends the declaration and a root element of version "2.0" to the node
 // and answers the root.

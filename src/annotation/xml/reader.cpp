@@ -175,12 +175,15 @@ Node* Reader::CreateLandmark() {
 
 namespace {
 
+// The points go in as one list: the node is not in a tree yet and nothing
+// hears it, so this ends exactly as appending them one by one would, without
+// re-averaging all points at each of them.
 template <class Shape>
 Node* AppendAfterCommon(Reader& reader, const std::vector<Point>& points, State* state) {
     auto* node = new Shape;
     node->SetState(state);
     reader.ReadCommon(*node);
-    for (const Point& point : points) node->AppendPoint(point);
+    node->AppendPoints(points);
     return node;
 }
 
@@ -199,7 +202,7 @@ Node* Reader::CreateMeasurementPolyLine() {
     node->SetCalibration(calibration_);
     node->SetState(new StateNS);
     ReadCommon(*node);
-    for (const Point& point : p) node->AppendPoint(point);
+    node->AppendPoints(p);
     return node;
 }
 
@@ -220,7 +223,7 @@ Node* Reader::CreateFreehand() {
     ReadPoints(p);
     auto* node = new Freehand;
     node->SetState(new StateNS);
-    for (const Point& point : p) node->AppendPoint(point);
+    node->AppendPoints(p);
     ReadCommon(*node);
     return node;
 }

@@ -9,10 +9,10 @@
 // a pending list, and ResolveReferences connects them after the whole tree
 // has been read.
 //
-// The documents come from packages and are not trusted: numbers count only
-// when finite and no larger than kMaxDocumentNumber, point lists end after
-// kMaxShapePoints, a composite takes kMaxCompositeChildren at most, font
-// sizes outside 1..kMaxFontPointSize are ignored.
+// The documents come from packages and are not trusted: the reader keeps the
+// limits of limits.h (numbers count only when finite and within the bound,
+// point lists end at their limit, a composite and the whole document take a
+// bounded number of nodes, font sizes outside their range are ignored).
 
 #include <cstddef>
 #include <map>
@@ -21,6 +21,7 @@
 
 #include "annotation/calibration.h"
 #include "annotation/geometry.h"
+#include "annotation/xml/limits.h"
 
 namespace annotation {
 
@@ -29,20 +30,6 @@ class Node;
 class OrthoLine;
 class Text;
 
-// The largest magnitude any coordinate, size, dimension, extension or
-// transform number of a document may have; beyond it a number is absent.
-inline constexpr double kMaxDocumentNumber = 1.0e6;
-// The points read for one shape at most; the list ends there.
-inline constexpr int kMaxShapePoints = 10000;
-// The children a composite takes from a document at most; later ones are
-// left out.
-inline constexpr std::size_t kMaxCompositeChildren = 1000;
-// Font sizes a text may take from a document.
-inline constexpr int kMinFontPointSize = 1;
-inline constexpr int kMaxFontPointSize = 500;
-// Pen widths a document may set; others are held to this range.
-inline constexpr int kMinPenWidth = 1;
-inline constexpr int kMaxPenWidth = 20;
 // ReadPoints: every point was read.
 inline constexpr int kPointsComplete = 0;
 

@@ -1,5 +1,6 @@
 #include "annotation/xml/writer.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -23,6 +24,7 @@
 #include "annotation/shapes/spline.h"
 #include "annotation/shapes/straight_line.h"
 #include "annotation/shapes/text.h"
+#include "annotation/xml/limits.h"
 #include "utility/conversion.h"
 #include "utility/xml.h"
 
@@ -31,6 +33,11 @@ namespace annotation {
 namespace {
 
 constexpr int kExtensionDecimals = 2;
+// The first element of a traversal lies inside the document's root element.
+constexpr int kFirstElementLevel = 2;
+// The deepest level at which an element is written: the elements it holds
+// (its attributes, points and children) lie one level below it.
+constexpr int kDeepestElementLevel = kMaxDocumentDepth - 1;
 // An invalid pen strokes nothing; the document has no word for that, and the
 // reader turns any written colour into a valid pen.
 const char kFallbackPenColour[] = "#000000";
@@ -47,24 +54,57 @@ bool AllFinite(const AffineTransform& t) {
     return true;
 }
 
+// A number as the document may hold it: within the bound.
+double Bounded(double value) { return std::clamp(value, -kMaxDocumentNumber, kMaxDocumentNumber); }
+
+void WriteNumber(TiXmlElement& element, const char* name, double value) {
+    utility::SetBoundedDoubleAttribute(element, name, value, kMaxDocumentNumber);
+}
+
 }  // namespace
 
 Writer::Writer(double width, double height) : width_(width), height_(height) {}
 
 Writer::~Writer() = default;
 
-TiXmlElement* Writer::Begin(const char* name) {
-    auto* element = new TiXmlElement(name);
-    if (current_ != nullptr) {
-        current_->LinkEndChild(element);
-    } else {
-        current_ = element;
+bool Writer::Admit() {
+    if (current_ == nullptr) return true;  // the first element: the node the traversal starts at
+    OpenElement& parent = open_.back();
+    const int level = kFirstElementLevel + static_cast<int>(open_.size());
+    if (written_ == kMaxDocumentNodes || level > kDeepestElementLevel ||
+        (parent.composite && parent.children == kMaxCompositeChildren)) {
+        return false;
     }
+    ++written_;
+    ++parent.children;
+    return true;
+}
+
+TiXmlElement* Writer::Open(const char* name, bool composite) {
+    if (!Admit()) {
+        leftOut_ = true;
+        return nullptr;
+    }
+    auto* element = new TiXmlElement(name);
+    if (current_ != nullptr) current_->LinkEndChild(element);
+    current_ = element;
+    open_.push_back({composite, 0});
     return element;
 }
 
 TiXmlElement* Writer::BeginGraphic(const std::string& type) {
-    TiXmlElement* element = Begin("graphic");
+    if (!Admit()) {
+        // What follows must not go to an earlier graphic.
+        lastGraphic_ = nullptr;
+        return nullptr;
+    }
+    auto* element = new TiXmlElement("graphic");
+    if (current_ != nullptr) {
+        current_->LinkEndChild(element);
+    } else {
+        current_ = element;
+        open_.push_back({false, 0});
+    }
     element->SetAttribute("type", type);
     lastGraphic_ = element;
     return element;
@@ -72,8 +112,9 @@ TiXmlElement* Writer::BeginGraphic(const std::string& type) {
 
 TiXmlElement* Writer::WriteShape(const char* type, const Node& node, const std::vector<Point>& points) {
     TiXmlElement* element = BeginGraphic(type);
+    if (element == nullptr) return nullptr;
     WriteCommon(node, *element, true);
-    for (const Point& point : points) WritePoint(point, *element);
+    WritePoints(points, *element);
     return element;
 }
 
@@ -86,7 +127,7 @@ void Writer::WriteCommon(const Node& node, TiXmlElement& element, bool withStyle
         std::string text;
         for (double v : {transform.m11, transform.m12, transform.m21, transform.m22, transform.dx, transform.dy}) {
             if (!text.empty()) text += ',';
-            text += FormatDouble(v);
+            text += FormatDouble(Bounded(v));
         }
         element.SetAttribute("transform", text);
     }
@@ -99,7 +140,7 @@ void Writer::WriteCommon(const Node& node, TiXmlElement& element, bool withStyle
 
 void Writer::WriteStyle(const Style& style, TiXmlElement& element) {
     element.SetAttribute("pencolor", ColourText(style.GetPenColour()));
-    element.SetAttribute("penwidth", std::max(style.GetPenWidth(), 1));
+    element.SetAttribute("penwidth", std::clamp(style.GetPenWidth(), kMinPenWidth, kMaxPenWidth));
     // An invalid brush, like a transparent one, fills nothing.
     if (style.brush.IsOk() && style.brush.GetStyle() != wxBRUSHSTYLE_TRANSPARENT) {
         element.SetAttribute("fill", utility::BoolToString(true));
@@ -113,34 +154,43 @@ void Writer::WriteMeasurable() {
 // ---- groups ----------------------------------------------------------------
 
 void Writer::VisitNode(Node& node) {
-    auto* element = new TiXmlElement("group");
+    const bool first = current_ == nullptr;
+    TiXmlElement* element = Open("group", false);
+    if (element == nullptr) return;
     WriteCommon(node, *element, false);
-    if (current_ != nullptr) {
-        current_->LinkEndChild(element);
-    } else {
-        utility::SetFiniteDoubleAttribute(*element, "width", width_);
-        utility::SetFiniteDoubleAttribute(*element, "height", height_);
+    if (first) {
+        WriteNumber(*element, "width", width_);
+        WriteNumber(*element, "height", height_);
     }
-    current_ = element;
 }
 
 void Writer::VisitComposite(Composite& node) {
-    auto* element = new TiXmlElement("composite");
-    WriteCommon(node, *element, true);
-    if (current_ != nullptr) current_->LinkEndChild(element);
-    current_ = element;
+    TiXmlElement* element = Open("composite", true);
+    if (element != nullptr) WriteCommon(node, *element, true);
+}
+
+bool Writer::ShouldVisitChildren(Node&) {
+    // A group or composite left out goes with its subtree, which is not walked
+    // (and so gets no Leave).
+    if (!leftOut_) return true;
+    leftOut_ = false;
+    return false;
 }
 
 void Writer::Leave() {
     if (current_ == nullptr) return;
     TiXmlNode* parent = current_->Parent();
-    if (parent != nullptr && parent->ToElement() != nullptr) current_ = parent->ToElement();
+    if (parent != nullptr && parent->ToElement() != nullptr) {
+        current_ = parent->ToElement();
+        open_.pop_back();
+    }
 }
 
 // ---- shapes ----------------------------------------------------------------
 
 void Writer::VisitStraightLine(StraightLine& node) {
     TiXmlElement* element = WriteShape("line", node, {node.GetStart(), node.GetEnd()});
+    if (element == nullptr) return;
     WriteExtendedLengths(TruncateExtension(node.GetExtendedLength0()), TruncateExtension(node.GetExtendedLength1()),
                          *element);
 }
@@ -149,10 +199,10 @@ void Writer::VisitArrowLine(ArrowLine& node) { WriteShape("arrow", node, {node.G
 
 void Writer::VisitOrthoLine(OrthoLine& node) {
     TiXmlElement* element = BeginGraphic("ortholine");
+    if (element == nullptr) return;
     WriteCommon(node, *element, true);
     if (const Node* reference = node.GetReference()) element->SetAttribute("reference", reference->GetId());
-    WritePoint(node.GetFoot(), *element);
-    WritePoint(node.GetStart(), *element);
+    WritePoints({node.GetFoot(), node.GetStart()}, *element);
 }
 
 void Writer::VisitPolyLine(PolyLine& node) { WriteShape("polyline", node, node.GetPoints()); }
@@ -169,9 +219,10 @@ void Writer::VisitAngle(Angle& node) {
 
 void Writer::VisitCircle(Circle& node) {
     TiXmlElement* element = BeginGraphic("circle");
-    utility::SetFiniteDoubleAttribute(*element, "radius", node.GetRadius());
+    if (element == nullptr) return;
+    WriteNumber(*element, "radius", node.GetRadius());
     WriteCommon(node, *element, true);
-    WritePoint(node.GetCentre(), *element);
+    WritePoints({node.GetCentre()}, *element);
 }
 
 void Writer::VisitEllipse(Ellipse& node) { WriteShape("ellipse", node, {node.GetPoint(0), node.GetPoint(1)}); }
@@ -184,21 +235,23 @@ void Writer::VisitLandmark(Landmark& node) { WriteShape("point", node, {node.Get
 
 void Writer::VisitText(Text& node) {
     TiXmlElement* element = WriteShape("text", node, {});
+    if (element == nullptr) return;
     element->SetAttribute("value", node.GetText().utf8_string());
     const wxFont& font = node.GetStyle().font;
     if (font.IsOk()) {
-        element->SetAttribute("fontsize", font.GetPointSize());
+        element->SetAttribute("fontsize", std::clamp(font.GetPointSize(), kMinFontPointSize, kMaxFontPointSize));
         element->SetAttribute("fontfamily", font.GetFaceName().utf8_string());
     }
 }
 
 void Writer::VisitImplant(Implant& node) {
     TiXmlElement* element = WriteShape("implant", node, {});
-    utility::SetFiniteDoubleAttribute(*element, "length", node.GetLength());
-    utility::SetFiniteDoubleAttribute(*element, "head_length", node.GetHeadLength());
-    utility::SetFiniteDoubleAttribute(*element, "head_diameter", node.GetHeadDiameter());
-    utility::SetFiniteDoubleAttribute(*element, "diameter", node.GetDiameter());
-    utility::SetFiniteDoubleAttribute(*element, "apicaldiameter", node.GetApicalDiameter());
+    if (element == nullptr) return;
+    WriteNumber(*element, "length", node.GetLength());
+    WriteNumber(*element, "head_length", node.GetHeadLength());
+    WriteNumber(*element, "head_diameter", node.GetHeadDiameter());
+    WriteNumber(*element, "diameter", node.GetDiameter());
+    WriteNumber(*element, "apicaldiameter", node.GetApicalDiameter());
     WriteBoolAttribute(*element, "modified_apical_diameter", node.HasModifiedApicalDiameter());
     WriteMeasurable();
 }
@@ -232,9 +285,18 @@ void Writer::VisitMeasurementPolyLine(MeasurementPolyLine& node) {
 
 void WritePoint(const Point& point, TiXmlElement& element) {
     auto* child = new TiXmlElement("point");
-    utility::SetFiniteDoubleAttribute(*child, "x", point.x);
-    utility::SetFiniteDoubleAttribute(*child, "y", point.y);
+    WriteNumber(*child, "x", point.x);
+    WriteNumber(*child, "y", point.y);
     element.LinkEndChild(child);
+}
+
+void WritePoints(const std::vector<Point>& points, TiXmlElement& element) {
+    const std::size_t count = std::min(points.size(), static_cast<std::size_t>(kMaxShapePoints));
+    for (std::size_t i = 0; i < count; ++i) {
+        // A point without a number ends the list for the reader; so it does here.
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) break;
+        WritePoint(points[i], element);
+    }
 }
 
 void WriteExtendedLengths(int length0, int length1, TiXmlElement& element) {
@@ -248,10 +310,8 @@ void WriteBoolAttribute(TiXmlElement& element, const std::string& name, bool val
 
 int TruncateExtension(double length) {
     if (!std::isfinite(length)) return 0;
-    // Converting a double outside the int range is undefined: hold it first.
-    if (length >= static_cast<double>(INT_MAX)) return INT_MAX;
-    if (length <= static_cast<double>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(std::trunc(length));
+    // Held to the document's bound first, which an int holds.
+    return static_cast<int>(std::trunc(Bounded(length)));
 }
 
 void AttributeSerializer::OnAttribute(const std::string& key, const std::string& value) {

@@ -14,7 +14,16 @@
 // Every element is linked into its parent element at once; the first element
 // of the traversal stays unlinked and belongs to the caller who takes it from
 // GetRootElement (null when nothing was written).
+//
+// The writer keeps the document's limits (limits.h), so that what it writes
+// reads back as written: numbers are held to the bound, a shape writes its
+// points up to the limit (and up to the first one that is not finite), a
+// composite its first kMaxCompositeChildren children, the document its first
+// kMaxDocumentNodes nodes below the first element in document order, and a
+// node whose element would lie too deep for the document's nesting is left
+// out with its subtree.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -52,6 +61,9 @@ public:
     void VisitCircle(Circle& node) override;
     void VisitRectangle(Rectangle& node) override;
     void VisitNode(Node& node) override;
+    // True, except after a group or composite that was left out (past the
+    // document's limits): its subtree is not walked.
+    bool ShouldVisitChildren(Node& node) override;
     // The current element's parent element becomes current; at the first
     // element nothing changes.
     void Leave() override;
@@ -65,6 +77,7 @@ public:
     TiXmlElement* GetRootElement() const { return current_; }
     // A "graphic" element of the type, appended to the current element (or
     // made current when there is none); it becomes the last graphic element.
+    // Null, and no last graphic element, past the document's limits.
     TiXmlElement* BeginGraphic(const std::string& type);
     // "pencolor", "penwidth" and "fill".
     void WriteStyle(const Style& style, TiXmlElement& element);
@@ -72,27 +85,50 @@ public:
     void WriteMeasurable();
 
 private:
-    // Appends a new element to the current one, or makes it current.
-    TiXmlElement* Begin(const char* name);
-    // A graphic of the type with the common attributes and the points.
+    // An element written below the current one (group, composite or graphic).
+    struct OpenElement {
+        bool composite;
+        std::size_t children;  // child elements written so far
+    };
+
+    // Whether one more element may go below the current one within the
+    // document's limits; counts it when it may. The first element always may.
+    bool Admit();
+    // A "group" or "composite" element appended to the current one (or the
+    // first element), which becomes current; null past the limits, and then
+    // the node's subtree is left out too (ShouldVisitChildren).
+    TiXmlElement* Open(const char* name, bool composite);
+    // A graphic of the type with the common attributes and the points; null
+    // past the limits.
     TiXmlElement* WriteShape(const char* type, const Node& node, const std::vector<Point>& points);
 
     double width_;
     double height_;
     TiXmlElement* current_ = nullptr;
     TiXmlElement* lastGraphic_ = nullptr;
+    // The open elements from the first one to the current one.
+    std::vector<OpenElement> open_;
+    // The group or composite just visited was left out.
+    bool leftOut_ = false;
+    // Elements written below the first one.
+    std::size_t written_ = 0;
 };
 
-// Appends a "point" element with "x" and "y" (a non-finite coordinate is left
-// out; the reader ends the point list there).
+// Appends a "point" element with "x" and "y", each held to the document's
+// bound (a non-finite coordinate is left out; the reader ends the point list
+// there).
 void WritePoint(const Point& point, TiXmlElement& element);
+// Appends the points in order, at most kMaxShapePoints of them, up to the
+// first one with a coordinate that is not finite.
+void WritePoints(const std::vector<Point>& points, TiXmlElement& element);
 // "extendedlength0" and "extendedlength1" with two decimals, each only when
 // not zero.
 void WriteExtendedLengths(int length0, int length1, TiXmlElement& element);
 // "true" or "false".
 void WriteBoolAttribute(TiXmlElement& element, const std::string& name, bool value);
-// A straight line's extension length as a whole number: truncated toward
-// zero and held to the int range; 0 for a value that is not finite.
+// A straight line's extension length as a whole number: held to the
+// document's bound and truncated toward zero; 0 for a value that is not
+// finite.
 int TruncateExtension(double length);
 
 // Appends one "attribute" element ("key", "value") per custom attribute to

@@ -75,6 +75,10 @@ void XMLReader::ReadChildren(Node& node, const TiXmlElement& element, int depth)
     for (const TiXmlElement* child = element.FirstChildElement(); child != nullptr;
          child = child->NextSiblingElement()) {
         if (composite && added == kMaxCompositeChildren) break;
+        // The document's nodes are counted in document order, a group before
+        // what it holds; at the limit everything after is left out, at every
+        // level.
+        if (made_ == kMaxDocumentNodes) break;
         const std::string& name = child->ValueStr();
         Node* made = nullptr;
         if (name == kGroup || name == kComposite) {
@@ -85,10 +89,12 @@ void XMLReader::ReadChildren(Node& node, const TiXmlElement& element, int depth)
                 made = new Composite;
                 made->Set(Node::FlagPolyline, true);
             }
+            ++made_;
             ReadChildren(*made, *child, depth + 1);
         } else if (name == kGraphic) {
             const std::string* type = child->Attribute(std::string("type"));
             if (type != nullptr) made = CreateGraphic(*type, *child);
+            if (made != nullptr) ++made_;
         }
         if (made != nullptr && node.AddChild(made)) ++added;
     }

@@ -2,6 +2,7 @@
 // The annotation reader over a parsed document: reads one "group" element
 // into a node (see reader.h for what is made of it).
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,8 @@
 namespace annotation {
 
 // Groups and composites nested deeper than this below the read group are
-// left out (the document's text is refused long before, see document.h).
-inline constexpr int kMaxReadDepth = 256;
+// left out (the document's text is refused long before, see limits.h).
+inline constexpr int kMaxReadDepth = kMaxDocumentDepth;
 
 class XMLReader : public Reader {
 public:
@@ -23,8 +24,9 @@ public:
 
     // False, reading nothing, unless the element is a "group"; otherwise its
     // attributes go to the node, its children become the node's children
-    // (after the existing ones), "width" and "height" are kept, references
-    // are resolved, and the answer is true.
+    // (after the existing ones; at most kMaxDocumentNodes nodes below it in
+    // all), "width" and "height" are kept, references are resolved, and the
+    // answer is true.
     bool Read(Node& node) override;
     std::string GetId() override;
     void ReadCommon(Node& node) override;
@@ -46,6 +48,8 @@ private:
 
     const TiXmlElement& group_;
     const TiXmlElement* current_ = nullptr;
+    // The nodes made so far below the node read into (at most kMaxDocumentNodes).
+    std::size_t made_ = 0;
     // The default style every node starts from, made once: a default font is
     // made afresh at each call. The nodes share its font data only with
     // each other, within the tree that one thread at a time uses.
