@@ -27,7 +27,10 @@
 
 #include "decode_common.h"
 #include "dicom_encapsulated.h"
+#include "dicom_jpeg.h"
+#include "dicom_jpeg2000.h"
 #include "dicom_jpegls.h"
+#include "dicom_rle.h"
 #include "dicom_structure.h"
 #include "raster_codecs.h"
 
