@@ -11,7 +11,7 @@
 
 #include "decode_common.h"
 #include "decode_values.h"
-#include "dicom_decoder.h"
+#include "dicom_information.h"
 #include "information_xml.h"
 
 namespace wessomar::decode {

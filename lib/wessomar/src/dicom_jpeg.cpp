@@ -1,5 +1,10 @@
 #include "dicom_jpeg.h"
 
+#include <dcmtk/dcmdata/dccodec.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcpixseq.h>
+#include <dcmtk/dcmdata/dcpxitem.h>
+
 namespace wessomar::decode {
 
 bool JpegFrameIsScannable(const Fragment& f) {
@@ -31,4 +36,32 @@ bool JpegFrameIsScannable(const Fragment& f) {
     return true;
 }
 
+bool DecodeCodecFrame(E_TransferSyntax xfer, const std::vector<Fragment>& fragments, DcmItem& dataset,
+                      std::vector<std::uint8_t>& scratch, OFString& model, std::string* why) {
+    std::vector<std::uint8_t> joined;
+    const Fragment frame = Joined(fragments, joined);
+    auto* table = new DcmPixelItem(DcmTag(DCM_Item, EVR_OB));
+    auto* item = new DcmPixelItem(DcmTag(DCM_Item, EVR_OB));
+    DcmPixelSequence sequence(DcmTag(DCM_PixelSequenceTag, EVR_OB));
+    sequence.insert(table);
+    sequence.insert(item);
+    if (frame.size > 0 && item->putUint8Array(frame.data, static_cast<unsigned long>(frame.size)).bad()) {
+        if (why != nullptr) {
+            *why = "a compressed frame cannot be decoded";
+        }
+        return false;
+    }
+    joined.clear();
+    joined.shrink_to_fit();
+    Uint32 start = 1;
+    if (DcmCodecList::decodeFrame(DcmXfer(xfer), nullptr, &sequence, &dataset, 0, start, scratch.data(),
+                                  static_cast<Uint32>(scratch.size()), model)
+            .bad()) {
+        if (why != nullptr) {
+            *why = "a compressed frame cannot be decoded";
+        }
+        return false;
+    }
+    return true;
+}
 }  // namespace wessomar::decode

@@ -1,0 +1,100 @@
+// A DICOM file opened for decoding, shared by the frame handles of one load.
+// Opening walks the dataset once: the pixel module, the transfer syntax, the
+// budget, where each frame lies and the rules that turn samples into stored
+// values or colours; decoding a frame then only decodes it. Its parts live in
+// dicom_session*.cpp (opening, one frame, frames at once, a load) and
+// dicom_load_budget.cpp (what a load may hold).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcxfer.h>
+#include <opencv2/core.hpp>
+
+#include "decode_common.h"
+#include "decoded_image.h"
+#include "dicom_encapsulated.h"
+#include "dicom_pixel_module.h"
+#include "dicom_structure.h"
+#include "dicom_transfer_syntax.h"
+
+class DcmItem;
+
+namespace wessomar::decode {
+
+// Null, with `reason` in *why when given: how the session refuses.
+inline std::unique_ptr<DecodedImage> Refuse(std::string* why, const std::string& reason) {
+    if (why != nullptr) {
+        *why = reason;
+    }
+    return nullptr;
+}
+
+// One parsed DICOM file and what its frames share: the dataset, where the
+// frames lie, the rules that turn samples into stored values or colours, the
+// display table and the frames decoded so far. The frame handles of one load
+// (the first frame for the main handle, then every frame for one handle each)
+// find it by the file's identity and decode each frame once.
+class DicomSession {
+public:
+    static std::shared_ptr<DicomSession> Open(const std::string& path, int frame, std::string* why);
+    // Decodes one frame (frame >= 0) or every frame (-1). Not thread-safe: the
+    // caller holds Mutex().
+    std::unique_ptr<DecodedImage> Decode(int frame, const std::string& kindCode, std::string* why);
+    std::mutex& Mutex() { return mutex_; }
+    std::uint32_t FrameCount() const { return m_.frames; }
+
+private:
+    // How many frames a decode runs at once, and the threads each frame's
+    // decoder may use.
+    struct Concurrency {
+        int frames = 1;
+        int threadsPerFrame = 1;
+    };
+    std::uint64_t BudgetBytes(int frame, std::uint64_t concurrentFrames) const;
+    bool WithinBudget(int frame) const;
+    Concurrency ConcurrencyFor(int frame) const;
+    // Decoding one frame touches nothing of the session but `dataset` (read
+    // by DCMTK's codecs) and `scratch`: frames decode on several threads when
+    // each has its own.
+    bool RawFrame(std::uint32_t f, DcmItem& dataset, int threads, std::vector<std::uint8_t>& scratch,
+                  const std::uint8_t*& raw, std::string& model, bool& planar, std::string* why) const;
+    cv::Mat FrameOf(std::uint32_t f, DcmItem& dataset, int threads, std::vector<std::uint8_t>& scratch,
+                    std::string* why) const;
+    cv::Mat Frame(std::uint32_t f, bool keep, int threads, std::string* why);
+    void ReadAhead(std::uint32_t first);
+    bool EveryFrame(std::vector<cv::Mat>& frames, std::string* why);
+
+    std::mutex mutex_;
+    DcmFileFormat file_;
+    DicomLayout layout_;
+    PixelModule m_;
+    E_TransferSyntax xfer_ = EXS_Unknown;
+    Encoding encoding_ = Encoding::Native;
+    bool palette_ = false;
+    bool monochrome_ = true;
+    bool packed422_ = false;
+    std::uint64_t fullFrameBytes_ = 0;
+    std::uint64_t nativeFrameBytes_ = 0;
+    std::uint64_t pixelDataBytes_ = 0;
+    Palette lookup_;
+    const std::uint8_t* nativeBase_ = nullptr;
+    EncapsulatedFrames encapsulated_;
+    MonochromeRules rules_;
+    int paletteShift_ = 0;
+    std::map<std::uint32_t, cv::Mat> decoded_;      // frames asked for one at a time, and frame 0
+    std::uint64_t keptBytes_ = 0;                   // their bytes
+    std::map<std::uint32_t, std::string> refused_;  // frames read ahead that cannot be decoded, and why
+    std::optional<std::vector<unsigned char>> displayLut_;
+    std::vector<std::uint8_t> scratch_;
+};
+
+}  // namespace wessomar::decode
