@@ -26,7 +26,9 @@
 #include "dicom_structure.h"
 #include "dicom_transfer_syntax.h"
 
+class DcmDataset;
 class DcmItem;
+class DcmPixelData;
 
 namespace wessomar::decode {
 
@@ -53,6 +55,17 @@ public:
     std::uint32_t FrameCount() const { return m_.frames; }
 
 private:
+    // Opening, one step after the other (dicom_session_open.cpp); each step
+    // that can refuse answers false with a reason.
+    bool LoadDataset(const std::string& path, int frame, std::string* why);
+    bool ChooseEncoding(std::string* why);
+    void SizeFrames();
+    bool WeighPixelData(DcmPixelData& pixelData, int frame, std::string* why);
+    bool LocateNativeFrames(DcmPixelData& pixelData, std::string* why);
+    bool LocateEncapsulatedFrames(DcmPixelData& pixelData, std::string* why);
+    bool JpegFramesScannable(std::string* why) const;
+    void ReadSampleRules(DcmDataset& ds);
+
     // How many frames a decode runs at once, and the threads each frame's
     // decoder may use.
     struct Concurrency {

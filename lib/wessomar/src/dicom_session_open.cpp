@@ -46,140 +46,200 @@ bool LoadImplicitDespiteMeta(const std::string& path, std::uint64_t datasetOffse
     return read.good();
 }
 
+// The weight of a deflated dataset, known from the structure walk before
+// DCMTK reads anything large: it is inflated whole as it is read.
+bool DeflatedWithinBudget(const DicomLayout& layout, int frame) {
+    if (!layout.deflated || layout.rows == 0 || layout.columns == 0 || layout.bitsAllocated == 0) {
+        return true;
+    }
+    const std::uint64_t samples = std::max<std::uint64_t>(layout.samples, 1);
+    const std::uint64_t frames = std::max<std::uint64_t>(layout.frames, 1);
+    return WithinLoadBudget(DicomLoadBytes(layout.rows, layout.columns, samples, layout.bitsAllocated, samples > 1,
+                                           frame < 0 ? frames : 2, Encoding::Native, 0, layout.inflatedBytes));
+}
+
+// The dataset's pixel data element; null when there is none.
+DcmPixelData* PixelDataOf(DcmDataset& ds) {
+    DcmElement* element = nullptr;
+    if (ds.findAndGetElement(DCM_PixelData, element).bad() || element == nullptr || element->ident() != EVR_PixelData) {
+        return nullptr;
+    }
+    return OFstatic_cast(DcmPixelData*, element);
+}
+
 }  // namespace
 
 std::shared_ptr<DicomSession> DicomSession::Open(const std::string& path, int frame, std::string* why) {
-    auto refuse = [why](const std::string& reason) -> std::shared_ptr<DicomSession> {
-        Refuse(why, reason);
-        return nullptr;
-    };
     auto session = std::make_shared<DicomSession>();
     DicomSession& s = *session;
-    DicomLayout& layout = s.layout_;
-    if (!DicomStructureIsSafe(path, why, &layout)) {
+    if (!s.LoadDataset(path, frame, why)) {
         return nullptr;
     }
-    DcmFileFormat& file = s.file_;
-    E_TransferSyntax metaXfer = EXS_Unknown;
-    if (layout.implicitDespiteMeta) {
-        if (!LoadImplicitDespiteMeta(path, layout.datasetOffset, file, metaXfer)) {
-            return refuse("not a readable DICOM file");
-        }
-    } else {
-        // Weighed before DCMTK reads anything large: a deflated dataset is
-        // inflated whole as it is read.
-        if (layout.deflated && layout.rows > 0 && layout.columns > 0 && layout.bitsAllocated > 0) {
-            const std::uint64_t samples = std::max<std::uint64_t>(layout.samples, 1);
-            const std::uint64_t frames = std::max<std::uint64_t>(layout.frames, 1);
-            if (!WithinLoadBudget(DicomLoadBytes(layout.rows, layout.columns, samples, layout.bitsAllocated,
-                                                 samples > 1, frame < 0 ? frames : 2, Encoding::Native, 0,
-                                                 layout.inflatedBytes))) {
-                return refuse("the image needs more memory than a load may take");
-            }
-        }
-        if (file.loadFile(OFFilename(path.c_str()), EXS_Unknown, EGL_noChange, DCM_MaxReadLength, ERM_autoDetect)
-                .bad()) {
-            return refuse("not a readable DICOM file");
-        }
-    }
-    DcmDataset& ds = *file.getDataset();
-    PixelModule& m = s.m_;
-    if (!ReadPixelModule(ds, m, why)) {
+    DcmDataset& ds = *s.file_.getDataset();
+    if (!ReadPixelModule(ds, s.m_, why)) {
         return nullptr;
     }
-    DcmElement* element = nullptr;
-    if (ds.findAndGetElement(DCM_PixelData, element).bad() || element == nullptr || element->ident() != EVR_PixelData) {
-        return refuse("the file holds no pixel data");
+    DcmPixelData* pixelData = PixelDataOf(ds);
+    if (pixelData == nullptr) {
+        Refuse(why, "the file holds no pixel data");
+        return nullptr;
     }
-    auto& pixelData = *OFstatic_cast(DcmPixelData*, element);
-    s.xfer_ = layout.implicitDespiteMeta ? metaXfer : ds.getOriginalXfer();
-    const E_TransferSyntax xfer = s.xfer_;
-    s.encoding_ = EncodingOf(xfer);
-    const Encoding encoding = s.encoding_;
-    if (encoding == Encoding::Codec && !CodecCovered(xfer)) {
-        return refuse("transfer syntax not covered");
+    if (!s.ChooseEncoding(why)) {
+        return nullptr;
     }
-    s.palette_ = m.photometric == "PALETTE COLOR";
-    s.monochrome_ = m.samples == 1 && !s.palette_;
-    s.packed422_ = encoding == Encoding::Native && m.photometric == "YBR_FULL_422";
-    if (s.packed422_ && (m.bitsAllocated != 8 || m.planar != 0)) {
-        return refuse("YBR_FULL_422 pixel data must be 8-bit and interleaved");
-    }
-    const int bytes = m.bitsAllocated / 8;
-    const std::uint64_t plane = static_cast<std::uint64_t>(m.rows) * static_cast<std::uint64_t>(m.columns);
-    s.fullFrameBytes_ = plane * static_cast<std::uint64_t>(m.samples * bytes);
-    s.nativeFrameBytes_ = s.packed422_
-                              ? static_cast<std::uint64_t>(m.rows) * static_cast<std::uint64_t>((m.columns + 1) / 2) * 4
-                              : s.fullFrameBytes_;
-
-    // Before any pixel data is read (DCMTK loads large values when asked).
-    s.pixelDataBytes_ = pixelData.getLength() == DCM_UndefinedLength ? layout.pixelDataBytes : pixelData.getLength();
-    if (!s.WithinBudget(frame)) {
-        return refuse("the image needs more memory than a load may take");
+    s.SizeFrames();
+    if (!s.WeighPixelData(*pixelData, frame, why)) {
+        return nullptr;
     }
     if (s.palette_ && !ReadPalette(ds, s.lookup_, why)) {
         return nullptr;
     }
-
-    // Where the frames come from.
-    if (encoding == Encoding::Native) {
-        const std::uint64_t length = pixelData.getLength();
-        if (length < s.nativeFrameBytes_ * m.frames) {
-            return refuse("the pixel data is shorter than the header promises");
-        }
-        if (bytes == 2) {
-            Uint16* words = nullptr;
-            if (pixelData.getUint16Array(words).good() && words != nullptr) {
-                s.nativeBase_ = reinterpret_cast<const std::uint8_t*>(words);
-            }
-        }
-        if (s.nativeBase_ == nullptr) {
-            Uint8* data = nullptr;
-            if (pixelData.getUint8Array(data).good() && data != nullptr) {
-                s.nativeBase_ = data;
-            }
-        }
-        if (s.nativeBase_ == nullptr) {
-            return refuse("the pixel data cannot be read");
-        }
-    } else {
-        DcmPixelSequence* sequence = nullptr;
-        E_TransferSyntax repXfer = xfer;
-        const DcmRepresentationParameter* repParameter = nullptr;
-        pixelData.getOriginalRepresentationKey(repXfer, repParameter);
-        if (pixelData.getEncapsulatedRepresentation(repXfer, repParameter, sequence).bad() || sequence == nullptr) {
-            return refuse("the compressed pixel data cannot be read");
-        }
-        if (!ReadEncapsulated(*sequence, m.frames, encoding == Encoding::Jpeg2000, s.encapsulated_, why)) {
-            return nullptr;
-        }
-        if (m.frames > s.encapsulated_.fragments.size()) {
-            return refuse("more frames than pixel data fragments");
-        }
+    const bool located = s.encoding_ == Encoding::Native ? s.LocateNativeFrames(*pixelData, why)
+                                                         : s.LocateEncapsulatedFrames(*pixelData, why);
+    if (!located || !s.JpegFramesScannable(why)) {
+        return nullptr;
     }
-    const bool dcmjpeg = xfer == EXS_JPEGProcess1 || xfer == EXS_JPEGProcess2_4 || xfer == EXS_JPEGProcess14 ||
-                         xfer == EXS_JPEGProcess14SV1;
-    if (dcmjpeg) {
-        // Every frame is checked, whichever is asked for: a file with one
-        // such frame is refused as a whole.
-        std::vector<Fragment> fragments;
-        std::vector<std::uint8_t> joined;
-        for (std::uint32_t f = 0; f < m.frames; ++f) {
-            if (FrameFragments(s.encapsulated_, f, fragments, nullptr) &&
-                !JpegFrameIsScannable(Joined(fragments, joined))) {
-                return refuse("a JPEG fragment with a marker sequence the decoder cannot scan");
-            }
-        }
-    }
-
-    // Samples lie `shift` bits up in native pixel data; decoders hand them on
-    // unshifted.
-    const int shift = encoding == Encoding::Native ? m.highBit + 1 - m.bitsStored : 0;
-    if (s.monochrome_) {
-        ReadMonochromeRules(ds, m, shift, s.rules_);
-    }
-    s.paletteShift_ = shift;
+    s.ReadSampleRules(ds);
     return session;
+}
+
+// The structure walk first (it refuses what would take DCMTK down), then
+// DCMTK's parse; the transfer syntax is the one the pixel data is encoded in.
+bool DicomSession::LoadDataset(const std::string& path, int frame, std::string* why) {
+    if (!DicomStructureIsSafe(path, why, &layout_)) {
+        return false;
+    }
+    if (layout_.implicitDespiteMeta) {
+        if (!LoadImplicitDespiteMeta(path, layout_.datasetOffset, file_, xfer_)) {
+            Refuse(why, "not a readable DICOM file");
+            return false;
+        }
+        return true;
+    }
+    if (!DeflatedWithinBudget(layout_, frame)) {
+        Refuse(why, "the image needs more memory than a load may take");
+        return false;
+    }
+    if (file_.loadFile(OFFilename(path.c_str()), EXS_Unknown, EGL_noChange, DCM_MaxReadLength, ERM_autoDetect).bad()) {
+        Refuse(why, "not a readable DICOM file");
+        return false;
+    }
+    xfer_ = file_.getDataset()->getOriginalXfer();
+    return true;
+}
+
+// How the pixel data is decoded, and whether its samples are grey, palette
+// indices or colour.
+bool DicomSession::ChooseEncoding(std::string* why) {
+    encoding_ = EncodingOf(xfer_);
+    if (encoding_ == Encoding::Codec && !CodecCovered(xfer_)) {
+        Refuse(why, "transfer syntax not covered");
+        return false;
+    }
+    palette_ = m_.photometric == "PALETTE COLOR";
+    monochrome_ = m_.samples == 1 && !palette_;
+    packed422_ = encoding_ == Encoding::Native && m_.photometric == "YBR_FULL_422";
+    if (packed422_ && (m_.bitsAllocated != 8 || m_.planar != 0)) {
+        Refuse(why, "YBR_FULL_422 pixel data must be 8-bit and interleaved");
+        return false;
+    }
+    return true;
+}
+
+// The bytes of one decoded frame, and of one frame as it lies in native pixel
+// data (packed YBR_FULL_422 holds four bytes for every pair of pixels).
+void DicomSession::SizeFrames() {
+    const int bytes = m_.bitsAllocated / 8;
+    const std::uint64_t plane = static_cast<std::uint64_t>(m_.rows) * static_cast<std::uint64_t>(m_.columns);
+    fullFrameBytes_ = plane * static_cast<std::uint64_t>(m_.samples * bytes);
+    nativeFrameBytes_ = packed422_
+                            ? static_cast<std::uint64_t>(m_.rows) * static_cast<std::uint64_t>((m_.columns + 1) / 2) * 4
+                            : fullFrameBytes_;
+}
+
+// The load weighed before any pixel data is read (DCMTK loads large values
+// when asked): an undefined length is the structure walk's count.
+bool DicomSession::WeighPixelData(DcmPixelData& pixelData, int frame, std::string* why) {
+    pixelDataBytes_ = pixelData.getLength() == DCM_UndefinedLength ? layout_.pixelDataBytes : pixelData.getLength();
+    if (!WithinBudget(frame)) {
+        Refuse(why, "the image needs more memory than a load may take");
+        return false;
+    }
+    return true;
+}
+
+// Native frames lie one after the other from the start of the pixel data.
+bool DicomSession::LocateNativeFrames(DcmPixelData& pixelData, std::string* why) {
+    const std::uint64_t length = pixelData.getLength();
+    if (length < nativeFrameBytes_ * m_.frames) {
+        Refuse(why, "the pixel data is shorter than the header promises");
+        return false;
+    }
+    if (m_.bitsAllocated / 8 == 2) {
+        Uint16* words = nullptr;
+        if (pixelData.getUint16Array(words).good() && words != nullptr) {
+            nativeBase_ = reinterpret_cast<const std::uint8_t*>(words);
+        }
+    }
+    if (nativeBase_ == nullptr) {
+        Uint8* data = nullptr;
+        if (pixelData.getUint8Array(data).good() && data != nullptr) {
+            nativeBase_ = data;
+        }
+    }
+    if (nativeBase_ == nullptr) {
+        Refuse(why, "the pixel data cannot be read");
+        return false;
+    }
+    return true;
+}
+
+// Compressed frames lie in the fragments of the pixel sequence (the frame table).
+bool DicomSession::LocateEncapsulatedFrames(DcmPixelData& pixelData, std::string* why) {
+    DcmPixelSequence* sequence = nullptr;
+    E_TransferSyntax repXfer = xfer_;
+    const DcmRepresentationParameter* repParameter = nullptr;
+    pixelData.getOriginalRepresentationKey(repXfer, repParameter);
+    if (pixelData.getEncapsulatedRepresentation(repXfer, repParameter, sequence).bad() || sequence == nullptr) {
+        Refuse(why, "the compressed pixel data cannot be read");
+        return false;
+    }
+    if (!ReadEncapsulated(*sequence, m_.frames, encoding_ == Encoding::Jpeg2000, encapsulated_, why)) {
+        return false;
+    }
+    if (m_.frames > encapsulated_.fragments.size()) {
+        Refuse(why, "more frames than pixel data fragments");
+        return false;
+    }
+    return true;
+}
+
+// Every frame for DCMTK's JPEG codecs is checked, whichever is asked for: a
+// file with one frame that would stall them is refused as a whole.
+bool DicomSession::JpegFramesScannable(std::string* why) const {
+    if (!CodecCovered(xfer_)) {
+        return true;
+    }
+    std::vector<Fragment> fragments;
+    std::vector<std::uint8_t> joined;
+    for (std::uint32_t f = 0; f < m_.frames; ++f) {
+        if (FrameFragments(encapsulated_, f, fragments, nullptr) && !JpegFrameIsScannable(Joined(fragments, joined))) {
+            Refuse(why, "a JPEG fragment with a marker sequence the decoder cannot scan");
+            return false;
+        }
+    }
+    return true;
+}
+
+// The rules that turn samples into stored values (monochrome) or palette
+// indices. Samples lie `shift` bits up in native pixel data; decoders hand
+// them on unshifted.
+void DicomSession::ReadSampleRules(DcmDataset& ds) {
+    const int shift = encoding_ == Encoding::Native ? m_.highBit + 1 - m_.bitsStored : 0;
+    if (monochrome_) {
+        ReadMonochromeRules(ds, m_, shift, rules_);
+    }
+    paletteShift_ = shift;
 }
 
 }  // namespace wessomar::decode
