@@ -4,8 +4,50 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcpixseq.h>
 #include <dcmtk/dcmdata/dcpxitem.h>
+#include <dcmtk/ofstd/ofstring.h>
+
+#include "decode_common.h"
+#include "raster_codecs.h"
 
 namespace wessomar::decode {
+
+namespace {
+
+bool Fail(std::string* why, const char* reason) {
+    if (why != nullptr) {
+        *why = reason;
+    }
+    return false;
+}
+
+// Decodes one frame of a DCMTK-coded syntax from its fragments, joined into
+// the only fragment of a sequence of its own: DCMTK's codecs look fragments
+// up by index from the head of the list, so a frame of many fragments (or a
+// late frame of many) would cost time in the square of their number.
+bool DecodeCodecFrame(E_TransferSyntax xfer, const std::vector<Fragment>& fragments, DcmItem& dataset,
+                      std::vector<std::uint8_t>& scratch, OFString& model, std::string* why) {
+    std::vector<std::uint8_t> joined;
+    const Fragment frame = Joined(fragments, joined);
+    auto* table = new DcmPixelItem(DcmTag(DCM_Item, EVR_OB));
+    auto* item = new DcmPixelItem(DcmTag(DCM_Item, EVR_OB));
+    DcmPixelSequence sequence(DcmTag(DCM_PixelSequenceTag, EVR_OB));
+    sequence.insert(table);
+    sequence.insert(item);
+    if (frame.size > 0 && item->putUint8Array(frame.data, static_cast<unsigned long>(frame.size)).bad()) {
+        return Fail(why, "a compressed frame cannot be decoded");
+    }
+    joined.clear();
+    joined.shrink_to_fit();
+    Uint32 start = 1;
+    if (DcmCodecList::decodeFrame(DcmXfer(xfer), nullptr, &sequence, &dataset, 0, start, scratch.data(),
+                                  static_cast<Uint32>(scratch.size()), model)
+            .bad()) {
+        return Fail(why, "a compressed frame cannot be decoded");
+    }
+    return true;
+}
+
+}  // namespace
 
 bool JpegFrameIsScannable(const Fragment& f) {
     if (f.data == nullptr) {
@@ -36,32 +78,26 @@ bool JpegFrameIsScannable(const Fragment& f) {
     return true;
 }
 
-bool DecodeCodecFrame(E_TransferSyntax xfer, const std::vector<Fragment>& fragments, DcmItem& dataset,
-                      std::vector<std::uint8_t>& scratch, OFString& model, std::string* why) {
+bool DecodeJpegFrame(E_TransferSyntax xfer, const std::vector<Fragment>& fragments, const FrameShape& shape,
+                     DcmItem& dataset, std::vector<std::uint8_t>& scratch, std::string& model, std::string* why) {
     std::vector<std::uint8_t> joined;
-    const Fragment frame = Joined(fragments, joined);
-    auto* table = new DcmPixelItem(DcmTag(DCM_Item, EVR_OB));
-    auto* item = new DcmPixelItem(DcmTag(DCM_Item, EVR_OB));
-    DcmPixelSequence sequence(DcmTag(DCM_PixelSequenceTag, EVR_OB));
-    sequence.insert(table);
-    sequence.insert(item);
-    if (frame.size > 0 && item->putUint8Array(frame.data, static_cast<unsigned long>(frame.size)).bad()) {
-        if (why != nullptr) {
-            *why = "a compressed frame cannot be decoded";
-        }
+    const Fragment whole = Joined(fragments, joined);
+    if (!JpegScansWithinBounds(JpegScanCount(whole.data, whole.size, kMaxJpegScans),
+                               static_cast<std::uint64_t>(shape.rows) * shape.columns * shape.samples)) {
+        return Fail(why, "a compressed frame has more scans than a load may decode");
+    }
+    const std::uint64_t frameBytes = static_cast<std::uint64_t>(shape.rows) *
+                                     static_cast<std::uint64_t>(shape.columns) *
+                                     static_cast<std::uint64_t>(shape.samples * shape.bytesPerSample);
+    scratch.assign(static_cast<std::size_t>(frameBytes + (frameBytes & 1)), 0);
+    OFString decompressedModel;
+    if (!DecodeCodecFrame(xfer, {whole}, dataset, scratch, decompressedModel, why)) {
         return false;
     }
-    joined.clear();
-    joined.shrink_to_fit();
-    Uint32 start = 1;
-    if (DcmCodecList::decodeFrame(DcmXfer(xfer), nullptr, &sequence, &dataset, 0, start, scratch.data(),
-                                  static_cast<Uint32>(scratch.size()), model)
-            .bad()) {
-        if (why != nullptr) {
-            *why = "a compressed frame cannot be decoded";
-        }
-        return false;
+    if (!decompressedModel.empty()) {
+        model = ToUpperAscii(Trim(decompressedModel.c_str()));
     }
     return true;
 }
+
 }  // namespace wessomar::decode

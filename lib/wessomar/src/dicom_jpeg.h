@@ -1,5 +1,6 @@
 // JPEG frames (baseline, extended and lossless), which DCMTK's own codecs
-// decode; what is checked here keeps a frame from stalling them.
+// decode; checked here first so that no frame stalls them or keeps them busy
+// beyond a load's bounds.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,6 @@
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcxfer.h>
-#include <dcmtk/ofstd/ofstring.h>
 
 #include "dicom_encapsulated.h"
 
@@ -21,13 +21,12 @@ namespace wessomar::decode {
 // (FF01) met before the frame header, and never returns.
 bool JpegFrameIsScannable(const Fragment& frame);
 
-// Decodes one frame of a DCMTK-coded syntax from its fragments into `scratch`
-// (sized for the frame), with `dataset` the elements its codec reads; joined into
-// the only fragment of a sequence of its own: DCMTK's codecs look fragments
-// up by index from the head of the list, so a frame of many fragments (or a
-// late frame of many) would cost time in the square of their number. `model`
-// is the colour model of the decoded samples, as the codec says it.
-bool DecodeCodecFrame(E_TransferSyntax xfer, const std::vector<Fragment>& fragments, DcmItem& dataset,
-                      std::vector<std::uint8_t>& scratch, OFString& model, std::string* why);
+// Decodes one frame of a syntax of DCMTK's JPEG codecs into `scratch` (sized
+// here for the frame), with `dataset` the elements the codec reads beside the
+// pixel data; `model` becomes the colour model of the decoded samples when
+// the codec names one. A frame with more scans than a load may decode is
+// refused first.
+bool DecodeJpegFrame(E_TransferSyntax xfer, const std::vector<Fragment>& fragments, const FrameShape& shape,
+                     DcmItem& dataset, std::vector<std::uint8_t>& scratch, std::string& model, std::string* why);
 
 }  // namespace wessomar::decode

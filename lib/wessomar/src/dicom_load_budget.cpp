@@ -48,6 +48,19 @@ std::uint64_t DicomSession::BudgetBytes(int frame, std::uint64_t concurrentFrame
 
 bool DicomSession::WithinBudget(int frame) const { return WithinLoadBudget(BudgetBytes(frame, 1)); }
 
+// The frames of one load, taken one handle each, share the budget too: a
+// frame not yet decoded must fit beside the frames kept.
+bool DicomSession::FitsBesideKept(int frame) const {
+    if (frame < 0 || decoded_.count(static_cast<std::uint32_t>(frame)) != 0) {
+        return true;
+    }
+    const std::uint64_t next =
+        DicomLoadBytes(static_cast<std::uint64_t>(m_.rows), static_cast<std::uint64_t>(m_.columns),
+                       static_cast<std::uint64_t>(m_.samples), static_cast<std::uint64_t>(m_.bitsAllocated),
+                       !monochrome_, 1, encoding_, pixelDataBytes_, layout_.inflatedBytes);
+    return WithinLoadBudget(SaturatingSum(next, keptBytes_));
+}
+
 DicomSession::Concurrency DicomSession::ConcurrencyFor(int frame) const {
     Concurrency c;
     const int cores = DecoderCores();
@@ -65,6 +78,27 @@ DicomSession::Concurrency DicomSession::ConcurrencyFor(int frame) const {
                                                 std::max(1, cores / c.frames));
     }
     return c;
+}
+
+// What `frames` frames read ahead at once hold, beside the frames kept.
+std::uint64_t DicomSession::ReadAheadBytes(std::uint64_t frames) const {
+    const std::uint64_t bytes =
+        DicomLoadBytes(static_cast<std::uint64_t>(m_.rows), static_cast<std::uint64_t>(m_.columns),
+                       static_cast<std::uint64_t>(m_.samples), static_cast<std::uint64_t>(m_.bitsAllocated),
+                       !monochrome_, frames, encoding_, pixelDataBytes_, layout_.inflatedBytes, frames);
+    return SaturatingSum(bytes, keptBytes_);
+}
+
+// The threads each frame read ahead may decode on: the cores left to it, for
+// JPEG 2000 frames large enough to gain from them.
+int DicomSession::ReadAheadThreads(std::size_t batchFrames, std::size_t cores) const {
+    const auto frames = static_cast<std::uint64_t>(batchFrames);
+    if (encoding_ == Encoding::Jpeg2000 &&
+        static_cast<std::uint64_t>(m_.rows) * static_cast<std::uint64_t>(m_.columns) >= kThreadedDecodePixels) {
+        return ThreadsWithinBudget(ReadAheadBytes(frames), kDecoderThreadBytes * frames,
+                                   std::max(1, static_cast<int>(cores / batchFrames)));
+    }
+    return 1;
 }
 
 }  // namespace wessomar::decode

@@ -6,9 +6,25 @@
 #include <dcmtk/dcmdata/dcdatset.h>
 
 #include "dicom_information.h"
-#include "dicom_load_budget.h"
 
 namespace wessomar::decode {
+
+namespace {
+
+// The pixel module as the image information describes it.
+PixelDescription DescriptionOf(const PixelModule& m, E_TransferSyntax xfer) {
+    PixelDescription description;
+    description.rows = m.rows;
+    description.columns = m.columns;
+    description.bitsAllocated = m.bitsAllocated;
+    description.bitsStored = m.bitsStored;
+    description.samplesPerPixel = m.samples;
+    description.photometric = m.photometric;
+    description.transferSyntax = DcmXfer(xfer).getXferID();
+    return description;
+}
+
+}  // namespace
 
 std::unique_ptr<DecodedImage> DicomSession::Decode(int frame, const std::string& kindCode, std::string* why) {
     if (frame >= 0 && static_cast<std::uint32_t>(frame) >= m_.frames) {
@@ -17,64 +33,59 @@ std::unique_ptr<DecodedImage> DicomSession::Decode(int frame, const std::string&
     if (!WithinBudget(frame)) {
         return Refuse(why, "the image needs more memory than a load may take");
     }
-    // The frames of one load, taken one handle each, share the budget too.
-    if (frame >= 0 && decoded_.count(static_cast<std::uint32_t>(frame)) == 0) {
-        const std::uint64_t next =
-            DicomLoadBytes(static_cast<std::uint64_t>(m_.rows), static_cast<std::uint64_t>(m_.columns),
-                           static_cast<std::uint64_t>(m_.samples), static_cast<std::uint64_t>(m_.bitsAllocated),
-                           !monochrome_, 1, encoding_, pixelDataBytes_, layout_.inflatedBytes);
-        if (!WithinLoadBudget(SaturatingSum(next, keptBytes_))) {
-            return Refuse(why, "the frames of the image need more memory than a load may take");
-        }
+    if (!FitsBesideKept(frame)) {
+        return Refuse(why, "the frames of the image need more memory than a load may take");
     }
     auto result = std::make_unique<DecodedImage>();
     result->frameCount = static_cast<int>(std::min<std::uint32_t>(m_.frames, 0x7fffffff));
     result->firstFrame = frame < 0 ? 0 : frame;
     result->monochrome = monochrome_;
-    if (frame < 0) {
-        if (!EveryFrame(result->frames, why)) {
-            return nullptr;
-        }
-    } else {
-        if (decoded_.count(static_cast<std::uint32_t>(frame)) == 0) {
-            try {
-                ReadAhead(static_cast<std::uint32_t>(frame));
-            } catch (const std::bad_alloc&) {
-                // The frame asked for is then decoded on its own.
-            }
-        }
-        cv::Mat decoded = Frame(static_cast<std::uint32_t>(frame), true, ConcurrencyFor(frame).threadsPerFrame, why);
-        if (decoded.empty()) {
-            return nullptr;
-        }
-        result->frames.push_back(std::move(decoded));
+    const bool decoded =
+        frame < 0 ? EveryFrame(result->frames, why) : OneFrame(static_cast<std::uint32_t>(frame), result->frames, why);
+    if (!decoded) {
+        return nullptr;
     }
-    if (monochrome_) {
-        if (!displayLut_) {
-            // Without a window of the file's own, frame 0's stored values give
-            // the window of every frame.
-            cv::Mat reference;
-            if (!rules_.hasWindow) {
-                reference = Frame(0, true, ConcurrencyFor(0).threadsPerFrame, why);
-                if (reference.empty()) {
-                    return nullptr;
-                }
-            }
-            displayLut_ = BuildDisplayLut(rules_, reference);
-        }
-        result->displayLut = *displayLut_;
+    if (monochrome_ && !AttachDisplayLut(*result, why)) {
+        return nullptr;
     }
-    PixelDescription description;
-    description.rows = m_.rows;
-    description.columns = m_.columns;
-    description.bitsAllocated = m_.bitsAllocated;
-    description.bitsStored = m_.bitsStored;
-    description.samplesPerPixel = m_.samples;
-    description.photometric = m_.photometric;
-    description.transferSyntax = DcmXfer(xfer_).getXferID();
-    DescribeDicom(*file_.getDataset(), description, kindCode, *result);
+    DescribeDicom(*file_.getDataset(), DescriptionOf(m_, xfer_), kindCode, *result);
     std::vector<std::uint8_t>().swap(scratch_);  // not kept between loads
     return result;
+}
+
+// The frame asked for, with the frames after it read ahead for the load's
+// later handles.
+bool DicomSession::OneFrame(std::uint32_t frame, std::vector<cv::Mat>& frames, std::string* why) {
+    if (decoded_.count(frame) == 0) {
+        try {
+            ReadAhead(frame);
+        } catch (const std::bad_alloc&) {
+            // The frame asked for is then decoded on its own.
+        }
+    }
+    cv::Mat decoded = Frame(frame, true, ConcurrencyFor(static_cast<int>(frame)).threadsPerFrame, why);
+    if (decoded.empty()) {
+        return false;
+    }
+    frames.push_back(std::move(decoded));
+    return true;
+}
+
+// The display table of every frame, made once. Without a window of the
+// file's own, frame 0's stored values give the window of every frame.
+bool DicomSession::AttachDisplayLut(DecodedImage& image, std::string* why) {
+    if (!displayLut_) {
+        cv::Mat reference;
+        if (!rules_.hasWindow) {
+            reference = Frame(0, true, ConcurrencyFor(0).threadsPerFrame, why);
+            if (reference.empty()) {
+                return false;
+            }
+        }
+        displayLut_ = BuildDisplayLut(rules_, reference);
+    }
+    image.displayLut = *displayLut_;
+    return true;
 }
 
 }  // namespace wessomar::decode

@@ -59,7 +59,7 @@ private:
     // that can refuse answers false with a reason.
     bool LoadDataset(const std::string& path, int frame, std::string* why);
     bool ChooseEncoding(std::string* why);
-    void SizeFrames();
+    void SizeNativeFrames();
     bool WeighPixelData(DcmPixelData& pixelData, int frame, std::string* why);
     bool LocateNativeFrames(DcmPixelData& pixelData, std::string* why);
     bool LocateEncapsulatedFrames(DcmPixelData& pixelData, std::string* why);
@@ -72,19 +72,43 @@ private:
         int frames = 1;
         int threadsPerFrame = 1;
     };
+    // What a load may hold (dicom_load_budget.cpp).
     std::uint64_t BudgetBytes(int frame, std::uint64_t concurrentFrames) const;
     bool WithinBudget(int frame) const;
+    bool FitsBesideKept(int frame) const;
     Concurrency ConcurrencyFor(int frame) const;
-    // Decoding one frame touches nothing of the session but `dataset` (read
-    // by DCMTK's codecs) and `scratch`: frames decode on several threads when
-    // each has its own.
+    std::uint64_t ReadAheadBytes(std::uint64_t frames) const;
+    int ReadAheadThreads(std::size_t batchFrames, std::size_t cores) const;
+
+    // One frame (dicom_session_frames.cpp). Decoding one frame touches nothing
+    // of the session but `dataset` (read by DCMTK's codecs) and `scratch`:
+    // frames decode on several threads when each has its own.
     bool RawFrame(std::uint32_t f, DcmItem& dataset, int threads, std::vector<std::uint8_t>& scratch,
                   const std::uint8_t*& raw, std::string& model, bool& planar, std::string* why) const;
+    bool DecodeCompressed(const std::vector<Fragment>& fragments, DcmItem& dataset, int threads,
+                          std::vector<std::uint8_t>& scratch, std::string& model, bool& planar, std::string* why) const;
+    cv::Mat JpegLsMonochromeFrame(std::uint32_t f, std::vector<std::uint8_t>& scratch, std::string* why) const;
     cv::Mat FrameOf(std::uint32_t f, DcmItem& dataset, int threads, std::vector<std::uint8_t>& scratch,
                     std::string* why) const;
     cv::Mat Frame(std::uint32_t f, bool keep, int threads, std::string* why);
+    void Keep(std::uint32_t f, const cv::Mat& frame);
+
+    // Frames at once (dicom_session_parallel.cpp).
+    struct BatchFrame {
+        cv::Mat frame;       // empty when it cannot be decoded
+        std::string reason;  // why not
+        bool threw = false;  // its decode threw (out of memory): not remembered as refused
+    };
     void ReadAhead(std::uint32_t first);
+    std::vector<std::uint32_t> ReadAheadBatch(std::uint32_t first, std::size_t cores) const;
+    void DecodeBatch(const std::vector<std::uint32_t>& batch, int threadsPerFrame, std::vector<BatchFrame>& results);
     bool EveryFrame(std::vector<cv::Mat>& frames, std::string* why);
+    bool EachFrameInTurn(std::vector<cv::Mat>& frames, int threadsPerFrame, std::string* why);
+    bool FramesAtOnce(std::vector<cv::Mat>& frames, const Concurrency& c, std::string* why);
+
+    // A load (dicom_session.cpp).
+    bool OneFrame(std::uint32_t frame, std::vector<cv::Mat>& frames, std::string* why);
+    bool AttachDisplayLut(DecodedImage& image, std::string* why);
 
     std::mutex mutex_;
     DcmFileFormat file_;
@@ -95,7 +119,6 @@ private:
     bool palette_ = false;
     bool monochrome_ = true;
     bool packed422_ = false;
-    std::uint64_t fullFrameBytes_ = 0;
     std::uint64_t nativeFrameBytes_ = 0;
     std::uint64_t pixelDataBytes_ = 0;
     Palette lookup_;

@@ -7,7 +7,6 @@
 #include "dicom_jpeg2000.h"
 #include "dicom_jpegls.h"
 #include "dicom_rle.h"
-#include "raster_codecs.h"
 
 namespace wessomar::decode {
 
@@ -25,63 +24,60 @@ bool DicomSession::RawFrame(std::uint32_t f, DcmItem& dataset, int threads, std:
         return false;
     }
     planar = false;
-    if (encoding_ == Encoding::Codec) {
-        std::vector<std::uint8_t> joined;
-        const Fragment whole = Joined(fragments, joined);
-        if (!JpegScansWithinBounds(JpegScanCount(whole.data, whole.size, kMaxJpegScans),
-                                   static_cast<std::uint64_t>(m_.rows) * m_.columns * m_.samples)) {
-            Refuse(why, "a compressed frame has more scans than a load may decode");
-            return false;
-        }
-        scratch.assign(static_cast<std::size_t>(fullFrameBytes_ + (fullFrameBytes_ & 1)), 0);
-        raw = scratch.data();
-        OFString decompressedModel;
-        if (!DecodeCodecFrame(xfer_, {whole}, dataset, scratch, decompressedModel, why)) {
-            return false;
-        }
-        if (!decompressedModel.empty()) {
-            model = ToUpperAscii(Trim(decompressedModel.c_str()));
-        }
-        return true;
-    }
-    const bool j2k = encoding_ == Encoding::Jpeg2000;
-    const FrameShape shape{m_.rows, m_.columns, m_.samples, m_.bitsAllocated / 8};
-    bool ok = false;
-    if (encoding_ == Encoding::JpegLs) {
-        ok = DecodeJpegLsFrame(fragments, shape, scratch, planar, why);
-    } else if (j2k) {
-        ok = DecodeJpeg2000Frame(fragments, shape, threads, scratch, why);
-    } else {
-        ok = DecodeRleFrame(fragments, shape, scratch, why);
-    }
-    if (!ok) {
+    if (!DecodeCompressed(fragments, dataset, threads, scratch, model, planar, why)) {
         return false;
     }
     raw = scratch.data();
-    if (j2k && (model == "YBR_RCT" || model == "YBR_ICT")) {
-        model = "RGB";  // the decoder undid the component transform
-    }
     return true;
+}
+
+// A compressed frame into `scratch`, by the decoder of its encoding.
+bool DicomSession::DecodeCompressed(const std::vector<Fragment>& fragments, DcmItem& dataset, int threads,
+                                    std::vector<std::uint8_t>& scratch, std::string& model, bool& planar,
+                                    std::string* why) const {
+    const FrameShape shape{m_.rows, m_.columns, m_.samples, m_.bitsAllocated / 8};
+    if (encoding_ == Encoding::Codec) {
+        return DecodeJpegFrame(xfer_, fragments, shape, dataset, scratch, model, why);
+    }
+    if (encoding_ == Encoding::JpegLs) {
+        return DecodeJpegLsFrame(fragments, shape, scratch, planar, why);
+    }
+    if (encoding_ == Encoding::Jpeg2000) {
+        if (!DecodeJpeg2000Frame(fragments, shape, threads, scratch, why)) {
+            return false;
+        }
+        if (model == "YBR_RCT" || model == "YBR_ICT") {
+            model = "RGB";  // the decoder undid the component transform
+        }
+        return true;
+    }
+    return DecodeRleFrame(fragments, shape, scratch, why);
+}
+
+// A monochrome JPEG-LS frame, decoded straight into the frame kept, its
+// stored values made in place.
+cv::Mat DicomSession::JpegLsMonochromeFrame(std::uint32_t f, std::vector<std::uint8_t>& scratch,
+                                            std::string* why) const {
+    std::vector<Fragment> fragments;
+    if (!FrameFragments(encapsulated_, f, fragments, why)) {
+        return {};
+    }
+    cv::Mat frame(m_.rows, m_.columns, m_.bitsAllocated == 8 ? CV_8UC1 : CV_16UC1);
+    const FrameShape shape{m_.rows, m_.columns, 1, m_.bitsAllocated / 8};
+    bool planar = false;
+    int sampleBits = 0;
+    if (!DecodeJpegLsFrameInto(fragments, shape, frame.data, scratch, planar, sampleBits, why)) {
+        return {};
+    }
+    StoreValuesInPlace(frame, rules_, sampleBits);
+    return frame;
 }
 
 // Frame f as the pipeline keeps it.
 cv::Mat DicomSession::FrameOf(std::uint32_t f, DcmItem& dataset, int threads, std::vector<std::uint8_t>& scratch,
                               std::string* why) const {
     if (monochrome_ && encoding_ == Encoding::JpegLs) {
-        // Decoded straight into the frame kept, its stored values made in place.
-        std::vector<Fragment> fragments;
-        if (!FrameFragments(encapsulated_, f, fragments, why)) {
-            return {};
-        }
-        cv::Mat frame(m_.rows, m_.columns, m_.bitsAllocated == 8 ? CV_8UC1 : CV_16UC1);
-        const FrameShape shape{m_.rows, m_.columns, 1, m_.bitsAllocated / 8};
-        bool planar = false;
-        int sampleBits = 0;
-        if (!DecodeJpegLsFrameInto(fragments, shape, frame.data, scratch, planar, sampleBits, why)) {
-            return {};
-        }
-        StoreValuesInPlace(frame, rules_, sampleBits);
-        return frame;
+        return JpegLsMonochromeFrame(f, scratch, why);
     }
     const std::uint8_t* raw = nullptr;
     std::string model;
@@ -115,10 +111,16 @@ cv::Mat DicomSession::Frame(std::uint32_t f, bool keep, int threads, std::string
         return {};
     }
     if (keep || f == 0) {
-        decoded_.emplace(f, frame);
-        keptBytes_ += frame.total() * frame.elemSize();
+        Keep(f, frame);
     }
     return frame;
+}
+
+// Frame f kept for the load's later handles, its bytes counted once.
+void DicomSession::Keep(std::uint32_t f, const cv::Mat& frame) {
+    if (decoded_.emplace(f, frame).second) {
+        keptBytes_ += frame.total() * frame.elemSize();
+    }
 }
 
 }  // namespace wessomar::decode

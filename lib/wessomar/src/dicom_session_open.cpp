@@ -87,7 +87,7 @@ std::shared_ptr<DicomSession> DicomSession::Open(const std::string& path, int fr
     if (!s.ChooseEncoding(why)) {
         return nullptr;
     }
-    s.SizeFrames();
+    s.SizeNativeFrames();
     if (!s.WeighPixelData(*pixelData, frame, why)) {
         return nullptr;
     }
@@ -146,15 +146,15 @@ bool DicomSession::ChooseEncoding(std::string* why) {
     return true;
 }
 
-// The bytes of one decoded frame, and of one frame as it lies in native pixel
-// data (packed YBR_FULL_422 holds four bytes for every pair of pixels).
-void DicomSession::SizeFrames() {
+// The bytes of one frame as it lies in native pixel data (packed YBR_FULL_422
+// holds four bytes for every pair of pixels).
+void DicomSession::SizeNativeFrames() {
     const int bytes = m_.bitsAllocated / 8;
     const std::uint64_t plane = static_cast<std::uint64_t>(m_.rows) * static_cast<std::uint64_t>(m_.columns);
-    fullFrameBytes_ = plane * static_cast<std::uint64_t>(m_.samples * bytes);
+    const std::uint64_t fullFrameBytes = plane * static_cast<std::uint64_t>(m_.samples * bytes);
     nativeFrameBytes_ = packed422_
                             ? static_cast<std::uint64_t>(m_.rows) * static_cast<std::uint64_t>((m_.columns + 1) / 2) * 4
-                            : fullFrameBytes_;
+                            : fullFrameBytes;
 }
 
 // The load weighed before any pixel data is read (DCMTK loads large values

@@ -1,12 +1,8 @@
 #include "dicom_session.h"
 
-#include <algorithm>
 #include <atomic>
-#include <new>
 
 #include <dcmtk/dcmdata/dcdatset.h>
-
-#include "dicom_load_budget.h"
 
 namespace wessomar::decode {
 
@@ -41,60 +37,58 @@ void DicomSession::ReadAhead(std::uint32_t first) {
         return;
     }
     const auto cores = static_cast<std::size_t>(DecoderCores());
+    const std::vector<std::uint32_t> batch = ReadAheadBatch(first, cores);
+    if (batch.size() < 2) {
+        return;
+    }
+    std::vector<BatchFrame> results(batch.size());
+    DecodeBatch(batch, ReadAheadThreads(batch.size(), cores), results);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        if (!results[i].frame.empty()) {
+            Keep(batch[i], results[i].frame);
+        } else if (!results[i].threw) {
+            refused_.emplace(batch[i],
+                             results[i].reason.empty() ? std::string("a frame cannot be decoded") : results[i].reason);
+        }
+    }
+}
+
+// The frames from `first` on that are neither decoded nor refused, one a core,
+// as many as the budget allows.
+std::vector<std::uint32_t> DicomSession::ReadAheadBatch(std::uint32_t first, std::size_t cores) const {
     std::vector<std::uint32_t> batch;
     for (std::uint32_t f = first; f < m_.frames && batch.size() < cores; ++f) {
         if (decoded_.count(f) == 0 && refused_.count(f) == 0) {
             batch.push_back(f);
         }
     }
-    auto bytesOf = [&](std::uint64_t frames) {
-        const std::uint64_t bytes =
-            DicomLoadBytes(static_cast<std::uint64_t>(m_.rows), static_cast<std::uint64_t>(m_.columns),
-                           static_cast<std::uint64_t>(m_.samples), static_cast<std::uint64_t>(m_.bitsAllocated),
-                           !monochrome_, frames, encoding_, pixelDataBytes_, layout_.inflatedBytes, frames);
-        return SaturatingSum(bytes, keptBytes_);
-    };
-    while (batch.size() > 1 && !WithinLoadBudget(bytesOf(batch.size()))) {
+    while (batch.size() > 1 && !WithinLoadBudget(ReadAheadBytes(batch.size()))) {
         batch.pop_back();
     }
-    if (batch.size() < 2) {
-        return;
-    }
-    const auto frames = static_cast<std::uint64_t>(batch.size());
-    int threadsPerFrame = 1;
-    if (encoding_ == Encoding::Jpeg2000 &&
-        static_cast<std::uint64_t>(m_.rows) * static_cast<std::uint64_t>(m_.columns) >= kThreadedDecodePixels) {
-        threadsPerFrame = ThreadsWithinBudget(bytesOf(frames), kDecoderThreadBytes * frames,
-                                              std::max(1, static_cast<int>(cores / batch.size())));
-    }
+    return batch;
+}
+
+// The frames of `batch` decoded at once, one worker a frame, each worker with
+// its own copy of the elements the codecs read.
+void DicomSession::DecodeBatch(const std::vector<std::uint32_t>& batch, int threadsPerFrame,
+                               std::vector<BatchFrame>& results) {
     std::vector<std::unique_ptr<DcmItem>> datasets;
     for (std::size_t w = 0; w < batch.size(); ++w) {
         datasets.push_back(PixelModuleCopy(*file_.getDataset()));
     }
-    std::vector<cv::Mat> results(batch.size());
-    std::vector<std::string> reasons(batch.size());
-    std::vector<char> threw(batch.size(), 0);
     std::atomic<std::size_t> next{0};
     auto work = [&](std::size_t worker) {
         std::vector<std::uint8_t> scratch;
         for (std::size_t i = next++; i < batch.size(); i = next++) {
             try {
-                results[i] = FrameOf(batch[i], *datasets[worker], threadsPerFrame, scratch, &reasons[i]);
+                results[i].frame = FrameOf(batch[i], *datasets[worker], threadsPerFrame, scratch, &results[i].reason);
             } catch (...) {
-                results[i] = cv::Mat();
-                threw[i] = 1;
+                results[i].frame = cv::Mat();
+                results[i].threw = true;
             }
         }
     };
     RunWorkers(static_cast<int>(batch.size()), [&](int worker) { work(static_cast<std::size_t>(worker)); });
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-        if (!results[i].empty()) {
-            keptBytes_ += results[i].total() * results[i].elemSize();
-            decoded_.emplace(batch[i], std::move(results[i]));
-        } else if (threw[i] == 0) {
-            refused_.emplace(batch[i], reasons[i].empty() ? std::string("a frame cannot be decoded") : reasons[i]);
-        }
-    }
 }
 
 // Every frame, decoded on as many cores as the budget allows; false with the
@@ -106,21 +100,35 @@ bool DicomSession::EveryFrame(std::vector<cv::Mat>& frames, std::string* why) {
         frames[f] = decoded;
     }
     if (c.frames <= 1) {
-        for (std::uint32_t f = 0; f < m_.frames; ++f) {
-            frames[f] = Frame(f, false, c.threadsPerFrame, why);
-            if (frames[f].empty()) {
-                return false;
-            }
-        }
-        return true;
+        return EachFrameInTurn(frames, c.threadsPerFrame, why);
     }
+    if (!FramesAtOnce(frames, c, why)) {
+        return false;
+    }
+    Keep(0, frames[0]);
+    return true;
+}
+
+// Every frame on this thread, in order.
+bool DicomSession::EachFrameInTurn(std::vector<cv::Mat>& frames, int threadsPerFrame, std::string* why) {
+    for (std::uint32_t f = 0; f < m_.frames; ++f) {
+        frames[f] = Frame(f, false, threadsPerFrame, why);
+        if (frames[f].empty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The frames not yet in `frames`, on `c.frames` workers. Frames are taken in
+// order and a frame after one that failed is left alone: every frame before
+// the first that fails is decoded, and the reason given is the one a
+// frame-by-frame decode would give.
+bool DicomSession::FramesAtOnce(std::vector<cv::Mat>& frames, const Concurrency& c, std::string* why) {
     std::vector<std::unique_ptr<DcmItem>> datasets;
     for (int w = 0; w < c.frames; ++w) {
         datasets.push_back(PixelModuleCopy(*file_.getDataset()));
     }
-    // Frames are taken in order and a frame after one that failed is left
-    // alone: every frame before the first that fails is decoded, and the
-    // reason given is the one a frame-by-frame decode would give.
     constexpr std::uint32_t kNone = UINT32_MAX;
     std::atomic<std::uint32_t> next{0};
     std::atomic<std::uint32_t> firstFailed{kNone};
@@ -151,9 +159,6 @@ bool DicomSession::EveryFrame(std::vector<cv::Mat>& frames, std::string* why) {
         const std::string& reason = reasons[firstFailed];
         Refuse(why, reason.empty() ? std::string("a frame cannot be decoded") : reason);
         return false;
-    }
-    if (decoded_.emplace(0, frames[0]).second) {
-        keptBytes_ += frames[0].total() * frames[0].elemSize();
     }
     return true;
 }
