@@ -50,24 +50,31 @@ inline void StoreYbr(std::uint8_t* bgr, double y, double cb, double cr, bool par
     bgr[2] = Clamp8(y + 1.402 * cr);
 }
 
+// Native YBR_FULL_422 data: Y1 Y2 Cb Cr for every pair of pixels of a row
+// (an odd last pixel has a pair of its own).
+cv::Mat PackedYbr422Frame(const std::uint8_t* raw, const PixelModule& m) {
+    cv::Mat out(m.rows, m.columns, CV_8UC3);
+    auto* bgr = out.ptr<std::uint8_t>();
+    const int pairs = (m.columns + 1) / 2;
+    for (int r = 0; r < m.rows; ++r) {
+        for (int c = 0; c < m.columns; ++c) {
+            const std::uint8_t* group = raw + (static_cast<std::size_t>(r) * pairs + c / 2) * 4;
+            StoreYbr(bgr + (static_cast<std::size_t>(r) * m.columns + c) * 3, group[c % 2], group[2], group[3], false);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 cv::Mat ColourFrame(const std::uint8_t* raw, const PixelModule& m, bool planar, const std::string& model,
                     bool packed422) {
+    if (packed422) {
+        return PackedYbr422Frame(raw, m);
+    }
     cv::Mat out(m.rows, m.columns, CV_8UC3);
     const std::size_t plane = static_cast<std::size_t>(m.rows) * static_cast<std::size_t>(m.columns);
     auto* bgr = out.ptr<std::uint8_t>();
-    if (packed422) {
-        const int pairs = (m.columns + 1) / 2;
-        for (int r = 0; r < m.rows; ++r) {
-            for (int c = 0; c < m.columns; ++c) {
-                const std::uint8_t* group = raw + (static_cast<std::size_t>(r) * pairs + c / 2) * 4;
-                StoreYbr(bgr + (static_cast<std::size_t>(r) * m.columns + c) * 3, group[c % 2], group[2], group[3],
-                         false);
-            }
-        }
-        return out;
-    }
     const SampleReader reader{raw,
                               plane,
                               3,

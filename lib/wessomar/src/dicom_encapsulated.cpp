@@ -24,6 +24,87 @@ std::uint32_t Le32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
 }
 
+// Every item of the sequence in one pass: the first is the basic offset
+// table, the others the fragments.
+bool ReadFragments(DcmPixelSequence& sequence, Fragment& table, std::vector<Fragment>& fragments, std::string* why) {
+    bool first = true;
+    for (DcmObject* object = sequence.nextInContainer(nullptr); object != nullptr;
+         object = sequence.nextInContainer(object)) {
+        auto* item = dynamic_cast<DcmPixelItem*>(object);
+        if (item == nullptr) {
+            return Fail(why, "a pixel data fragment cannot be read");
+        }
+        Fragment fragment;
+        fragment.size = item->getLength();
+        Uint8* data = nullptr;
+        if (fragment.size > 0 && (item->getUint8Array(data).bad() || data == nullptr)) {
+            return Fail(why, "a pixel data fragment cannot be read");
+        }
+        fragment.data = data;
+        if (first) {
+            table = fragment;
+            first = false;
+        } else {
+            fragments.push_back(fragment);
+        }
+    }
+    return true;
+}
+
+// Each fragment by the offset the basic offset table gives it: counted from
+// the first fragment's item tag, each item adding 8 bytes of tag and length.
+std::unordered_map<std::uint64_t, std::size_t> FragmentsByOffset(const std::vector<Fragment>& fragments) {
+    std::unordered_map<std::uint64_t, std::size_t> byOffset;
+    std::uint64_t position = 0;
+    for (std::size_t i = 0; i < fragments.size(); ++i) {
+        byOffset.emplace(position, i);
+        position += 8 + fragments[i].size;
+    }
+    return byOffset;
+}
+
+// The fragments that open a JPEG 2000 codestream.
+std::vector<std::size_t> CodestreamStarts(const std::vector<Fragment>& fragments) {
+    std::vector<std::size_t> codestreams;
+    for (std::size_t i = 0; i < fragments.size(); ++i) {
+        if (StartsJpeg2000Codestream(fragments[i])) {
+            codestreams.push_back(i);
+        }
+    }
+    return codestreams;
+}
+
+// Where each of several frames lies: by the basic offset table (the byte
+// offsets of each frame's first fragment), else one fragment per frame, else
+// (JPEG 2000) by the fragments that open a codestream.
+void LocateFrames(const Fragment& table, std::uint32_t frames, bool jpeg2000, EncapsulatedFrames& out) {
+    const std::size_t count = out.fragments.size();
+    const bool hasTable = table.size >= 4ull * frames && table.size % 4 == 0;
+    const auto byOffset =
+        hasTable ? FragmentsByOffset(out.fragments) : std::unordered_map<std::uint64_t, std::size_t>{};
+    auto fragmentAt = [&](std::uint32_t frame) -> long {
+        const auto found = byOffset.find(Le32(table.data + 4ull * frame));
+        return found == byOffset.end() ? -1 : static_cast<long>(found->second);
+    };
+    const std::vector<std::size_t> codestreams =
+        jpeg2000 ? CodestreamStarts(out.fragments) : std::vector<std::size_t>{};
+    for (std::uint32_t f = 0; f < frames; ++f) {
+        if (hasTable) {
+            const long begin = fragmentAt(f);
+            const long end = f + 1 < frames ? fragmentAt(f + 1) : static_cast<long>(count);
+            if (begin >= 0 && end > begin) {
+                out.frames[f] = {static_cast<std::size_t>(begin), static_cast<std::size_t>(end)};
+                continue;
+            }
+        }
+        if (count == frames) {
+            out.frames[f] = {f, f + 1};
+        } else if (f < codestreams.size()) {
+            out.frames[f] = {codestreams[f], f + 1 < codestreams.size() ? codestreams[f + 1] : count};
+        }
+    }
+}
+
 }  // namespace
 
 Fragment Joined(const std::vector<Fragment>& fragments, std::vector<std::uint8_t>& joined) {
@@ -49,26 +130,8 @@ bool ReadEncapsulated(DcmPixelSequence& sequence, std::uint32_t frames, bool jpe
                       std::string* why) {
     out = EncapsulatedFrames{};
     Fragment table;
-    bool first = true;
-    for (DcmObject* object = sequence.nextInContainer(nullptr); object != nullptr;
-         object = sequence.nextInContainer(object)) {
-        auto* item = dynamic_cast<DcmPixelItem*>(object);
-        if (item == nullptr) {
-            return Fail(why, "a pixel data fragment cannot be read");
-        }
-        Fragment fragment;
-        fragment.size = item->getLength();
-        Uint8* data = nullptr;
-        if (fragment.size > 0 && (item->getUint8Array(data).bad() || data == nullptr)) {
-            return Fail(why, "a pixel data fragment cannot be read");
-        }
-        fragment.data = data;
-        if (first) {
-            table = fragment;
-            first = false;
-        } else {
-            out.fragments.push_back(fragment);
-        }
+    if (!ReadFragments(sequence, table, out.fragments, why)) {
+        return false;
     }
     const std::size_t count = out.fragments.size();
     if (count == 0) {
@@ -84,44 +147,7 @@ bool ReadEncapsulated(DcmPixelSequence& sequence, std::uint32_t frames, bool jpe
         out.frames[0] = {0, count};
         return true;
     }
-    // Basic offset table: byte offsets of each frame's first fragment, counted
-    // from the first fragment's item tag (each item adds 8 bytes of tag and length).
-    std::unordered_map<std::uint64_t, std::size_t> byOffset;
-    const bool hasTable = table.size >= 4ull * frames && table.size % 4 == 0;
-    if (hasTable) {
-        std::uint64_t position = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            byOffset.emplace(position, i);
-            position += 8 + out.fragments[i].size;
-        }
-    }
-    auto fragmentAt = [&](std::uint32_t frame) -> long {
-        const auto found = byOffset.find(Le32(table.data + 4ull * frame));
-        return found == byOffset.end() ? -1 : static_cast<long>(found->second);
-    };
-    std::vector<std::size_t> codestreams;
-    if (jpeg2000) {
-        for (std::size_t i = 0; i < count; ++i) {
-            if (StartsJpeg2000Codestream(out.fragments[i])) {
-                codestreams.push_back(i);
-            }
-        }
-    }
-    for (std::uint32_t f = 0; f < frames; ++f) {
-        if (hasTable) {
-            const long begin = fragmentAt(f);
-            const long end = f + 1 < frames ? fragmentAt(f + 1) : static_cast<long>(count);
-            if (begin >= 0 && end > begin) {
-                out.frames[f] = {static_cast<std::size_t>(begin), static_cast<std::size_t>(end)};
-                continue;
-            }
-        }
-        if (count == frames) {
-            out.frames[f] = {f, f + 1};
-        } else if (f < codestreams.size()) {
-            out.frames[f] = {codestreams[f], f + 1 < codestreams.size() ? codestreams[f + 1] : count};
-        }
-    }
+    LocateFrames(table, frames, jpeg2000, out);
     return true;
 }
 

@@ -80,6 +80,113 @@ struct ImageDeleter {
     void operator()(opj_image_t* i) const { opj_image_destroy(i); }
 };
 
+using Codec = std::unique_ptr<opj_codec_t, CodecDeleter>;
+using Stream = std::unique_ptr<opj_stream_t, StreamDeleter>;
+using Image = std::unique_ptr<opj_image_t, ImageDeleter>;
+
+// A quiet decoder of a raw codestream or (`jp2`) a JP2 file, decoding its
+// code-blocks on `threads` threads; null with a reason.
+Codec MakeDecoder(bool jp2, int threads, std::string* why) {
+    Codec codec(opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
+    if (!codec) {
+        Fail(why, "the JPEG 2000 decoder cannot be made");
+        return nullptr;
+    }
+    opj_set_info_handler(codec.get(), Quiet, nullptr);
+    opj_set_warning_handler(codec.get(), Quiet, nullptr);
+    opj_set_error_handler(codec.get(), Quiet, nullptr);
+    opj_dparameters_t parameters;
+    opj_set_default_decoder_parameters(&parameters);
+    if (!opj_setup_decoder(codec.get(), &parameters)) {
+        Fail(why, "the JPEG 2000 decoder cannot be set up");
+        return nullptr;
+    }
+    if (threads > 1 && opj_has_thread_support() && !opj_codec_set_threads(codec.get(), threads)) {
+        Fail(why, "the JPEG 2000 decoder cannot be set up");
+        return nullptr;
+    }
+    return codec;
+}
+
+// A stream that reads `memory`, which must outlive it; null when it cannot be made.
+Stream MakeStream(MemoryStream& memory) {
+    Stream stream(opj_stream_create(64 * 1024, OPJ_TRUE));
+    if (!stream) {
+        return nullptr;
+    }
+    opj_stream_set_user_data(stream.get(), &memory, nullptr);
+    opj_stream_set_user_data_length(stream.get(), memory.size);
+    opj_stream_set_read_function(stream.get(), ReadStream);
+    opj_stream_set_skip_function(stream.get(), SkipStream);
+    opj_stream_set_seek_function(stream.get(), SeekStream);
+    return stream;
+}
+
+// The image as the codestream's header declares it; null when it cannot be read.
+Image ReadHeader(opj_stream_t* stream, opj_codec_t* codec) {
+    opj_image_t* raw = nullptr;
+    if (!opj_read_header(stream, codec, &raw) || raw == nullptr) {
+        if (raw != nullptr) {
+            opj_image_destroy(raw);
+        }
+        return nullptr;
+    }
+    return Image(raw);
+}
+
+// Whether the image has the dataset's size and samples, none subsampled and
+// none wider than the dataset's bits allocated.
+bool ImageMatches(const opj_image_t& img, const FrameShape& shape) {
+    if (img.numcomps != static_cast<OPJ_UINT32>(shape.samples) || img.comps == nullptr) {
+        return false;
+    }
+    if (img.x1 <= img.x0 || img.y1 <= img.y0 || img.x1 - img.x0 != static_cast<OPJ_UINT32>(shape.columns) ||
+        img.y1 - img.y0 != static_cast<OPJ_UINT32>(shape.rows)) {
+        return false;
+    }
+    for (OPJ_UINT32 c = 0; c < img.numcomps; ++c) {
+        const auto& comp = img.comps[c];
+        if (comp.dx != 1 || comp.dy != 1 || comp.prec < 1 ||
+            comp.prec > static_cast<OPJ_UINT32>(8 * shape.bytesPerSample)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether every decoded component holds a full plane of values.
+bool ComponentsComplete(const opj_image_t& image, const FrameShape& shape) {
+    for (int c = 0; c < shape.samples; ++c) {
+        const auto& comp = image.comps[c];
+        if (comp.data == nullptr || comp.w != static_cast<OPJ_UINT32>(shape.columns) ||
+            comp.h != static_cast<OPJ_UINT32>(shape.rows)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The decoded components into `out`, interleaved, as their low bits.
+void CopyComponents(const opj_image_t& image, const FrameShape& shape, std::vector<std::uint8_t>& out) {
+    const std::size_t plane = static_cast<std::size_t>(shape.rows) * static_cast<std::size_t>(shape.columns);
+    out.assign(plane * static_cast<std::size_t>(shape.samples * shape.bytesPerSample), 0);
+    if (shape.samples == 1 && shape.bytesPerSample == 2) {
+        const OPJ_INT32* values = image.comps[0].data;
+        auto* words = reinterpret_cast<std::uint16_t*>(out.data());
+        for (std::size_t p = 0; p < plane; ++p) {
+            words[p] = static_cast<std::uint16_t>(values[p]);
+        }
+        return;
+    }
+    for (int c = 0; c < shape.samples; ++c) {
+        const OPJ_INT32* values = image.comps[c].data;
+        for (std::size_t p = 0; p < plane; ++p) {
+            PutSample(out.data(), p * static_cast<std::size_t>(shape.samples) + static_cast<std::size_t>(c),
+                      shape.bytesPerSample, static_cast<std::uint32_t>(values[p]));
+        }
+    }
+}
+
 }  // namespace
 
 bool StartsJpeg2000Codestream(const Fragment& f) {
@@ -96,91 +203,32 @@ bool DecodeJpeg2000Frame(const std::vector<Fragment>& fragments, const FrameShap
     if (!StartsJpeg2000Codestream(data)) {
         return Fail(why, "a JPEG 2000 frame does not open with a codestream");
     }
-    const bool jp2 = data.data[0] == 0x00;
-    std::unique_ptr<opj_codec_t, CodecDeleter> codec(opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
+    const Codec codec = MakeDecoder(data.data[0] == 0x00, threads, why);
     if (!codec) {
-        return Fail(why, "the JPEG 2000 decoder cannot be made");
-    }
-    opj_set_info_handler(codec.get(), Quiet, nullptr);
-    opj_set_warning_handler(codec.get(), Quiet, nullptr);
-    opj_set_error_handler(codec.get(), Quiet, nullptr);
-    opj_dparameters_t parameters;
-    opj_set_default_decoder_parameters(&parameters);
-    if (!opj_setup_decoder(codec.get(), &parameters)) {
-        return Fail(why, "the JPEG 2000 decoder cannot be set up");
-    }
-    if (threads > 1 && opj_has_thread_support() && !opj_codec_set_threads(codec.get(), threads)) {
-        return Fail(why, "the JPEG 2000 decoder cannot be set up");
+        return false;
     }
     MemoryStream memory{data.data, data.size, 0};
-    std::unique_ptr<opj_stream_t, StreamDeleter> stream(opj_stream_create(64 * 1024, OPJ_TRUE));
+    const Stream stream = MakeStream(memory);
     if (!stream) {
         return Fail(why, "the JPEG 2000 stream cannot be made");
     }
-    opj_stream_set_user_data(stream.get(), &memory, nullptr);
-    opj_stream_set_user_data_length(stream.get(), data.size);
-    opj_stream_set_read_function(stream.get(), ReadStream);
-    opj_stream_set_skip_function(stream.get(), SkipStream);
-    opj_stream_set_seek_function(stream.get(), SeekStream);
-
-    opj_image_t* raw = nullptr;
-    if (!opj_read_header(stream.get(), codec.get(), &raw) || raw == nullptr) {
-        if (raw != nullptr) {
-            opj_image_destroy(raw);
-        }
+    const Image image = ReadHeader(stream.get(), codec.get());
+    if (!image) {
         return Fail(why, "the JPEG 2000 header cannot be read");
     }
-    std::unique_ptr<opj_image_t, ImageDeleter> image(raw);
-    auto matches = [&](const opj_image_t& img) {
-        if (img.numcomps != static_cast<OPJ_UINT32>(shape.samples) || img.comps == nullptr) {
-            return false;
-        }
-        if (img.x1 <= img.x0 || img.y1 <= img.y0 || img.x1 - img.x0 != static_cast<OPJ_UINT32>(shape.columns) ||
-            img.y1 - img.y0 != static_cast<OPJ_UINT32>(shape.rows)) {
-            return false;
-        }
-        for (OPJ_UINT32 c = 0; c < img.numcomps; ++c) {
-            const auto& comp = img.comps[c];
-            if (comp.dx != 1 || comp.dy != 1 || comp.prec < 1 ||
-                comp.prec > static_cast<OPJ_UINT32>(8 * shape.bytesPerSample)) {
-                return false;
-            }
-        }
-        return true;
-    };
-    if (!matches(*image)) {
+    if (!ImageMatches(*image, shape)) {
         return Fail(why, "the JPEG 2000 image does not match the dataset's size or samples");
     }
     if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get())) {
         return Fail(why, "the JPEG 2000 frame cannot be decoded");
     }
-    if (!matches(*image)) {
+    if (!ImageMatches(*image, shape)) {
         return Fail(why, "the JPEG 2000 image does not match the dataset's size or samples");
     }
-    const std::size_t plane = static_cast<std::size_t>(shape.rows) * static_cast<std::size_t>(shape.columns);
-    for (int c = 0; c < shape.samples; ++c) {
-        const auto& comp = image->comps[c];
-        if (comp.data == nullptr || comp.w != static_cast<OPJ_UINT32>(shape.columns) ||
-            comp.h != static_cast<OPJ_UINT32>(shape.rows)) {
-            return Fail(why, "the JPEG 2000 frame cannot be decoded");
-        }
+    if (!ComponentsComplete(*image, shape)) {
+        return Fail(why, "the JPEG 2000 frame cannot be decoded");
     }
-    out.assign(plane * static_cast<std::size_t>(shape.samples * shape.bytesPerSample), 0);
-    if (shape.samples == 1 && shape.bytesPerSample == 2) {
-        const OPJ_INT32* values = image->comps[0].data;
-        auto* words = reinterpret_cast<std::uint16_t*>(out.data());
-        for (std::size_t p = 0; p < plane; ++p) {
-            words[p] = static_cast<std::uint16_t>(values[p]);
-        }
-        return true;
-    }
-    for (int c = 0; c < shape.samples; ++c) {
-        const OPJ_INT32* values = image->comps[c].data;
-        for (std::size_t p = 0; p < plane; ++p) {
-            PutSample(out.data(), p * static_cast<std::size_t>(shape.samples) + static_cast<std::size_t>(c),
-                      shape.bytesPerSample, static_cast<std::uint32_t>(values[p]));
-        }
-    }
+    CopyComponents(*image, shape, out);
     return true;
 }
 

@@ -31,8 +31,16 @@ bool Number(DcmItem& item, const DcmTagKey& tag, double& out, long position = 0)
     return true;
 }
 
-bool ReadPaletteChannel(DcmDataset& ds, const DcmTagKey& descriptorTag, const DcmTagKey& dataTag,
-                        std::vector<std::uint8_t>& out, int& entries, int& firstMapped) {
+bool Fail(std::string* why, const std::string& reason) {
+    if (why != nullptr) {
+        *why = reason;
+    }
+    return false;
+}
+
+// A lookup table descriptor: the number of entries (0 for 65536), the first
+// value mapped and the bits of each entry.
+bool ReadPaletteDescriptor(DcmDataset& ds, const DcmTagKey& descriptorTag, int& entries, int& firstMapped, int& bits) {
     double d0 = 0;
     double d1 = 0;
     double d2 = 0;
@@ -44,12 +52,14 @@ bool ReadPaletteChannel(DcmDataset& ds, const DcmTagKey& descriptorTag, const Dc
         return false;
     }
     firstMapped = static_cast<int>(d1);
-    const int bits = static_cast<int>(d2);
-    const Uint16* words = nullptr;
-    unsigned long count = 0;
-    if (ds.findAndGetUint16Array(dataTag, words, &count).bad() || words == nullptr) {
-        return false;
-    }
+    bits = static_cast<int>(d2);
+    return true;
+}
+
+// The entries of a lookup table's data as 8-bit values: one a word (wide
+// entries keep their high byte), or two 8-bit entries packed in each word.
+bool ReadPaletteEntries(const Uint16* words, unsigned long count, int entries, int bits,
+                        std::vector<std::uint8_t>& out) {
     out.resize(static_cast<std::size_t>(entries));
     if (count >= static_cast<unsigned long>(entries)) {
         const bool wide = bits > 8 || std::any_of(words, words + entries, [](Uint16 w) { return w > 255; });
@@ -69,43 +79,56 @@ bool ReadPaletteChannel(DcmDataset& ds, const DcmTagKey& descriptorTag, const Dc
     return false;
 }
 
-}  // namespace
-
-bool ReadPixelModule(DcmDataset& ds, PixelModule& m, std::string* why) {
-    auto fail = [why](const char* reason) {
-        if (why != nullptr) {
-            *why = reason;
-        }
+bool ReadPaletteChannel(DcmDataset& ds, const DcmTagKey& descriptorTag, const DcmTagKey& dataTag,
+                        std::vector<std::uint8_t>& out, int& entries, int& firstMapped) {
+    int bits = 0;
+    if (!ReadPaletteDescriptor(ds, descriptorTag, entries, firstMapped, bits)) {
         return false;
-    };
+    }
+    const Uint16* words = nullptr;
+    unsigned long count = 0;
+    if (ds.findAndGetUint16Array(dataTag, words, &count).bad() || words == nullptr) {
+        return false;
+    }
+    return ReadPaletteEntries(words, count, entries, bits, out);
+}
+
+// Rows and columns, at least 1 each, and a frame of at most kMaxFramePixels.
+bool ReadGeometry(DcmDataset& ds, PixelModule& m, std::string* why) {
     Uint16 rows = 0;
     Uint16 columns = 0;
     if (ds.findAndGetUint16(DCM_Rows, rows).bad() || ds.findAndGetUint16(DCM_Columns, columns).bad()) {
-        return fail("rows or columns are missing");
+        return Fail(why, "rows or columns are missing");
     }
     if (rows < 1 || columns < 1) {
-        return fail("rows and columns must be at least 1");
+        return Fail(why, "rows and columns must be at least 1");
     }
     m.rows = rows;
     m.columns = columns;
     if (static_cast<std::uint64_t>(rows) * columns > kMaxFramePixels) {
-        return fail("a frame of more than 2^28 pixels");
+        return Fail(why, "a frame of more than 2^28 pixels");
     }
+    return true;
+}
+
+// Samples per pixel, the bits of each sample, their sign and the planar
+// configuration; a high bit outside the stored bits is read as bits stored - 1.
+bool ReadSampleLayout(DcmDataset& ds, PixelModule& m, std::string* why) {
     Uint16 value = 0;
     m.samples = ds.findAndGetUint16(DCM_SamplesPerPixel, value).good() ? value : 1;
     if (m.samples != 1 && m.samples != 3) {
-        return fail("samples per pixel other than 1 or 3");
+        return Fail(why, "samples per pixel other than 1 or 3");
     }
     if (ds.findAndGetUint16(DCM_BitsAllocated, value).bad()) {
-        return fail("bits allocated is missing");
+        return Fail(why, "bits allocated is missing");
     }
     m.bitsAllocated = value;
     if (m.bitsAllocated != 8 && m.bitsAllocated != 16) {
-        return fail("bits allocated other than 8 or 16");
+        return Fail(why, "bits allocated other than 8 or 16");
     }
     m.bitsStored = ds.findAndGetUint16(DCM_BitsStored, value).good() ? value : m.bitsAllocated;
     if (m.bitsStored < 1 || m.bitsStored > m.bitsAllocated) {
-        return fail("bits stored outside 1..bits allocated");
+        return Fail(why, "bits stored outside 1..bits allocated");
     }
     m.highBit = ds.findAndGetUint16(DCM_HighBit, value).good() ? value : m.bitsStored - 1;
     if (m.highBit < m.bitsStored - 1 || m.highBit >= m.bitsAllocated) {
@@ -113,14 +136,26 @@ bool ReadPixelModule(DcmDataset& ds, PixelModule& m, std::string* why) {
     }
     m.isSigned = ds.findAndGetUint16(DCM_PixelRepresentation, value).good() && value == 1;
     m.planar = m.samples > 1 && ds.findAndGetUint16(DCM_PlanarConfiguration, value).good() && value == 1 ? 1 : 0;
+    return true;
+}
+
+// The number of frames: 1 when absent, else a whole number from 1 to 2^32 - 1.
+bool ReadFrameCount(DcmDataset& ds, PixelModule& m, std::string* why) {
     const std::string frames = Text(ds, DCM_NumberOfFrames);
-    if (!frames.empty()) {
-        const auto count = ParseNumber(frames);
-        if (!count || *count < 1 || *count != std::floor(*count) || *count > 4294967295.0) {
-            return fail("number of frames below 1 or unreadable");
-        }
-        m.frames = static_cast<std::uint32_t>(*count);
+    if (frames.empty()) {
+        return true;
     }
+    const auto count = ParseNumber(frames);
+    if (!count || *count < 1 || *count != std::floor(*count) || *count > 4294967295.0) {
+        return Fail(why, "number of frames below 1 or unreadable");
+    }
+    m.frames = static_cast<std::uint32_t>(*count);
+    return true;
+}
+
+// The photometric interpretation, upper case (absent: MONOCHROME2 or RGB),
+// one of those the decoder covers for the samples per pixel.
+bool ReadPhotometric(DcmDataset& ds, PixelModule& m, std::string* why) {
     m.photometric = ToUpperAscii(Text(ds, DCM_PhotometricInterpretation));
     if (m.photometric.empty()) {
         m.photometric = m.samples == 1 ? "MONOCHROME2" : "RGB";
@@ -132,12 +167,19 @@ bool ReadPixelModule(DcmDataset& ds, PixelModule& m, std::string* why) {
         return std::any_of(std::begin(list), std::end(list), [&](const char* p) { return m.photometric == p; });
     };
     if (m.samples == 1 ? !known(kGrey) : !known(kColour)) {
-        return fail(("photometric interpretation not covered: " + m.photometric).c_str());
+        return Fail(why, "photometric interpretation not covered: " + m.photometric);
     }
     if (m.photometric == "PALETTE COLOR" && m.bitsStored > 16) {
-        return fail("palette indices wider than 16 bits");
+        return Fail(why, "palette indices wider than 16 bits");
     }
     return true;
+}
+
+}  // namespace
+
+bool ReadPixelModule(DcmDataset& ds, PixelModule& m, std::string* why) {
+    return ReadGeometry(ds, m, why) && ReadSampleLayout(ds, m, why) && ReadFrameCount(ds, m, why) &&
+           ReadPhotometric(ds, m, why);
 }
 
 bool ReadPalette(DcmDataset& ds, Palette& p, std::string* why) {
@@ -149,16 +191,10 @@ bool ReadPalette(DcmDataset& ds, Palette& p, std::string* why) {
                             p.green, entries[1], first[1]) ||
         !ReadPaletteChannel(ds, DCM_BluePaletteColorLookupTableDescriptor, DCM_BluePaletteColorLookupTableData, p.blue,
                             entries[2], first[2])) {
-        if (why != nullptr) {
-            *why = "the palette colour lookup tables are missing or unreadable";
-        }
-        return false;
+        return Fail(why, "the palette colour lookup tables are missing or unreadable");
     }
     if (entries[0] != entries[1] || entries[0] != entries[2] || first[0] != first[1] || first[0] != first[2]) {
-        if (why != nullptr) {
-            *why = "the three palette lookup tables disagree";
-        }
-        return false;
+        return Fail(why, "the three palette lookup tables disagree");
     }
     p.entries = entries[0];
     p.firstMapped = first[0];

@@ -18,6 +18,53 @@ std::uint32_t Le32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
 }
 
+// Unpacks one PackBits segment of `size` bytes into `decoded`, which it must
+// fill exactly.
+bool UnpackSegment(const std::uint8_t* segment, std::size_t size, std::vector<std::uint8_t>& decoded,
+                   std::string* why) {
+    const std::size_t plane = decoded.size();
+    std::size_t produced = 0;
+    std::size_t i = 0;
+    while (i < size && produced < plane) {
+        const auto control = static_cast<std::int8_t>(segment[i++]);
+        if (control >= 0) {
+            const std::size_t literal = static_cast<std::size_t>(control) + 1;
+            if (i + literal > size || produced + literal > plane) {
+                return Fail(why, "an RLE segment overruns its frame");
+            }
+            std::memcpy(decoded.data() + produced, segment + i, literal);
+            i += literal;
+            produced += literal;
+        } else if (control != -128) {
+            const std::size_t run = static_cast<std::size_t>(1 - control);
+            if (i >= size || produced + run > plane) {
+                return Fail(why, "an RLE segment overruns its frame");
+            }
+            std::memset(decoded.data() + produced, segment[i++], run);
+            produced += run;
+        }
+    }
+    if (produced != plane) {
+        return Fail(why, "an RLE segment is truncated");
+    }
+    return true;
+}
+
+// Segment k carries byte (k % bytes) of sample (k / bytes), most significant
+// byte first: its bytes go to their place in every pixel of `out`.
+void SpreadSegment(const std::vector<std::uint8_t>& decoded, std::uint32_t k, const FrameShape& shape,
+                   std::vector<std::uint8_t>& out) {
+    const int sample = static_cast<int>(k) / shape.bytesPerSample;
+    const int byteFromTop = static_cast<int>(k) % shape.bytesPerSample;
+    const int byteInWord =
+        std::endian::native == std::endian::little ? shape.bytesPerSample - 1 - byteFromTop : byteFromTop;
+    const std::size_t stride = static_cast<std::size_t>(shape.samples * shape.bytesPerSample);
+    std::uint8_t* target = out.data() + static_cast<std::size_t>(sample * shape.bytesPerSample + byteInWord);
+    for (std::size_t p = 0; p < decoded.size(); ++p) {
+        target[p * stride] = decoded[p];
+    }
+}
+
 }  // namespace
 
 bool DecodeRleFrame(const std::vector<Fragment>& fragments, const FrameShape& shape, std::vector<std::uint8_t>& out,
@@ -44,41 +91,10 @@ bool DecodeRleFrame(const std::vector<Fragment>& fragments, const FrameShape& sh
         if (begin < 64 || begin > end || end > data.size) {
             return Fail(why, "the RLE header's segment offsets are wrong");
         }
-        // PackBits.
-        std::size_t produced = 0;
-        std::size_t i = begin;
-        while (i < end && produced < plane) {
-            const auto control = static_cast<std::int8_t>(data.data[i++]);
-            if (control >= 0) {
-                const std::size_t literal = static_cast<std::size_t>(control) + 1;
-                if (i + literal > end || produced + literal > plane) {
-                    return Fail(why, "an RLE segment overruns its frame");
-                }
-                std::memcpy(decoded.data() + produced, data.data + i, literal);
-                i += literal;
-                produced += literal;
-            } else if (control != -128) {
-                const std::size_t run = static_cast<std::size_t>(1 - control);
-                if (i >= end || produced + run > plane) {
-                    return Fail(why, "an RLE segment overruns its frame");
-                }
-                std::memset(decoded.data() + produced, data.data[i++], run);
-                produced += run;
-            }
+        if (!UnpackSegment(data.data + begin, end - begin, decoded, why)) {
+            return false;
         }
-        if (produced != plane) {
-            return Fail(why, "an RLE segment is truncated");
-        }
-        // Segment k carries byte (k % bytes) of sample (k / bytes), most significant byte first.
-        const int sample = static_cast<int>(k) / shape.bytesPerSample;
-        const int byteFromTop = static_cast<int>(k) % shape.bytesPerSample;
-        const int byteInWord =
-            std::endian::native == std::endian::little ? shape.bytesPerSample - 1 - byteFromTop : byteFromTop;
-        const std::size_t stride = static_cast<std::size_t>(shape.samples * shape.bytesPerSample);
-        std::uint8_t* target = out.data() + static_cast<std::size_t>(sample * shape.bytesPerSample + byteInWord);
-        for (std::size_t p = 0; p < plane; ++p) {
-            target[p * stride] = decoded[p];
-        }
+        SpreadSegment(decoded, k, shape, out);
     }
     return true;
 }
