@@ -1,6 +1,7 @@
 // What a DICOM load holds at its peak, weighed against the load budget before
-// anything large is read or decoded; and, for a session, how many frames it
-// decodes at once and how many threads each frame's decoder may use.
+// anything large is read or decoded. A session's own weighing (how many
+// frames it decodes at once, the threads of each frame's decoder, what its
+// kept frames leave) is declared with the session and defined beside this.
 #pragma once
 
 #include <cstdint>

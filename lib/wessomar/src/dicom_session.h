@@ -1,9 +1,17 @@
 // A DICOM file opened for decoding, shared by the frame handles of one load.
-// Opening walks the dataset once: the pixel module, the transfer syntax, the
-// budget, where each frame lies and the rules that turn samples into stored
-// values or colours; decoding a frame then only decodes it. Its parts live in
-// dicom_session*.cpp (opening, one frame, frames at once, a load) and
-// dicom_load_budget.cpp (what a load may hold).
+// Opening walks the dataset once, step by step: the structure walk and
+// DCMTK's parse, the pixel module, the transfer syntax, the budget, where
+// each frame lies and the rules that turn samples into stored values or
+// colours; decoding a frame then only decodes it. Its parts live in
+// dicom_session_open.cpp, dicom_session_frames.cpp (one frame),
+// dicom_session_parallel.cpp (frames at once), dicom_session.cpp (a load)
+// and dicom_load_budget.cpp (what a load may hold).
+//
+// Thread rules: a session is used by one thread at a time, which holds
+// Mutex(); frames decoded at once run on workers that each have their own
+// copy of the dataset's pixel module and their own scratch buffer and only
+// read the rest of the session (the const frame steps) until all have
+// returned.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +55,8 @@ inline std::unique_ptr<DecodedImage> Refuse(std::string* why, const std::string&
 // find it by the file's identity and decode each frame once.
 class DicomSession {
 public:
+    // Null with a reason for a file the decoder refuses; the budget is weighed
+    // for `frame` (-1: every frame).
     static std::shared_ptr<DicomSession> Open(const std::string& path, int frame, std::string* why);
     // Decodes one frame (frame >= 0) or every frame (-1). Not thread-safe: the
     // caller holds Mutex().
