@@ -1,6 +1,7 @@
-// Encapsulated pixel data that the decoder reads itself rather than through a
-// DCMTK codec: RLE (DCMTK's frame decoder trusts the RLE header's offsets) and
-// JPEG 2000 (which DCMTK lacks; decoded with OpenJPEG).
+// Encapsulated pixel data: its fragments, read in one pass, and where each
+// frame's fragments lie (the frame table); and the frame geometry that every
+// decoder of compressed frames is given. The decoders themselves live in
+// files of their own (dicom_rle, dicom_jpeg2000, dicom_jpegls, dicom_jpeg).
 #pragma once
 
 #include <cstddef>
@@ -43,11 +44,6 @@ bool FrameFragments(const EncapsulatedFrames& encapsulated, std::uint32_t frame,
 // else a joined copy kept in `joined`.
 Fragment Joined(const std::vector<Fragment>& fragments, std::vector<std::uint8_t>& joined);
 
-// False when a JPEG frame's marker sequence would stall DCMTK's JPEG
-// decoder: its scan for the sample precision does not move past a TEM marker
-// (FF01) met before the frame header, and never returns.
-bool JpegFrameIsScannable(const Fragment& frame);
-
 // Geometry of one frame as the dataset declares it.
 struct FrameShape {
     int rows = 0;
@@ -55,18 +51,5 @@ struct FrameShape {
     int samples = 1;         // 1 or 3
     int bytesPerSample = 1;  // 1 or 2
 };
-
-// Decodes one RLE frame into `out`: samples interleaved per pixel, 16-bit
-// samples in native byte order. Every segment must be well-formed and hold a
-// full plane.
-bool DecodeRleFrame(const std::vector<Fragment>& fragments, const FrameShape& shape, std::vector<std::uint8_t>& out,
-                    std::string* why);
-
-// Decodes one JPEG 2000 frame (raw codestream or JP2 file) into `out`, laid out
-// as DecodeRleFrame does; component values are kept as their low bits (two's
-// complement when signed). The codestream's size and component count must
-// match the dataset's. OpenJPEG decodes the code-blocks on `threads` threads.
-bool DecodeJpeg2000Frame(const std::vector<Fragment>& fragments, const FrameShape& shape, int threads,
-                         std::vector<std::uint8_t>& out, std::string* why);
 
 }  // namespace wessomar::decode

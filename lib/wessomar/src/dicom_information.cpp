@@ -11,7 +11,7 @@
 
 #include "decode_common.h"
 #include "decode_values.h"
-#include "dicom_decoder.h"
+#include "dicom_information.h"
 #include "information_xml.h"
 
 namespace wessomar::decode {
@@ -145,19 +145,9 @@ DateTimeParts DateAndTime(DcmDataset& ds, const DcmTagKey& date, const DcmTagKey
     return parts;
 }
 
-}  // namespace
-
-void DescribeDicom(DcmDataset& ds, const PixelDescription& pixels, const std::string& kindCode, DecodedImage& image) {
-    // Texts in the file's character set become UTF-8 where the toolkit can
-    // convert them; anything left is made valid UTF-8 when written out.
-    (void)ds.convertToUTF8();
-
-    const std::string modality = ToUpperAscii(Text(ds, DCM_Modality));
-    const std::string sopClass = Text(ds, DCM_SOPClassUID);
-
-    // Values.
-    image.integers[kIntegerFrameCount] = image.frameCount;
-    image.integers[kIntegerDefaultWindow] = 0;
+// The orientation value: the image laterality, else the laterality, else the
+// patient orientation.
+void SetOrientation(DcmDataset& ds, DecodedImage& image) {
     std::string orientation = Text(ds, DCM_ImageLaterality);
     if (orientation.empty()) {
         orientation = Text(ds, DCM_Laterality);
@@ -170,16 +160,24 @@ void DescribeDicom(DcmDataset& ds, const PixelDescription& pixels, const std::st
     if (!orientation.empty()) {
         image.strings[kStringOrientation] = orientation;
     }
+}
+
+// The image type and kind values: the kind is the extension's when it has
+// one, else the modality's or SOP class's.
+void SetImageKind(const std::string& modality, const std::string& sopClass, const std::string& kindCode,
+                  DecodedImage& image) {
     if (modality == "IO" || IsIntraoralClass(sopClass)) {
         image.strings[kStringImageType] = "INTRAORAL";
     } else if (modality == "PX") {
         image.strings[kStringImageType] = "PANORAMIC";
     }
     image.strings[kStringKindCode] = !kindCode.empty() ? kindCode : KindFromDicom(modality, sopClass, image.monochrome);
+}
 
-    // Pixel spacing: (0028,0030) holds row spacing (y) then column spacing (x).
-    // A pixel spacing of zeros (a placeholder some writers leave) says nothing,
-    // so the imager spacing is looked at then too.
+// Pixel spacing: (0028,0030) holds row spacing (y) then column spacing (x).
+// A pixel spacing of zeros (a placeholder some writers leave) says nothing,
+// so the imager spacing (over the magnification) is looked at then too.
+void SetSpacing(DcmDataset& ds, DecodedImage& image) {
     auto positive = [](const std::optional<double>& v) {
         return v && *v > 0.0 && std::isfinite(*v);
     };
@@ -198,21 +196,22 @@ void DescribeDicom(DcmDataset& ds, const PixelDescription& pixels, const std::st
         image.floats[kFloatSpacingX] = static_cast<float>(*spacingX);
         image.floats[kFloatSpacingY] = static_cast<float>(*spacing);
     }
+}
 
-    // Image information.
-    ImageInformationData info;
+void ReadPatientAndStudy(DcmDataset& ds, ImageInformationData& info) {
     SplitPersonName(Text(ds, DCM_PatientName), info.patientFamilyName, info.patientGivenName);
     info.patientId = Text(ds, DCM_PatientID);
     SplitDicomDate(Text(ds, DCM_PatientBirthDate), info.patientBirthDate);
     info.studyUid = Text(ds, DCM_StudyInstanceUID);
     info.studyDateTime = DateAndTime(ds, DCM_StudyDate, DCM_StudyTime);
     SplitPersonName(Text(ds, DCM_ReferringPhysicianName), info.physicianFamilyName, info.physicianGivenName);
-    info.modality = modality;
+}
+
+void ReadSeriesAndInstance(DcmDataset& ds, const PixelDescription& pixels, ImageInformationData& info) {
     info.seriesUid = Text(ds, DCM_SeriesInstanceUID);
     info.modelName = Text(ds, DCM_ManufacturerModelName);
     info.softwareVersions = AllValues(ds, DCM_SoftwareVersions);
     info.instanceUid = Text(ds, DCM_SOPInstanceUID);
-    info.sopClass = sopClass;
     info.transferSyntax = pixels.transferSyntax;
     info.instanceNumber = Text(ds, DCM_InstanceNumber);
     info.columns = pixels.columns;
@@ -220,6 +219,11 @@ void DescribeDicom(DcmDataset& ds, const PixelDescription& pixels, const std::st
     info.bitsStored = pixels.bitsStored;
     info.bitsAllocated = pixels.bitsAllocated;
     info.samplesPerPixel = pixels.samplesPerPixel;
+}
+
+// The exposure: tube voltage, tube current in microampere (from whichever
+// unit the file uses), exposure time in milliseconds and area dose product.
+void ReadExposure(DcmDataset& ds, ImageInformationData& info) {
     info.kvp = NumberText(ds, DCM_KVP);
     info.tubeCurrentMicroAmpere = NumberText(ds, DCM_XRayTubeCurrentInuA);
     if (info.tubeCurrentMicroAmpere.empty()) {
@@ -236,7 +240,10 @@ void DescribeDicom(DcmDataset& ds, const PixelDescription& pixels, const std::st
         info.exposureTimeMs = NumberText(ds, DCM_ExposureTimeInuS, 0.001);
     }
     info.areaDoseProduct = NumberText(ds, DCM_ImageAndFluoroscopyAreaDoseProduct);
-    info.photometric = pixels.photometric;
+}
+
+// What the image shows: its type, comments, anatomic region and teeth.
+void ReadImageContent(DcmDataset& ds, ImageInformationData& info) {
     info.imageType = AllValues(ds, DCM_ImageType);
     info.comments = Text(ds, DCM_ImageComments);
     DcmItem* region = nullptr;
@@ -244,17 +251,53 @@ void DescribeDicom(DcmDataset& ds, const PixelDescription& pixels, const std::st
         info.anatomicRegion = Text(*region, DCM_CodeMeaning);
     }
     info.teethUniversal = Teeth(ds);
-    SplitDicomDateTime(Text(ds, DCM_AcquisitionDateTime), info.acquisition);
-    if (!info.acquisition.HasDate()) {
-        info.acquisition = DateAndTime(ds, DCM_AcquisitionDate, DCM_AcquisitionTime);
+}
+
+// When the image was taken: the acquisition date and time, else the content
+// date and time, else the study's.
+DateTimeParts AcquisitionOf(DcmDataset& ds, const DateTimeParts& study) {
+    DateTimeParts acquisition;
+    SplitDicomDateTime(Text(ds, DCM_AcquisitionDateTime), acquisition);
+    if (!acquisition.HasDate()) {
+        acquisition = DateAndTime(ds, DCM_AcquisitionDate, DCM_AcquisitionTime);
     }
-    if (!info.acquisition.HasDate()) {
-        info.acquisition = DateAndTime(ds, DCM_ContentDate, DCM_ContentTime);
+    if (!acquisition.HasDate()) {
+        acquisition = DateAndTime(ds, DCM_ContentDate, DCM_ContentTime);
     }
-    if (!info.acquisition.HasDate()) {
-        info.acquisition = info.studyDateTime;
+    if (!acquisition.HasDate()) {
+        acquisition = study;
     }
-    image.informationXml = BuildInformationXml(info);
+    return acquisition;
+}
+
+ImageInformationData InformationOf(DcmDataset& ds, const PixelDescription& pixels, const std::string& modality,
+                                   const std::string& sopClass) {
+    ImageInformationData info;
+    ReadPatientAndStudy(ds, info);
+    info.modality = modality;
+    info.sopClass = sopClass;
+    ReadSeriesAndInstance(ds, pixels, info);
+    ReadExposure(ds, info);
+    info.photometric = pixels.photometric;
+    ReadImageContent(ds, info);
+    info.acquisition = AcquisitionOf(ds, info.studyDateTime);
+    return info;
+}
+
+}  // namespace
+
+void DescribeDicom(DcmDataset& ds, const PixelDescription& pixels, const std::string& kindCode, DecodedImage& image) {
+    // Texts in the file's character set become UTF-8 where the toolkit can
+    // convert them; anything left is made valid UTF-8 when written out.
+    (void)ds.convertToUTF8();
+    const std::string modality = ToUpperAscii(Text(ds, DCM_Modality));
+    const std::string sopClass = Text(ds, DCM_SOPClassUID);
+    image.integers[kIntegerFrameCount] = image.frameCount;
+    image.integers[kIntegerDefaultWindow] = 0;
+    SetOrientation(ds, image);
+    SetImageKind(modality, sopClass, kindCode, image);
+    SetSpacing(ds, image);
+    image.informationXml = BuildInformationXml(InformationOf(ds, pixels, modality, sopClass));
 }
 
 }  // namespace wessomar::decode

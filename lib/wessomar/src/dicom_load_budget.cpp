@@ -1,0 +1,104 @@
+#include "dicom_load_budget.h"
+
+#include <algorithm>
+
+#include "decode_common.h"
+#include "dicom_session.h"
+
+namespace wessomar::decode {
+
+std::uint64_t DicomLoadBytes(std::uint64_t rows, std::uint64_t columns, std::uint64_t samples,
+                             std::uint64_t bitsAllocated, bool colourOut, std::uint64_t framesKept, Encoding encoding,
+                             std::uint64_t pixelDataBytes, std::uint64_t inflatedBytes,
+                             std::uint64_t concurrentFrames) {
+    const std::uint64_t bytes = std::max<std::uint64_t>(bitsAllocated / 8, 1);
+    std::uint64_t working = 0;
+    std::uint64_t held = inflatedBytes > 0 ? inflatedBytes : pixelDataBytes;
+    switch (encoding) {
+        case Encoding::Native:
+            break;
+        case Encoding::Rle:
+            working = bytes + 1;  // the frame and one decoded plane
+            held = SaturatingSum(held, pixelDataBytes);
+            break;
+        case Encoding::Jpeg2000:
+            working = 8 + bytes;  // OpenJPEG's 32-bit image and tile values, and the frame
+            held = SaturatingSum(held, pixelDataBytes);
+            break;
+        case Encoding::JpegLs:
+            working = 1 + bytes;  // the frame, and CharLS's bytes when they are widened
+            held = SaturatingSum(held, pixelDataBytes);
+            break;
+        case Encoding::Codec:
+            working = 4 + bytes;  // the IJG coefficient buffers and the frame
+            held = SaturatingSum(held, pixelDataBytes);
+            break;
+    }
+    return LoadBytes(SaturatingProduct(rows, columns), samples, SaturatingProduct(working, concurrentFrames),
+                     framesKept, colourOut ? 3 : bytes, held);
+}
+
+std::uint64_t DicomSession::BudgetBytes(int frame, std::uint64_t concurrentFrames) const {
+    const std::uint64_t framesKept = frame < 0 ? m_.frames : (frame > 0 && monochrome_ ? 2 : 1);
+    return DicomLoadBytes(static_cast<std::uint64_t>(m_.rows), static_cast<std::uint64_t>(m_.columns),
+                          static_cast<std::uint64_t>(m_.samples), static_cast<std::uint64_t>(m_.bitsAllocated),
+                          !monochrome_, framesKept, encoding_, pixelDataBytes_, layout_.inflatedBytes,
+                          concurrentFrames);
+}
+
+bool DicomSession::WithinBudget(int frame) const { return WithinLoadBudget(BudgetBytes(frame, 1)); }
+
+// The frames of one load, taken one handle each, share the budget too: a
+// frame not yet decoded must fit beside the frames kept.
+bool DicomSession::FitsBesideKept(int frame) const {
+    if (frame < 0 || decoded_.count(static_cast<std::uint32_t>(frame)) != 0) {
+        return true;
+    }
+    const std::uint64_t next =
+        DicomLoadBytes(static_cast<std::uint64_t>(m_.rows), static_cast<std::uint64_t>(m_.columns),
+                       static_cast<std::uint64_t>(m_.samples), static_cast<std::uint64_t>(m_.bitsAllocated),
+                       !monochrome_, 1, encoding_, pixelDataBytes_, layout_.inflatedBytes);
+    return WithinLoadBudget(SaturatingSum(next, keptBytes_));
+}
+
+DicomSession::Concurrency DicomSession::ConcurrencyFor(int frame) const {
+    Concurrency c;
+    const int cores = DecoderCores();
+    if (frame < 0 && m_.frames > 1 && encoding_ != Encoding::Native) {
+        // Each frame decoded at once holds its decoder's working memory.
+        const std::uint64_t one = BudgetBytes(frame, 1);
+        const int wanted = static_cast<int>(std::min<std::uint64_t>(m_.frames, static_cast<std::uint64_t>(cores)));
+        c.frames = ThreadsWithinBudget(one, BudgetBytes(frame, 2) - one, wanted);
+    }
+    if (encoding_ == Encoding::Jpeg2000 &&
+        static_cast<std::uint64_t>(m_.rows) * static_cast<std::uint64_t>(m_.columns) >= kThreadedDecodePixels) {
+        // The cores left to each frame decode its code-blocks.
+        const auto frames = static_cast<std::uint64_t>(c.frames);
+        c.threadsPerFrame = ThreadsWithinBudget(BudgetBytes(frame, frames), kDecoderThreadBytes * frames,
+                                                std::max(1, cores / c.frames));
+    }
+    return c;
+}
+
+// What `frames` frames read ahead at once hold, beside the frames kept.
+std::uint64_t DicomSession::ReadAheadBytes(std::uint64_t frames) const {
+    const std::uint64_t bytes =
+        DicomLoadBytes(static_cast<std::uint64_t>(m_.rows), static_cast<std::uint64_t>(m_.columns),
+                       static_cast<std::uint64_t>(m_.samples), static_cast<std::uint64_t>(m_.bitsAllocated),
+                       !monochrome_, frames, encoding_, pixelDataBytes_, layout_.inflatedBytes, frames);
+    return SaturatingSum(bytes, keptBytes_);
+}
+
+// The threads each frame read ahead may decode on: the cores left to it, for
+// JPEG 2000 frames large enough to gain from them.
+int DicomSession::ReadAheadThreads(std::size_t batchFrames, std::size_t cores) const {
+    const auto frames = static_cast<std::uint64_t>(batchFrames);
+    if (encoding_ == Encoding::Jpeg2000 &&
+        static_cast<std::uint64_t>(m_.rows) * static_cast<std::uint64_t>(m_.columns) >= kThreadedDecodePixels) {
+        return ThreadsWithinBudget(ReadAheadBytes(frames), kDecoderThreadBytes * frames,
+                                   std::max(1, static_cast<int>(cores / batchFrames)));
+    }
+    return 1;
+}
+
+}  // namespace wessomar::decode
