@@ -9,6 +9,7 @@
 #include <wx/stattext.h>
 
 #include "image/image_model.h"
+#include "proc2d/library_ids.h"
 #include "theme/image_ids.h"
 #include "theme/theme.h"
 #include "widgets/bitmap_button.h"
@@ -74,7 +75,7 @@ kelto::BitmapButton* MakeResetButton(wxWindow* parent) {
 
 void ReadAdjustments(const ImageModel& document, std::vector<AdjustmentRow>& rows) {
     for (AdjustmentRow& row : rows) {
-        const int value = document.GetAlgoParameter(ImageModel::kStepAdjustments, row.setting.algorithm);
+        const int value = document.GetAlgoParameter(proc2d::ids::kStepAdjustments, row.setting.algorithm);
         row.slider->SetValue(value);
         if (row.value != nullptr) row.value->SetLabel(wxString::Format("%d", value));
     }

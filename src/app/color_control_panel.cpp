@@ -4,6 +4,7 @@
 #include <wx/stattext.h>
 
 #include "image/image_model.h"
+#include "proc2d/library_ids.h"
 #include "theme/image_ids.h"
 #include "widgets/bitmap_button.h"
 #include "widgets/bitmap_slider.h"
@@ -13,12 +14,12 @@ namespace orvane {
 namespace {
 
 const AdjustmentSetting kColorRows[] = {
-    {ImageModel::kBrightness, -128, 127, theme::ids::kControlPanelBrightness, wxTRANSLATE("Brightness")},
-    {ImageModel::kContrast, -128, 127, theme::ids::kControlPanelContrast, wxTRANSLATE("Contrast")},
-    {ImageModel::kHue, -180, 180, theme::ids::kControlPanelHue, wxTRANSLATE("Hue")},
-    {ImageModel::kSaturation, -100, 100, theme::ids::kControlPanelSaturation, wxTRANSLATE("Saturation")},
-    {ImageModel::kEmboss, 0, 10, theme::ids::kControlPanelEmboss, wxTRANSLATE("Emboss")},
-    {ImageModel::kSoftenSharpen, -128, 127, theme::ids::kControlPanelSoftenSharpen, wxTRANSLATE("Soften sharpen")},
+    {proc2d::ids::kBrightness, -128, 127, theme::ids::kControlPanelBrightness, wxTRANSLATE("Brightness")},
+    {proc2d::ids::kContrast, -128, 127, theme::ids::kControlPanelContrast, wxTRANSLATE("Contrast")},
+    {proc2d::ids::kHue, -180, 180, theme::ids::kControlPanelHue, wxTRANSLATE("Hue")},
+    {proc2d::ids::kSaturation, -100, 100, theme::ids::kControlPanelSaturation, wxTRANSLATE("Saturation")},
+    {proc2d::ids::kEmboss, 0, 10, theme::ids::kControlPanelEmboss, wxTRANSLATE("Emboss")},
+    {proc2d::ids::kSoftenSharpen, -128, 127, theme::ids::kControlPanelSoftenSharpen, wxTRANSLATE("Soften sharpen")},
 };
 constexpr int kRowGap = 3;
 

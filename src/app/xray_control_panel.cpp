@@ -5,6 +5,7 @@
 #include <wx/stattext.h>
 
 #include "image/image_model.h"
+#include "proc2d/library_ids.h"
 #include "theme/image_ids.h"
 #include "widgets/bitmap_button.h"
 #include "widgets/bitmap_slider.h"
@@ -14,9 +15,9 @@ namespace orvane {
 namespace {
 
 const AdjustmentSetting kXrayRows[] = {
-    {ImageModel::kBrightness, -128, 127, theme::ids::kControlPanelBrightness, wxTRANSLATE("Brightness")},
-    {ImageModel::kContrast, -128, 127, theme::ids::kControlPanelContrast, wxTRANSLATE("Contrast")},
-    {ImageModel::kGamma, -128, 127, theme::ids::kControlPanelGamma, wxTRANSLATE("Gamma")},
+    {proc2d::ids::kBrightness, -128, 127, theme::ids::kControlPanelBrightness, wxTRANSLATE("Brightness")},
+    {proc2d::ids::kContrast, -128, 127, theme::ids::kControlPanelContrast, wxTRANSLATE("Contrast")},
+    {proc2d::ids::kGamma, -128, 127, theme::ids::kControlPanelGamma, wxTRANSLATE("Gamma")},
 };
 constexpr int kValuePixelHeight = 12;
 constexpr int kRowGap = 5;

@@ -36,6 +36,7 @@
 #include "image/package.h"
 #include "image/package_fixtures.h"
 #include "proc2d/image_processor.h"
+#include "proc2d/library_ids.h"
 #include "proc2d/processing_dll.h"
 #include "utility/files.h"
 
@@ -275,7 +276,7 @@ protected:
     std::string MirrorState(const std::string& dicom) {
         proc2d::ImageProcessor processor(wxString::FromUTF8(dicom));
         EXPECT_TRUE(processor.Load("", true));
-        EXPECT_TRUE(processor.SetAlgo(ImageModel::kStepGeometry, ImageModel::kMirror, true, 0));
+        EXPECT_TRUE(processor.SetAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kMirror, true, 0));
         std::string state;
         EXPECT_TRUE(processor.GetState(state));
         return state;
@@ -345,11 +346,11 @@ TEST_F(Document, TheShownBitmapIsTheProcessedImage) {
          }},
         {"window",
          [](ImageModel& d) {
-             return d.SetAdjustment(ImageModel::kContrast, true, 60, false);
+             return d.SetAdjustment(proc2d::ids::kContrast, true, 60, false);
          }},
         {"library colour map",
          [](ImageModel& d) {
-             return d.SetAdjustment(ImageModel::kColorMapB1, true, 0, false);
+             return d.SetAdjustment(proc2d::ids::kColorMap1, true, 0, false);
          }},
         {"mirrored",
          [](ImageModel& d) {
@@ -623,7 +624,7 @@ TEST_F(Document, HostileAnnotationDocumentsLeaveTheImageLoadable) {
         // Whatever was read draws, under a turn too.
         wxBitmap bitmap;
         EXPECT_TRUE(document->RenderBitmap(bitmap, false, true, false, false, false, -1, false));
-        ASSERT_TRUE(document->ApplyAlgo(ImageModel::kStepGeometry, ImageModel::kRotate90, true, 0));
+        ASSERT_TRUE(document->ApplyAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kRotate90, true, 0));
         EXPECT_TRUE(document->RenderBitmap(bitmap, false, true, false, false, false, -1, false));
         EXPECT_EQ(bitmap.GetSize(), wxSize(80, 120));
     }
@@ -663,9 +664,9 @@ TEST_F(Document, AnnotationsStayOnTheirPixelsUnderEveryGeometry) {
             const bool flip = combination & 2;
             const bool rotate = combination & 4;
             SCOPED_TRACE(testing::Message() << "mirror " << mirror << " flip " << flip << " rotate " << rotate);
-            ASSERT_TRUE(document->ApplyAlgo(ImageModel::kStepGeometry, ImageModel::kMirror, mirror, 0));
-            ASSERT_TRUE(document->ApplyAlgo(ImageModel::kStepGeometry, ImageModel::kFlip, flip, 0));
-            ASSERT_TRUE(document->ApplyAlgo(ImageModel::kStepGeometry, ImageModel::kRotate90, rotate, 0));
+            ASSERT_TRUE(document->ApplyAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kMirror, mirror, 0));
+            ASSERT_TRUE(document->ApplyAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kFlip, flip, 0));
+            ASSERT_TRUE(document->ApplyAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kRotate90, rotate, 0));
 
             wxBitmap plain;
             wxBitmap annotated;
@@ -790,11 +791,11 @@ TEST_F(Document, ListenersAndParameterOperations) {
         EXPECT_TRUE(a->IsFlipped());
         EXPECT_TRUE(a->SetMirror(true, true));
         EXPECT_TRUE(a->Rotate90(false));  // no notification asked for
-        EXPECT_TRUE(a->SetAdjustment(ImageModel::kBrightness, true, 10, true));
-        EXPECT_EQ(a->GetAdjustmentParameter(ImageModel::kBrightness), 10);
+        EXPECT_TRUE(a->SetAdjustment(proc2d::ids::kBrightness, true, 10, true));
+        EXPECT_EQ(a->GetAdjustmentParameter(proc2d::ids::kBrightness), 10);
         EXPECT_TRUE(a->ResetXray(true));  // back to the image's default window
-        EXPECT_EQ(a->GetAdjustmentParameter(ImageModel::kBrightness), 0);
-        EXPECT_TRUE(a->IsAdjustmentEnabled(ImageModel::kBrightness));
+        EXPECT_EQ(a->GetAdjustmentParameter(proc2d::ids::kBrightness), 0);
+        EXPECT_TRUE(a->IsAdjustmentEnabled(proc2d::ids::kBrightness));
         EXPECT_EQ(listener.codes, (std::vector<int>{6, 6, 4, 8, 8}));
         EXPECT_EQ(a->GetOrientationAngle(), 270);
     }
