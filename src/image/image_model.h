@@ -266,7 +266,7 @@ public:
     // information. Answers true.
     bool ApplyPresentationState(const std::string& text);
 
-    // ---- annotations and rendering (image_model_render.cpp) --------------------------
+    // ---- the annotation tree (image_model_annotations.cpp) --------------------------
 
     annotation::Node* GetRootNode() const { return root_; }
     annotation::Node* GetContentGroup() const { return content_; }
@@ -288,9 +288,15 @@ public:
     // The library's pixel spacing becomes the stored calibration when the
     // stored one is not valid or not in force; every measurement gets it.
     void ApplyCalibration();
+
+    // ---- rendering (image_model_render.cpp) -------------------------------------------
+
     // The display bitmap: the processed image with the annotations drawn over
     // it, turned with the image. Orientation -1 follows the document's own
     // geometry; 0, 90, 180, 270 ask for that orientation with the wanted mirror.
+    // False, `out` unchanged, without a picture or for a bitmap of no pixels
+    // (a thumbnail of a very narrow image); texts flipped for a thumbnail are
+    // flipped back whatever the outcome.
     bool RenderBitmap(wxBitmap& out, bool thumbnail, bool drawAnnotations, bool unused1, bool unused2, bool forcePlain,
                       int orientation, bool wantedMirror);
     // The part `source` (in pixels of the display picture that RenderBitmap
@@ -342,7 +348,10 @@ private:
     std::vector<ImageListener*> listeners_;
     wxSize fallbackDisplaySize_{0, 0};
     std::unique_ptr<proc2d::ImageProcessor> processor_;
-    int currentFrame_ = 0;
+    // The frame whose annotation group the renderings show and the user group
+    // belongs to. Nothing writes it, so for a multi-frame image that is always
+    // frame 0's group.
+    const int currentFrame_ = 0;
     bool dirty_ = false;
 };
 
