@@ -1,5 +1,6 @@
-// The floating adjustment window: its pages by document, its place at the main
-// panel's corner, and the sliders and reset of its pages driving the document.
+// The floating adjustment window (OperateWindow): its pages by document, its
+// place at the main panel's corner, and the sliders and reset of its control
+// panels (XrayControlPanel, ColorControlPanel) driving the document.
 
 #include <gtest/gtest.h>
 #include <wx/stattext.h>
@@ -19,7 +20,7 @@
 
 namespace {
 
-class FloatingWindow : public apptest::ViewerTest {
+class OperateWindowTest : public apptest::ViewerTest {
 protected:
     orvane::OperateWindow* Window() const { return Panel()->GetOperateWindow(); }
     void Operate() {
@@ -40,7 +41,7 @@ protected:
     }
 };
 
-TEST_F(FloatingWindow, PagesFollowTheDocumentAndTheWindowSitsInThePanelsCorner) {
+TEST_F(OperateWindowTest, PagesFollowTheDocumentAndTheWindowSitsInThePanelsCorner) {
     Operate();
     EXPECT_TRUE(Window()->IsShown());
     EXPECT_EQ(Window()->GetMode(), orvane::OperateWindow::kNoImage);
@@ -66,7 +67,7 @@ TEST_F(FloatingWindow, PagesFollowTheDocumentAndTheWindowSitsInThePanelsCorner) 
     EXPECT_EQ(WindowCorner(), PanelCorner());
 }
 
-TEST_F(FloatingWindow, ColourImagesGetTheColourPage) {
+TEST_F(OperateWindowTest, ColourImagesGetTheColourPage) {
     wxImage colour(120, 80);
     colour.SetRGB(wxRect(0, 0, 120, 80), 200, 40, 30);
     const std::string path = Path("photo.png");
@@ -95,7 +96,7 @@ TEST_F(FloatingWindow, ColourImagesGetTheColourPage) {
     EXPECT_EQ(WindowCorner(), PanelCorner());
 }
 
-TEST_F(FloatingWindow, XraySlidersDriveTheDocumentAndResetReadsItsDefaults) {
+TEST_F(OperateWindowTest, XraySlidersDriveTheDocumentAndResetReadsItsDefaults) {
     ASSERT_TRUE(Open(apptest::WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200)));
     Operate();
     orvane::XrayControlPanel* page = Window()->GetXrayPanel();
@@ -131,7 +132,7 @@ TEST_F(FloatingWindow, XraySlidersDriveTheDocumentAndResetReadsItsDefaults) {
 // A value label as wide as the widest value of its row's range: whatever a
 // row shows, its slider keeps its place and length, so the track does not
 // move under the pointer while it is dragged.
-TEST_F(FloatingWindow, SlidersKeepTheirLengthWhateverTheValueShows) {
+TEST_F(OperateWindowTest, SlidersKeepTheirLengthWhateverTheValueShows) {
     wxImage colour(120, 80);
     colour.SetRGB(wxRect(0, 0, 120, 80), 200, 40, 30);
     const std::string photo = Path("photo.png");
@@ -186,7 +187,7 @@ TEST_F(FloatingWindow, SlidersKeepTheirLengthWhateverTheValueShows) {
 // other; each page's reset puts back what that page's reset is for (the
 // radiograph's reset only the default window, the colour reset the colour
 // settings too).
-TEST_F(FloatingWindow, EachSliderDrivesItsOwnAlgorithm) {
+TEST_F(OperateWindowTest, EachSliderDrivesItsOwnAlgorithm) {
     wxImage colour(120, 80);
     colour.SetRGB(wxRect(0, 0, 120, 80), 200, 40, 30);
     const std::string photo = Path("photo.png");
@@ -247,7 +248,7 @@ TEST_F(FloatingWindow, EachSliderDrivesItsOwnAlgorithm) {
     }
 }
 
-TEST_F(FloatingWindow, EachPagesResetPutsBackWhatItIsFor) {
+TEST_F(OperateWindowTest, EachPagesResetPutsBackWhatItIsFor) {
     // The radiograph's reset: the default window only; a negative picture stays.
     ASSERT_TRUE(Open(apptest::WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200)));
     Operate();
@@ -287,7 +288,7 @@ TEST_F(FloatingWindow, EachPagesResetPutsBackWhatItIsFor) {
 // While shown, the window keeps to the main panel's bottom-right corner:
 // when the main window moves, and when it is resized (which also sends the
 // view back to the whole picture).
-TEST_F(FloatingWindow, TheShownWindowFollowsTheMainWindowAndAResizeShowsTheWholePictureAgain) {
+TEST_F(OperateWindowTest, TheShownWindowFollowsTheMainWindowAndAResizeShowsTheWholePictureAgain) {
     ASSERT_TRUE(Open(apptest::WriteHalvesDicom(Path("large.dcm"), 2400, 1600, 1200)));
     Operate();
     ASSERT_TRUE(Window()->IsShown());
