@@ -176,6 +176,8 @@ public:
     bool IsCalibrationValid() const { return calibrationValid_; }
 
     // ---- processing parameters: queries ----------------------------------------
+    // Steps, algorithms and value ids are the library's, by the names of
+    // proc2d/library_ids.h.
 
     int GetAlgoParameter(int step, int algorithm) const;
     int GetAdjustmentParameter(int algorithm) const {
