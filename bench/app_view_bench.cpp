@@ -31,6 +31,7 @@
 #include "app/image_panel.h"
 #include "image/image_model.h"
 #include "platform/memory.h"
+#include "proc2d/library_ids.h"
 #include "proc2d/processing_dll.h"
 
 namespace {
@@ -146,7 +147,7 @@ void BM_SliderTick(benchmark::State& state) {
     int value = 0;
     for (auto _ : state) {
         value = value >= 60 ? -60 : value + 1;
-        f.document->SetAdjustment(orvane::ImageModel::kBrightness, true, value, true);
+        f.document->SetAdjustment(proc2d::ids::kBrightness, true, value, true);
         Paint(f.view);
     }
 }

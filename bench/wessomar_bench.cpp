@@ -80,7 +80,8 @@ const std::string& ColourPath() {
 int LoadedProcessor(const std::string& path) {
     const int h = ImageProcessor2DCreate();
     if (ImageProcessor2DLoadImage(h, path.c_str()) == 0) std::abort();
-    for (int id : {20045, 20046, 20047}) ImageProcessor2DEnableAlgo(h, 3, id, 1);
+    for (int id : {WSM_ALGO_BRIGHTNESS, WSM_ALGO_CONTRAST, WSM_ALGO_GAMMA})
+        ImageProcessor2DEnableAlgo(h, WSM_STEP_ADJUSTMENTS, id, 1);
     return h;
 }
 
@@ -115,11 +116,12 @@ constexpr int kQuarterTurn = WSM_ALGO_ROTATE_90;
 // Switches brightness on and makes sure that changing it changes the processed
 // picture, so that the loop below times the render the change asks for.
 void EnableBrightness(int h) {
-    if (ImageProcessor2DEnableAlgo(h, 3, kBrightness, 1) == 0) std::abort();
+    if (ImageProcessor2DEnableAlgo(h, WSM_STEP_ADJUSTMENTS, kBrightness, 1) == 0) std::abort();
     int enabled = 0;
-    if (ImageProcessor2DIsAlgoEnabled(h, 3, kBrightness, &enabled) == 0 || enabled == 0) std::abort();
+    if (ImageProcessor2DIsAlgoEnabled(h, WSM_STEP_ADJUSTMENTS, kBrightness, &enabled) == 0 || enabled == 0)
+        std::abort();
     auto firstRow = [h](int brightness) {
-        if (ImageProcessor2DSetAlgoParameter(h, 3, kBrightness, brightness) == 0) std::abort();
+        if (ImageProcessor2DSetAlgoParameter(h, WSM_STEP_ADJUSTMENTS, kBrightness, brightness) == 0) std::abort();
         WsmBitmap bitmap = ImageProcessor2DGetProcessedHBITMAP(h);
         if (bitmap == nullptr) std::abort();
         const auto& info = bitmap->info;
@@ -135,7 +137,7 @@ void BrightnessChangeThenProcessedBitmap(benchmark::State& state, int h) {
     EnableBrightness(h);
     int step = 0;
     for (auto _ : state) {
-        ImageProcessor2DSetAlgoParameter(h, 3, kBrightness, 10 + (step++ % 50));
+        ImageProcessor2DSetAlgoParameter(h, WSM_STEP_ADJUSTMENTS, kBrightness, 10 + (step++ % 50));
         Release(ImageProcessor2DGetProcessedHBITMAP(h));
     }
     ImageProcessor2DDestroy(h);
@@ -152,16 +154,16 @@ BENCHMARK(BM_Mono_BrightnessChangeThenProcessedBitmap)->Unit(benchmark::kMillise
 // ratio of the two totals, so that both are measured under the same load.
 void BM_Mono_BrightnessChangeThenProcessedBitmapGeometry(benchmark::State& state, bool mirror, bool flip, bool turn) {
     const int h = LoadedProcessor(DicomPath());
-    ImageProcessor2DEnableAlgo(h, 0, kMirror, mirror ? 1 : 0);
-    ImageProcessor2DEnableAlgo(h, 0, kFlip, flip ? 1 : 0);
-    ImageProcessor2DEnableAlgo(h, 0, kQuarterTurn, turn ? 1 : 0);
+    ImageProcessor2DEnableAlgo(h, WSM_STEP_GEOMETRY, kMirror, mirror ? 1 : 0);
+    ImageProcessor2DEnableAlgo(h, WSM_STEP_GEOMETRY, kFlip, flip ? 1 : 0);
+    ImageProcessor2DEnableAlgo(h, WSM_STEP_GEOMETRY, kQuarterTurn, turn ? 1 : 0);
     EnableBrightness(h);
     const int plain = LoadedProcessor(DicomPath());
     EnableBrightness(plain);
     using Clock = std::chrono::steady_clock;
     auto render = [](int processor, int brightness) {
         const Clock::time_point start = Clock::now();
-        ImageProcessor2DSetAlgoParameter(processor, 3, kBrightness, brightness);
+        ImageProcessor2DSetAlgoParameter(processor, WSM_STEP_ADJUSTMENTS, kBrightness, brightness);
         Release(ImageProcessor2DGetProcessedHBITMAP(processor));
         return std::chrono::duration<double>(Clock::now() - start).count();
     };
@@ -214,10 +216,10 @@ BENCHMARK(BM_Dicom_LibraryLoadImage)->Unit(benchmark::kMillisecond)->UseRealTime
 
 void BM_Colour_HueChangeThenProcessedBitmap(benchmark::State& state) {
     const int h = LoadedProcessor(ColourPath());
-    ImageProcessor2DEnableAlgo(h, 3, 10019, 1);
+    ImageProcessor2DEnableAlgo(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_HUE, 1);
     int step = 0;
     for (auto _ : state) {
-        ImageProcessor2DSetAlgoParameter(h, 3, 10019, -90 + (step++ % 180));
+        ImageProcessor2DSetAlgoParameter(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_HUE, -90 + (step++ % 180));
         Release(ImageProcessor2DGetProcessedHBITMAP(h));
     }
     ImageProcessor2DDestroy(h);
@@ -226,12 +228,12 @@ BENCHMARK(BM_Colour_HueChangeThenProcessedBitmap)->Unit(benchmark::kMillisecond)
 
 void BM_Colour_SaturationChangeThenProcessedBitmap(benchmark::State& state) {
     const int h = LoadedProcessor(ColourPath());
-    ImageProcessor2DEnableAlgo(h, 3, 10019, 1);
-    ImageProcessor2DSetAlgoParameter(h, 3, 10019, 30);
-    ImageProcessor2DEnableAlgo(h, 3, 10021, 1);
+    ImageProcessor2DEnableAlgo(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_HUE, 1);
+    ImageProcessor2DSetAlgoParameter(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_HUE, 30);
+    ImageProcessor2DEnableAlgo(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_SATURATION, 1);
     int step = 0;
     for (auto _ : state) {
-        ImageProcessor2DSetAlgoParameter(h, 3, 10021, -90 + (step++ % 180));
+        ImageProcessor2DSetAlgoParameter(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_SATURATION, -90 + (step++ % 180));
         Release(ImageProcessor2DGetProcessedHBITMAP(h));
     }
     ImageProcessor2DDestroy(h);

@@ -4,6 +4,7 @@
 #include <wx/stattext.h>
 
 #include "image/image_model.h"
+#include "proc2d/library_ids.h"
 #include "theme/image_ids.h"
 #include "widgets/bitmap_button.h"
 #include "widgets/bitmap_slider.h"
@@ -12,13 +13,13 @@ namespace orvane {
 
 namespace {
 
-const AdjustmentSetting kColorRows[] = {
-    {ImageModel::kBrightness, -128, 127, theme::ids::kControlPanelBrightness, wxTRANSLATE("Brightness")},
-    {ImageModel::kContrast, -128, 127, theme::ids::kControlPanelContrast, wxTRANSLATE("Contrast")},
-    {ImageModel::kHue, -180, 180, theme::ids::kControlPanelHue, wxTRANSLATE("Hue")},
-    {ImageModel::kSaturation, -100, 100, theme::ids::kControlPanelSaturation, wxTRANSLATE("Saturation")},
-    {ImageModel::kEmboss, 0, 10, theme::ids::kControlPanelEmboss, wxTRANSLATE("Emboss")},
-    {ImageModel::kSoftenSharpen, -128, 127, theme::ids::kControlPanelSoftenSharpen, wxTRANSLATE("Soften sharpen")},
+const ControlPanelRowSetting kColorRows[] = {
+    {proc2d::ids::kBrightness, -128, 127, theme::ids::kControlPanelBrightness, wxTRANSLATE("Brightness")},
+    {proc2d::ids::kContrast, -128, 127, theme::ids::kControlPanelContrast, wxTRANSLATE("Contrast")},
+    {proc2d::ids::kHue, -180, 180, theme::ids::kControlPanelHue, wxTRANSLATE("Hue")},
+    {proc2d::ids::kSaturation, -100, 100, theme::ids::kControlPanelSaturation, wxTRANSLATE("Saturation")},
+    {proc2d::ids::kEmboss, 0, 10, theme::ids::kControlPanelEmboss, wxTRANSLATE("Emboss")},
+    {proc2d::ids::kSoftenSharpen, -128, 127, theme::ids::kControlPanelSoftenSharpen, wxTRANSLATE("Soften sharpen")},
 };
 constexpr int kRowGap = 3;
 
@@ -37,19 +38,19 @@ bool ColorControlPanel::Create(wxWindow* parent, wxWindowID id) {
 }
 
 void ColorControlPanel::CreateControls() {
-    rows_ = MakeAdjustmentRows(this, kColorRows, static_cast<int>(std::size(kColorRows)));
-    reset_ = MakeResetButton(this);
-    for (AdjustmentRow& row : rows_) {
+    rows_ = MakeControlPanelRows(this, kColorRows, static_cast<int>(std::size(kColorRows)));
+    reset_ = MakeControlPanelResetButton(this);
+    for (ControlPanelRow& row : rows_) {
         row.value = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, "staticText");
         row.value->SetForegroundColour(*wxWHITE);
-        FixValueWidth(row);
+        FixControlPanelValueWidth(row);
     }
 
     rowsSizer_ = new wxBoxSizer(wxVERTICAL);
     rowsSizer_->AddStretchSpacer(1);
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         if (i > 0) rowsSizer_->AddSpacer(kRowGap);
-        AddAdjustmentRow(rowsSizer_, rows_[i], wxALIGN_CENTER_VERTICAL);
+        AddControlPanelRow(rowsSizer_, rows_[i], wxALIGN_CENTER_VERTICAL);
     }
     rowsSizer_->AddStretchSpacer(1);
     auto* resetRow = new wxBoxSizer(wxHORIZONTAL);
@@ -62,7 +63,7 @@ void ColorControlPanel::CreateControls() {
     outer_->Add(rowsSizer_, 1, wxEXPAND);
     SetSizer(outer_);
 
-    for (AdjustmentRow& row : rows_) {
+    for (ControlPanelRow& row : rows_) {
         Bind(wxEVT_SCROLL_CHANGED, &ColorControlPanel::OnSlider, this, row.slider->GetId());
     }
     Bind(wxEVT_BUTTON, &ColorControlPanel::OnReset, this, reset_->GetId());
@@ -71,7 +72,7 @@ void ColorControlPanel::CreateControls() {
 void ColorControlPanel::RefreshFromModel() {
     if (!document_) return;
     Freeze();
-    ReadAdjustments(*document_, rows_);
+    ReadControlPanelRows(*document_, rows_);
     rowsSizer_->Layout();
     Thaw();
 }
@@ -85,7 +86,7 @@ bool ColorControlPanel::Show(bool show) {
 }
 
 void ColorControlPanel::OnSlider(wxScrollEvent& event) {
-    ApplyAdjustment(document_, rows_, event.GetId(), event.GetPosition());
+    ApplyControlPanelSlider(document_, rows_, event.GetId(), event.GetPosition());
     if (rowsSizer_ != nullptr) rowsSizer_->Layout();
 }
 

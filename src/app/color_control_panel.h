@@ -1,5 +1,5 @@
 #pragma once
-// The adjustment page for a colour image: brightness, contrast, hue,
+// The OperateWindow's page for a colour image: brightness, contrast, hue,
 // saturation, emboss and soften-sharpen, each with its value, and a reset
 // button; it works like the radiograph's page.
 
@@ -8,7 +8,7 @@
 #include <boost/shared_ptr.hpp>
 #include <wx/panel.h>
 
-#include "app/adjustment_rows.h"
+#include "app/control_panel_rows.h"
 
 class wxBoxSizer;
 
@@ -26,7 +26,7 @@ public:
     void RefreshFromModel();
     bool Show(bool show = true) override;
 
-    std::vector<AdjustmentRow>& GetRows() { return rows_; }
+    std::vector<ControlPanelRow>& GetRows() { return rows_; }
     kelto::BitmapButton* GetResetButton() const { return reset_; }
 
 private:
@@ -35,7 +35,7 @@ private:
     void OnReset(wxCommandEvent& event);
 
     boost::shared_ptr<ImageModel> document_;
-    std::vector<AdjustmentRow> rows_;
+    std::vector<ControlPanelRow> rows_;
     kelto::BitmapButton* reset_ = nullptr;
     wxBoxSizer* outer_ = nullptr;
     wxBoxSizer* rowsSizer_ = nullptr;

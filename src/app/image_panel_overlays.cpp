@@ -13,6 +13,7 @@
 #include "app/overlay_texts.h"
 #include "app/tooth_sets.h"
 #include "image/image_model.h"
+#include "proc2d/library_ids.h"
 #include "utility/datetime.h"
 #include "utility/double_value.h"
 #include "utility/teeth.h"
@@ -28,9 +29,6 @@ constexpr int kTeethNamed = 2;
 constexpr int kTeethPlainAlso3 = 3;
 constexpr int kTeethPlainAlso4 = 4;
 
-// Library string values listed for some kinds and for all.
-constexpr int kStringValuePanoramicNote = 26;
-constexpr int kStringValueNote = 32;
 const char* const kNotAvailable = "(n/a)";
 
 constexpr int kLabelPointSize = 12;
@@ -119,8 +117,8 @@ void ImagePanel::UpdateInformation() {
         App::systemLanguage == App::kEnglishUs ? utility::kToothSystemUniversal : utility::kToothSystemFdi;
     values.acquired = document.GetAcquisitionDateTime();
     values.intraoral = document.IsIntraoral();
-    values.panoramicNote = document.GetStringValue(kStringValuePanoramicNote);
-    values.note = document.GetStringValue(kStringValueNote);
+    values.panoramicNote = document.GetStringValue(proc2d::ids::kStringPanoCephNote);
+    values.note = document.GetStringValue(proc2d::ids::kStringNote);
     values.kvp = document.GetKvp().Value();
     values.current = document.GetTubeCurrent().Value();
     values.time = document.GetExposureTime().Value();

@@ -1,7 +1,7 @@
 #pragma once
 // The program's main window: the title banner over the main panel. It hands
 // paths to open to the main panel and keeps the floating adjustment window
-// in the panel's corner when it moves.
+// (OperateWindow) in the panel's corner when it moves.
 
 #include <string>
 

@@ -16,6 +16,7 @@
 #include "image/image_model.h"
 #include "image/load_thread.h"
 #include "proc2d/image_information.h"
+#include "proc2d/library_ids.h"
 #include "theme/image_ids.h"
 #include "theme/theme.h"
 #include "widgets/bitmap_button.h"
@@ -264,7 +265,7 @@ void MainPanel::OnSize(wxSizeEvent& event) {
 
 void MainPanel::OnToggleNegative(wxCommandEvent&) {
     if (!IsDocumentReady()) return;
-    document_->SetAdjustment(ImageModel::kNegative, !document_->IsAdjustmentEnabled(ImageModel::kNegative), 0, true);
+    document_->SetAdjustment(proc2d::ids::kNegative, !document_->IsAdjustmentEnabled(proc2d::ids::kNegative), 0, true);
 }
 
 void MainPanel::OnToggleDisplayMode(wxCommandEvent&) {

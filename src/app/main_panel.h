@@ -1,9 +1,9 @@
 #pragma once
 // The central panel of the main window: the tool buttons, the image view, the
-// frame slider and the floating adjustment window. It owns the current
-// document and starts every load; the load's result comes back as a queued
-// event that names the load, and a result of any load but the current one is
-// ignored. Until the current load's result has arrived, the view, the buttons
+// frame slider and the floating adjustment window (OperateWindow). It owns
+// the current document and starts every load; the load's result comes back as
+// a queued event that names the load, and a result of any load but the
+// current one is ignored. Until the current load's result has arrived, the view, the buttons
 // and the floating window treat the document as not loaded, and the banner
 // names no patient.
 

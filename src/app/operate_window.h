@@ -1,7 +1,8 @@
 #pragma once
-// The small borderless tool window over the main panel's bottom-right corner:
-// the radiograph's adjustment page, the colour image's page, or a notice when
-// there is no image; its close button hides it.
+// The floating adjustment window: a small borderless tool window over the
+// main panel's bottom-right corner that shows the XrayControlPanel for a
+// monochrome radiograph, the ColorControlPanel for a colour image, or a
+// notice when there is no image; its close button hides it.
 
 #include <boost/shared_ptr.hpp>
 #include <wx/frame.h>

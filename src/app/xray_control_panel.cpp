@@ -5,6 +5,7 @@
 #include <wx/stattext.h>
 
 #include "image/image_model.h"
+#include "proc2d/library_ids.h"
 #include "theme/image_ids.h"
 #include "widgets/bitmap_button.h"
 #include "widgets/bitmap_slider.h"
@@ -13,10 +14,10 @@ namespace orvane {
 
 namespace {
 
-const AdjustmentSetting kXrayRows[] = {
-    {ImageModel::kBrightness, -128, 127, theme::ids::kControlPanelBrightness, wxTRANSLATE("Brightness")},
-    {ImageModel::kContrast, -128, 127, theme::ids::kControlPanelContrast, wxTRANSLATE("Contrast")},
-    {ImageModel::kGamma, -128, 127, theme::ids::kControlPanelGamma, wxTRANSLATE("Gamma")},
+const ControlPanelRowSetting kXrayRows[] = {
+    {proc2d::ids::kBrightness, -128, 127, theme::ids::kControlPanelBrightness, wxTRANSLATE("Brightness")},
+    {proc2d::ids::kContrast, -128, 127, theme::ids::kControlPanelContrast, wxTRANSLATE("Contrast")},
+    {proc2d::ids::kGamma, -128, 127, theme::ids::kControlPanelGamma, wxTRANSLATE("Gamma")},
 };
 constexpr int kValuePixelHeight = 12;
 constexpr int kRowGap = 5;
@@ -42,23 +43,23 @@ bool XrayControlPanel::Create(wxWindow* parent, wxWindowID id) {
 }
 
 void XrayControlPanel::CreateControls() {
-    rows_ = MakeAdjustmentRows(this, kXrayRows, static_cast<int>(std::size(kXrayRows)));
+    rows_ = MakeControlPanelRows(this, kXrayRows, static_cast<int>(std::size(kXrayRows)));
     wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
     font.SetPixelSize(wxSize(0, kValuePixelHeight));
-    for (AdjustmentRow& row : rows_) {
+    for (ControlPanelRow& row : rows_) {
         Bind(wxEVT_SCROLL_CHANGED, &XrayControlPanel::OnSlider, this, row.slider->GetId());
         row.value = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, "staticText");
         row.value->SetFont(font);
         row.value->SetForegroundColour(*wxWHITE);
-        FixValueWidth(row);
+        FixControlPanelValueWidth(row);
     }
-    reset_ = MakeResetButton(this);
+    reset_ = MakeControlPanelResetButton(this);
     Bind(wxEVT_BUTTON, &XrayControlPanel::OnReset, this, reset_->GetId());
 
     rowsSizer_ = new wxBoxSizer(wxVERTICAL);
-    for (const AdjustmentRow& row : rows_) {
+    for (const ControlPanelRow& row : rows_) {
         rowsSizer_->AddSpacer(kRowGap);
-        AddAdjustmentRow(rowsSizer_, row, wxALIGN_CENTER_VERTICAL | wxALIGN_CENTER_HORIZONTAL);
+        AddControlPanelRow(rowsSizer_, row, wxALIGN_CENTER_VERTICAL | wxALIGN_CENTER_HORIZONTAL);
     }
     rowsSizer_->AddStretchSpacer(1);
     rowsSizer_->Add(reset_, 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM, 5);
@@ -68,7 +69,7 @@ void XrayControlPanel::CreateControls() {
 }
 
 void XrayControlPanel::RefreshFromModel() {
-    if (document_) ReadAdjustments(*document_, rows_);
+    if (document_) ReadControlPanelRows(*document_, rows_);
 }
 
 bool XrayControlPanel::Show(bool show) {
@@ -80,7 +81,7 @@ bool XrayControlPanel::Show(bool show) {
 }
 
 void XrayControlPanel::OnSlider(wxScrollEvent& event) {
-    ApplyAdjustment(document_, rows_, event.GetId(), event.GetPosition());
+    ApplyControlPanelSlider(document_, rows_, event.GetId(), event.GetPosition());
 }
 
 void XrayControlPanel::OnReset(wxCommandEvent&) {

@@ -1,8 +1,8 @@
 #pragma once
-// The adjustment page for a monochrome radiograph: brightness, contrast and
-// gamma, each with its value, and a reset button. Every slider change goes to
-// the document, which notifies its listeners; the page then reads all values
-// back from the document.
+// The OperateWindow's page for a monochrome radiograph: brightness, contrast
+// and gamma, each with its value, and a reset button. Every slider change
+// goes to the document, which notifies its listeners; the page then reads all
+// values back from the document.
 
 #include <vector>
 
@@ -10,7 +10,7 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 
-#include "app/adjustment_rows.h"
+#include "app/control_panel_rows.h"
 
 class wxBoxSizer;
 
@@ -29,7 +29,7 @@ public:
     // Reads the values first when showing.
     bool Show(bool show = true) override;
 
-    std::vector<AdjustmentRow>& GetRows() { return rows_; }
+    std::vector<ControlPanelRow>& GetRows() { return rows_; }
     kelto::BitmapButton* GetResetButton() const { return reset_; }
 
 private:
@@ -40,7 +40,7 @@ private:
     boost::shared_ptr<ImageModel> document_;
     wxBoxSizer* outer_ = nullptr;
     wxBoxSizer* rowsSizer_ = nullptr;
-    std::vector<AdjustmentRow> rows_;
+    std::vector<ControlPanelRow> rows_;
     kelto::BitmapButton* reset_ = nullptr;
     wxTimer timer_;
 };

@@ -8,8 +8,11 @@
 #include "annotation/node.h"
 #include "image/image_listener.h"
 #include "proc2d/image_processor.h"
+#include "proc2d/library_ids.h"
 
 namespace orvane {
+
+namespace ids = proc2d::ids;
 
 const wxString kAcquisitionDefault = "acqdefault";
 const wxString kPresetName = "PresetName";
@@ -155,7 +158,7 @@ int ImageModel::GetDefaultWindowCode() const {
 
 bool ImageModel::HasIntegerValue0() const {
     int value = 0;
-    GetIntegerValue(kIntegerHasOrientation, value);
+    GetIntegerValue(ids::kIntegerHasOrientation, value);
     return value != 0;
 }
 
@@ -164,13 +167,13 @@ bool ImageModel::GetPixelSpacing(float& x, float& y) const {
     return p && p->GetPixelSpacing(x, y);
 }
 
-std::string ImageModel::GetImageType() const { return GetStringValue(kStringImageType); }
+std::string ImageModel::GetImageType() const { return GetStringValue(ids::kStringImageType); }
 
 bool ImageModel::IsIntraoral() const { return GetImageType() == "INTRAORAL"; }
 
-std::string ImageModel::GetImageKind() const { return GetStringValue(kStringImageKind); }
+std::string ImageModel::GetImageKind() const { return GetStringValue(ids::kStringKindCode); }
 
-std::string ImageModel::GetDeviceVersion() const { return GetStringValue(kStringDeviceVersion); }
+std::string ImageModel::GetDeviceVersion() const { return GetStringValue(ids::kStringDeviceVersion); }
 
 wxString ImageModel::GetEquipmentModel() const {
     const proc2d::ImageInformation* information = GetImageInformation();
@@ -183,7 +186,7 @@ wxString ImageModel::GetEquipmentModel() const {
 wxString ImageModel::GetFieldLabel() const {
     if (!IsLoaded() || !monochrome_) return wxString();
     int v = 0;
-    if (!GetIntegerValue(kIntegerField, v)) return wxString();
+    if (!GetIntegerValue(ids::kIntegerField, v)) return wxString();
     const std::string kind = GetImageKind();
     const bool panoramic = kind == "CRPANO" || kind == "PANO";
     switch (v) {
@@ -202,10 +205,10 @@ wxString ImageModel::GetFieldLabel() const {
 
 wxString ImageModel::GetOrientationLabel() const {
     if (!IsLoaded()) return wxString();
-    const std::string text = GetStringValue(kStringOrientation);
+    const std::string text = GetStringValue(ids::kStringOrientation);
     if (text.empty()) return wxString();
     int kind = 0;
-    GetIntegerValue(kIntegerOrientationKind, kind);
+    GetIntegerValue(ids::kIntegerOrientationForm, kind);
     if (kind == 195 || kind == 196) return wxString::FromUTF8(text);
     for (char letter : {'L', 'R', 'A', 'P'}) {
         if (text.find(letter) != std::string::npos) return wxString(letter);
@@ -298,12 +301,12 @@ bool ImageModel::IsAlgoEnabled(int step, int algorithm) const {
 bool ImageModel::HasAlgo(int step, int algorithm) const {
     auto* p = Loaded();
     if (!p) return false;
-    if (step == kStepAdjustments && algorithm >= kColorMapA1 && algorithm <= kColorMapB2) return monochrome_;
+    if (step == ids::kStepAdjustments && ids::IsColorMap(algorithm)) return monochrome_;
     return p->HasAlgo(step, algorithm);
 }
 
 bool ImageModel::IsGreyscale() const {
-    return IsLoaded() && GetAdjustmentParameter(kSaturation) == kGreyscaleSaturation;
+    return IsLoaded() && GetAdjustmentParameter(ids::kSaturation) == kGreyscaleSaturation;
 }
 
 bool ImageModel::IsDisplayModeOn() const {
@@ -381,31 +384,33 @@ bool ImageModel::SetAdjustment(int algorithm, bool enable, int value, bool notif
     if (!IsLoaded()) return false;
     if (enable) {
         int partner = 0;
-        if (algorithm == kColorMapB1) partner = kColorMapB2;
-        if (algorithm == kColorMapB2) partner = kColorMapB1;
-        if (algorithm == kColorMapA1) partner = kColorMapA2;
-        if (algorithm == kColorMapA2) partner = kColorMapA1;
-        if (partner != 0) ApplyAlgo(kStepAdjustments, partner, false, 0);
+        if (algorithm == ids::kColorMap1) partner = ids::kColorMap2;
+        if (algorithm == ids::kColorMap2) partner = ids::kColorMap1;
+        if (algorithm == ids::kColorMap3) partner = ids::kColorMap4;
+        if (algorithm == ids::kColorMap4) partner = ids::kColorMap3;
+        if (partner != 0) ApplyAlgo(ids::kStepAdjustments, partner, false, 0);
     }
-    return NotifyIf(ApplyAlgo(kStepAdjustments, algorithm, enable, value), notify, ParameterChanged);
+    return NotifyIf(ApplyAlgo(ids::kStepAdjustments, algorithm, enable, value), notify, ParameterChanged);
 }
 
 bool ImageModel::SetStep4Filter(bool enable, bool notify) {
-    return SetAlgo(kStepFilter4, kStep4Filter, enable, 0, notify);
+    return SetAlgo(ids::kStepMedian, ids::kMedian, enable, 0, notify);
 }
 
 bool ImageModel::SetGreyscale(bool on, bool notify) {
-    return SetAdjustment(kSaturation, true, on ? kGreyscaleSaturation : 0, notify);
+    return SetAdjustment(ids::kSaturation, true, on ? kGreyscaleSaturation : 0, notify);
 }
 
 bool ImageModel::SetMirror(bool on, bool notify) {
-    return NotifyIf(ApplyAlgo(kStepGeometry, kMirror, on, 0), notify, MirrorChanged);
+    return NotifyIf(ApplyAlgo(ids::kStepGeometry, ids::kMirror, on, 0), notify, MirrorChanged);
 }
 
-bool ImageModel::Flip(bool notify) { return NotifyIf(ApplyAlgo(kStepGeometry, kFlip, true, 0), notify, Flipped); }
+bool ImageModel::Flip(bool notify) {
+    return NotifyIf(ApplyAlgo(ids::kStepGeometry, ids::kFlip, true, 0), notify, Flipped);
+}
 
 bool ImageModel::Rotate90(bool notify) {
-    return NotifyIf(ApplyAlgo(kStepGeometry, kRotate90, true, 0), notify, Rotated90);
+    return NotifyIf(ApplyAlgo(ids::kStepGeometry, ids::kRotate90, true, 0), notify, Rotated90);
 }
 
 bool ImageModel::ResetXray(bool notify) {
@@ -418,8 +423,8 @@ bool ImageModel::ResetColor(bool notify) {
     if (!p) return false;
     bool ok = p->SetDefaultWindow();
     if (!monochrome_) ok = p->ResetColorParameters() && ok;
-    for (int algorithm : {kColorMapB1, kColorMapB2, kNegative}) {
-        if (IsAlgoEnabled(kStepAdjustments, algorithm)) ApplyAlgo(kStepAdjustments, algorithm, false, 0);
+    for (int algorithm : {ids::kColorMap1, ids::kColorMap2, ids::kNegative}) {
+        if (IsAlgoEnabled(ids::kStepAdjustments, algorithm)) ApplyAlgo(ids::kStepAdjustments, algorithm, false, 0);
     }
     return NotifyIf(ok, notify, ParameterChanged);
 }

@@ -34,6 +34,7 @@
 #include <wx/string.h>
 
 #include "annotation/calibration.h"
+#include "proc2d/library_ids.h"
 #include "utility/double_value.h"
 
 namespace annotation {
@@ -66,40 +67,8 @@ public:
         DisplayModeChanged = 9,
     };
 
-    // Steps and algorithms of the processing library that the document names.
-    static constexpr int kStepGeometry = 0;
-    static constexpr int kStepAdjustments = 3;
-    static constexpr int kStepFilter4 = 4;
-    static constexpr int kMirror = 10008;
-    static constexpr int kFlip = 10009;
-    static constexpr int kRotate90 = 10010;
-    static constexpr int kStep4Filter = 10012;
-    static constexpr int kSoftenSharpen = 10017;
-    static constexpr int kEmboss = 10018;
-    static constexpr int kHue = 10019;
-    static constexpr int kSaturation = 10021;
-    static constexpr int kBrightness = 20045;
-    static constexpr int kContrast = 20046;
-    static constexpr int kGamma = 20047;
-    static constexpr int kNegative = 20048;
-    static constexpr int kColorMapA1 = 20049;
-    static constexpr int kColorMapA2 = 20050;
-    static constexpr int kColorMapB1 = 20051;
-    static constexpr int kColorMapB2 = 20052;
     // The saturation that makes a colour image grey.
     static constexpr int kGreyscaleSaturation = -100;
-
-    // Library value ids.
-    static constexpr int kStringOrientation = 1;
-    static constexpr int kStringDeviceVersion = 6;
-    static constexpr int kStringImageType = 30;
-    static constexpr int kStringImageKind = 31;
-    static constexpr int kIntegerHasOrientation = 0;
-    static constexpr int kIntegerOrientationKind = 26;
-    static constexpr int kIntegerField = 27;
-    static constexpr int kIntegerDefaultWindow = 38;
-    static constexpr int kFloatPixelSpacingX = 9;
-    static constexpr int kFloatPixelSpacingY = 10;
 
     // Not loaded, empty path, a root node holding an empty content group, and
     // a load id of its own (unique in the process).
@@ -207,23 +176,27 @@ public:
     bool IsCalibrationValid() const { return calibrationValid_; }
 
     // ---- processing parameters: queries ----------------------------------------
+    // Steps, algorithms and value ids are the library's, by the names of
+    // proc2d/library_ids.h.
 
     int GetAlgoParameter(int step, int algorithm) const;
-    int GetAdjustmentParameter(int algorithm) const { return GetAlgoParameter(kStepAdjustments, algorithm); }
+    int GetAdjustmentParameter(int algorithm) const {
+        return GetAlgoParameter(proc2d::ids::kStepAdjustments, algorithm);
+    }
     bool IsAlgoEnabled(int step, int algorithm) const;
     bool HasAlgo(int step, int algorithm) const;
-    bool IsAdjustmentEnabled(int algorithm) const { return IsAlgoEnabled(kStepAdjustments, algorithm); }
-    bool HasAdjustment(int algorithm) const { return HasAlgo(kStepAdjustments, algorithm); }
-    bool IsMirrored() const { return IsAlgoEnabled(kStepGeometry, kMirror); }
-    bool IsFlipped() const { return IsAlgoEnabled(kStepGeometry, kFlip); }
-    bool IsRotated90() const { return IsAlgoEnabled(kStepGeometry, kRotate90); }
-    bool CanMirror() const { return HasAlgo(kStepGeometry, kMirror); }
-    bool CanFlip() const { return HasAlgo(kStepGeometry, kFlip); }
-    bool CanRotate90() const { return HasAlgo(kStepGeometry, kRotate90); }
-    bool IsStep4FilterEnabled() const { return IsAlgoEnabled(kStepFilter4, kStep4Filter); }
-    bool HasStep4Filter() const { return HasAlgo(kStepFilter4, kStep4Filter); }
+    bool IsAdjustmentEnabled(int algorithm) const { return IsAlgoEnabled(proc2d::ids::kStepAdjustments, algorithm); }
+    bool HasAdjustment(int algorithm) const { return HasAlgo(proc2d::ids::kStepAdjustments, algorithm); }
+    bool IsMirrored() const { return IsAlgoEnabled(proc2d::ids::kStepGeometry, proc2d::ids::kMirror); }
+    bool IsFlipped() const { return IsAlgoEnabled(proc2d::ids::kStepGeometry, proc2d::ids::kFlip); }
+    bool IsRotated90() const { return IsAlgoEnabled(proc2d::ids::kStepGeometry, proc2d::ids::kRotate90); }
+    bool CanMirror() const { return HasAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kMirror); }
+    bool CanFlip() const { return HasAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kFlip); }
+    bool CanRotate90() const { return HasAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kRotate90); }
+    bool IsStep4FilterEnabled() const { return IsAlgoEnabled(proc2d::ids::kStepMedian, proc2d::ids::kMedian); }
+    bool HasStep4Filter() const { return HasAlgo(proc2d::ids::kStepMedian, proc2d::ids::kMedian); }
     bool IsGreyscale() const;
-    bool HasSaturation() const { return HasAdjustment(kSaturation); }
+    bool HasSaturation() const { return HasAdjustment(proc2d::ids::kSaturation); }
     bool IsDisplayModeOn() const;
     bool CanUseDisplayMode() const;
     bool IsExtremeMarkingOn() const;
@@ -295,7 +268,7 @@ public:
     // information. Answers true.
     bool ApplyPresentationState(const std::string& text);
 
-    // ---- annotations and rendering (image_model_render.cpp) --------------------------
+    // ---- the annotation tree (image_model_annotations.cpp) --------------------------
 
     annotation::Node* GetRootNode() const { return root_; }
     annotation::Node* GetContentGroup() const { return content_; }
@@ -317,9 +290,15 @@ public:
     // The library's pixel spacing becomes the stored calibration when the
     // stored one is not valid or not in force; every measurement gets it.
     void ApplyCalibration();
+
+    // ---- rendering (image_model_render.cpp) -------------------------------------------
+
     // The display bitmap: the processed image with the annotations drawn over
     // it, turned with the image. Orientation -1 follows the document's own
     // geometry; 0, 90, 180, 270 ask for that orientation with the wanted mirror.
+    // False, `out` unchanged, without a picture or for a bitmap of no pixels
+    // (a thumbnail of a very narrow image); texts flipped for a thumbnail are
+    // flipped back whatever the outcome.
     bool RenderBitmap(wxBitmap& out, bool thumbnail, bool drawAnnotations, bool unused1, bool unused2, bool forcePlain,
                       int orientation, bool wantedMirror);
     // The part `source` (in pixels of the display picture that RenderBitmap
@@ -371,7 +350,10 @@ private:
     std::vector<ImageListener*> listeners_;
     wxSize fallbackDisplaySize_{0, 0};
     std::unique_ptr<proc2d::ImageProcessor> processor_;
-    int currentFrame_ = 0;
+    // The frame whose annotation group the renderings show and the user group
+    // belongs to. Nothing writes it, so for a multi-frame image that is always
+    // frame 0's group.
+    const int currentFrame_ = 0;
     bool dirty_ = false;
 };
 

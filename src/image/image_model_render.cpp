@@ -1,15 +1,13 @@
-// The document's annotation tree (frame and user groups, the annotation
-// document) and its rendering: the processed image with the annotations
-// drawn over it through a canvas set to the image's mirror and quarter turns.
+// The document's rendering: the processed image with the annotations drawn
+// over it through a canvas set to the image's mirror and quarter turns, as a
+// whole bitmap or as the part of it that a view shows. The annotation tree
+// itself is image_model_annotations.cpp.
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <memory>
 #include <utility>
 
-#include <boost/lexical_cast.hpp>
-#include <tinyxml.h>
 #include <wx/graphics.h>
 #include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
@@ -18,10 +16,7 @@
 #include "annotation/canvas.h"
 #include "annotation/drawing_context.h"
 #include "annotation/node.h"
-#include "annotation/visitor.h"
-#include "annotation/xml/document.h"
 #include "image/against_mirror_visitor.h"
-#include "image/annotation_io.h"
 #include "image/image_model.h"
 #include "image/picture_scaling.h"
 #include "proc2d/bitmap_bits.h"
@@ -31,8 +26,6 @@ namespace orvane {
 
 namespace {
 
-const std::string kFrameLabel = "frame";
-const std::string kUserGroupLabel = "user created annotations";
 constexpr double kThumbnailSize = 320.0;
 constexpr int kBitmapDepth = 24;
 
@@ -65,19 +58,17 @@ private:
     annotation::Node* owner_;
 };
 
-// Texts drawn by a mirroring canvas would read back to front: for the
-// length of a rendering each text is flipped about its own box, so that the
-// canvas's mirror puts its glyphs the right way round again, and flipped back
-// after it. Measurement labels are drawn upright by their shapes anyway.
-class TextsReadableOnCanvas {
+// Flips every text of a tree about its own box for a scope, and back at its
+// end. Texts drawn by a mirroring canvas would read back to front: flipped
+// for the length of a rendering, the canvas's mirror puts their glyphs the
+// right way round again (measurement labels are drawn upright by their
+// shapes anyway); a thumbnail mirrored against the document does the same.
+class TextsFlipped {
 public:
-    TextsReadableOnCanvas(annotation::Node* content, bool canvasMirrored)
-        : content_(canvasMirrored ? content : nullptr) {
-        Flip();
-    }
-    ~TextsReadableOnCanvas() { Flip(); }
-    TextsReadableOnCanvas(const TextsReadableOnCanvas&) = delete;
-    TextsReadableOnCanvas& operator=(const TextsReadableOnCanvas&) = delete;
+    TextsFlipped(annotation::Node* content, bool flip) : content_(flip ? content : nullptr) { Flip(); }
+    ~TextsFlipped() { Flip(); }
+    TextsFlipped(const TextsFlipped&) = delete;
+    TextsFlipped& operator=(const TextsFlipped&) = delete;
 
 private:
     void Flip() {
@@ -86,13 +77,6 @@ private:
         content_->Accept(flip);
     }
     annotation::Node* content_;
-};
-
-// A node that draws something of its own: a visible node without children
-// whose ancestors up to the content group are visible.
-class VisibleLeaf : public annotation::NodePred {
-public:
-    bool Matches(const annotation::Node& node) const override { return !node.HasChildren() && node.IsVisibleInTree(); }
 };
 
 // The layout of a library bitmap's pixels; false for a depth that has none here.
@@ -133,7 +117,7 @@ void DrawContentOverPart(ImageModel& document, wxGraphicsContext& graphics, cons
     MuteGuard rootMuted(document.GetRootNode());
     MuteGuard contentMuted(document.GetContentGroup());
     document.ShowCurrentFrameNode();
-    TextsReadableOnCanvas readable(document.GetContentGroup(), canvas.IsMirrored());
+    TextsFlipped readable(document.GetContentGroup(), canvas.IsMirrored());
     ContentOnCanvas moved(canvas, document.GetContentGroup(), document.GetRootNode());
     canvas.Render(context);
 }
@@ -148,176 +132,111 @@ wxRect InPicturePixels(const wxRect& source, const wxSize& picture, const wxSize
                   std::max(1, static_cast<int>(std::lround(source.height * iy))));
 }
 
-}  // namespace
+// ---- the steps of RenderBitmap --------------------------------------------
 
-bool ImageModel::HasAnnotations() const {
-    // The loader thread fills the tree; until it is done the tree is not ours to read.
-    if (loadRunning_.load(std::memory_order_acquire)) return false;
-    return content_->HasChildren();
-}
+// What one RenderBitmap call asks for.
+struct RenderRequest {
+    bool thumbnail = false;
+    bool drawAnnotations = false;
+    bool forcePlain = false;
+    int orientation = -1;       // degrees; -1 follows the document's own geometry
+    bool wantedMirror = false;  // with an explicit orientation only
 
-bool ImageModel::HasVisibleAnnotations() const {
-    const VisibleLeaf visibleLeaf;
-    for (const annotation::Node* child : content_->GetChildren()) {
-        if (child->AnyMatch(visibleLeaf)) return true;
+    bool HasExplicitOrientation() const { return orientation >= 0; }
+};
+
+// The picture to show, and what an explicit orientation did to it.
+struct RenderPicture {
+    wxBitmap bitmap;
+    bool acrossDisplay = false;    // turned by an odd number of quarter turns against the display picture
+    bool mirroredAgainst = false;  // mirrored against the document's own mirror
+};
+
+// How the picture lies in the bitmap: the scale from display pixels and the
+// size it is drawn at (the bitmap takes its whole pixels).
+struct Placement {
+    double scale = 1.0;
+    double width = 0.0;
+    double height = 0.0;
+
+    wxSize BitmapSize() const { return wxSize(static_cast<int>(width), static_cast<int>(height)); }
+};
+
+// The processed image already carries the document's mirror, flip and
+// quarter turn; an explicit orientation applies only what differs from them.
+wxImage TurnToOrientation(wxImage image, const ImageModel& document, const RenderRequest& request,
+                          RenderPicture& picture) {
+    int turned = (document.IsFlipped() ? 180 : 0) + (document.IsRotated90() ? 90 : 0);
+    picture.acrossDisplay = ((request.orientation + turned) / 90) % 2 == 1;
+    picture.mirroredAgainst = document.IsMirrored() != request.wantedMirror;
+    if (picture.mirroredAgainst) {
+        image = image.Mirror(true);
+        if (turned == 90 || turned == 270) turned -= 180;
     }
-    return false;
+    const int quarterTurns = ((request.orientation - turned + 360) % 360) / 90;
+    if (quarterTurns == 1) image = image.Rotate90(true);
+    if (quarterTurns == 2) image = image.Mirror(true).Mirror(false);
+    if (quarterTurns == 3) image = image.Rotate90(false);
+    return image;
 }
 
-annotation::Node* ImageModel::GetFrameNode(int frameIndex) {
-    const std::string id = boost::lexical_cast<std::string>(frameIndex);
-    annotation::Node* node = content_->FindById(id);
-    if (node == nullptr) {
-        node = new annotation::Node(id, nullptr);
-        content_->AddChild(node);
+// The library's picture as it is goes straight into the toolkit bitmap; an
+// explicit orientation turns the processed image first. False without a picture.
+bool TakePicture(const ImageModel& document, const RenderRequest& request, RenderPicture& picture) {
+    if (!request.HasExplicitOrientation()) {
+        picture.bitmap = document.GetProcessedDisplayBitmap(request.forcePlain);
+        return picture.bitmap.IsOk();
     }
-    node->SetLabel(kFrameLabel);
-    return node;
-}
-
-void ImageModel::ShowCurrentFrameNode() {
-    const int frames = GetFrameCount();
-    if (frames < 2) return;
-    for (int i = 0; i < frames; ++i) GetFrameNode(i)->SetVisible(i == currentFrame_, false);
-}
-
-annotation::Node* ImageModel::GetUserAnnotationGroup() {
-    annotation::Node* parent = GetFrameCount() < 2 ? content_ : GetFrameNode(currentFrame_);
-    annotation::Node* group = parent->FindByLabel(kUserGroupLabel);
-    if (group == nullptr) {
-        group = new annotation::Node(std::string(), nullptr);
-        group->SetLabel(kUserGroupLabel);
-        parent->AddChild(group);
-    }
-    return group;
-}
-
-std::string ImageModel::SerializeAnnotations(const wxString&) const { return SerializeContent(GetImageSize()); }
-
-std::string ImageModel::SerializeContent(const wxSize& imageSize) const {
-    TiXmlDocument document;
-    document.LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", "no"));
-    auto* root = new TiXmlElement("quorvel");
-    root->SetAttribute("type", "viewer2dannotations");
-    root->SetAttribute("version", "1.0");
-    document.LinkEndChild(root);
-    std::unique_ptr<TiXmlElement> group =
-        GetAnnotationIo().WriteGroup(*content_, static_cast<double>(imageSize.x), static_cast<double>(imageSize.y));
-    if (group) root->LinkEndChild(group.release());
-    TiXmlPrinter printer;
-    printer.SetIndent("\t");
-    printer.SetLineBreak("\r\n");
-    if (!document.Accept(&printer)) return std::string();
-    return printer.Str();
-}
-
-bool ImageModel::LoadAnnotations(const std::string& text) {
-    // The text may come from a package: its nesting is measured before it is parsed.
-    TiXmlDocument document;
-    const TiXmlElement* group = annotation::ParseAnnotationDocument(text, document);
-    if (group == nullptr) return false;
-
-    content_->DeleteChildren();
-    content_->MuteNotifications(true);
-    GetAnnotationIo().ReadGroup(*group, *content_, calibration_);
-    content_->SetVisible(true, true);  // muted: nothing is sent
-    content_->MuteNotifications(false);
-    for (annotation::Node* child : content_->GetChildren()) child->Notify(annotation::Node::ChildAdded);
+    const wxImage image = document.GetProcessedImage(request.forcePlain);
+    if (!image.IsOk()) return false;
+    picture.bitmap = wxBitmap(TurnToOrientation(image, document, request, picture), kBitmapDepth);
     return true;
 }
 
-void ImageModel::ApplyCalibration() {
-    if (!calibrationValid_ || !calibration_.IsInForce()) {
-        float x = 0.0f;
-        float y = 0.0f;
-        if (GetPixelSpacing(x, y)) calibration_ = annotation::Calibration(x, y);
+// The view's bitmap has the display picture's size (scale 1); a thumbnail
+// fits a square of kThumbnailSize. A picture turned across the display
+// picture exchanges width and height, its new width cut to whole pixels.
+Placement PlacePicture(const RenderRequest& request, const wxSize& display, bool acrossDisplay) {
+    const double dw = display.x;
+    const double dh = display.y;
+    const double tw = request.thumbnail ? kThumbnailSize : dw;
+    const double th = request.thumbnail ? kThumbnailSize : dh;
+    Placement placement;
+    placement.scale = annotation::FuzzyLess(tw / dw, th / dh) ? tw / dw : th / dh;
+    placement.width = dw * placement.scale;
+    placement.height = dh * placement.scale;
+    if (request.HasExplicitOrientation() && acrossDisplay) {
+        std::swap(placement.width, placement.height);
+        placement.width = std::trunc(placement.width);
     }
-    annotation::CalibrationSetter setter(calibration_);
-    root_->Accept(setter);
+    return placement;
 }
 
-bool ImageModel::RenderBitmap(wxBitmap& out, bool thumbnail, bool drawAnnotations, bool, bool, bool forcePlain,
-                              int orientation, bool wantedMirror) {
-    if (root_ == nullptr) return false;
-    const bool explicitOrientation = orientation >= 0;
-    bool textsFlipped = false;
-    bool odd = false;
-    wxBitmap picture;
-    if (!explicitOrientation) {
-        // The library's picture as it is: straight into the toolkit bitmap.
-        picture = GetProcessedDisplayBitmap(forcePlain);
-        if (!picture.IsOk()) return false;
-    } else {
-        wxImage image = GetProcessedImage(forcePlain);
-        if (!image.IsOk()) return false;
-        int t = (IsFlipped() ? 180 : 0) + (IsRotated90() ? 90 : 0);
-        odd = ((orientation + t) / 90) % 2 == 1;
-        if (IsMirrored() != wantedMirror) {
-            image = image.Mirror(true);
-            if (t == 90 || t == 270) t -= 180;
-            if (thumbnail) {
-                AgainstMirrorVisitor flip;
-                content_->Accept(flip);
-                textsFlipped = true;
-            }
-        }
-        const int q = ((orientation - t + 360) % 360) / 90;
-        if (q == 1) image = image.Rotate90(true);
-        if (q == 2) image = image.Mirror(true).Mirror(false);
-        if (q == 3) image = image.Rotate90(false);
-        picture = wxBitmap(image, kBitmapDepth);
-    }
-
-    const wxSize display = GetDisplaySize(forcePlain);
-    double dw = display.x;
-    double dh = display.y;
-    if (dw <= 0.0 || dh <= 0.0) return false;
-
-    annotation::Canvas canvas;
-    const wxSize size = GetImageSize();
+// The canvas that lays the annotations over the picture: sized to the
+// unturned image, mirrored and turned as the picture is, at its scale.
+void SetUpCanvas(annotation::Canvas& canvas, const ImageModel& document, const RenderRequest& request, double scale) {
+    const wxSize size = document.GetImageSize();
     canvas.SetSize(annotation::Point(size.x, size.y));
     int rotation = 0;
-    if (explicitOrientation) {
-        canvas.SetMirrored(wantedMirror);
-        rotation = orientation / 90;
+    if (request.HasExplicitOrientation()) {
+        canvas.SetMirrored(request.wantedMirror);
+        rotation = request.orientation / 90;
     } else {
-        canvas.SetMirrored(IsMirrored());
-        rotation = (IsFlipped() ? 2 : 0) + (IsRotated90() ? 1 : 0);
+        canvas.SetMirrored(document.IsMirrored());
+        rotation = (document.IsFlipped() ? 2 : 0) + (document.IsRotated90() ? 1 : 0);
     }
     canvas.SetRotation(((rotation % 4) + 4) % 4);
-
-    const double tw = thumbnail ? kThumbnailSize : dw;
-    const double th = thumbnail ? kThumbnailSize : dh;
-    const double s = annotation::FuzzyLess(tw / dw, th / dh) ? tw / dw : th / dh;
-    dw *= s;
-    dh *= s;
-    if (explicitOrientation && odd) {
-        std::swap(dw, dh);
-        dw = std::trunc(dw);
-    }
-
-    const wxSize target(static_cast<int>(dw), static_cast<int>(dh));
-    canvas.SetScale(annotation::Point(s, s));
+    canvas.SetScale(annotation::Point(scale, scale));
     canvas.SetOffset(annotation::Point(0.0, 0.0));
+}
 
-    // Nothing that the rendering does to the tree is announced.
-    MuteGuard rootMuted(root_);
-    MuteGuard contentMuted(content_);
-    if (drawAnnotations) ShowCurrentFrameNode();
-
-    // The picture already has the bitmap's size: it becomes the bitmap, and the
-    // annotations are drawn straight onto it (the viewer's case); otherwise it
-    // is drawn, scaled, into a new bitmap first.
-    const bool pictureFits = picture.IsOk() && picture.GetSize() == target && annotation::FuzzyEqual(s, 1.0);
-    if (pictureFits && !(drawAnnotations && HasVisibleAnnotations())) {
-        if (textsFlipped) {
-            AgainstMirrorVisitor flip;
-            content_->Accept(flip);
-        }
-        out = picture;
-        return true;
-    }
-    wxBitmap bitmap = pictureFits ? picture : wxBitmap(target.x, target.y, kBitmapDepth);
+// The bitmap: the picture itself when it has the bitmap's size already (the
+// viewer's case), else a new bitmap with the picture drawn into it, scaled;
+// then the annotations over it, unless the request leaves them out.
+bool DrawBitmap(ImageModel& document, const RenderRequest& request, const RenderPicture& picture,
+                const Placement& placement, bool pictureFits, annotation::Canvas& canvas, wxBitmap& out) {
+    const wxSize target = placement.BitmapSize();
+    wxBitmap bitmap = pictureFits ? picture.bitmap : wxBitmap(target.x, target.y, kBitmapDepth);
     if (!bitmap.IsOk()) return false;
     {
         wxMemoryDC memory(bitmap);
@@ -328,23 +247,56 @@ bool ImageModel::RenderBitmap(wxBitmap& out, bool thumbnail, bool drawAnnotation
         wxGCDC graphics(memory);
         annotation::DrawingContext context(graphics.GetGraphicsContext());
         context.SetHideHandles(true);
-        if (!pictureFits) context.DrawBitmap(picture, 0.0, 0.0, dw, dh);
-        if (drawAnnotations) {
+        if (!pictureFits) context.DrawBitmap(picture.bitmap, 0.0, 0.0, placement.width, placement.height);
+        if (request.drawAnnotations) {
             // An explicit orientation keeps its own rule for texts (a
-            // thumbnail mirrored against the document flips them above and
-            // back below); the document's own geometry makes them readable
-            // on the mirroring canvas here.
-            TextsReadableOnCanvas readable(content_, !explicitOrientation && canvas.IsMirrored());
-            ContentOnCanvas moved(canvas, content_, root_);
+            // thumbnail mirrored against the document has them flipped
+            // already); the document's own geometry makes them readable on
+            // the mirroring canvas here.
+            TextsFlipped readable(document.GetContentGroup(), !request.HasExplicitOrientation() && canvas.IsMirrored());
+            ContentOnCanvas moved(canvas, document.GetContentGroup(), document.GetRootNode());
             canvas.Render(context);
-        }
-        if (textsFlipped) {
-            AgainstMirrorVisitor flip;
-            content_->Accept(flip);
         }
     }
     out = bitmap;
     return true;
+}
+
+}  // namespace
+
+bool ImageModel::RenderBitmap(wxBitmap& out, bool thumbnail, bool drawAnnotations, bool, bool, bool forcePlain,
+                              int orientation, bool wantedMirror) {
+    if (root_ == nullptr) return false;
+    const RenderRequest request{thumbnail, drawAnnotations, forcePlain, orientation, wantedMirror};
+    // Nothing that the rendering does to the tree is announced.
+    MuteGuard rootMuted(root_);
+    MuteGuard contentMuted(content_);
+
+    RenderPicture picture;
+    if (!TakePicture(*this, request, picture)) return false;
+    // A thumbnail mirrored against the document keeps its texts readable;
+    // they are flipped back when the rendering ends, whatever its outcome.
+    TextsFlipped readableThumbnail(content_, request.thumbnail && picture.mirroredAgainst);
+
+    const wxSize display = GetDisplaySize(forcePlain);
+    if (display.x <= 0 || display.y <= 0) return false;
+    const Placement placement = PlacePicture(request, display, picture.acrossDisplay);
+    const wxSize target = placement.BitmapSize();
+    // A thumbnail of an image too narrow for one pixel has no bitmap.
+    if (target.x <= 0 || target.y <= 0) return false;
+
+    annotation::Canvas canvas;
+    SetUpCanvas(canvas, *this, request, placement.scale);
+    if (drawAnnotations) ShowCurrentFrameNode();
+
+    // A picture of the bitmap's size with nothing to draw over it is the bitmap.
+    const bool pictureFits =
+        picture.bitmap.IsOk() && picture.bitmap.GetSize() == target && annotation::FuzzyEqual(placement.scale, 1.0);
+    if (pictureFits && !(drawAnnotations && HasVisibleAnnotations())) {
+        out = picture.bitmap;
+        return true;
+    }
+    return DrawBitmap(*this, request, picture, placement, pictureFits, canvas, out);
 }
 
 bool ImageModel::RenderBitmapPart(wxBitmap& out, const wxImage& image, const wxRect& source, const wxSize& target) {

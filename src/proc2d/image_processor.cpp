@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "proc2d/image_processor_internal.h"
+#include "proc2d/library_ids.h"
 #include "tracelog/TraceLogFormatter.h"
 #include "wessomar/ids.h"
 
@@ -80,11 +81,6 @@ const int kFeature10[] = {WSM_ALGO_LOCAL_CONTRAST_4, WSM_ALGO_LOCAL_CONTRAST_4_A
                           WSM_ALGO_LOCAL_CONTRAST_4_ALT3, kListEnd};
 const int* const kFeatureCandidates[] = {kFeature0, kFeature1, kFeature2, kFeature3, kFeature4, kFeature5,
                                          kFeature6, kFeature7, kFeature8, kFeature9, kFeature10};
-
-bool IsColourMap(int algorithm) {
-    return algorithm == WSM_ALGO_COLOUR_MAP_1 || algorithm == WSM_ALGO_COLOUR_MAP_2 ||
-           algorithm == WSM_ALGO_COLOUR_MAP_3 || algorithm == WSM_ALGO_COLOUR_MAP_4;
-}
 
 std::string FrameText(const char* text, int frame) {
     char buffer[128];
@@ -403,7 +399,7 @@ bool ImageProcessor::HasStep(int step) {
 
 bool ImageProcessor::HasAlgo(int step, int algorithm) {
     // The colour maps are the system's own and exist exactly for monochrome images.
-    if (step == kStepAdjustments && IsColourMap(algorithm)) return monochrome_;
+    if (step == kStepAdjustments && ids::IsColorMap(algorithm)) return monochrome_;
     if (!HasStep(step)) return false;
     const int count = GetStepAlgoCount(step);
     for (int i = 0; i < count; ++i) {

@@ -22,6 +22,7 @@
 #include "image/image_model.h"
 #include "image/load_thread.h"
 #include "image/package_fixtures.h"
+#include "proc2d/library_ids.h"
 #include "widgets/bitmap_button.h"
 #include "widgets/bitmap_slider.h"
 #include "utility/datetime.h"
@@ -383,7 +384,7 @@ TEST_F(MainWindow, UnboundTogglesSwitchTheirChoiceAndNotify) {
     };
     const Case cases[] = {
         {"negative", &MainPanel::OnToggleNegative,
-         [](const ImageModel& d) { return d.IsAdjustmentEnabled(ImageModel::kNegative); },
+         [](const ImageModel& d) { return d.IsAdjustmentEnabled(proc2d::ids::kNegative); },
          ImageModel::ParameterChanged},
         {"display mode", &MainPanel::OnToggleDisplayMode, [](const ImageModel& d) { return d.IsDisplayModeOn(); },
          ImageModel::DisplayModeChanged},
@@ -407,7 +408,7 @@ TEST_F(MainWindow, UnboundTogglesSwitchTheirChoiceAndNotify) {
 
     const boost::shared_ptr<ImageModel>& document = Panel()->GetImageModel();
     // The monochrome intraoral test image offers all three.
-    EXPECT_TRUE(document->HasAdjustment(ImageModel::kNegative));
+    EXPECT_TRUE(document->HasAdjustment(proc2d::ids::kNegative));
     EXPECT_TRUE(document->CanUseDisplayMode());
     EXPECT_TRUE(document->HasStep4Filter());
     for (const Case& c : cases) {

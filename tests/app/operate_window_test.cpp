@@ -1,5 +1,6 @@
-// The floating adjustment window: its pages by document, its place at the main
-// panel's corner, and the sliders and reset of its pages driving the document.
+// The floating adjustment window (OperateWindow): its pages by document, its
+// place at the main panel's corner, and the sliders and reset of its control
+// panels (XrayControlPanel, ColorControlPanel) driving the document.
 
 #include <gtest/gtest.h>
 #include <wx/stattext.h>
@@ -13,12 +14,13 @@
 #include "app/view_geometry.h"
 #include "app/xray_control_panel.h"
 #include "image/image_model.h"
+#include "proc2d/library_ids.h"
 #include "widgets/bitmap_button.h"
 #include "widgets/bitmap_slider.h"
 
 namespace {
 
-class FloatingWindow : public apptest::ViewerTest {
+class OperateWindowTest : public apptest::ViewerTest {
 protected:
     orvane::OperateWindow* Window() const { return Panel()->GetOperateWindow(); }
     void Operate() {
@@ -39,7 +41,7 @@ protected:
     }
 };
 
-TEST_F(FloatingWindow, PagesFollowTheDocumentAndTheWindowSitsInThePanelsCorner) {
+TEST_F(OperateWindowTest, PagesFollowTheDocumentAndTheWindowSitsInThePanelsCorner) {
     Operate();
     EXPECT_TRUE(Window()->IsShown());
     EXPECT_EQ(Window()->GetMode(), orvane::OperateWindow::kNoImage);
@@ -65,7 +67,7 @@ TEST_F(FloatingWindow, PagesFollowTheDocumentAndTheWindowSitsInThePanelsCorner) 
     EXPECT_EQ(WindowCorner(), PanelCorner());
 }
 
-TEST_F(FloatingWindow, ColourImagesGetTheColourPage) {
+TEST_F(OperateWindowTest, ColourImagesGetTheColourPage) {
     wxImage colour(120, 80);
     colour.SetRGB(wxRect(0, 0, 120, 80), 200, 40, 30);
     const std::string path = Path("photo.png");
@@ -94,16 +96,16 @@ TEST_F(FloatingWindow, ColourImagesGetTheColourPage) {
     EXPECT_EQ(WindowCorner(), PanelCorner());
 }
 
-TEST_F(FloatingWindow, XraySlidersDriveTheDocumentAndResetReadsItsDefaults) {
+TEST_F(OperateWindowTest, XraySlidersDriveTheDocumentAndResetReadsItsDefaults) {
     ASSERT_TRUE(Open(apptest::WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200)));
     Operate();
     orvane::XrayControlPanel* page = Window()->GetXrayPanel();
     auto& rows = page->GetRows();
     ASSERT_EQ(rows.size(), 3u);
     const auto& document = Panel()->GetImageModel();
-    const int defaults[] = {document->GetAdjustmentParameter(orvane::ImageModel::kBrightness),
-                            document->GetAdjustmentParameter(orvane::ImageModel::kContrast),
-                            document->GetAdjustmentParameter(orvane::ImageModel::kGamma)};
+    const int defaults[] = {document->GetAdjustmentParameter(proc2d::ids::kBrightness),
+                            document->GetAdjustmentParameter(proc2d::ids::kContrast),
+                            document->GetAdjustmentParameter(proc2d::ids::kGamma)};
     const double before =
         apptest::MeanGrey(Panel()->GetImagePanel()->GetScaledBitmap().ConvertToImage(), wxRect(250, 0, 100, 300));
 
@@ -112,7 +114,7 @@ TEST_F(FloatingWindow, XraySlidersDriveTheDocumentAndResetReadsItsDefaults) {
         wxScrollEvent drag(wxEVT_SCROLL_CHANGED, rows[0].slider->GetId(), value);
         page->GetEventHandler()->ProcessEvent(drag);
     }
-    EXPECT_EQ(document->GetAdjustmentParameter(orvane::ImageModel::kBrightness), 40);
+    EXPECT_EQ(document->GetAdjustmentParameter(proc2d::ids::kBrightness), 40);
     EXPECT_EQ(rows[0].slider->GetValue(), 40);
     EXPECT_EQ(rows[0].value->GetLabel(), "40");
     const double after =
@@ -130,7 +132,7 @@ TEST_F(FloatingWindow, XraySlidersDriveTheDocumentAndResetReadsItsDefaults) {
 // A value label as wide as the widest value of its row's range: whatever a
 // row shows, its slider keeps its place and length, so the track does not
 // move under the pointer while it is dragged.
-TEST_F(FloatingWindow, SlidersKeepTheirLengthWhateverTheValueShows) {
+TEST_F(OperateWindowTest, SlidersKeepTheirLengthWhateverTheValueShows) {
     wxImage colour(120, 80);
     colour.SetRGB(wxRect(0, 0, 120, 80), 200, 40, 30);
     const std::string photo = Path("photo.png");
@@ -185,8 +187,7 @@ TEST_F(FloatingWindow, SlidersKeepTheirLengthWhateverTheValueShows) {
 // other; each page's reset puts back what that page's reset is for (the
 // radiograph's reset only the default window, the colour reset the colour
 // settings too).
-TEST_F(FloatingWindow, EachSliderDrivesItsOwnAlgorithm) {
-    using M = orvane::ImageModel;
+TEST_F(OperateWindowTest, EachSliderDrivesItsOwnAlgorithm) {
     wxImage colour(120, 80);
     colour.SetRGB(wxRect(0, 0, 120, 80), 200, 40, 30);
     const std::string photo = Path("photo.png");
@@ -205,15 +206,17 @@ TEST_F(FloatingWindow, EachSliderDrivesItsOwnAlgorithm) {
     const Page pages[] = {
         {"x-ray",
          radiograph,
-         {{"Brightness", M::kBrightness, 17}, {"Contrast", M::kContrast, -23}, {"Gamma", M::kGamma, 31}}},
+         {{"Brightness", proc2d::ids::kBrightness, 17},
+          {"Contrast", proc2d::ids::kContrast, -23},
+          {"Gamma", proc2d::ids::kGamma, 31}}},
         {"colour",
          photo,
-         {{"Brightness", M::kBrightness, 17},
-          {"Contrast", M::kContrast, -23},
-          {"Hue", M::kHue, 45},
-          {"Saturation", M::kSaturation, -37},
-          {"Emboss", M::kEmboss, 6},
-          {"Soften sharpen", M::kSoftenSharpen, 29}}},
+         {{"Brightness", proc2d::ids::kBrightness, 17},
+          {"Contrast", proc2d::ids::kContrast, -23},
+          {"Hue", proc2d::ids::kHue, 45},
+          {"Saturation", proc2d::ids::kSaturation, -37},
+          {"Emboss", proc2d::ids::kEmboss, 6},
+          {"Soften sharpen", proc2d::ids::kSoftenSharpen, 29}}},
     };
     for (const Page& page : pages) {
         SCOPED_TRACE(page.name);
@@ -245,21 +248,20 @@ TEST_F(FloatingWindow, EachSliderDrivesItsOwnAlgorithm) {
     }
 }
 
-TEST_F(FloatingWindow, EachPagesResetPutsBackWhatItIsFor) {
-    using M = orvane::ImageModel;
+TEST_F(OperateWindowTest, EachPagesResetPutsBackWhatItIsFor) {
     // The radiograph's reset: the default window only; a negative picture stays.
     ASSERT_TRUE(Open(apptest::WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200)));
     Operate();
     auto document = Panel()->GetImageModel();
-    const int brightness = document->GetAdjustmentParameter(M::kBrightness);
-    ASSERT_TRUE(document->SetAdjustment(M::kBrightness, true, brightness + 40, false));
-    ASSERT_TRUE(document->SetAdjustment(M::kNegative, true, 0, false));
+    const int brightness = document->GetAdjustmentParameter(proc2d::ids::kBrightness);
+    ASSERT_TRUE(document->SetAdjustment(proc2d::ids::kBrightness, true, brightness + 40, false));
+    ASSERT_TRUE(document->SetAdjustment(proc2d::ids::kNegative, true, 0, false));
     orvane::XrayControlPanel* xray = Window()->GetXrayPanel();
     wxCommandEvent xrayReset(wxEVT_BUTTON, xray->GetResetButton()->GetId());
     xray->GetEventHandler()->ProcessEvent(xrayReset);
-    EXPECT_EQ(document->GetAdjustmentParameter(M::kBrightness), brightness);
+    EXPECT_EQ(document->GetAdjustmentParameter(proc2d::ids::kBrightness), brightness);
     EXPECT_EQ(xray->GetRows()[0].slider->GetValue(), brightness);
-    EXPECT_TRUE(document->IsAdjustmentEnabled(M::kNegative));
+    EXPECT_TRUE(document->IsAdjustmentEnabled(proc2d::ids::kNegative));
 
     // The colour reset: the colour settings back to 0 as well.
     wxImage colour(120, 80);
@@ -269,13 +271,15 @@ TEST_F(FloatingWindow, EachPagesResetPutsBackWhatItIsFor) {
     ASSERT_TRUE(Open(photo));
     Operate();
     document = Panel()->GetImageModel();
-    for (int algorithm : {M::kHue, M::kSaturation, M::kEmboss, M::kSoftenSharpen}) {
+    for (int algorithm :
+         {proc2d::ids::kHue, proc2d::ids::kSaturation, proc2d::ids::kEmboss, proc2d::ids::kSoftenSharpen}) {
         ASSERT_TRUE(document->SetAdjustment(algorithm, true, 5, false)) << algorithm;
     }
     orvane::ColorControlPanel* page = Window()->GetColorPanel();
     wxCommandEvent colourReset(wxEVT_BUTTON, page->GetResetButton()->GetId());
     page->GetEventHandler()->ProcessEvent(colourReset);
-    for (int algorithm : {M::kHue, M::kSaturation, M::kEmboss, M::kSoftenSharpen}) {
+    for (int algorithm :
+         {proc2d::ids::kHue, proc2d::ids::kSaturation, proc2d::ids::kEmboss, proc2d::ids::kSoftenSharpen}) {
         EXPECT_EQ(document->GetAdjustmentParameter(algorithm), 0) << algorithm;
     }
     for (std::size_t i = 2; i < page->GetRows().size(); ++i) EXPECT_EQ(page->GetRows()[i].slider->GetValue(), 0) << i;
@@ -284,7 +288,7 @@ TEST_F(FloatingWindow, EachPagesResetPutsBackWhatItIsFor) {
 // While shown, the window keeps to the main panel's bottom-right corner:
 // when the main window moves, and when it is resized (which also sends the
 // view back to the whole picture).
-TEST_F(FloatingWindow, TheShownWindowFollowsTheMainWindowAndAResizeShowsTheWholePictureAgain) {
+TEST_F(OperateWindowTest, TheShownWindowFollowsTheMainWindowAndAResizeShowsTheWholePictureAgain) {
     ASSERT_TRUE(Open(apptest::WriteHalvesDicom(Path("large.dcm"), 2400, 1600, 1200)));
     Operate();
     ASSERT_TRUE(Window()->IsShown());

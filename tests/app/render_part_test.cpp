@@ -22,6 +22,7 @@
 #include "image/image_fixtures.h"
 #include "image/image_model.h"
 #include "image/picture_scaling.h"
+#include "proc2d/library_ids.h"
 
 namespace {
 
@@ -213,9 +214,9 @@ TEST(RenderPart, TheViewsWayGivesThePixelsOfTheWayThroughTheImage) {
         for (const Geometry& g : geometries) {
             SCOPED_TRACE(g.name);
             using orvane::ImageModel;
-            ASSERT_TRUE(document->SetAlgo(ImageModel::kStepGeometry, ImageModel::kMirror, g.mirror, 0, false));
-            ASSERT_TRUE(document->SetAlgo(ImageModel::kStepGeometry, ImageModel::kFlip, g.flip, 0, false));
-            ASSERT_TRUE(document->SetAlgo(ImageModel::kStepGeometry, ImageModel::kRotate90, g.rotate, 0, false));
+            ASSERT_TRUE(document->SetAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kMirror, g.mirror, 0, false));
+            ASSERT_TRUE(document->SetAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kFlip, g.flip, 0, false));
+            ASSERT_TRUE(document->SetAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kRotate90, g.rotate, 0, false));
             const wxSize display = document->GetDisplaySize(false);
             const wxImage processed = document->GetProcessedImage(false);
             ASSERT_EQ(processed.GetSize(), display);

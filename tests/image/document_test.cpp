@@ -36,6 +36,7 @@
 #include "image/package.h"
 #include "image/package_fixtures.h"
 #include "proc2d/image_processor.h"
+#include "proc2d/library_ids.h"
 #include "proc2d/processing_dll.h"
 #include "utility/files.h"
 
@@ -275,7 +276,7 @@ protected:
     std::string MirrorState(const std::string& dicom) {
         proc2d::ImageProcessor processor(wxString::FromUTF8(dicom));
         EXPECT_TRUE(processor.Load("", true));
-        EXPECT_TRUE(processor.SetAlgo(ImageModel::kStepGeometry, ImageModel::kMirror, true, 0));
+        EXPECT_TRUE(processor.SetAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kMirror, true, 0));
         std::string state;
         EXPECT_TRUE(processor.GetState(state));
         return state;
@@ -345,11 +346,11 @@ TEST_F(Document, TheShownBitmapIsTheProcessedImage) {
          }},
         {"window",
          [](ImageModel& d) {
-             return d.SetAdjustment(ImageModel::kContrast, true, 60, false);
+             return d.SetAdjustment(proc2d::ids::kContrast, true, 60, false);
          }},
         {"library colour map",
          [](ImageModel& d) {
-             return d.SetAdjustment(ImageModel::kColorMapB1, true, 0, false);
+             return d.SetAdjustment(proc2d::ids::kColorMap1, true, 0, false);
          }},
         {"mirrored",
          [](ImageModel& d) {
@@ -623,7 +624,7 @@ TEST_F(Document, HostileAnnotationDocumentsLeaveTheImageLoadable) {
         // Whatever was read draws, under a turn too.
         wxBitmap bitmap;
         EXPECT_TRUE(document->RenderBitmap(bitmap, false, true, false, false, false, -1, false));
-        ASSERT_TRUE(document->ApplyAlgo(ImageModel::kStepGeometry, ImageModel::kRotate90, true, 0));
+        ASSERT_TRUE(document->ApplyAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kRotate90, true, 0));
         EXPECT_TRUE(document->RenderBitmap(bitmap, false, true, false, false, false, -1, false));
         EXPECT_EQ(bitmap.GetSize(), wxSize(80, 120));
     }
@@ -663,9 +664,9 @@ TEST_F(Document, AnnotationsStayOnTheirPixelsUnderEveryGeometry) {
             const bool flip = combination & 2;
             const bool rotate = combination & 4;
             SCOPED_TRACE(testing::Message() << "mirror " << mirror << " flip " << flip << " rotate " << rotate);
-            ASSERT_TRUE(document->ApplyAlgo(ImageModel::kStepGeometry, ImageModel::kMirror, mirror, 0));
-            ASSERT_TRUE(document->ApplyAlgo(ImageModel::kStepGeometry, ImageModel::kFlip, flip, 0));
-            ASSERT_TRUE(document->ApplyAlgo(ImageModel::kStepGeometry, ImageModel::kRotate90, rotate, 0));
+            ASSERT_TRUE(document->ApplyAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kMirror, mirror, 0));
+            ASSERT_TRUE(document->ApplyAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kFlip, flip, 0));
+            ASSERT_TRUE(document->ApplyAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kRotate90, rotate, 0));
 
             wxBitmap plain;
             wxBitmap annotated;
@@ -720,6 +721,88 @@ TEST_F(Document, AThumbnailAgainstTheMirrorFlipsTextsOnlyWhileItDraws) {
         EXPECT_TRUE(text->GetTransform() == before);
         EXPECT_FALSE(BlueBox(bitmap.ConvertToImage()).IsEmpty());
     }
+}
+
+// An explicit orientation turns the picture and its annotations alike,
+// whatever geometry the document has: the image's bright pixel and the
+// annotation on it land where the wanted mirror and clockwise quarter turns
+// of the unturned image put them, at the view's size and in a thumbnail.
+TEST_F(Document, AnExplicitOrientationTurnsPictureAndAnnotationsAlike) {
+    const DicomImage large = LargeImage();
+    DocumentPtr document = LoadOnWorker(imagetest::WriteDicom(Path("oriented.dcm"), large));
+    ASSERT_TRUE(document->IsLoaded());
+    document->GetContentGroup()->AddChild(new MarkerNode(large.markerX, large.markerY));
+    const double w = large.width;
+    const double h = large.height;
+    struct Orientation {
+        int degrees;
+        bool mirror;
+        int way;  // of InPicture
+    };
+    const Orientation orientations[] = {{0, false, 0},   {0, true, 1},   {90, false, 5},  {90, true, 7},
+                                        {180, false, 3}, {180, true, 2}, {270, false, 6}, {270, true, 4}};
+    for (int geometry = 0; geometry < 8; ++geometry) {
+        const bool mirror = geometry & 1;
+        const bool flip = geometry & 2;
+        const bool rotate = geometry & 4;
+        ASSERT_TRUE(document->ApplyAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kMirror, mirror, 0));
+        ASSERT_TRUE(document->ApplyAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kFlip, flip, 0));
+        ASSERT_TRUE(document->ApplyAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kRotate90, rotate, 0));
+        for (const Orientation& o : orientations) {
+            for (bool thumbnail : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "document mirror " << mirror << " flip " << flip << " rotate "
+                                                << rotate << "; orientation " << o.degrees << " mirror " << o.mirror
+                                                << (thumbnail ? "; thumbnail" : ""));
+                wxBitmap plain;
+                wxBitmap annotated;
+                ASSERT_TRUE(document->RenderBitmap(plain, thumbnail, false, false, false, false, o.degrees, o.mirror));
+                ASSERT_TRUE(
+                    document->RenderBitmap(annotated, thumbnail, true, false, false, false, o.degrees, o.mirror));
+                // A thumbnail fits a 320-pixel square; whole pixels of the scaled size.
+                const double scale = thumbnail ? 320.0 / std::max(w, h) : 1.0;
+                const bool across = o.degrees % 180 != 0;
+                const wxSize size(static_cast<int>((across ? h : w) * scale),
+                                  static_cast<int>((across ? w : h) * scale));
+                EXPECT_EQ(plain.GetSize(), size);
+                EXPECT_EQ(annotated.GetSize(), size);
+
+                const auto at = InPicture(o.way, large.markerX + 0.5, large.markerY + 0.5, w, h);
+                const double tolerance = thumbnail ? scale : 0.6;
+                const wxPoint bright = imagetest::Brightest(plain.ConvertToImage());
+                EXPECT_NEAR(bright.x + 0.5, at.first * scale, tolerance);
+                EXPECT_NEAR(bright.y + 0.5, at.second * scale, tolerance);
+                const auto red = RedCentre(annotated.ConvertToImage());
+                EXPECT_NEAR(red.first, at.first * scale, tolerance);
+                EXPECT_NEAR(red.second, at.second * scale, tolerance);
+                EXPECT_EQ(document->GetContentGroup()->GetParent(), document->GetRootNode());
+            }
+        }
+    }
+}
+
+// A thumbnail that cannot be made (an image so narrow that its thumbnail is
+// less than a pixel wide) fails and still flips the texts it flipped back.
+TEST_F(Document, AThumbnailThatCannotBeMadeLeavesTheTextsAsTheyWere) {
+    DicomImage narrow;
+    narrow.width = 1;
+    narrow.height = 400;
+    narrow.markerX = 0;
+    narrow.markerY = 200;
+    const std::string dicom = imagetest::WriteDicom(Path("narrow.dcm"), narrow);
+    DocumentPtr document = LoadOnWorker(WritePackage("narrow.sendra", dicom, "", PackageAnnotations()));
+    ASSERT_TRUE(document->IsMirrored());
+    auto* text = dynamic_cast<annotation::Text*>(document->GetContentGroup()->FindById("T1"));
+    ASSERT_NE(text, nullptr);
+    const annotation::AffineTransform before = text->GetTransform();
+    WatchingIo io;
+    orvane::ScopedAnnotationIo seam(&io);
+
+    wxBitmap bitmap;
+    EXPECT_FALSE(document->RenderBitmap(bitmap, true, true, false, false, false, 0, false));
+    EXPECT_FALSE(bitmap.IsOk());
+    EXPECT_EQ(io.flippedScales, (std::vector<double>{-1.0, 1.0}));
+    EXPECT_TRUE(text->GetTransform() == before);
+    EXPECT_EQ(document->GetContentGroup()->GetParent(), document->GetRootNode());
 }
 
 TEST_F(Document, FrameGroupsOfAMultiFrameImage) {
@@ -790,11 +873,11 @@ TEST_F(Document, ListenersAndParameterOperations) {
         EXPECT_TRUE(a->IsFlipped());
         EXPECT_TRUE(a->SetMirror(true, true));
         EXPECT_TRUE(a->Rotate90(false));  // no notification asked for
-        EXPECT_TRUE(a->SetAdjustment(ImageModel::kBrightness, true, 10, true));
-        EXPECT_EQ(a->GetAdjustmentParameter(ImageModel::kBrightness), 10);
+        EXPECT_TRUE(a->SetAdjustment(proc2d::ids::kBrightness, true, 10, true));
+        EXPECT_EQ(a->GetAdjustmentParameter(proc2d::ids::kBrightness), 10);
         EXPECT_TRUE(a->ResetXray(true));  // back to the image's default window
-        EXPECT_EQ(a->GetAdjustmentParameter(ImageModel::kBrightness), 0);
-        EXPECT_TRUE(a->IsAdjustmentEnabled(ImageModel::kBrightness));
+        EXPECT_EQ(a->GetAdjustmentParameter(proc2d::ids::kBrightness), 0);
+        EXPECT_TRUE(a->IsAdjustmentEnabled(proc2d::ids::kBrightness));
         EXPECT_EQ(listener.codes, (std::vector<int>{6, 6, 4, 8, 8}));
         EXPECT_EQ(a->GetOrientationAngle(), 270);
     }

@@ -1,6 +1,7 @@
 #include "fake_library.h"
 
 #include "tracelog/TraceLogManager.h"
+#include "wessomar/ids.h"
 
 namespace proc2dtest {
 
@@ -39,18 +40,25 @@ fakewsm::Picture FlatPicture(int width, int height, int level, int bitsPerPixel)
 
 void OfferUsualSteps() {
     fakewsm::SetSteps({
-        {0, {10008, 10009, 10010}},
-        {1, {10013, 10001}},
-        {2, {20099, 20005, 20001, 20002}},
-        {3, {20045, 20046, 20047, 20048, 20049, 20050, 20051, 20052, 10017, 10018, 10019, 10021}},
-        {4, {10012}},
+        {WSM_STEP_GEOMETRY, {WSM_ALGO_MIRROR, WSM_ALGO_FLIP, WSM_ALGO_ROTATE_90}},
+        {WSM_STEP_LEVELS, {WSM_ALGO_LEVELS_ALT2, WSM_ALGO_AUTO_LEVELS}},
+        {WSM_STEP_FILTERS,
+         {WSM_ALGO_SHARPEN_MEDIUM_ALT9, WSM_ALGO_SHARPEN_MEDIUM_ALT1, WSM_ALGO_SHARPEN_WEAK, WSM_ALGO_SHARPEN_MEDIUM}},
+        {WSM_STEP_ADJUSTMENTS,
+         {WSM_ALGO_BRIGHTNESS, WSM_ALGO_CONTRAST, WSM_ALGO_GAMMA, WSM_ALGO_NEGATIVE, WSM_ALGO_COLOUR_MAP_3,
+          WSM_ALGO_COLOUR_MAP_4, WSM_ALGO_COLOUR_MAP_1, WSM_ALGO_COLOUR_MAP_2, WSM_ALGO_SOFTEN_SHARPEN, WSM_ALGO_EMBOSS,
+          WSM_ALGO_HUE, WSM_ALGO_SATURATION}},
+        {WSM_STEP_MEDIAN, {WSM_ALGO_MEDIAN}},
     });
-    for (int algo : {20045, 20046, 20047, 10017}) fakewsm::SetRange(3, algo, -128, 127);
-    fakewsm::SetRange(3, 10018, 0, 10);
-    fakewsm::SetRange(3, 10019, -180, 180);
-    fakewsm::SetRange(3, 10021, -100, 100);
+    for (int algo : {WSM_ALGO_BRIGHTNESS, WSM_ALGO_CONTRAST, WSM_ALGO_GAMMA, WSM_ALGO_SOFTEN_SHARPEN})
+        fakewsm::SetRange(WSM_STEP_ADJUSTMENTS, algo, -128, 127);
+    fakewsm::SetRange(WSM_STEP_ADJUSTMENTS, WSM_ALGO_EMBOSS, 0, 10);
+    fakewsm::SetRange(WSM_STEP_ADJUSTMENTS, WSM_ALGO_HUE, -180, 180);
+    fakewsm::SetRange(WSM_STEP_ADJUSTMENTS, WSM_ALGO_SATURATION, -100, 100);
     // On/off algorithms answer an empty range.
-    for (int algo : {20048, 20049, 20050, 20051, 20052}) fakewsm::SetRange(3, algo, 0, 0);
+    for (int algo : {WSM_ALGO_NEGATIVE, WSM_ALGO_COLOUR_MAP_3, WSM_ALGO_COLOUR_MAP_4, WSM_ALGO_COLOUR_MAP_1,
+                     WSM_ALGO_COLOUR_MAP_2})
+        fakewsm::SetRange(WSM_STEP_ADJUSTMENTS, algo, 0, 0);
 }
 
 std::vector<TraceLog::LogEntry> RecentErrors() {
@@ -60,6 +68,15 @@ std::vector<TraceLog::LogEntry> RecentErrors() {
     TraceLog::LogEntry entry;
     for (int i = 0; manager->GetError(entry, i); ++i) errors.push_back(entry);
     return errors;
+}
+
+std::string CallText(const std::string& entry, std::initializer_list<int> arguments) {
+    std::string text = entry + "(";
+    for (int argument : arguments) {
+        if (text.back() != '(') text += ",";
+        text += std::to_string(argument);
+    }
+    return text + ")";
 }
 
 int FindCall(const std::vector<std::string>& calls, const std::string& text, int from) {
@@ -92,7 +109,7 @@ void FakeLibraryTest::TearDown() {
 
 std::unique_ptr<proc2d::ImageProcessor> FakeLibraryTest::LoadMonochrome(int frames, int width, int height) {
     OfferUsualSteps();
-    if (frames > 1) fakewsm::SetIntegerValue(7, frames);
+    if (frames > 1) fakewsm::SetIntegerValue(WSM_INTEGER_FRAME_COUNT, frames);
     fakewsm::SetImageInformation(InformationXml(width, height, "MONOCHROME2"));
     fakewsm::SetPicture(FlatPicture(width, height, 90));
     auto processor = std::make_unique<proc2d::ImageProcessor>(wxString("/images/p.dcm"));

@@ -3,6 +3,7 @@
 // process-wide processing library, resets it for every test and checks that
 // each test leaves no processor, local processor or bitmap alive.
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ void OfferUsualSteps();
 
 // The newest ERROR entries the trace manager kept, newest first.
 std::vector<TraceLog::LogEntry> RecentErrors();
+
+// A recorded call as the stand-in writes it: the entry point's name and its
+// arguments in brackets, separated by commas without blanks.
+std::string CallText(const std::string& entry, std::initializer_list<int> arguments);
 
 // Index of the first recorded call that starts with text, or -1.
 int FindCall(const std::vector<std::string>& calls, const std::string& text, int from = 0);

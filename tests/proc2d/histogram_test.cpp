@@ -8,6 +8,7 @@
 
 #include "fake_library.h"
 #include "proc2d/histogram_picture.h"
+#include "wessomar/ids.h"
 
 namespace {
 
@@ -182,24 +183,25 @@ TEST_F(BuildHistogram, CountsAreThoseOfTheDefinition) {
 TEST_F(BuildHistogram, CountsWithANeutralWindowAndNoColourMapThenRestores) {
     auto processor = LoadMonochrome();
     const int main = processor->GetHandle();
-    fakewsm::Preset(main, 3, 20045, true, 30);
-    fakewsm::Preset(main, 3, 20046, true, -20);
-    fakewsm::Preset(main, 3, 20047, true, 5);
-    fakewsm::Preset(main, 3, 20050, true, 0);
+    fakewsm::Preset(main, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, true, 30);
+    fakewsm::Preset(main, WSM_STEP_ADJUSTMENTS, WSM_ALGO_CONTRAST, true, -20);
+    fakewsm::Preset(main, WSM_STEP_ADJUSTMENTS, WSM_ALGO_GAMMA, true, 5);
+    fakewsm::Preset(main, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_4, true, 0);
     ASSERT_TRUE(processor->BuildHistogram());
     const auto fetches = proc2dtest::CallsStartingWith("GetProcessedHBITMAP");
     ASSERT_EQ(fetches.size(), 1u);
     EXPECT_EQ(fetches[0], "GetProcessedHBITMAP(" + std::to_string(main) + ",window=0/0/0 maps=off)");
-    EXPECT_EQ(fakewsm::ParameterOf(main, 3, 20045), 30);
-    EXPECT_EQ(fakewsm::ParameterOf(main, 3, 20046), -20);
-    EXPECT_EQ(fakewsm::ParameterOf(main, 3, 20047), 5);
-    EXPECT_TRUE(fakewsm::IsEnabled(main, 3, 20050));
+    EXPECT_EQ(fakewsm::ParameterOf(main, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS), 30);
+    EXPECT_EQ(fakewsm::ParameterOf(main, WSM_STEP_ADJUSTMENTS, WSM_ALGO_CONTRAST), -20);
+    EXPECT_EQ(fakewsm::ParameterOf(main, WSM_STEP_ADJUSTMENTS, WSM_ALGO_GAMMA), 5);
+    EXPECT_TRUE(fakewsm::IsEnabled(main, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_4));
     // Window back first, then the maps, as the library last saw them.
     const auto calls = fakewsm::Calls();
     const int fetch = proc2dtest::FindCall(calls, "GetProcessedHBITMAP");
-    const int windowBack =
-        proc2dtest::FindCall(calls, "SetAlgoParameter(" + std::to_string(main) + ",3,20045,30)", fetch);
-    const int mapBack = proc2dtest::FindCall(calls, "EnableAlgo(" + std::to_string(main) + ",3,20050,1)", fetch);
+    const int windowBack = proc2dtest::FindCall(
+        calls, proc2dtest::CallText("SetAlgoParameter", {main, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, 30}), fetch);
+    const int mapBack = proc2dtest::FindCall(
+        calls, proc2dtest::CallText("EnableAlgo", {main, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_4, 1}), fetch);
     EXPECT_LT(fetch, windowBack);
     EXPECT_LT(windowBack, mapBack);
 }
@@ -207,12 +209,12 @@ TEST_F(BuildHistogram, CountsWithANeutralWindowAndNoColourMapThenRestores) {
 TEST_F(BuildHistogram, NoBitmapFailsButRestoresEverything) {
     auto processor = LoadMonochrome();
     const int main = processor->GetHandle();
-    fakewsm::Preset(main, 3, 20045, true, 30);
-    fakewsm::Preset(main, 3, 20051, true, 0);
+    fakewsm::Preset(main, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, true, 30);
+    fakewsm::Preset(main, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_1, true, 0);
     fakewsm::SetNoPicture(true);
     EXPECT_FALSE(processor->BuildHistogram());
-    EXPECT_EQ(fakewsm::ParameterOf(main, 3, 20045), 30);
-    EXPECT_TRUE(fakewsm::IsEnabled(main, 3, 20051));
+    EXPECT_EQ(fakewsm::ParameterOf(main, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS), 30);
+    EXPECT_TRUE(fakewsm::IsEnabled(main, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_1));
 }
 
 TEST_F(BuildHistogram, ColourBitmapCountsNothingAndSucceeds) {
@@ -225,11 +227,11 @@ TEST_F(BuildHistogram, ColourBitmapCountsNothingAndSucceeds) {
 TEST_F(BuildHistogram, DrawUsesTheCurrentWindowNegativeAndColourMap) {
     auto processor = LoadMonochrome();
     const int main = processor->GetHandle();
-    fakewsm::Preset(main, 3, 20045, true, 50);
-    fakewsm::Preset(main, 3, 20046, true, 0);
-    fakewsm::Preset(main, 3, 20047, true, 0);
-    fakewsm::Preset(main, 3, 20048, true, 0);
-    fakewsm::Preset(main, 3, 20052, true, 0);
+    fakewsm::Preset(main, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, true, 50);
+    fakewsm::Preset(main, WSM_STEP_ADJUSTMENTS, WSM_ALGO_CONTRAST, true, 0);
+    fakewsm::Preset(main, WSM_STEP_ADJUSTMENTS, WSM_ALGO_GAMMA, true, 0);
+    fakewsm::Preset(main, WSM_STEP_ADJUSTMENTS, WSM_ALGO_NEGATIVE, true, 0);
+    fakewsm::Preset(main, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_2, true, 0);
     wxBitmap bitmap;
     ASSERT_TRUE(processor->DrawHistogram(bitmap, false));
     ASSERT_TRUE(bitmap.IsOk());

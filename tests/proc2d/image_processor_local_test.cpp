@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_library.h"
+#include "wessomar/ids.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ TEST_F(Local, RenderingAtAPoint) {
 TEST_F(Local, ColourTableRendering) {
     auto processor = LoadMonochrome(1, 16, 8);
     ASSERT_TRUE(processor->SetExtremeMarking(true));
-    fakewsm::Preset(1, 3, 20051, true, 0);
+    fakewsm::Preset(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_1, true, 0);
     fakewsm::SetLocalPicture(proc2dtest::GreyPicture(2, 1, {0, 100}));
     wxBitmap bitmap;
     ASSERT_TRUE(processor->RenderLocal1At(wxPoint(2, 2), bitmap));
@@ -201,11 +202,11 @@ TEST_F(Local, ColourTableRendering) {
     proc2d::ColorTable().GetTable(1, true, table);
     EXPECT_EQ(image.GetRed(1, 0), table[100].red);
     EXPECT_EQ(image.GetGreen(1, 0), table[100].green);
-    EXPECT_TRUE(fakewsm::IsEnabled(1, 3, 20051));
+    EXPECT_TRUE(fakewsm::IsEnabled(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_1));
 
     fakewsm::SetLocalPicture(proc2dtest::FlatPicture(2, 1, 5, 24));
     EXPECT_FALSE(processor->RenderLocal1At(wxPoint(2, 2), bitmap));
-    EXPECT_TRUE(fakewsm::IsEnabled(1, 3, 20051));
+    EXPECT_TRUE(fakewsm::IsEnabled(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_1));
     fakewsm::SetLocalPicture(fakewsm::Picture{});
     EXPECT_FALSE(processor->RenderLocal1At(wxPoint(2, 2), bitmap));
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_library.h"
+#include "wessomar/ids.h"
 
 namespace {
 
@@ -62,42 +63,45 @@ TEST_F(Pictures, FrameImages) {
 TEST_F(Pictures, ColourTableImageMapsGreyAndSwitchesTheMapOnAgain) {
     auto processor = LoadMonochrome(1, 2, 1);
     fakewsm::SetPicture(GreyPicture(2, 1, {0, 200}));
-    fakewsm::Preset(1, 3, 20050, true, 0);
+    fakewsm::Preset(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_4, true, 0);
     wxImage image;
     ASSERT_TRUE(processor->GetColorTableImage(image, -1));
     const proc2d::ColorEntry e = TableEntry(4, 200);
     EXPECT_TRUE(Is(image, 1, 0, e.red, e.green, e.blue));
-    EXPECT_TRUE(fakewsm::IsEnabled(1, 3, 20050));
+    EXPECT_TRUE(fakewsm::IsEnabled(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_4));
     EXPECT_EQ(CallsStartingWith("GetProcessedHBITMAP")[0], "GetProcessedHBITMAP(1,window=0/0/0 maps=off)");
 
     // No bitmap, or one that is not 8-bit: false, and the map is on again all the same.
     fakewsm::SetNoPicture(true);
     EXPECT_FALSE(processor->GetColorTableImage(image, -1));
-    EXPECT_TRUE(fakewsm::IsEnabled(1, 3, 20050));
+    EXPECT_TRUE(fakewsm::IsEnabled(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_4));
     fakewsm::SetNoPicture(false);
     fakewsm::SetPicture(proc2dtest::FlatPicture(2, 1, 5, 24));
     EXPECT_FALSE(processor->GetColorTableImage(image, -1));
     EXPECT_FALSE(image.IsOk());
-    EXPECT_TRUE(fakewsm::IsEnabled(1, 3, 20050));
+    EXPECT_TRUE(fakewsm::IsEnabled(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_4));
     EXPECT_FALSE(processor->GetColorTableImage(image, 0));  // no frames
 }
 
 TEST_F(Pictures, ColourMapsAreRecordedInTheirOrder) {
     auto processor = LoadMonochrome();
-    fakewsm::Preset(1, 3, 20049, true, 0);
-    fakewsm::Preset(1, 3, 20052, true, 0);
+    fakewsm::Preset(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_3, true, 0);
+    fakewsm::Preset(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_2, true, 0);
     proc2d::ColorMapFlags flags{};
     EXPECT_TRUE(processor->SwitchOffColorMaps(-1, flags));
     EXPECT_EQ(flags, (proc2d::ColorMapFlags{false, true, true, false}));
     EXPECT_EQ(proc2d::ColorTableForMaps(flags), 2);
     EXPECT_EQ(CallsStartingWith("IsAlgoEnabled"),
-              (std::vector<std::string>{"IsAlgoEnabled(1,3,20051)", "IsAlgoEnabled(1,3,20052)",
-                                        "IsAlgoEnabled(1,3,20049)", "IsAlgoEnabled(1,3,20050)"}));
-    EXPECT_FALSE(fakewsm::IsEnabled(1, 3, 20049));
+              (std::vector<std::string>{
+                  proc2dtest::CallText("IsAlgoEnabled", {1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_1}),
+                  proc2dtest::CallText("IsAlgoEnabled", {1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_2}),
+                  proc2dtest::CallText("IsAlgoEnabled", {1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_3}),
+                  proc2dtest::CallText("IsAlgoEnabled", {1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_4})}));
+    EXPECT_FALSE(fakewsm::IsEnabled(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_3));
     EXPECT_TRUE(processor->SwitchOnColorMaps(flags, -1));
-    EXPECT_TRUE(fakewsm::IsEnabled(1, 3, 20049));
-    EXPECT_TRUE(fakewsm::IsEnabled(1, 3, 20052));
-    EXPECT_FALSE(fakewsm::IsEnabled(1, 3, 20051));
+    EXPECT_TRUE(fakewsm::IsEnabled(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_3));
+    EXPECT_TRUE(fakewsm::IsEnabled(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_2));
+    EXPECT_FALSE(fakewsm::IsEnabled(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_1));
 
     struct Case {
         proc2d::ColorMapFlags flags;
@@ -146,7 +150,7 @@ TEST_F(Pictures, DisplayBitmapShowsTheProcessedImage) {
         SCOPED_TRACE(c.name);
         fakewsm::Reset();
         auto processor = LoadMonochrome(1, 40, 30);
-        fakewsm::SetStringValue(31, "PANO");
+        fakewsm::SetStringValue(WSM_STRING_KIND_CODE, "PANO");
         std::vector<int> levels(40 * 30);
         for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<int>((i * 7) % 256);
         fakewsm::SetPicture(GreyPicture(40, 30, levels));
@@ -176,13 +180,13 @@ TEST_F(Pictures, DisplayBitmapShowsTheProcessedImage) {
 TEST_F(Pictures, IsodensityPicks) {
     auto processor = LoadMonochrome(1, 3, 2);
     fakewsm::SetPicture(GreyPicture(3, 2, {10, 20, 30, 40, 50, 60}));
-    fakewsm::Preset(1, 3, 20051, true, 0);
+    fakewsm::Preset(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_1, true, 0);
     int grey = -1, slot = -1;
     ASSERT_TRUE(processor->PickIsodensity(1, 1, grey, slot));
     EXPECT_EQ(grey, 50);  // y counted from the top
     EXPECT_EQ(slot, 0);
     EXPECT_TRUE(processor->IsIsodensityActive());
-    EXPECT_TRUE(fakewsm::IsEnabled(1, 3, 20051));
+    EXPECT_TRUE(fakewsm::IsEnabled(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_1));
     EXPECT_EQ(processor->GetColorTable().MarkValue(0), 50);
     ASSERT_TRUE(processor->PickIsodensity(2, 0, grey, slot));
     EXPECT_EQ(slot, 1);
@@ -190,7 +194,7 @@ TEST_F(Pictures, IsodensityPicks) {
     EXPECT_FALSE(processor->PickIsodensity(0, -1, grey, slot));
 
     // Active marks make every picture a colour-table picture (table 1 here).
-    fakewsm::Preset(1, 3, 20051, true, 0);
+    fakewsm::Preset(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_1, true, 0);
     const wxImage image = processor->GetProcessedImage(false);
     const proc2d::ColorEntry mark = processor->GetColorTable().MarkColor(0);
     EXPECT_TRUE(Is(image, 1, 1, mark.red, mark.green, mark.blue));
@@ -261,9 +265,9 @@ TEST_F(Pictures, ReadsThatFindNoUsableBitmapSwitchTheColourMapOnAgain) {
         SCOPED_TRACE(c.name);
         fakewsm::SetNoPicture(c.picture.width == 0);
         if (c.picture.width != 0) fakewsm::SetPicture(c.picture);
-        fakewsm::Preset(1, 3, 20050, true, 0);
+        fakewsm::Preset(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_4, true, 0);
         EXPECT_FALSE(c.read(*processor));
-        EXPECT_TRUE(fakewsm::IsEnabled(1, 3, 20050));
+        EXPECT_TRUE(fakewsm::IsEnabled(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_4));
         EXPECT_FALSE(processor->IsIsodensityActive());
     }
 }
@@ -271,11 +275,12 @@ TEST_F(Pictures, ReadsThatFindNoUsableBitmapSwitchTheColourMapOnAgain) {
 TEST_F(Pictures, GreyValuesAtPoints) {
     auto processor = LoadMonochrome(1, 2, 2);
     fakewsm::SetPicture(GreyPicture(2, 2, {1, 2, 3, 4}));
-    fakewsm::Preset(1, 3, 20049, true, 0);  // would make the library's picture 24-bit
+    fakewsm::Preset(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_3, true,
+                    0);  // would make the library's picture 24-bit
     std::vector<std::uint16_t> values(4, 99);
     ASSERT_TRUE(processor->GetGreyValues({{0, 0}, {1, 1}, {2, 0}, {-1, 1}}, values));
     EXPECT_EQ(values, (std::vector<std::uint16_t>{1, 4, 0, 0}));
-    EXPECT_TRUE(fakewsm::IsEnabled(1, 3, 20049));
+    EXPECT_TRUE(fakewsm::IsEnabled(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_3));
 
     std::vector<std::uint16_t> shorter(1);
     EXPECT_FALSE(processor->GetGreyValues({{0, 0}, {1, 1}}, shorter));
@@ -283,7 +288,7 @@ TEST_F(Pictures, GreyValuesAtPoints) {
     EXPECT_FALSE(processor->GetGreyValues({}, none));
     fakewsm::SetPicture(proc2dtest::FlatPicture(2, 2, 1, 24));
     EXPECT_FALSE(processor->GetGreyValues({{0, 0}}, shorter));
-    EXPECT_TRUE(fakewsm::IsEnabled(1, 3, 20049));
+    EXPECT_TRUE(fakewsm::IsEnabled(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_3));
 }
 
 TEST_F(Pictures, MeanGreyOfARectangle) {
@@ -320,7 +325,7 @@ using ReliefMode = FakeLibraryTest;
 
 TEST_F(ReliefMode, AllowedForMonochromeImagesOfSomeKinds) {
     auto colour = LoadColour();
-    fakewsm::SetStringValue(31, "PANO");
+    fakewsm::SetStringValue(WSM_STRING_KIND_CODE, "PANO");
     EXPECT_FALSE(colour->CanUseDisplayMode());
     EXPECT_FALSE(colour->SetDisplayMode(true));
     colour.reset();
@@ -328,11 +333,11 @@ TEST_F(ReliefMode, AllowedForMonochromeImagesOfSomeKinds) {
     fakewsm::Reset();
     auto processor = LoadMonochrome();
     for (const char* kind : {"PANO", "CRPANO", "KESTRUM", "CRIO", "SC", "IO", "DX", "CR"}) {
-        fakewsm::SetStringValue(31, kind);
+        fakewsm::SetStringValue(WSM_STRING_KIND_CODE, kind);
         EXPECT_TRUE(processor->CanUseDisplayMode()) << kind;
     }
     for (const char* kind : {"CEPH", "pano", "", "VL"}) {
-        fakewsm::SetStringValue(31, kind);
+        fakewsm::SetStringValue(WSM_STRING_KIND_CODE, kind);
         EXPECT_FALSE(processor->SetDisplayMode(true)) << kind;
         EXPECT_FALSE(processor->IsDisplayModeOn());
     }
@@ -341,15 +346,15 @@ TEST_F(ReliefMode, AllowedForMonochromeImagesOfSomeKinds) {
 
 TEST_F(ReliefMode, PictureReplacesTheImageAndGivesTheDisplaySize) {
     auto processor = LoadMonochrome(1, 400, 400);
-    fakewsm::SetStringValue(31, "PANO");
-    fakewsm::Preset(1, 3, 20052, true, 0);
+    fakewsm::SetStringValue(WSM_STRING_KIND_CODE, "PANO");
+    fakewsm::Preset(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_2, true, 0);
     ASSERT_TRUE(processor->SetDisplayMode(true));
     const wxImage image = processor->GetProcessedImage(false);
     ASSERT_TRUE(image.IsOk());
     EXPECT_EQ(image.GetSize(), wxSize(419, 273));
     EXPECT_EQ(processor->GetDisplaySize(false), wxSize(419, 273));
     EXPECT_EQ(processor->GetDisplaySize(true), wxSize(400, 400));
-    EXPECT_TRUE(fakewsm::IsEnabled(1, 3, 20052));
+    EXPECT_TRUE(fakewsm::IsEnabled(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_2));
     // Through the table of the map that was on: the white frame is table 2's 255.
     const proc2d::ColorEntry white = TableEntry(2, 255);
     const proc2d::ColorEntry black = TableEntry(2, 0);
@@ -361,7 +366,7 @@ TEST_F(ReliefMode, PictureReplacesTheImageAndGivesTheDisplaySize) {
 
 TEST_F(ReliefMode, TooSmallOrColourGivesNoPicture) {
     auto processor = LoadMonochrome(3, 6, 6);
-    fakewsm::SetStringValue(31, "IO");
+    fakewsm::SetStringValue(WSM_STRING_KIND_CODE, "IO");
     ASSERT_TRUE(processor->SetDisplayMode(true));
     EXPECT_FALSE(processor->GetProcessedImage(false).IsOk());
     EXPECT_FALSE(processor->GetFrameImage(1, false).IsOk());

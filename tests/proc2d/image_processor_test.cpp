@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "fake_library.h"
+#include "wessomar/ids.h"
 
 namespace {
 
 using proc2d::ImageProcessor;
 using proc2dtest::CallsStartingWith;
+using proc2dtest::CallText;
 using proc2dtest::FakeLibraryTest;
 using proc2dtest::FindCall;
 using proc2dtest::InformationXml;
@@ -66,10 +68,12 @@ TEST_F(Load, SingleFrameImage) {
         ASSERT_GE(calls.size(), 2u);
         EXPECT_EQ(calls[0], "Create(1)");
         EXPECT_EQ(calls[1], "LoadImage(1,/images/\xc3\xa4.dcm)");  // the path as UTF-8
-        EXPECT_LT(FindCall(calls, "EnableAlgo(1,3,20047,1)"), FindCall(calls, "GetImageInformation(1)"));
+        EXPECT_LT(FindCall(calls, CallText("EnableAlgo", {1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_GAMMA, 1})),
+                  FindCall(calls, "GetImageInformation(1)"));
         EXPECT_EQ(CallsStartingWith("Create").size(), 1u);
         EXPECT_EQ(CallsStartingWith("SetAlgoParameter").size(), 6u);  // the histogram's neutral window and back
-        for (int algo : {20045, 20046, 20047}) EXPECT_TRUE(fakewsm::IsEnabled(1, 3, algo)) << algo;
+        for (int algo : {WSM_ALGO_BRIGHTNESS, WSM_ALGO_CONTRAST, WSM_ALGO_GAMMA})
+            EXPECT_TRUE(fakewsm::IsEnabled(1, WSM_STEP_ADJUSTMENTS, algo)) << algo;
         fakewsm::ClearCalls();
     }
     EXPECT_EQ(fakewsm::Calls(), (std::vector<std::string>{"Destroy(1)"}));
@@ -77,7 +81,7 @@ TEST_F(Load, SingleFrameImage) {
 
 TEST_F(Load, ThreeFrameImageGetsAProcessorPerFrame) {
     proc2dtest::OfferUsualSteps();
-    fakewsm::SetIntegerValue(7, 3);
+    fakewsm::SetIntegerValue(WSM_INTEGER_FRAME_COUNT, 3);
     fakewsm::SetImageInformation(InformationXml(4, 4, "MONOCHROME2"));
     fakewsm::SetPicture(proc2dtest::FlatPicture(4, 4, 10));
     {
@@ -90,7 +94,7 @@ TEST_F(Load, ThreeFrameImageGetsAProcessorPerFrame) {
         const std::vector<std::string> expected = {
             "Create(1)",
             "LoadImage(1,/images/multi.dcm)",
-            "GetIntegerValue(1,7)",
+            CallText("GetIntegerValue", {1, WSM_INTEGER_FRAME_COUNT}),
             "Create(2)",
             "LoadFrame(2,/images/multi.dcm,0)",
             "Create(3)",
@@ -101,7 +105,8 @@ TEST_F(Load, ThreeFrameImageGetsAProcessorPerFrame) {
         };
         ASSERT_GE(calls.size(), expected.size());
         EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + expected.size()), expected);
-        for (int frame : {2, 3, 4}) EXPECT_TRUE(fakewsm::IsEnabled(frame, 3, 20045)) << frame;
+        for (int frame : {2, 3, 4})
+            EXPECT_TRUE(fakewsm::IsEnabled(frame, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS)) << frame;
         fakewsm::ClearCalls();
     }
     EXPECT_EQ(CallsStartingWith("Destroy"), (std::vector<std::string>{"Destroy(2)", "Destroy(3)", "Destroy(4)"}));
@@ -123,13 +128,13 @@ TEST_F(Load, EveryFailureIsTracedWithItsLineAndText) {
          "Failed to load the image in the image processor."},
         {"frame processor",
          [] {
-             fakewsm::SetIntegerValue(7, 3);
+             fakewsm::SetIntegerValue(WSM_INTEGER_FRAME_COUNT, 3);
              fakewsm::FailCreateCall(3);
          },
          "/i.dcm", 392, "Failed to create processor for frame: 1"},
         {"frame refused",
          [] {
-             fakewsm::SetIntegerValue(7, 3);
+             fakewsm::SetIntegerValue(WSM_INTEGER_FRAME_COUNT, 3);
              fakewsm::FailOn("LoadFrame", 4);
          },
          "/i.dcm", 397, "Failed to load frame: 2"},
@@ -173,13 +178,13 @@ TEST_F(Load, WithoutTheLibrary) {
         int value = 5;
         float number = 0.5f;
         EXPECT_EQ(processor.GetFrameCount(), 1);
-        EXPECT_FALSE(processor.GetIntegerValue(7, value));
-        EXPECT_FALSE(processor.GetFloatValue(9, number));
-        EXPECT_EQ(processor.GetStringValue(31), nullptr);
+        EXPECT_FALSE(processor.GetIntegerValue(WSM_INTEGER_FRAME_COUNT, value));
+        EXPECT_FALSE(processor.GetFloatValue(WSM_FLOAT_SPACING_X, number));
+        EXPECT_EQ(processor.GetStringValue(WSM_STRING_KIND_CODE), nullptr);
         EXPECT_EQ(processor.GetKindCode(), "");
         EXPECT_EQ(processor.GetStepCount(), 0);
-        EXPECT_FALSE(processor.HasStep(0));
-        EXPECT_FALSE(processor.SetAlgo(3, 20045, true, 4));
+        EXPECT_FALSE(processor.HasStep(WSM_STEP_GEOMETRY));
+        EXPECT_FALSE(processor.SetAlgo(WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, true, 4));
         EXPECT_FALSE(processor.GetProcessedImage(false).IsOk());
         EXPECT_EQ(processor.GetApiVersionText(), "1.0");
         EXPECT_EQ(processor.GetDllVersionText(), "");
@@ -196,17 +201,18 @@ TEST_F(Load, DefaultWindowCodeSetsTheWindowOnEveryFrame) {
         SCOPED_TRACE(code);
         fakewsm::Reset();
         proc2dtest::OfferUsualSteps();
-        fakewsm::SetIntegerValue(7, 2);
-        fakewsm::SetIntegerValue(38, code);
+        fakewsm::SetIntegerValue(WSM_INTEGER_FRAME_COUNT, 2);
+        fakewsm::SetIntegerValue(WSM_INTEGER_DEFAULT_WINDOW, code);
         fakewsm::SetImageInformation(InformationXml(4, 4, "RGB"));
         ImageProcessor processor("/i.dcm");
         ASSERT_TRUE(processor.Load("", true));
         const bool window = code == 88 || code == 89;
         for (int frame : processor.GetFrameHandles()) {
-            EXPECT_EQ(fakewsm::ParameterOf(frame, 3, 20045), window ? 125 : 0);
-            EXPECT_EQ(fakewsm::ParameterOf(frame, 3, 20046), window ? 121 : 0);
-            EXPECT_EQ(fakewsm::ParameterOf(frame, 3, 20047), 0);
-            for (int algo : {20045, 20046, 20047}) EXPECT_TRUE(fakewsm::IsEnabled(frame, 3, algo));
+            EXPECT_EQ(fakewsm::ParameterOf(frame, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS), window ? 125 : 0);
+            EXPECT_EQ(fakewsm::ParameterOf(frame, WSM_STEP_ADJUSTMENTS, WSM_ALGO_CONTRAST), window ? 121 : 0);
+            EXPECT_EQ(fakewsm::ParameterOf(frame, WSM_STEP_ADJUSTMENTS, WSM_ALGO_GAMMA), 0);
+            for (int algo : {WSM_ALGO_BRIGHTNESS, WSM_ALGO_CONTRAST, WSM_ALGO_GAMMA})
+                EXPECT_TRUE(fakewsm::IsEnabled(frame, WSM_STEP_ADJUSTMENTS, algo));
         }
         EXPECT_EQ(CallsStartingWith("SetAlgoParameter").size(), window ? 6u : 0u);
         EXPECT_EQ(processor.GetIntegerValue38(), code);
@@ -215,7 +221,7 @@ TEST_F(Load, DefaultWindowCodeSetsTheWindowOnEveryFrame) {
 
 TEST_F(Load, ProcessingStateGoesToTheFramesUntilOneRefuses) {
     proc2dtest::OfferUsualSteps();
-    fakewsm::SetIntegerValue(7, 3);
+    fakewsm::SetIntegerValue(WSM_INTEGER_FRAME_COUNT, 3);
     fakewsm::SetImageInformation(InformationXml(4, 4, "RGB"));
     fakewsm::FailOn("SetState", 3);
     ImageProcessor processor("/i.dcm");
@@ -270,7 +276,7 @@ TEST_F(Load, PartialLoadsReleaseEveryProcessor) {
     // Frame 2's load fails after frames 0 and 1 were made: the first main
     // processor and both frames go with the processor.
     proc2dtest::OfferUsualSteps();
-    fakewsm::SetIntegerValue(7, 3);
+    fakewsm::SetIntegerValue(WSM_INTEGER_FRAME_COUNT, 3);
     fakewsm::FailOn("LoadFrame", 4);
     {
         ImageProcessor processor("/i.dcm");
@@ -282,7 +288,7 @@ TEST_F(Load, PartialLoadsReleaseEveryProcessor) {
     // Not loading the frames keeps the main processor, with empty frame slots.
     fakewsm::Reset();
     proc2dtest::OfferUsualSteps();
-    fakewsm::SetIntegerValue(7, 3);
+    fakewsm::SetIntegerValue(WSM_INTEGER_FRAME_COUNT, 3);
     {
         ImageProcessor processor("/i.dcm");
         processor.Load("", false);
@@ -298,7 +304,7 @@ TEST_F(Values, AnsweredOrNeutral) {
     auto processor = LoadMonochrome();
     int value = -3;
     float number = -3.0f;
-    EXPECT_FALSE(processor->GetIntegerValue(26, value));
+    EXPECT_FALSE(processor->GetIntegerValue(WSM_INTEGER_ORIENTATION_FORM, value));
     EXPECT_EQ(processor->GetFrameCount(), 1);
     EXPECT_EQ(processor->GetIntegerValue38(), 0);
     EXPECT_EQ(processor->GetStringValue6(), "");
@@ -306,16 +312,16 @@ TEST_F(Values, AnsweredOrNeutral) {
     EXPECT_EQ(processor->GetFloatValue4(), 0.0f);
     EXPECT_FALSE(processor->GetIntegerFlag2());
 
-    fakewsm::SetIntegerValue(26, 195);
-    fakewsm::SetIntegerValue(2, 1);
-    fakewsm::SetIntegerValue(3, 0);
-    fakewsm::SetFloatValue(9, 0.1f);
-    fakewsm::SetFloatValue(4, 2.5f);
-    fakewsm::SetFloatValue(5, -1.5f);
-    fakewsm::SetStringValue(6, "v6");
-    fakewsm::SetStringValue(30, "INTRAORAL");
-    fakewsm::SetStringValue(31, "CRIO");
-    EXPECT_TRUE(processor->GetIntegerValue(26, value));
+    fakewsm::SetIntegerValue(WSM_INTEGER_ORIENTATION_FORM, 195);
+    fakewsm::SetIntegerValue(WSM_INTEGER_FLAG_2, 1);
+    fakewsm::SetIntegerValue(WSM_INTEGER_FLAG_3, 0);
+    fakewsm::SetFloatValue(WSM_FLOAT_SPACING_X, 0.1f);
+    fakewsm::SetFloatValue(WSM_FLOAT_VALUE_4, 2.5f);
+    fakewsm::SetFloatValue(WSM_FLOAT_VALUE_5, -1.5f);
+    fakewsm::SetStringValue(WSM_STRING_DEVICE_VERSION, "v6");
+    fakewsm::SetStringValue(WSM_STRING_IMAGE_TYPE, "INTRAORAL");
+    fakewsm::SetStringValue(WSM_STRING_KIND_CODE, "CRIO");
+    EXPECT_TRUE(processor->GetIntegerValue(WSM_INTEGER_ORIENTATION_FORM, value));
     EXPECT_EQ(value, 195);
     EXPECT_TRUE(processor->GetIntegerFlag2());
     EXPECT_FALSE(processor->GetIntegerFlag3());
@@ -324,11 +330,11 @@ TEST_F(Values, AnsweredOrNeutral) {
     EXPECT_EQ(processor->GetStringValue6(), "v6");
     EXPECT_EQ(processor->GetImageType(), "INTRAORAL");
     EXPECT_EQ(processor->GetKindCode(), "CRIO");
-    EXPECT_STREQ(processor->GetStringValue(31), "CRIO");
+    EXPECT_STREQ(processor->GetStringValue(WSM_STRING_KIND_CODE), "CRIO");
 
     float x = 0, y = 0;
     EXPECT_FALSE(processor->GetPixelSpacing(x, y));  // only one of the two
-    fakewsm::SetFloatValue(10, 0.2f);
+    fakewsm::SetFloatValue(WSM_FLOAT_SPACING_Y, 0.2f);
     EXPECT_TRUE(processor->GetPixelSpacing(x, y));
     EXPECT_FLOAT_EQ(x, 0.1f);
     EXPECT_FLOAT_EQ(y, 0.2f);
@@ -342,30 +348,32 @@ using Algorithms = FakeLibraryTest;
 TEST_F(Algorithms, StepsAndAlgorithmsOfTheLibrary) {
     auto processor = LoadMonochrome();
     EXPECT_EQ(processor->GetStepCount(), 5);
-    EXPECT_TRUE(processor->HasStep(4));
+    EXPECT_TRUE(processor->HasStep(WSM_STEP_MEDIAN));
     EXPECT_FALSE(processor->HasStep(5));
-    EXPECT_EQ(processor->GetStepAlgoCount(0), 3);
+    EXPECT_EQ(processor->GetStepAlgoCount(WSM_STEP_GEOMETRY), 3);
     EXPECT_EQ(processor->GetStepAlgoCount(9), 0);
-    EXPECT_TRUE(processor->HasAlgo(0, 10010));
-    EXPECT_FALSE(processor->HasAlgo(0, 10012));
-    EXPECT_FALSE(processor->HasAlgo(5, 10012));
+    EXPECT_TRUE(processor->HasAlgo(WSM_STEP_GEOMETRY, WSM_ALGO_ROTATE_90));
+    EXPECT_FALSE(processor->HasAlgo(WSM_STEP_GEOMETRY, WSM_ALGO_MEDIAN));
+    EXPECT_FALSE(processor->HasAlgo(5, WSM_ALGO_MEDIAN));
     int id = 0;
-    EXPECT_TRUE(processor->GetStepAlgoId(4, 0, id));
-    EXPECT_EQ(id, 10012);
-    EXPECT_FALSE(processor->GetStepAlgoId(4, 1, id));
+    EXPECT_TRUE(processor->GetStepAlgoId(WSM_STEP_MEDIAN, 0, id));
+    EXPECT_EQ(id, WSM_ALGO_MEDIAN);
+    EXPECT_FALSE(processor->GetStepAlgoId(WSM_STEP_MEDIAN, 1, id));
 }
 
 TEST_F(Algorithms, ColourMapsExistExactlyForMonochromeImages) {
     auto colour = LoadColour();
-    for (int algo : {20049, 20050, 20051, 20052}) EXPECT_FALSE(colour->HasAlgo(3, algo));
+    for (int algo : {WSM_ALGO_COLOUR_MAP_3, WSM_ALGO_COLOUR_MAP_4, WSM_ALGO_COLOUR_MAP_1, WSM_ALGO_COLOUR_MAP_2})
+        EXPECT_FALSE(colour->HasAlgo(WSM_STEP_ADJUSTMENTS, algo));
     EXPECT_TRUE(fakewsm::Calls().empty()) << "answered without the library";
     colour.reset();
 
     fakewsm::Reset();
     auto mono = LoadMonochrome();
     fakewsm::SetSteps({});  // even a library that does not list them
-    for (int algo : {20049, 20050, 20051, 20052}) EXPECT_TRUE(mono->HasAlgo(3, algo));
-    EXPECT_FALSE(mono->HasAlgo(3, 20048));
+    for (int algo : {WSM_ALGO_COLOUR_MAP_3, WSM_ALGO_COLOUR_MAP_4, WSM_ALGO_COLOUR_MAP_1, WSM_ALGO_COLOUR_MAP_2})
+        EXPECT_TRUE(mono->HasAlgo(WSM_STEP_ADJUSTMENTS, algo));
+    EXPECT_FALSE(mono->HasAlgo(WSM_STEP_ADJUSTMENTS, WSM_ALGO_NEGATIVE));
 }
 
 TEST_F(Algorithms, SetAlgoSetsAValueOnlyWithARange) {
@@ -376,9 +384,10 @@ TEST_F(Algorithms, SetAlgoSetsAValueOnlyWithARange) {
         int value;
         bool expectedValue;
     };
-    // (3, 20045) has a range; (3, 20048) answers (0, 0); (4, 10012) answers none.
-    for (const Case& c :
-         {Case{3, 20045, true, 40, true}, Case{3, 20048, true, 5, false}, Case{4, 10012, true, 5, false}}) {
+    // Brightness has a range; the negative answers (0, 0); the median answers none.
+    for (const Case& c : {Case{WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, true, 40, true},
+                          Case{WSM_STEP_ADJUSTMENTS, WSM_ALGO_NEGATIVE, true, 5, false},
+                          Case{WSM_STEP_MEDIAN, WSM_ALGO_MEDIAN, true, 5, false}}) {
         fakewsm::ClearCalls();
         EXPECT_TRUE(processor->SetAlgo(c.step, c.algorithm, c.enable, c.value)) << c.algorithm;
         EXPECT_TRUE(fakewsm::IsEnabled(1, c.step, c.algorithm));
@@ -386,14 +395,14 @@ TEST_F(Algorithms, SetAlgoSetsAValueOnlyWithARange) {
         EXPECT_EQ(fakewsm::ParameterOf(1, c.step, c.algorithm), c.expectedValue ? c.value : 0);
     }
     fakewsm::ClearCalls();
-    EXPECT_TRUE(processor->SetAlgo(3, 20045, false, 99));
-    EXPECT_FALSE(fakewsm::IsEnabled(1, 3, 20045));
-    EXPECT_EQ(fakewsm::ParameterOf(1, 3, 20045), 40);
+    EXPECT_TRUE(processor->SetAlgo(WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, false, 99));
+    EXPECT_FALSE(fakewsm::IsEnabled(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS));
+    EXPECT_EQ(fakewsm::ParameterOf(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS), 40);
     EXPECT_TRUE(CallsStartingWith("SetAlgoParameter").empty());
 
     fakewsm::FailOn("EnableAlgo", 1);
-    EXPECT_FALSE(processor->SetAlgo(3, 20046, true, 10));
-    EXPECT_EQ(fakewsm::ParameterOf(1, 3, 20046), 0);
+    EXPECT_FALSE(processor->SetAlgo(WSM_STEP_ADJUSTMENTS, WSM_ALGO_CONTRAST, true, 10));
+    EXPECT_EQ(fakewsm::ParameterOf(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_CONTRAST), 0);
 }
 
 TEST_F(Algorithms, AllFramesRulesForAFailingFrame) {
@@ -402,70 +411,71 @@ TEST_F(Algorithms, AllFramesRulesForAFailingFrame) {
 
     // A value goes on to the frames after a failing one.
     fakewsm::FailOn("SetAlgoParameter", 3);
-    EXPECT_FALSE(processor->SetAlgoParameterAll(3, 20046, 17));
-    EXPECT_EQ(fakewsm::ParameterOf(2, 3, 20046), 17);
-    EXPECT_EQ(fakewsm::ParameterOf(4, 3, 20046), 17);
+    EXPECT_FALSE(processor->SetAlgoParameterAll(WSM_STEP_ADJUSTMENTS, WSM_ALGO_CONTRAST, 17));
+    EXPECT_EQ(fakewsm::ParameterOf(2, WSM_STEP_ADJUSTMENTS, WSM_ALGO_CONTRAST), 17);
+    EXPECT_EQ(fakewsm::ParameterOf(4, WSM_STEP_ADJUSTMENTS, WSM_ALGO_CONTRAST), 17);
     EXPECT_EQ(CallsStartingWith("SetAlgoParameter").size(), 3u);
 
     // Switching stops at it.
     fakewsm::FailOn("EnableAlgo", 3);
-    EXPECT_FALSE(processor->EnableAlgoAll(4, 10012, true));
-    EXPECT_TRUE(fakewsm::IsEnabled(2, 4, 10012));
-    EXPECT_FALSE(fakewsm::IsEnabled(4, 4, 10012));
+    EXPECT_FALSE(processor->EnableAlgoAll(WSM_STEP_MEDIAN, WSM_ALGO_MEDIAN, true));
+    EXPECT_TRUE(fakewsm::IsEnabled(2, WSM_STEP_MEDIAN, WSM_ALGO_MEDIAN));
+    EXPECT_FALSE(fakewsm::IsEnabled(4, WSM_STEP_MEDIAN, WSM_ALGO_MEDIAN));
     EXPECT_EQ(CallsStartingWith("EnableAlgo"),
-              (std::vector<std::string>{"EnableAlgo(2,4,10012,1)", "EnableAlgo(3,4,10012,1)"}));
+              (std::vector<std::string>{CallText("EnableAlgo", {2, WSM_STEP_MEDIAN, WSM_ALGO_MEDIAN, 1}),
+                                        CallText("EnableAlgo", {3, WSM_STEP_MEDIAN, WSM_ALGO_MEDIAN, 1})}));
 }
 
 TEST_F(Algorithms, FramesLeftUnloadedRefuseTheAllFramesCalls) {
     // Loading without the frames leaves a slot of 0 per frame: nothing over
     // all frames reaches the library, and each answers false.
     proc2dtest::OfferUsualSteps();
-    fakewsm::SetIntegerValue(7, 3);
+    fakewsm::SetIntegerValue(WSM_INTEGER_FRAME_COUNT, 3);
     fakewsm::SetImageInformation(InformationXml(4, 4, "RGB"));
     ImageProcessor processor("/i.dcm");
     ASSERT_TRUE(processor.Load("", false));
     ASSERT_EQ(processor.GetFrameHandles(), (std::vector<int>{0, 0, 0}));
     fakewsm::ClearCalls();
-    EXPECT_FALSE(processor.EnableAlgoAll(3, 20045, true));
-    EXPECT_FALSE(processor.SetAlgoParameterAll(3, 20045, 5));
-    EXPECT_FALSE(processor.SetAlgo(3, 20045, true, 5));
+    EXPECT_FALSE(processor.EnableAlgoAll(WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, true));
+    EXPECT_FALSE(processor.SetAlgoParameterAll(WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, 5));
+    EXPECT_FALSE(processor.SetAlgo(WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, true, 5));
     EXPECT_TRUE(CallsStartingWith("EnableAlgo").empty());
     EXPECT_TRUE(CallsStartingWith("SetAlgoParameter").empty());
     EXPECT_FALSE(processor.GetFrameImage(1, false).IsOk());
     // The main processor still answers for itself.
-    EXPECT_TRUE(processor.EnableAlgoOn(3, 20045, true, -1));
+    EXPECT_TRUE(processor.EnableAlgoOn(WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, true, -1));
 }
 
 TEST_F(Algorithms, OneProcessorByIndex) {
     auto processor = LoadMonochrome(3);
-    EXPECT_TRUE(processor->EnableAlgoOn(0, 10008, true, 1));
-    EXPECT_TRUE(fakewsm::IsEnabled(3, 0, 10008));
-    EXPECT_TRUE(processor->IsAlgoEnabled(0, 10008, 1));
-    EXPECT_FALSE(processor->IsAlgoEnabled(0, 10008, -1));  // main = frame 0
-    EXPECT_TRUE(processor->SetAlgoParameterOn(3, 20045, 9, 2));
-    EXPECT_EQ(fakewsm::ParameterOf(4, 3, 20045), 9);
+    EXPECT_TRUE(processor->EnableAlgoOn(WSM_STEP_GEOMETRY, WSM_ALGO_MIRROR, true, 1));
+    EXPECT_TRUE(fakewsm::IsEnabled(3, WSM_STEP_GEOMETRY, WSM_ALGO_MIRROR));
+    EXPECT_TRUE(processor->IsAlgoEnabled(WSM_STEP_GEOMETRY, WSM_ALGO_MIRROR, 1));
+    EXPECT_FALSE(processor->IsAlgoEnabled(WSM_STEP_GEOMETRY, WSM_ALGO_MIRROR, -1));  // main = frame 0
+    EXPECT_TRUE(processor->SetAlgoParameterOn(WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, 9, 2));
+    EXPECT_EQ(fakewsm::ParameterOf(4, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS), 9);
     fakewsm::ClearCalls();
     for (int index : {3, 5, -2}) {
-        EXPECT_FALSE(processor->EnableAlgoOn(0, 10008, true, index));
-        EXPECT_FALSE(processor->IsAlgoEnabled(0, 10008, index));
-        EXPECT_FALSE(processor->SetAlgoParameterOn(3, 20045, 1, index));
+        EXPECT_FALSE(processor->EnableAlgoOn(WSM_STEP_GEOMETRY, WSM_ALGO_MIRROR, true, index));
+        EXPECT_FALSE(processor->IsAlgoEnabled(WSM_STEP_GEOMETRY, WSM_ALGO_MIRROR, index));
+        EXPECT_FALSE(processor->SetAlgoParameterOn(WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, 1, index));
         EXPECT_FALSE(processor->SetStateOn("s", index));
     }
     EXPECT_TRUE(fakewsm::Calls().empty());
 
     int minimum = 1, maximum = 1;
-    EXPECT_TRUE(processor->GetAlgoParameterRange(3, 10019, minimum, maximum));
+    EXPECT_TRUE(processor->GetAlgoParameterRange(WSM_STEP_ADJUSTMENTS, WSM_ALGO_HUE, minimum, maximum));
     EXPECT_EQ(minimum, -180);
     EXPECT_EQ(maximum, 180);
-    EXPECT_TRUE(processor->HasParameterRange(3, 10019));
-    EXPECT_FALSE(processor->HasParameterRange(3, 20049));
-    EXPECT_FALSE(processor->HasParameterRange(0, 10008));
+    EXPECT_TRUE(processor->HasParameterRange(WSM_STEP_ADJUSTMENTS, WSM_ALGO_HUE));
+    EXPECT_FALSE(processor->HasParameterRange(WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_3));
+    EXPECT_FALSE(processor->HasParameterRange(WSM_STEP_GEOMETRY, WSM_ALGO_MIRROR));
 }
 
 TEST_F(Algorithms, DisplaySizeFollowsTheQuarterTurn) {
     auto processor = LoadMonochrome(1, 16, 9);
     EXPECT_EQ(processor->GetDisplaySize(false), wxSize(16, 9));
-    ASSERT_TRUE(processor->SetAlgo(0, 10010, true, 0));
+    ASSERT_TRUE(processor->SetAlgo(WSM_STEP_GEOMETRY, WSM_ALGO_ROTATE_90, true, 0));
     EXPECT_EQ(processor->GetDisplaySize(false), wxSize(9, 16));
     EXPECT_EQ(processor->GetDisplaySize(true), wxSize(9, 16));
     EXPECT_EQ(processor->GetImageSize(), wxSize(16, 9));
@@ -473,14 +483,14 @@ TEST_F(Algorithms, DisplaySizeFollowsTheQuarterTurn) {
 
 TEST_F(Algorithms, DefaultWindowAndColourReset) {
     auto processor = LoadColour();
-    fakewsm::SetIntegerValue(38, 89);
+    fakewsm::SetIntegerValue(WSM_INTEGER_DEFAULT_WINDOW, 89);
     EXPECT_TRUE(processor->SetDefaultWindow());
-    EXPECT_EQ(fakewsm::ParameterOf(1, 3, 20045), 125);
-    EXPECT_EQ(fakewsm::ParameterOf(1, 3, 20046), 121);
-    EXPECT_EQ(fakewsm::ParameterOf(1, 3, 20047), 0);
-    fakewsm::SetIntegerValue(38, 1);
+    EXPECT_EQ(fakewsm::ParameterOf(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS), 125);
+    EXPECT_EQ(fakewsm::ParameterOf(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_CONTRAST), 121);
+    EXPECT_EQ(fakewsm::ParameterOf(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_GAMMA), 0);
+    fakewsm::SetIntegerValue(WSM_INTEGER_DEFAULT_WINDOW, 1);
     EXPECT_TRUE(processor->SetDefaultWindow());
-    EXPECT_EQ(fakewsm::ParameterOf(1, 3, 20045), 0);
+    EXPECT_EQ(fakewsm::ParameterOf(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS), 0);
 
     int b = 1, c = 1, g = 1;
     EXPECT_FALSE(proc2d::GetDefaultWindow(90, b, c, g));
@@ -489,35 +499,38 @@ TEST_F(Algorithms, DefaultWindowAndColourReset) {
     EXPECT_EQ(b, 125);
     EXPECT_EQ(c, 121);
 
-    fakewsm::Preset(1, 3, 10019, false, 30);
-    fakewsm::Preset(1, 3, 10021, false, -20);
+    fakewsm::Preset(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_HUE, false, 30);
+    fakewsm::Preset(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_SATURATION, false, -20);
     EXPECT_TRUE(processor->ResetColorParameters());
-    for (int algo : {10017, 10018, 10019, 10021}) {
-        EXPECT_TRUE(fakewsm::IsEnabled(1, 3, algo)) << algo;
-        EXPECT_EQ(fakewsm::ParameterOf(1, 3, algo), 0) << algo;
+    for (int algo : {WSM_ALGO_SOFTEN_SHARPEN, WSM_ALGO_EMBOSS, WSM_ALGO_HUE, WSM_ALGO_SATURATION}) {
+        EXPECT_TRUE(fakewsm::IsEnabled(1, WSM_STEP_ADJUSTMENTS, algo)) << algo;
+        EXPECT_EQ(fakewsm::ParameterOf(1, WSM_STEP_ADJUSTMENTS, algo), 0) << algo;
     }
     processor.reset();
 
     fakewsm::Reset();
     auto mono = LoadMonochrome();
     EXPECT_TRUE(mono->ResetColorParameters());
-    EXPECT_FALSE(fakewsm::IsEnabled(1, 3, 10019));
-    EXPECT_FALSE(fakewsm::IsEnabled(1, 3, 10021));
-    EXPECT_TRUE(fakewsm::IsEnabled(1, 3, 10017));
+    EXPECT_FALSE(fakewsm::IsEnabled(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_HUE));
+    EXPECT_FALSE(fakewsm::IsEnabled(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_SATURATION));
+    EXPECT_TRUE(fakewsm::IsEnabled(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_SOFTEN_SHARPEN));
 }
 
 using Features = FakeLibraryTest;
 
 TEST_F(Features, KindsFindTheFirstCandidateInTheLibrarysOrder) {
     auto processor = LoadMonochrome();
-    // Step 1 offers 10013, 10001; step 2 offers 20099, 20005, 20001, 20002.
+    // The levels step offers LEVELS_ALT2 and AUTO_LEVELS; the filter step
+    // SHARPEN_MEDIUM_ALT9, SHARPEN_MEDIUM_ALT1, SHARPEN_WEAK and SHARPEN_MEDIUM.
     struct Case {
         int kind;
         bool found;
         int step, algorithm;
     };
-    for (const Case& c : {Case{0, true, 1, 10013}, Case{1, true, 2, 20001}, Case{2, true, 2, 20099},
-                          Case{3, false, 0, 0}, Case{10, false, 0, 0}, Case{11, false, 0, 0}, Case{-1, false, 0, 0}}) {
+    for (const Case& c :
+         {Case{0, true, WSM_STEP_LEVELS, WSM_ALGO_LEVELS_ALT2}, Case{1, true, WSM_STEP_FILTERS, WSM_ALGO_SHARPEN_WEAK},
+          Case{2, true, WSM_STEP_FILTERS, WSM_ALGO_SHARPEN_MEDIUM_ALT9}, Case{3, false, 0, 0}, Case{10, false, 0, 0},
+          Case{11, false, 0, 0}, Case{-1, false, 0, 0}}) {
         int step = 0, algorithm = 0;
         EXPECT_EQ(processor->FindAlgoForFeature(c.kind, step, algorithm), c.found) << c.kind;
         if (c.found) {
@@ -525,22 +538,22 @@ TEST_F(Features, KindsFindTheFirstCandidateInTheLibrarysOrder) {
             EXPECT_EQ(algorithm, c.algorithm) << c.kind;
         }
     }
-    const int list[] = {3, 4, 10000, 5};
+    const int list[] = {3, 4, proc2d::kListEnd, 5};
     EXPECT_TRUE(proc2d::IsInList(list, 4));
     EXPECT_FALSE(proc2d::IsInList(list, 5));  // past the end mark
 }
 
 TEST_F(Features, OperationsThroughTheFoundAlgorithm) {
     auto processor = LoadMonochrome();
-    fakewsm::SetIntegerValue(38, 88);
-    fakewsm::Preset(1, 3, 20045, true, 3);
+    fakewsm::SetIntegerValue(WSM_INTEGER_DEFAULT_WINDOW, 88);
+    fakewsm::Preset(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, true, 3);
     EXPECT_TRUE(processor->EnableFeature(0, true));  // kind 0 leaves the window alone
-    EXPECT_TRUE(fakewsm::IsEnabled(1, 1, 10013));
-    EXPECT_EQ(fakewsm::ParameterOf(1, 3, 20045), 3);
+    EXPECT_TRUE(fakewsm::IsEnabled(1, WSM_STEP_LEVELS, WSM_ALGO_LEVELS_ALT2));
+    EXPECT_EQ(fakewsm::ParameterOf(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS), 3);
 
     EXPECT_TRUE(processor->EnableFeature(2, true));  // other kinds reset the window first
-    EXPECT_TRUE(fakewsm::IsEnabled(1, 2, 20099));
-    EXPECT_EQ(fakewsm::ParameterOf(1, 3, 20045), 125);
+    EXPECT_TRUE(fakewsm::IsEnabled(1, WSM_STEP_FILTERS, WSM_ALGO_SHARPEN_MEDIUM_ALT9));
+    EXPECT_EQ(fakewsm::ParameterOf(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS), 125);
     EXPECT_TRUE(processor->IsFeatureEnabled(2));
     EXPECT_FALSE(processor->IsFeatureEnabled(1));
     EXPECT_TRUE(processor->HasFeature(1));
@@ -557,16 +570,16 @@ TEST_F(Features, OperationsThroughTheFoundAlgorithm) {
 
 TEST_F(Features, Summaries) {
     auto processor = LoadMonochrome();
-    fakewsm::Preset(1, 3, 20045, true, 0);
-    fakewsm::Preset(1, 3, 20046, true, 0);
-    fakewsm::Preset(1, 3, 20047, true, 0);
+    fakewsm::Preset(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, true, 0);
+    fakewsm::Preset(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_CONTRAST, true, 0);
+    fakewsm::Preset(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_GAMMA, true, 0);
     EXPECT_FALSE(processor->HasActiveAdjustment());
     EXPECT_FALSE(processor->HasActiveFilter());
-    fakewsm::Preset(1, 3, 10017, false, 12);
+    fakewsm::Preset(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_SOFTEN_SHARPEN, false, 12);
     EXPECT_FALSE(processor->HasActiveAdjustment());  // a value without the switch
-    fakewsm::Preset(1, 3, 10017, true, 12);
+    fakewsm::Preset(1, WSM_STEP_ADJUSTMENTS, WSM_ALGO_SOFTEN_SHARPEN, true, 12);
     EXPECT_TRUE(processor->HasActiveAdjustment());
-    fakewsm::Preset(1, 2, 20002, true, 0);
+    fakewsm::Preset(1, WSM_STEP_FILTERS, WSM_ALGO_SHARPEN_MEDIUM, true, 0);
     EXPECT_TRUE(processor->HasActiveFilter());
 }
 

@@ -9,6 +9,7 @@
 
 #include "harness/test_support.h"
 #include "proc2d/image_processor.h"
+#include "wessomar/ids.h"
 
 namespace {
 
@@ -34,8 +35,12 @@ TEST(RealLibraryFeatures, EveryKindFindsTheLibrarysAlgorithmOfThatKind) {
         int algorithm;
     };
     const Case cases[] = {
-        {0, 1, 10001}, {1, 2, 20001}, {2, 2, 20002}, {3, 2, 20003}, {4, 2, 20016},  {5, 2, 20017},
-        {6, 2, 20018}, {7, 2, 20028}, {8, 2, 20029}, {9, 2, 20030}, {10, 2, 20031},
+        {0, WSM_STEP_LEVELS, WSM_ALGO_AUTO_LEVELS},        {1, WSM_STEP_FILTERS, WSM_ALGO_SHARPEN_WEAK},
+        {2, WSM_STEP_FILTERS, WSM_ALGO_SHARPEN_MEDIUM},    {3, WSM_STEP_FILTERS, WSM_ALGO_SHARPEN_STRONG},
+        {4, WSM_STEP_FILTERS, WSM_ALGO_SMOOTH_WEAK},       {5, WSM_STEP_FILTERS, WSM_ALGO_SMOOTH_MEDIUM},
+        {6, WSM_STEP_FILTERS, WSM_ALGO_SMOOTH_STRONG},     {7, WSM_STEP_FILTERS, WSM_ALGO_LOCAL_CONTRAST_1},
+        {8, WSM_STEP_FILTERS, WSM_ALGO_LOCAL_CONTRAST_2},  {9, WSM_STEP_FILTERS, WSM_ALGO_LOCAL_CONTRAST_3},
+        {10, WSM_STEP_FILTERS, WSM_ALGO_LOCAL_CONTRAST_4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind);

@@ -14,6 +14,7 @@
 
 #include "harness/test_support.h"
 #include "proc2d/image_processor.h"
+#include "wessomar/ids.h"
 
 namespace {
 
@@ -101,9 +102,9 @@ void ExpectGeometry(ImageProcessor& processor, const wxImage& plain, int frame) 
         const bool flip = combination & 2;
         const bool rotate = combination & 4;
         SCOPED_TRACE(testing::Message() << "mirror " << mirror << " flip " << flip << " rotate " << rotate);
-        ASSERT_TRUE(processor.SetAlgo(0, 10008, mirror, 0));
-        ASSERT_TRUE(processor.SetAlgo(0, 10009, flip, 0));
-        ASSERT_TRUE(processor.SetAlgo(0, 10010, rotate, 0));
+        ASSERT_TRUE(processor.SetAlgo(WSM_STEP_GEOMETRY, WSM_ALGO_MIRROR, mirror, 0));
+        ASSERT_TRUE(processor.SetAlgo(WSM_STEP_GEOMETRY, WSM_ALGO_FLIP, flip, 0));
+        ASSERT_TRUE(processor.SetAlgo(WSM_STEP_GEOMETRY, WSM_ALGO_ROTATE_90, rotate, 0));
         const wxImage turned = frame < 0 ? processor.GetProcessedImage(false) : processor.GetFrameImage(frame, false);
         ASSERT_TRUE(turned.IsOk());
         const int q = 2 * flip + rotate;
@@ -117,7 +118,8 @@ void ExpectGeometry(ImageProcessor& processor, const wxImage& plain, int frame) 
             }
         }
     }
-    for (int algo : {10008, 10009, 10010}) processor.SetAlgo(0, algo, false, 0);
+    for (int algo : {WSM_ALGO_MIRROR, WSM_ALGO_FLIP, WSM_ALGO_ROTATE_90})
+        processor.SetAlgo(WSM_STEP_GEOMETRY, algo, false, 0);
 }
 
 void ExpectDistinctGrey(const wxImage& image) {
@@ -156,11 +158,14 @@ TEST_F(RealLibrary, MonochromeDicomLoadsAndFollowsTheGeometry) {
     ASSERT_TRUE(processor.GetPixelSpacing(x, y));
     EXPECT_FLOAT_EQ(x, 0.03f);  // between columns: the second value
     EXPECT_FLOAT_EQ(y, 0.02f);
-    for (int algo : {10008, 10009, 10010}) EXPECT_TRUE(processor.HasAlgo(0, algo)) << algo;
-    for (int algo : {20045, 20046, 20047}) EXPECT_TRUE(processor.IsAlgoEnabled(3, algo)) << algo;
+    for (int algo : {WSM_ALGO_MIRROR, WSM_ALGO_FLIP, WSM_ALGO_ROTATE_90})
+        EXPECT_TRUE(processor.HasAlgo(WSM_STEP_GEOMETRY, algo)) << algo;
+    for (int algo : {WSM_ALGO_BRIGHTNESS, WSM_ALGO_CONTRAST, WSM_ALGO_GAMMA})
+        EXPECT_TRUE(processor.IsAlgoEnabled(WSM_STEP_ADJUSTMENTS, algo)) << algo;
 
     // A neutral window keeps every pixel distinct.
-    for (int algo : {20045, 20046, 20047}) ASSERT_TRUE(processor.SetAlgo(3, algo, true, 0));
+    for (int algo : {WSM_ALGO_BRIGHTNESS, WSM_ALGO_CONTRAST, WSM_ALGO_GAMMA})
+        ASSERT_TRUE(processor.SetAlgo(WSM_STEP_ADJUSTMENTS, algo, true, 0));
     const wxImage plain = processor.GetProcessedImage(false);
     ASSERT_EQ(plain.GetSize(), wxSize(kWidth, kHeight));
     ExpectDistinctGrey(plain);
@@ -169,10 +174,10 @@ TEST_F(RealLibrary, MonochromeDicomLoadsAndFollowsTheGeometry) {
     ExpectGeometry(processor, plain, -1);
 
     // A colour map turns the grey picture into colours and back.
-    ASSERT_TRUE(processor.SetAlgo(3, 20049, true, 0));
+    ASSERT_TRUE(processor.SetAlgo(WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_3, true, 0));
     const wxImage mapped = processor.GetProcessedImage(false);
     ASSERT_TRUE(mapped.IsOk());
-    ASSERT_TRUE(processor.SetAlgo(3, 20049, false, 0));
+    ASSERT_TRUE(processor.SetAlgo(WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_3, false, 0));
     EXPECT_EQ(Rgb(processor.GetProcessedImage(false), 1, 1), Rgb(plain, 1, 1));
 }
 
@@ -182,7 +187,8 @@ TEST_F(RealLibrary, MultiFrameDicomLoadsEveryFrame) {
     EXPECT_EQ(processor.GetFrameCount(), 3);
     ASSERT_EQ(processor.GetFrameHandles().size(), 3u);
     EXPECT_EQ(processor.GetHandle(), processor.GetFrameHandles()[0]);
-    for (int algo : {20045, 20046, 20047}) ASSERT_TRUE(processor.SetAlgo(3, algo, true, 0));
+    for (int algo : {WSM_ALGO_BRIGHTNESS, WSM_ALGO_CONTRAST, WSM_ALGO_GAMMA})
+        ASSERT_TRUE(processor.SetAlgo(WSM_STEP_ADJUSTMENTS, algo, true, 0));
     std::vector<wxImage> frames;
     for (int frame = 0; frame < 3; ++frame) {
         frames.push_back(processor.GetFrameImage(frame, false));
@@ -202,7 +208,7 @@ TEST_F(RealLibrary, ColourPngLoadsWithItsOwnColours) {
     EXPECT_EQ(processor.GetImageInformation().photometricInterpretation, "RGB");
     EXPECT_EQ(processor.GetImageSize(), wxSize(kWidth, kHeight));
     EXPECT_EQ(processor.GetKindCode(), "VL");
-    EXPECT_FALSE(processor.HasAlgo(3, 20050));
+    EXPECT_FALSE(processor.HasAlgo(WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_4));
     EXPECT_TRUE(processor.ResetColorParameters());
     const wxImage plain = processor.GetProcessedImage(false);
     ASSERT_EQ(plain.GetSize(), wxSize(kWidth, kHeight));

@@ -2,6 +2,7 @@
 // padding, the depth by image kind, and exactly one release per bitmap.
 #include "api_fixtures.h"
 #include "bitmap.h"
+#include "wessomar/ids.h"
 
 namespace wessomar_test {
 namespace {
@@ -35,10 +36,10 @@ TEST_P(BitmapLayoutTest, HeaderStrideBottomUpRowsAndZeroPadding) {
     ProcessorHandle p;
     ASSERT_NE(ImageProcessor2DLoadImage(p, WritePng(dir, "p.png", picture).c_str()), 0);
     if (c.colourMap != 0) {
-        ASSERT_NE(ImageProcessor2DEnableAlgo(p, 3, c.colourMap, 1), 0);
+        ASSERT_NE(ImageProcessor2DEnableAlgo(p, WSM_STEP_ADJUSTMENTS, c.colourMap, 1), 0);
     }
     if (c.rotate) {
-        ASSERT_NE(ImageProcessor2DEnableAlgo(p, 0, 10010, 1), 0);
+        ASSERT_NE(ImageProcessor2DEnableAlgo(p, WSM_STEP_GEOMETRY, WSM_ALGO_ROTATE_90, 1), 0);
     }
 
     Bitmap bitmap(ImageProcessor2DGetProcessedHBITMAP(p));
@@ -70,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, BitmapLayoutTest,
                                            LayoutCase{"greyTurned", false, 0, true, 8},
                                            LayoutCase{"colour", true, 0, false, 24},
                                            LayoutCase{"colourTurned", true, 0, true, 24},
-                                           LayoutCase{"colourMap", false, 20051, false, 24},
-                                           LayoutCase{"colourMapTurned", false, 20050, true, 24}),
+                                           LayoutCase{"colourMap", false, WSM_ALGO_COLOUR_MAP_1, false, 24},
+                                           LayoutCase{"colourMapTurned", false, WSM_ALGO_COLOUR_MAP_4, true, 24}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BitmapBlockTest, AllocationRefusesImpossibleSizesAndDepths) {

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "api_fixtures.h"
+#include "wessomar/ids.h"
 
 namespace wessomar_test {
 namespace {
@@ -17,10 +18,10 @@ TEST(ConcurrencyTest, DifferentHandlesOnDifferentThreads) {
     auto work = [&](int index, cv::Mat* out) {
         const int h = ImageProcessor2DCreate();
         if (ImageProcessor2DLoadImage(h, index % 2 ? colour.c_str() : grey.c_str()) == 0) return false;
-        ImageProcessor2DEnableAlgo(h, 3, 20045, 1);
-        ImageProcessor2DSetAlgoParameter(h, 3, 20045, index * 5);
-        ImageProcessor2DEnableAlgo(h, 0, 10010, index % 3 == 0);
-        ImageProcessor2DEnableAlgo(h, 2, 20017, index % 4 == 0);
+        ImageProcessor2DEnableAlgo(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, 1);
+        ImageProcessor2DSetAlgoParameter(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, index * 5);
+        ImageProcessor2DEnableAlgo(h, WSM_STEP_GEOMETRY, WSM_ALGO_ROTATE_90, index % 3 == 0);
+        ImageProcessor2DEnableAlgo(h, WSM_STEP_FILTERS, WSM_ALGO_SMOOTH_MEDIUM, index % 4 == 0);
         const int local = LocalProcessor2DCreate(h, index % 2, 64, 64);
         WsmBitmapBlock* part = LocalProcessor2DExecute(local, 20, 20, nullptr, nullptr);
         if (part == nullptr) return false;
@@ -58,13 +59,13 @@ TEST(ConcurrencyTest, OneHandleSharedByThreadsStaysConsistent) {
     testsupport::TempDir dir;
     const int h = ImageProcessor2DCreate();
     ASSERT_NE(ImageProcessor2DLoadImage(h, WritePng(dir, "g.png", DistinctGrey(200, 100)).c_str()), 0);
-    ASSERT_NE(ImageProcessor2DEnableAlgo(h, 3, 20045, 1), 0);
+    ASSERT_NE(ImageProcessor2DEnableAlgo(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, 1), 0);
     std::atomic<bool> bad{false};
     std::vector<std::thread> threads;
     for (int i = 0; i < 4; ++i) {
         threads.emplace_back([&, i] {
             for (int k = 0; k < 50; ++k) {
-                ImageProcessor2DSetAlgoParameter(h, 3, 20045, (i * 50 + k) % 100);
+                ImageProcessor2DSetAlgoParameter(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, (i * 50 + k) % 100);
                 WsmBitmapBlock* b = ImageProcessor2DGetProcessedHBITMAP(h);
                 // Null once the handle is gone; before that, whole bitmaps.
                 if (b != nullptr && (b->info.bmWidth != 200 || b->info.bmHeight != 100)) bad = true;

@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "api_fixtures.h"
+#include "wessomar/ids.h"
 
 namespace wessomar_test {
 namespace {
@@ -68,7 +69,7 @@ protected:
         const std::string path = WritePng(dir_, "picture.png", picture);
         ProcessorHandle h;
         EXPECT_NE(ImageProcessor2DLoadImage(h, path.c_str()), 0);
-        EXPECT_NE(ImageProcessor2DEnableAlgo(h, 2, id, 1), 0) << id;
+        EXPECT_NE(ImageProcessor2DEnableAlgo(h, WSM_STEP_FILTERS, id, 1), 0) << id;
         Bitmap bitmap(ImageProcessor2DGetProcessedHBITMAP(h));
         EXPECT_TRUE(bitmap) << id;
         return bitmap ? PictureOf(bitmap.get()) : cv::Mat();
@@ -102,11 +103,30 @@ TEST_P(FilterStrengthTest, EachStrongerAlgorithmDoesMore) {
 INSTANTIATE_TEST_SUITE_P(Families, FilterStrengthTest,
                          ::testing::Values(
                              // Noise is smoothed away: its spread falls.
-                             Family{"smooth", {20016, 20017, 20018}, Spread, false, 128, 60, 0.0},
+                             Family{"smooth",
+                                    {WSM_ALGO_SMOOTH_WEAK, WSM_ALGO_SMOOTH_MEDIUM, WSM_ALGO_SMOOTH_STRONG},
+                                    Spread,
+                                    false,
+                                    128,
+                                    60,
+                                    0.0},
                              // Softly blurred texture gets its edges back: the edge energy rises.
-                             Family{"sharpen", {20001, 20002, 20003}, EdgeEnergy, true, 128, 40, 1.5},
+                             Family{"sharpen",
+                                    {WSM_ALGO_SHARPEN_WEAK, WSM_ALGO_SHARPEN_MEDIUM, WSM_ALGO_SHARPEN_STRONG},
+                                    EdgeEnergy,
+                                    true,
+                                    128,
+                                    40,
+                                    1.5},
                              // A dull, low-contrast texture is opened up locally.
-                             Family{"local contrast", {20028, 20029, 20030, 20031}, LocalContrast, true, 120, 10, 3.0}),
+                             Family{"local contrast",
+                                    {WSM_ALGO_LOCAL_CONTRAST_1, WSM_ALGO_LOCAL_CONTRAST_2, WSM_ALGO_LOCAL_CONTRAST_3,
+                                     WSM_ALGO_LOCAL_CONTRAST_4},
+                                    LocalContrast,
+                                    true,
+                                    120,
+                                    10,
+                                    3.0}),
                          [](const testing::TestParamInfo<Family>& info) {
                              std::string name = info.param.name;
                              for (char& c : name) {

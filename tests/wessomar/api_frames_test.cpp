@@ -8,6 +8,7 @@
 #include <dcmtk/dcmdata/dcuid.h>
 
 #include "api_fixtures.h"
+#include "wessomar/ids.h"
 
 namespace wessomar_test {
 namespace {
@@ -58,7 +59,7 @@ void LoadLikeTheViewer(const std::string& path) {
     ProcessorHandle main;
     ASSERT_NE(ImageProcessor2DLoadImage(main, path.c_str()), 0);
     int count = 0;
-    ASSERT_NE(ImageProcessor2DGetIntegerValue(main, 7, &count), 0);
+    ASSERT_NE(ImageProcessor2DGetIntegerValue(main, WSM_INTEGER_FRAME_COUNT, &count), 0);
     EXPECT_EQ(count, kFrames);
     Bitmap first(ImageProcessor2DGetProcessedHBITMAP(main));
     ASSERT_TRUE(first);
@@ -67,7 +68,7 @@ void LoadLikeTheViewer(const std::string& path) {
     for (int f = 0; f < kFrames; ++f) {
         ProcessorHandle frame;
         ASSERT_NE(ImageProcessor2DLoadFrame(frame, path.c_str(), f), 0) << f;
-        ASSERT_NE(ImageProcessor2DGetIntegerValue(frame, 7, &count), 0);
+        ASSERT_NE(ImageProcessor2DGetIntegerValue(frame, WSM_INTEGER_FRAME_COUNT, &count), 0);
         EXPECT_EQ(count, kFrames);
         Bitmap bitmap(ImageProcessor2DGetProcessedHBITMAP(frame));
         ASSERT_TRUE(bitmap);

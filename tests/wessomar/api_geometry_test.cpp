@@ -6,6 +6,7 @@
 
 #include "api_fixtures.h"
 #include "processor.h"
+#include "wessomar/ids.h"
 
 namespace wessomar_test {
 namespace {
@@ -50,14 +51,14 @@ TEST_P(GeometryTest, EveryCombinationMovesEachPixelWhereExpected) {
 
     ProcessorHandle p;
     ASSERT_NE(ImageProcessor2DLoadImage(p, path.c_str()), 0);
-    ASSERT_NE(ImageProcessor2DEnableAlgo(p, 0, 10008, mirror), 0);
-    ASSERT_NE(ImageProcessor2DEnableAlgo(p, 0, 10009, flip), 0);
-    ASSERT_NE(ImageProcessor2DEnableAlgo(p, 0, 10010, rotate), 0);
+    ASSERT_NE(ImageProcessor2DEnableAlgo(p, WSM_STEP_GEOMETRY, WSM_ALGO_MIRROR, mirror), 0);
+    ASSERT_NE(ImageProcessor2DEnableAlgo(p, WSM_STEP_GEOMETRY, WSM_ALGO_FLIP, flip), 0);
+    ASSERT_NE(ImageProcessor2DEnableAlgo(p, WSM_STEP_GEOMETRY, WSM_ALGO_ROTATE_90, rotate), 0);
     // A neighbourhood adjustment at its identity takes the slower rendering
     // path; both paths must place the pixels alike.
     for (bool slowPath : {false, true}) {
-        ASSERT_NE(ImageProcessor2DEnableAlgo(p, 4, 10012, 0), 0);
-        ASSERT_NE(ImageProcessor2DEnableAlgo(p, 3, 10018, slowPath ? 1 : 0), 0);
+        ASSERT_NE(ImageProcessor2DEnableAlgo(p, WSM_STEP_MEDIAN, WSM_ALGO_MEDIAN, 0), 0);
+        ASSERT_NE(ImageProcessor2DEnableAlgo(p, WSM_STEP_ADJUSTMENTS, WSM_ALGO_EMBOSS, slowPath ? 1 : 0), 0);
         Bitmap bitmap(ImageProcessor2DGetProcessedHBITMAP(p));
         ASSERT_TRUE(bitmap);
         const int q = 2 * flip + rotate;
@@ -77,7 +78,7 @@ TEST(GeometryTest, QuarterTurnOfThreeByTwoIsTwoByThreeWithTheFirstColumnAsTopRow
     const cv::Mat picture = (cv::Mat_<uchar>(2, 3) << 1, 2, 3, 4, 5, 6);
     ProcessorHandle p;
     ASSERT_NE(ImageProcessor2DLoadImage(p, WritePng(dir, "six.png", picture).c_str()), 0);
-    ASSERT_NE(ImageProcessor2DEnableAlgo(p, 0, 10010, 1), 0);
+    ASSERT_NE(ImageProcessor2DEnableAlgo(p, WSM_STEP_GEOMETRY, WSM_ALGO_ROTATE_90, 1), 0);
     Bitmap bitmap(ImageProcessor2DGetProcessedHBITMAP(p));
     ASSERT_TRUE(bitmap);
     const cv::Mat expected = (cv::Mat_<uchar>(3, 2) << 4, 1, 5, 2, 6, 3);
@@ -109,8 +110,9 @@ TEST(GeometryTest, LargePicturesArePlacedAlikeOnEveryPath) {
                 internal->Enable(*internal->FindPresent(step, id), on);
             };
             for (bool median : {false, true}) {
-                for (int id : {10008, 10009, 10010}) enable(0, id, false);
-                enable(4, 10012, median);
+                for (int id : {WSM_ALGO_MIRROR, WSM_ALGO_FLIP, WSM_ALGO_ROTATE_90})
+                    enable(WSM_STEP_GEOMETRY, id, false);
+                enable(WSM_STEP_MEDIAN, WSM_ALGO_MEDIAN, median);
                 Bitmap plainBitmap(ImageProcessor2DGetProcessedHBITMAP(p));
                 ASSERT_TRUE(plainBitmap);
                 const cv::Mat plain = PictureOf(plainBitmap.get());
@@ -120,9 +122,9 @@ TEST(GeometryTest, LargePicturesArePlacedAlikeOnEveryPath) {
                     SCOPED_TRACE(testing::Message()
                                  << size.width << "x" << size.height << " colour " << colour << " median " << median
                                  << " mirror " << mirror << " flip " << flip << " rotate " << rotate);
-                    enable(0, 10008, mirror);
-                    enable(0, 10009, flip);
-                    enable(0, 10010, rotate);
+                    enable(WSM_STEP_GEOMETRY, WSM_ALGO_MIRROR, mirror);
+                    enable(WSM_STEP_GEOMETRY, WSM_ALGO_FLIP, flip);
+                    enable(WSM_STEP_GEOMETRY, WSM_ALGO_ROTATE_90, rotate);
                     const cv::Mat expected = Expected(plain, mirror, 2 * flip + rotate);
                     Bitmap bitmap(ImageProcessor2DGetProcessedHBITMAP(p));
                     ASSERT_TRUE(bitmap);
@@ -139,8 +141,8 @@ TEST(GeometryTest, OriginalBitmapIgnoresGeometry) {
     const cv::Mat picture = DistinctGrey(3, 2);
     ProcessorHandle p;
     ASSERT_NE(ImageProcessor2DLoadImage(p, WritePng(dir, "g.png", picture).c_str()), 0);
-    ASSERT_NE(ImageProcessor2DEnableAlgo(p, 0, 10010, 1), 0);
-    ASSERT_NE(ImageProcessor2DEnableAlgo(p, 0, 10008, 1), 0);
+    ASSERT_NE(ImageProcessor2DEnableAlgo(p, WSM_STEP_GEOMETRY, WSM_ALGO_ROTATE_90, 1), 0);
+    ASSERT_NE(ImageProcessor2DEnableAlgo(p, WSM_STEP_GEOMETRY, WSM_ALGO_MIRROR, 1), 0);
     Bitmap bitmap(ImageProcessor2DGetOriginalHBITMAP(p));
     ASSERT_TRUE(bitmap);
     EXPECT_TRUE(SamePixels(PictureOf(bitmap.get()), picture));

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "api_fixtures.h"
+#include "wessomar/ids.h"
 
 namespace wessomar_test {
 namespace {
@@ -40,31 +41,31 @@ std::vector<std::pair<const char*, std::function<bool(int)>>> ProcessorCalls() {
          }},
         {"GetStepAlgoCount",
          [](int h) {
-             return ImageProcessor2DGetStepAlgoCount(h, 3, &i1) != 0;
+             return ImageProcessor2DGetStepAlgoCount(h, WSM_STEP_ADJUSTMENTS, &i1) != 0;
          }},
         {"GetStepAlgoId",
          [](int h) {
-             return ImageProcessor2DGetStepAlgoId(h, 3, 0, &i1) != 0;
+             return ImageProcessor2DGetStepAlgoId(h, WSM_STEP_ADJUSTMENTS, 0, &i1) != 0;
          }},
         {"GetAlgoParameter",
          [](int h) {
-             return ImageProcessor2DGetAlgoParameter(h, 3, 20045, &i1) != 0;
+             return ImageProcessor2DGetAlgoParameter(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, &i1) != 0;
          }},
         {"GetAlgoParameterRange",
          [](int h) {
-             return ImageProcessor2DGetAlgoParameterRange(h, 3, 20045, &i1, &i2) != 0;
+             return ImageProcessor2DGetAlgoParameterRange(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, &i1, &i2) != 0;
          }},
         {"SetAlgoParameter",
          [](int h) {
-             return ImageProcessor2DSetAlgoParameter(h, 3, 20045, 5) != 0;
+             return ImageProcessor2DSetAlgoParameter(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, 5) != 0;
          }},
         {"EnableAlgo",
          [](int h) {
-             return ImageProcessor2DEnableAlgo(h, 3, 20045, 1) != 0;
+             return ImageProcessor2DEnableAlgo(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, 1) != 0;
          }},
         {"IsAlgoEnabled",
          [](int h) {
-             return ImageProcessor2DIsAlgoEnabled(h, 3, 20045, &i1) != 0;
+             return ImageProcessor2DIsAlgoEnabled(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, &i1) != 0;
          }},
         {"GetState",
          [](int h) {
@@ -84,15 +85,15 @@ std::vector<std::pair<const char*, std::function<bool(int)>>> ProcessorCalls() {
          }},
         {"GetIntegerValue",
          [](int h) {
-             return ImageProcessor2DGetIntegerValue(h, 7, &i1) != 0;
+             return ImageProcessor2DGetIntegerValue(h, WSM_INTEGER_FRAME_COUNT, &i1) != 0;
          }},
         {"GetFloatValue",
          [](int h) {
-             return ImageProcessor2DGetFloatValue(h, 9, &f) != 0;
+             return ImageProcessor2DGetFloatValue(h, WSM_FLOAT_SPACING_X, &f) != 0;
          }},
         {"GetStringValue",
          [](int h) {
-             return ImageProcessor2DGetStringValue(h, 31) != nullptr;
+             return ImageProcessor2DGetStringValue(h, WSM_STRING_KIND_CODE) != nullptr;
          }},
         {"LocalCreate",
          [](int h) {
@@ -156,14 +157,14 @@ TEST(HandleTest, NullOutPointersAnswerZero) {
     EXPECT_EQ(ImageProcessor2DGetStepCount(p, nullptr), 0);
     EXPECT_EQ(ImageProcessor2DGetStepId(p, 0, nullptr), 0);
     EXPECT_EQ(ImageProcessor2DIsStepInExclusiveMode(p, 0, nullptr), 0);
-    EXPECT_EQ(ImageProcessor2DGetStepAlgoCount(p, 0, nullptr), 0);
-    EXPECT_EQ(ImageProcessor2DGetStepAlgoId(p, 0, 0, nullptr), 0);
-    EXPECT_EQ(ImageProcessor2DGetAlgoParameter(p, 3, 20045, nullptr), 0);
-    EXPECT_EQ(ImageProcessor2DGetAlgoParameterRange(p, 3, 20045, nullptr, &value), 0);
-    EXPECT_EQ(ImageProcessor2DGetAlgoParameterRange(p, 3, 20045, &value, nullptr), 0);
-    EXPECT_EQ(ImageProcessor2DIsAlgoEnabled(p, 3, 20045, nullptr), 0);
-    EXPECT_EQ(ImageProcessor2DGetIntegerValue(p, 7, nullptr), 0);
-    EXPECT_EQ(ImageProcessor2DGetFloatValue(p, 9, nullptr), 0);
+    EXPECT_EQ(ImageProcessor2DGetStepAlgoCount(p, WSM_STEP_GEOMETRY, nullptr), 0);
+    EXPECT_EQ(ImageProcessor2DGetStepAlgoId(p, WSM_STEP_GEOMETRY, 0, nullptr), 0);
+    EXPECT_EQ(ImageProcessor2DGetAlgoParameter(p, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, nullptr), 0);
+    EXPECT_EQ(ImageProcessor2DGetAlgoParameterRange(p, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, nullptr, &value), 0);
+    EXPECT_EQ(ImageProcessor2DGetAlgoParameterRange(p, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, &value, nullptr), 0);
+    EXPECT_EQ(ImageProcessor2DIsAlgoEnabled(p, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, nullptr), 0);
+    EXPECT_EQ(ImageProcessor2DGetIntegerValue(p, WSM_INTEGER_FRAME_COUNT, nullptr), 0);
+    EXPECT_EQ(ImageProcessor2DGetFloatValue(p, WSM_FLOAT_SPACING_X, nullptr), 0);
     EXPECT_EQ(ImageProcessor2DLoadImage(p, nullptr), 0);
     EXPECT_EQ(ImageProcessor2DLoadFrame(p, nullptr, 0), 0);
     EXPECT_EQ(ImageProcessor2DSetState(p, nullptr), 0);
@@ -182,9 +183,9 @@ TEST(HandleTest, AProcessorWithoutImageHasStepsButNoPicturesValuesOrInformation)
     EXPECT_EQ(count, 5);
     EXPECT_EQ(ImageProcessor2DGetProcessedHBITMAP(p), nullptr);
     EXPECT_EQ(ImageProcessor2DGetOriginalHBITMAP(p), nullptr);
-    EXPECT_EQ(ImageProcessor2DGetIntegerValue(p, 7, &value), 0);
+    EXPECT_EQ(ImageProcessor2DGetIntegerValue(p, WSM_INTEGER_FRAME_COUNT, &value), 0);
     EXPECT_EQ(ImageProcessor2DGetImageInformation(p), nullptr);
-    EXPECT_EQ(ImageProcessor2DGetStringValue(p, 31), nullptr);
+    EXPECT_EQ(ImageProcessor2DGetStringValue(p, WSM_STRING_KIND_CODE), nullptr);
 }
 
 TEST(HandleTest, FailedLoadsAnswerZeroAndKeepTheImageLoadedBefore) {
@@ -215,13 +216,13 @@ TEST(HandleTest, ValuesAndInformationAreForwardedFromTheDecodedFile) {
     ASSERT_NE(ImageProcessor2DLoadFrameEx(colour, WritePng(dir, "c.png", DistinctColour(4, 3)).c_str(), 0, 0), 0);
 
     int frames = 0;
-    EXPECT_NE(ImageProcessor2DGetIntegerValue(grey, 7, &frames), 0);
+    EXPECT_NE(ImageProcessor2DGetIntegerValue(grey, WSM_INTEGER_FRAME_COUNT, &frames), 0);
     EXPECT_EQ(frames, 1);
-    ASSERT_NE(ImageProcessor2DGetStringValue(grey, 31), nullptr);
-    EXPECT_STREQ(ImageProcessor2DGetStringValue(grey, 31), "SC");
-    EXPECT_STREQ(ImageProcessor2DGetStringValue(colour, 31), "VL");
+    ASSERT_NE(ImageProcessor2DGetStringValue(grey, WSM_STRING_KIND_CODE), nullptr);
+    EXPECT_STREQ(ImageProcessor2DGetStringValue(grey, WSM_STRING_KIND_CODE), "SC");
+    EXPECT_STREQ(ImageProcessor2DGetStringValue(colour, WSM_STRING_KIND_CODE), "VL");
     float spacing = 0.0f;
-    EXPECT_EQ(ImageProcessor2DGetFloatValue(grey, 9, &spacing), 0);  // an ordinary file has none
+    EXPECT_EQ(ImageProcessor2DGetFloatValue(grey, WSM_FLOAT_SPACING_X, &spacing), 0);  // an ordinary file has none
     EXPECT_EQ(ImageProcessor2DGetStringValue(grey, 12345), nullptr);
     const char* information = ImageProcessor2DGetImageInformation(grey);
     ASSERT_NE(information, nullptr);

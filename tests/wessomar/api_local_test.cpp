@@ -1,6 +1,7 @@
 // Local processors: creation limits, parameters, the contrast window and the
 // magnifier at a point of the processed picture.
 #include "api_fixtures.h"
+#include "wessomar/ids.h"
 
 namespace wessomar_test {
 namespace {
@@ -124,11 +125,11 @@ TEST_F(LocalTest, MagnifierEnlargesAroundThePointOfTheProcessedPicture) {
 
     // It follows the processor's settings: a negative inverts what it shows,
     // and a quarter turn changes which picture coordinates are valid.
-    ASSERT_NE(ImageProcessor2DEnableAlgo(processor, 3, 20048, 1), 0);
+    ASSERT_NE(ImageProcessor2DEnableAlgo(processor, WSM_STEP_ADJUSTMENTS, WSM_ALGO_NEGATIVE, 1), 0);
     Bitmap negative(LocalProcessor2DExecute(local, 128, 64, nullptr, nullptr));
     ASSERT_TRUE(negative);
     EXPECT_EQ(PictureOf(negative.get()).at<uchar>(32, 120), 55);
-    ASSERT_NE(ImageProcessor2DEnableAlgo(processor, 0, 10010, 1), 0);
+    ASSERT_NE(ImageProcessor2DEnableAlgo(processor, WSM_STEP_GEOMETRY, WSM_ALGO_ROTATE_90, 1), 0);
     EXPECT_EQ(LocalProcessor2DExecute(local, 200, 10, nullptr, nullptr), nullptr);  // x beyond 128 columns
     Bitmap turned(LocalProcessor2DExecute(local, 10, 200, nullptr, nullptr));
     EXPECT_TRUE(turned);

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "api_fixtures.h"
+#include "wessomar/ids.h"
 
 namespace wessomar_test {
 namespace {
@@ -52,22 +53,40 @@ TEST_F(ParametersTest, FiveStepsNumberedZeroToFour) {
 
 TEST_F(ParametersTest, AlgorithmListsDependOnTheImageKind) {
     for (int h : {grey.get(), colour.get()}) {
-        EXPECT_EQ(AlgorithmsOf(h, 0), (std::vector<int>{10008, 10009, 10010}));
-        EXPECT_EQ(AlgorithmsOf(h, 1), (std::vector<int>{10001}));
-        EXPECT_EQ(AlgorithmsOf(h, 4), (std::vector<int>{10012}));
+        EXPECT_EQ(AlgorithmsOf(h, WSM_STEP_GEOMETRY),
+                  (std::vector<int>{WSM_ALGO_MIRROR, WSM_ALGO_FLIP, WSM_ALGO_ROTATE_90}));
+        EXPECT_EQ(AlgorithmsOf(h, WSM_STEP_LEVELS), (std::vector<int>{WSM_ALGO_AUTO_LEVELS}));
+        EXPECT_EQ(AlgorithmsOf(h, WSM_STEP_MEDIAN), (std::vector<int>{WSM_ALGO_MEDIAN}));
         // Step 2 offers one candidate of each feature kind 1 to 10.
         const std::vector<std::vector<int>> kinds = {
-            {20001, 20004, 20007, 20010, 20068, 20103, 20113, 20013, 20053, 20098},
-            {20002, 20005, 20008, 20011, 20069, 20104, 20114, 20014, 20054, 20099},
-            {20003, 20006, 20009, 20012, 20070, 20015, 20055},
-            {20016, 20019, 20022, 20056, 20059, 20062, 20065, 20025},
-            {20017, 20020, 20023, 20057, 20060, 20063, 20066, 20026},
-            {20018, 20021, 20024, 20058, 20061, 20064, 20067, 20027},
-            {20028, 20032, 20036, 20040},
-            {20029, 20033, 20037, 20041},
-            {20030, 20034, 20038, 20042},
-            {20031, 20035, 20039, 20043}};
-        const std::vector<int> step2 = AlgorithmsOf(h, 2);
+            {WSM_ALGO_SHARPEN_WEAK, WSM_ALGO_SHARPEN_WEAK_ALT1, WSM_ALGO_SHARPEN_WEAK_ALT2, WSM_ALGO_SHARPEN_WEAK_ALT3,
+             WSM_ALGO_SHARPEN_WEAK_ALT4, WSM_ALGO_SHARPEN_WEAK_ALT5, WSM_ALGO_SHARPEN_WEAK_ALT6,
+             WSM_ALGO_SHARPEN_WEAK_ALT7, WSM_ALGO_SHARPEN_WEAK_ALT8, WSM_ALGO_SHARPEN_WEAK_ALT9},
+            {WSM_ALGO_SHARPEN_MEDIUM, WSM_ALGO_SHARPEN_MEDIUM_ALT1, WSM_ALGO_SHARPEN_MEDIUM_ALT2,
+             WSM_ALGO_SHARPEN_MEDIUM_ALT3, WSM_ALGO_SHARPEN_MEDIUM_ALT4, WSM_ALGO_SHARPEN_MEDIUM_ALT5,
+             WSM_ALGO_SHARPEN_MEDIUM_ALT6, WSM_ALGO_SHARPEN_MEDIUM_ALT7, WSM_ALGO_SHARPEN_MEDIUM_ALT8,
+             WSM_ALGO_SHARPEN_MEDIUM_ALT9},
+            {WSM_ALGO_SHARPEN_STRONG, WSM_ALGO_SHARPEN_STRONG_ALT1, WSM_ALGO_SHARPEN_STRONG_ALT2,
+             WSM_ALGO_SHARPEN_STRONG_ALT3, WSM_ALGO_SHARPEN_STRONG_ALT4, WSM_ALGO_SHARPEN_STRONG_ALT5,
+             WSM_ALGO_SHARPEN_STRONG_ALT6},
+            {WSM_ALGO_SMOOTH_WEAK, WSM_ALGO_SMOOTH_WEAK_ALT1, WSM_ALGO_SMOOTH_WEAK_ALT2, WSM_ALGO_SMOOTH_WEAK_ALT3,
+             WSM_ALGO_SMOOTH_WEAK_ALT4, WSM_ALGO_SMOOTH_WEAK_ALT5, WSM_ALGO_SMOOTH_WEAK_ALT6,
+             WSM_ALGO_SMOOTH_WEAK_ALT7},
+            {WSM_ALGO_SMOOTH_MEDIUM, WSM_ALGO_SMOOTH_MEDIUM_ALT1, WSM_ALGO_SMOOTH_MEDIUM_ALT2,
+             WSM_ALGO_SMOOTH_MEDIUM_ALT3, WSM_ALGO_SMOOTH_MEDIUM_ALT4, WSM_ALGO_SMOOTH_MEDIUM_ALT5,
+             WSM_ALGO_SMOOTH_MEDIUM_ALT6, WSM_ALGO_SMOOTH_MEDIUM_ALT7},
+            {WSM_ALGO_SMOOTH_STRONG, WSM_ALGO_SMOOTH_STRONG_ALT1, WSM_ALGO_SMOOTH_STRONG_ALT2,
+             WSM_ALGO_SMOOTH_STRONG_ALT3, WSM_ALGO_SMOOTH_STRONG_ALT4, WSM_ALGO_SMOOTH_STRONG_ALT5,
+             WSM_ALGO_SMOOTH_STRONG_ALT6, WSM_ALGO_SMOOTH_STRONG_ALT7},
+            {WSM_ALGO_LOCAL_CONTRAST_1, WSM_ALGO_LOCAL_CONTRAST_1_ALT1, WSM_ALGO_LOCAL_CONTRAST_1_ALT2,
+             WSM_ALGO_LOCAL_CONTRAST_1_ALT3},
+            {WSM_ALGO_LOCAL_CONTRAST_2, WSM_ALGO_LOCAL_CONTRAST_2_ALT1, WSM_ALGO_LOCAL_CONTRAST_2_ALT2,
+             WSM_ALGO_LOCAL_CONTRAST_2_ALT3},
+            {WSM_ALGO_LOCAL_CONTRAST_3, WSM_ALGO_LOCAL_CONTRAST_3_ALT1, WSM_ALGO_LOCAL_CONTRAST_3_ALT2,
+             WSM_ALGO_LOCAL_CONTRAST_3_ALT3},
+            {WSM_ALGO_LOCAL_CONTRAST_4, WSM_ALGO_LOCAL_CONTRAST_4_ALT1, WSM_ALGO_LOCAL_CONTRAST_4_ALT2,
+             WSM_ALGO_LOCAL_CONTRAST_4_ALT3}};
+        const std::vector<int> step2 = AlgorithmsOf(h, WSM_STEP_FILTERS);
         for (const auto& candidates : kinds) {
             EXPECT_TRUE(std::any_of(
                 step2.begin(), step2.end(),
@@ -75,32 +94,33 @@ TEST_F(ParametersTest, AlgorithmListsDependOnTheImageKind) {
                 << "no candidate of kind starting " << candidates.front();
         }
     }
-    const std::vector<int> step1 = AlgorithmsOf(grey, 1);
-    EXPECT_EQ(step1.front(), 10001);
+    const std::vector<int> step1 = AlgorithmsOf(grey, WSM_STEP_LEVELS);
+    EXPECT_EQ(step1.front(), WSM_ALGO_AUTO_LEVELS);
 
-    const auto greyStep3 = AlgorithmsOf(grey, 3);
-    const auto colourStep3 = AlgorithmsOf(colour, 3);
+    const auto greyStep3 = AlgorithmsOf(grey, WSM_STEP_ADJUSTMENTS);
+    const auto colourStep3 = AlgorithmsOf(colour, WSM_STEP_ADJUSTMENTS);
     const std::set<int> greyIds(greyStep3.begin(), greyStep3.end());
     const std::set<int> colourIds(colourStep3.begin(), colourStep3.end());
-    for (int id : {20045, 20046, 20047, 20048, 10017, 10018}) {
+    for (int id : {WSM_ALGO_BRIGHTNESS, WSM_ALGO_CONTRAST, WSM_ALGO_GAMMA, WSM_ALGO_NEGATIVE, WSM_ALGO_SOFTEN_SHARPEN,
+                   WSM_ALGO_EMBOSS}) {
         EXPECT_TRUE(greyIds.count(id) && colourIds.count(id)) << id;
     }
-    for (int id : {20049, 20050, 20051, 20052}) {
+    for (int id : {WSM_ALGO_COLOUR_MAP_3, WSM_ALGO_COLOUR_MAP_4, WSM_ALGO_COLOUR_MAP_1, WSM_ALGO_COLOUR_MAP_2}) {
         EXPECT_TRUE(greyIds.count(id)) << id;
         EXPECT_FALSE(colourIds.count(id)) << id;
     }
-    for (int id : {10019, 10021}) {
+    for (int id : {WSM_ALGO_HUE, WSM_ALGO_SATURATION}) {
         EXPECT_FALSE(greyIds.count(id)) << id;
         EXPECT_TRUE(colourIds.count(id)) << id;
     }
     // What a kind of image lacks cannot be read, set or switched.
     int value = 7;
-    EXPECT_EQ(ImageProcessor2DGetAlgoParameter(colour, 3, 20050, &value), 0);
-    EXPECT_EQ(ImageProcessor2DEnableAlgo(colour, 3, 20050, 1), 0);
-    EXPECT_EQ(ImageProcessor2DIsAlgoEnabled(colour, 3, 20050, &value), 0);
-    EXPECT_EQ(ImageProcessor2DSetAlgoParameter(grey, 3, 10019, 0), 0);
+    EXPECT_EQ(ImageProcessor2DGetAlgoParameter(colour, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_4, &value), 0);
+    EXPECT_EQ(ImageProcessor2DEnableAlgo(colour, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_4, 1), 0);
+    EXPECT_EQ(ImageProcessor2DIsAlgoEnabled(colour, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_4, &value), 0);
+    EXPECT_EQ(ImageProcessor2DSetAlgoParameter(grey, WSM_STEP_ADJUSTMENTS, WSM_ALGO_HUE, 0), 0);
     // Nor can an algorithm asked for under another step.
-    EXPECT_EQ(ImageProcessor2DEnableAlgo(grey, 2, 20045, 1), 0);
+    EXPECT_EQ(ImageProcessor2DEnableAlgo(grey, WSM_STEP_FILTERS, WSM_ALGO_BRIGHTNESS, 1), 0);
     EXPECT_EQ(value, 7);
 }
 
@@ -110,13 +130,25 @@ struct RangeCase {
 
 TEST_F(ParametersTest, RangesAndTheirLimits) {
     const RangeCase cases[] = {
-        {0, 10008, 0, 0},  {0, 10009, 0, 0},      {0, 10010, 0, 0},      {1, 10001, 0, 0},
-        {2, 20001, 0, 0},  {3, 20045, -128, 127}, {3, 20046, -128, 127}, {3, 20047, -128, 127},
-        {3, 20048, 0, 0},  {3, 20049, 0, 0},      {3, 20052, 0, 0},      {3, 10017, -128, 127},
-        {3, 10018, 0, 10}, {3, 10019, -180, 180}, {3, 10021, -100, 100}, {4, 10012, 0, 0},
+        {WSM_STEP_GEOMETRY, WSM_ALGO_MIRROR, 0, 0},
+        {WSM_STEP_GEOMETRY, WSM_ALGO_FLIP, 0, 0},
+        {WSM_STEP_GEOMETRY, WSM_ALGO_ROTATE_90, 0, 0},
+        {WSM_STEP_LEVELS, WSM_ALGO_AUTO_LEVELS, 0, 0},
+        {WSM_STEP_FILTERS, WSM_ALGO_SHARPEN_WEAK, 0, 0},
+        {WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, -128, 127},
+        {WSM_STEP_ADJUSTMENTS, WSM_ALGO_CONTRAST, -128, 127},
+        {WSM_STEP_ADJUSTMENTS, WSM_ALGO_GAMMA, -128, 127},
+        {WSM_STEP_ADJUSTMENTS, WSM_ALGO_NEGATIVE, 0, 0},
+        {WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_3, 0, 0},
+        {WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_2, 0, 0},
+        {WSM_STEP_ADJUSTMENTS, WSM_ALGO_SOFTEN_SHARPEN, -128, 127},
+        {WSM_STEP_ADJUSTMENTS, WSM_ALGO_EMBOSS, 0, 10},
+        {WSM_STEP_ADJUSTMENTS, WSM_ALGO_HUE, -180, 180},
+        {WSM_STEP_ADJUSTMENTS, WSM_ALGO_SATURATION, -100, 100},
+        {WSM_STEP_MEDIAN, WSM_ALGO_MEDIAN, 0, 0},
     };
     for (const RangeCase& c : cases) {
-        const int h = c.id == 10019 || c.id == 10021 ? colour.get() : grey.get();
+        const int h = c.id == WSM_ALGO_HUE || c.id == WSM_ALGO_SATURATION ? colour.get() : grey.get();
         int minimum = 1, maximum = 1, value = 1;
         ASSERT_NE(ImageProcessor2DGetAlgoParameterRange(h, c.step, c.id, &minimum, &maximum), 0) << c.id;
         EXPECT_EQ(minimum, c.minimum) << c.id;
@@ -139,30 +171,31 @@ TEST_F(ParametersTest, RangesAndTheirLimits) {
 
 TEST_F(ParametersTest, ValuesAndSwitchesAreKeptApart) {
     int value = 0, enabled = 0;
-    ASSERT_NE(ImageProcessor2DSetAlgoParameter(grey, 3, 20045, 40), 0);
-    ASSERT_NE(ImageProcessor2DIsAlgoEnabled(grey, 3, 20045, &enabled), 0);
+    ASSERT_NE(ImageProcessor2DSetAlgoParameter(grey, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, 40), 0);
+    ASSERT_NE(ImageProcessor2DIsAlgoEnabled(grey, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, &enabled), 0);
     EXPECT_EQ(enabled, 0);
-    ASSERT_NE(ImageProcessor2DEnableAlgo(grey, 3, 20045, 5), 0);  // any non-zero switches on
-    ASSERT_NE(ImageProcessor2DIsAlgoEnabled(grey, 3, 20045, &enabled), 0);
+    ASSERT_NE(ImageProcessor2DEnableAlgo(grey, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, 5),
+              0);  // any non-zero switches on
+    ASSERT_NE(ImageProcessor2DIsAlgoEnabled(grey, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, &enabled), 0);
     EXPECT_EQ(enabled, 1);
-    ASSERT_NE(ImageProcessor2DEnableAlgo(grey, 3, 20045, 0), 0);
-    ASSERT_NE(ImageProcessor2DIsAlgoEnabled(grey, 3, 20045, &enabled), 0);
+    ASSERT_NE(ImageProcessor2DEnableAlgo(grey, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, 0), 0);
+    ASSERT_NE(ImageProcessor2DIsAlgoEnabled(grey, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, &enabled), 0);
     EXPECT_EQ(enabled, 0);
-    ASSERT_NE(ImageProcessor2DGetAlgoParameter(grey, 3, 20045, &value), 0);
+    ASSERT_NE(ImageProcessor2DGetAlgoParameter(grey, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, &value), 0);
     EXPECT_EQ(value, 40);
     // Other processors are not touched.
-    ASSERT_NE(ImageProcessor2DGetAlgoParameter(colour, 3, 20045, &value), 0);
+    ASSERT_NE(ImageProcessor2DGetAlgoParameter(colour, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, &value), 0);
     EXPECT_EQ(value, 0);
 }
 
 TEST_F(ParametersTest, ParametersSurviveLoadingAnotherImage) {
-    ASSERT_NE(ImageProcessor2DSetAlgoParameter(grey, 3, 20046, -20), 0);
-    ASSERT_NE(ImageProcessor2DEnableAlgo(grey, 0, 10010, 1), 0);
+    ASSERT_NE(ImageProcessor2DSetAlgoParameter(grey, WSM_STEP_ADJUSTMENTS, WSM_ALGO_CONTRAST, -20), 0);
+    ASSERT_NE(ImageProcessor2DEnableAlgo(grey, WSM_STEP_GEOMETRY, WSM_ALGO_ROTATE_90, 1), 0);
     ASSERT_NE(ImageProcessor2DLoadImage(grey, WritePng(dir, "other.png", DistinctGrey(5, 3)).c_str()), 0);
     int value = 0, enabled = 0;
-    ASSERT_NE(ImageProcessor2DGetAlgoParameter(grey, 3, 20046, &value), 0);
+    ASSERT_NE(ImageProcessor2DGetAlgoParameter(grey, WSM_STEP_ADJUSTMENTS, WSM_ALGO_CONTRAST, &value), 0);
     EXPECT_EQ(value, -20);
-    ASSERT_NE(ImageProcessor2DIsAlgoEnabled(grey, 0, 10010, &enabled), 0);
+    ASSERT_NE(ImageProcessor2DIsAlgoEnabled(grey, WSM_STEP_GEOMETRY, WSM_ALGO_ROTATE_90, &enabled), 0);
     EXPECT_EQ(enabled, 1);
     Bitmap bitmap(ImageProcessor2DGetProcessedHBITMAP(grey));
     ASSERT_TRUE(bitmap);

@@ -6,6 +6,7 @@
 #include "colour_tables.h"
 #include "pipeline.h"
 #include "processor.h"
+#include "wessomar/ids.h"
 
 namespace wessomar_test {
 namespace {
@@ -82,10 +83,12 @@ TEST_F(PipelineTest, EveryAlgorithmWithARangeIsTheIdentityAtZero) {
     for (bool colour : {false, true}) {
         const cv::Mat picture = colour ? Noise(16, 12, 3, 128, 100) : Noise(16, 12, 1, 128, 100);
         const int h = Load(picture);
-        for (int id : {20045, 20046, 20047, 10017, 10018}) Set(h, 3, id, 0);
+        for (int id :
+             {WSM_ALGO_BRIGHTNESS, WSM_ALGO_CONTRAST, WSM_ALGO_GAMMA, WSM_ALGO_SOFTEN_SHARPEN, WSM_ALGO_EMBOSS})
+            Set(h, WSM_STEP_ADJUSTMENTS, id, 0);
         if (colour) {
-            Set(h, 3, 10019, 0);
-            Set(h, 3, 10021, 0);
+            Set(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_HUE, 0);
+            Set(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_SATURATION, 0);
         }
         EXPECT_TRUE(SamePixels(Processed(h), picture)) << "colour " << colour;
     }
@@ -94,20 +97,20 @@ TEST_F(PipelineTest, EveryAlgorithmWithARangeIsTheIdentityAtZero) {
 TEST_F(PipelineTest, BrightnessContrastGammaAndNegativeFollowTheToneCurve) {
     const cv::Mat picture = Noise(16, 12, 1, 128, 120);
     const int h = Load(picture);
-    Set(h, 3, 20045, 30);
-    Set(h, 3, 20046, 20);
-    Set(h, 3, 20047, -10);
-    ASSERT_NE(ImageProcessor2DEnableAlgo(h, 3, 20048, 1), 0);
+    Set(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, 30);
+    Set(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_CONTRAST, 20);
+    Set(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_GAMMA, -10);
+    ASSERT_NE(ImageProcessor2DEnableAlgo(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_NEGATIVE, 1), 0);
     const auto curve = ToneCurve(30, 20, -10, true);
     cv::Mat expected;
     cv::LUT(picture, cv::Mat(1, 256, CV_8U, const_cast<uint8_t*>(curve.data())), expected);
     EXPECT_TRUE(SamePixels(Processed(h), expected));
 
     // A value only counts while its algorithm is on.
-    ASSERT_NE(ImageProcessor2DEnableAlgo(h, 3, 20045, 0), 0);
-    ASSERT_NE(ImageProcessor2DEnableAlgo(h, 3, 20046, 0), 0);
-    ASSERT_NE(ImageProcessor2DEnableAlgo(h, 3, 20047, 0), 0);
-    ASSERT_NE(ImageProcessor2DEnableAlgo(h, 3, 20048, 0), 0);
+    ASSERT_NE(ImageProcessor2DEnableAlgo(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, 0), 0);
+    ASSERT_NE(ImageProcessor2DEnableAlgo(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_CONTRAST, 0), 0);
+    ASSERT_NE(ImageProcessor2DEnableAlgo(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_GAMMA, 0), 0);
+    ASSERT_NE(ImageProcessor2DEnableAlgo(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_NEGATIVE, 0), 0);
     EXPECT_TRUE(SamePixels(Processed(h), picture));
 }
 
@@ -119,11 +122,17 @@ TEST_F(PipelineTest, ColourMapsGiveTwentyFourBitsThroughTheSystemTables) {
         std::vector<int> on;
         int table;
     };
-    const Case cases[] = {{{20051}, 1},        {{20052}, 2},        {{20049}, 3},       {{20050}, 4},
-                          {{20050, 20051}, 1}, {{20049, 20050}, 3}, {{20052, 20049}, 2}};
+    const Case cases[] = {{{WSM_ALGO_COLOUR_MAP_1}, 1},
+                          {{WSM_ALGO_COLOUR_MAP_2}, 2},
+                          {{WSM_ALGO_COLOUR_MAP_3}, 3},
+                          {{WSM_ALGO_COLOUR_MAP_4}, 4},
+                          {{WSM_ALGO_COLOUR_MAP_4, WSM_ALGO_COLOUR_MAP_1}, 1},
+                          {{WSM_ALGO_COLOUR_MAP_3, WSM_ALGO_COLOUR_MAP_4}, 3},
+                          {{WSM_ALGO_COLOUR_MAP_2, WSM_ALGO_COLOUR_MAP_3}, 2}};
     for (const Case& c : cases) {
-        for (int id : {20049, 20050, 20051, 20052}) ASSERT_NE(ImageProcessor2DEnableAlgo(h, 3, id, 0), 0);
-        for (int id : c.on) ASSERT_NE(ImageProcessor2DEnableAlgo(h, 3, id, 1), 0);
+        for (int id : {WSM_ALGO_COLOUR_MAP_3, WSM_ALGO_COLOUR_MAP_4, WSM_ALGO_COLOUR_MAP_1, WSM_ALGO_COLOUR_MAP_2})
+            ASSERT_NE(ImageProcessor2DEnableAlgo(h, WSM_STEP_ADJUSTMENTS, id, 0), 0);
+        for (int id : c.on) ASSERT_NE(ImageProcessor2DEnableAlgo(h, WSM_STEP_ADJUSTMENTS, id, 1), 0);
         const cv::Mat out = Processed(h);
         ASSERT_EQ(out.type(), CV_8UC3);
         const wessomar::ColourTable& table = *wessomar::SystemColourTable(c.table);
@@ -169,10 +178,10 @@ TEST_F(PipelineTest, ColourMapComesAfterTheNeighbourhoodSteps) {
     const int plain = Load(picture);
     const int mapped = Load(picture);
     for (int h : {plain, mapped}) {
-        ASSERT_NE(ImageProcessor2DEnableAlgo(h, 4, 10012, 1), 0);
-        Set(h, 3, 10017, 60);
+        ASSERT_NE(ImageProcessor2DEnableAlgo(h, WSM_STEP_MEDIAN, WSM_ALGO_MEDIAN, 1), 0);
+        Set(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_SOFTEN_SHARPEN, 60);
     }
-    ASSERT_NE(ImageProcessor2DEnableAlgo(mapped, 3, 20050, 1), 0);
+    ASSERT_NE(ImageProcessor2DEnableAlgo(mapped, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_4, 1), 0);
     const cv::Mat grey = Processed(plain);
     const cv::Mat colour = Processed(mapped);
     ASSERT_EQ(colour.type(), CV_8UC3);
@@ -192,7 +201,7 @@ TEST_F(PipelineTest, SaturationAndHue) {
     picture.at<cv::Vec3b>(1, 1) = {60, 120, 180};
     const int h = Load(picture);
 
-    Set(h, 3, 10021, -100);
+    Set(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_SATURATION, -100);
     cv::Mat grey = Processed(h);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 2; ++x) {
@@ -200,8 +209,8 @@ TEST_F(PipelineTest, SaturationAndHue) {
             EXPECT_LE(std::abs(p[0] - p[1]) + std::abs(p[1] - p[2]), 1) << x << "," << y;
         }
 
-    Set(h, 3, 10021, 0);
-    Set(h, 3, 10019, 120);  // red turns towards green, green towards blue
+    Set(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_SATURATION, 0);
+    Set(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_HUE, 120);  // red turns towards green, green towards blue
     const cv::Mat turned = Processed(h);
     const cv::Vec3b fromRed = turned.at<cv::Vec3b>(0, 0);
     const cv::Vec3b fromGreen = turned.at<cv::Vec3b>(0, 1);
@@ -210,8 +219,8 @@ TEST_F(PipelineTest, SaturationAndHue) {
     EXPECT_GT(fromGreen[0], fromGreen[1]);
     EXPECT_GT(fromGreen[0], fromGreen[2]);
 
-    Set(h, 3, 10019, 0);
-    Set(h, 3, 10021, 100);  // more colour: the spread between channels grows
+    Set(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_HUE, 0);
+    Set(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_SATURATION, 100);  // more colour: the spread between channels grows
     const cv::Vec3b vivid = Processed(h).at<cv::Vec3b>(1, 1);
     EXPECT_GT(vivid[2] - vivid[0], 180 - 60);
 }
@@ -222,9 +231,15 @@ TEST_F(PipelineTest, FiltersChangeTheSpreadTheWayTheirNamesSay) {
         bool smoother;  // the spread of noise drops (else it grows)
     };
     const Case cases[] = {
-        {2, 20016, 0, true},    {2, 20017, 0, true},    {2, 20018, 0, true},
-        {2, 20001, 0, false},   {2, 20002, 0, false},   {2, 20003, 0, false},
-        {3, 10017, -128, true}, {3, 10017, 100, false}, {4, 10012, 0, true},
+        {WSM_STEP_FILTERS, WSM_ALGO_SMOOTH_WEAK, 0, true},
+        {WSM_STEP_FILTERS, WSM_ALGO_SMOOTH_MEDIUM, 0, true},
+        {WSM_STEP_FILTERS, WSM_ALGO_SMOOTH_STRONG, 0, true},
+        {WSM_STEP_FILTERS, WSM_ALGO_SHARPEN_WEAK, 0, false},
+        {WSM_STEP_FILTERS, WSM_ALGO_SHARPEN_MEDIUM, 0, false},
+        {WSM_STEP_FILTERS, WSM_ALGO_SHARPEN_STRONG, 0, false},
+        {WSM_STEP_ADJUSTMENTS, WSM_ALGO_SOFTEN_SHARPEN, -128, true},
+        {WSM_STEP_ADJUSTMENTS, WSM_ALGO_SOFTEN_SHARPEN, 100, false},
+        {WSM_STEP_MEDIAN, WSM_ALGO_MEDIAN, 0, true},
     };
     for (bool colour : {false, true}) {
         const cv::Mat picture = Noise(40, 30, colour ? 3 : 1, 128, 30);
@@ -250,7 +265,9 @@ TEST_F(PipelineTest, LocalContrastAndAutoLevelsWidenALowContrastPicture) {
     for (bool colour : {false, true}) {
         cv::Mat picture = Noise(64, 64, colour ? 3 : 1, 120, 10);
         cv::GaussianBlur(picture, picture, cv::Size(), 3.0);
-        for (auto [step, id] : {std::pair{1, 10001}, {2, 20028}, {2, 20031}}) {
+        for (auto [step, id] : {std::pair{WSM_STEP_LEVELS, WSM_ALGO_AUTO_LEVELS},
+                                {WSM_STEP_FILTERS, WSM_ALGO_LOCAL_CONTRAST_1},
+                                {WSM_STEP_FILTERS, WSM_ALGO_LOCAL_CONTRAST_4}}) {
             const int h = Load(picture);
             ASSERT_NE(ImageProcessor2DEnableAlgo(h, step, id, 1), 0);
             EXPECT_GT(Spread(Processed(h)), Spread(picture) * 1.3) << id << " colour " << colour;
@@ -259,7 +276,7 @@ TEST_F(PipelineTest, LocalContrastAndAutoLevelsWidenALowContrastPicture) {
     cv::Mat ramp(1, 51, CV_8UC1);
     for (int x = 0; x <= 50; ++x) ramp.at<uchar>(0, x) = static_cast<uchar>(100 + x);
     const int h = Load(ramp);
-    ASSERT_NE(ImageProcessor2DEnableAlgo(h, 1, 10001, 1), 0);
+    ASSERT_NE(ImageProcessor2DEnableAlgo(h, WSM_STEP_LEVELS, WSM_ALGO_AUTO_LEVELS, 1), 0);
     double low = 0, high = 0;
     cv::minMaxLoc(Processed(h), &low, &high);
     EXPECT_EQ(low, 0);
@@ -269,26 +286,26 @@ TEST_F(PipelineTest, LocalContrastAndAutoLevelsWidenALowContrastPicture) {
 TEST_F(PipelineTest, EmbossMixesARelief) {
     const cv::Mat flat(8, 8, CV_8UC1, cv::Scalar(200));
     const int h = Load(flat);
-    Set(h, 3, 10018, 10);  // relief only: a flat picture has none, so mid grey
+    Set(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_EMBOSS, 10);  // relief only: a flat picture has none, so mid grey
     EXPECT_TRUE(SamePixels(Processed(h), cv::Mat(8, 8, CV_8UC1, cv::Scalar(128))));
-    Set(h, 3, 10018, 5);
+    Set(h, WSM_STEP_ADJUSTMENTS, WSM_ALGO_EMBOSS, 5);
     EXPECT_TRUE(SamePixels(Processed(h), cv::Mat(8, 8, CV_8UC1, cv::Scalar(164))));
 }
 
 TEST_F(PipelineTest, KeptIntermediatesFollowTheSettings) {
     const cv::Mat picture = Noise(32, 32, 1, 128, 60);
     const int h = Load(picture);
-    ASSERT_NE(ImageProcessor2DEnableAlgo(h, 2, 20017, 1), 0);
+    ASSERT_NE(ImageProcessor2DEnableAlgo(h, WSM_STEP_FILTERS, WSM_ALGO_SMOOTH_MEDIUM, 1), 0);
     const cv::Mat smooth = Processed(h);
-    ASSERT_NE(ImageProcessor2DEnableAlgo(h, 2, 20017, 0), 0);
-    ASSERT_NE(ImageProcessor2DEnableAlgo(h, 2, 20002, 1), 0);
+    ASSERT_NE(ImageProcessor2DEnableAlgo(h, WSM_STEP_FILTERS, WSM_ALGO_SMOOTH_MEDIUM, 0), 0);
+    ASSERT_NE(ImageProcessor2DEnableAlgo(h, WSM_STEP_FILTERS, WSM_ALGO_SHARPEN_MEDIUM, 1), 0);
     const cv::Mat sharp = Processed(h);
     EXPECT_FALSE(SamePixels(smooth, sharp));
     ASSERT_NE(ImageProcessor2DPurgeBuffers(h), 0);
     EXPECT_TRUE(SamePixels(Processed(h), sharp));
     ASSERT_NE(ImageProcessor2DPurgeBuffersFromStep(h, 2), 0);
     EXPECT_EQ(ImageProcessor2DPurgeBuffersFromStep(h, 5), 0);
-    ASSERT_NE(ImageProcessor2DEnableAlgo(h, 2, 20002, 0), 0);
+    ASSERT_NE(ImageProcessor2DEnableAlgo(h, WSM_STEP_FILTERS, WSM_ALGO_SHARPEN_MEDIUM, 0), 0);
     EXPECT_TRUE(SamePixels(Processed(h), picture));
 }
 
@@ -301,7 +318,7 @@ TEST(SixteenBitTest, DisplayTableThenToneCurveOnEveryPath) {
 
     wessomar::Processor processor;
     ASSERT_TRUE(processor.Adopt(MonochromeImage(stored, display)));
-    const auto* brightness = processor.FindPresent(3, 20045);
+    const auto* brightness = processor.FindPresent(WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS);
     ASSERT_NE(brightness, nullptr);
     ASSERT_TRUE(processor.SetParameter(*brightness, 30));
     processor.Enable(*brightness, true);
@@ -316,9 +333,9 @@ TEST(SixteenBitTest, DisplayTableThenToneCurveOnEveryPath) {
     EXPECT_EQ(fast->info.bmBitsPixel, 8);
     EXPECT_TRUE(SamePixels(PictureOf(fast.get()), expected));
     // A quarter turn and back by three more: the slower path gives the same pixels.
-    processor.Enable(*processor.FindPresent(0, 10010), true);
-    processor.Enable(*processor.FindPresent(0, 10009), true);
-    processor.Enable(*processor.FindPresent(0, 10008), true);
+    processor.Enable(*processor.FindPresent(WSM_STEP_GEOMETRY, WSM_ALGO_ROTATE_90), true);
+    processor.Enable(*processor.FindPresent(WSM_STEP_GEOMETRY, WSM_ALGO_FLIP), true);
+    processor.Enable(*processor.FindPresent(WSM_STEP_GEOMETRY, WSM_ALGO_MIRROR), true);
     Bitmap turned(processor.ProcessedBitmap());
     ASSERT_TRUE(turned);
     cv::Mat back;

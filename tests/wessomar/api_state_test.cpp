@@ -6,6 +6,7 @@
 #include <tinyxml.h>
 
 #include "api_fixtures.h"
+#include "wessomar/ids.h"
 #include "xmldepth/xml_depth.h"
 
 namespace wessomar_test {
@@ -35,12 +36,13 @@ protected:
         ASSERT_NE(ImageProcessor2DLoadImage(source, path.c_str()), 0);
         ASSERT_NE(ImageProcessor2DLoadImage(target, path.c_str()), 0);
         // A state with switches and values in several steps.
-        ASSERT_NE(ImageProcessor2DEnableAlgo(source, 0, 10010, 1), 0);
-        ASSERT_NE(ImageProcessor2DEnableAlgo(source, 2, 20017, 1), 0);
-        ASSERT_NE(ImageProcessor2DEnableAlgo(source, 3, 20045, 1), 0);
-        ASSERT_NE(ImageProcessor2DSetAlgoParameter(source, 3, 20045, -37), 0);
-        ASSERT_NE(ImageProcessor2DSetAlgoParameter(source, 3, 20047, 12), 0);  // a value while off
-        ASSERT_NE(ImageProcessor2DEnableAlgo(source, 3, 20050, 1), 0);
+        ASSERT_NE(ImageProcessor2DEnableAlgo(source, WSM_STEP_GEOMETRY, WSM_ALGO_ROTATE_90, 1), 0);
+        ASSERT_NE(ImageProcessor2DEnableAlgo(source, WSM_STEP_FILTERS, WSM_ALGO_SMOOTH_MEDIUM, 1), 0);
+        ASSERT_NE(ImageProcessor2DEnableAlgo(source, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, 1), 0);
+        ASSERT_NE(ImageProcessor2DSetAlgoParameter(source, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, -37), 0);
+        ASSERT_NE(ImageProcessor2DSetAlgoParameter(source, WSM_STEP_ADJUSTMENTS, WSM_ALGO_GAMMA, 12),
+                  0);  // a value while off
+        ASSERT_NE(ImageProcessor2DEnableAlgo(source, WSM_STEP_ADJUSTMENTS, WSM_ALGO_COLOUR_MAP_4, 1), 0);
     }
 
     std::string State(int handle) {
@@ -59,11 +61,11 @@ TEST_F(StateTest, RoundTripGivesTheSameSettingsAndPicture) {
     ASSERT_NE(ImageProcessor2DSetState(target, state.c_str()), 0);
     EXPECT_EQ(State(target), state);
     int value = 0, enabled = 0;
-    ASSERT_NE(ImageProcessor2DGetAlgoParameter(target, 3, 20047, &value), 0);
+    ASSERT_NE(ImageProcessor2DGetAlgoParameter(target, WSM_STEP_ADJUSTMENTS, WSM_ALGO_GAMMA, &value), 0);
     EXPECT_EQ(value, 12);
-    ASSERT_NE(ImageProcessor2DIsAlgoEnabled(target, 3, 20047, &enabled), 0);
+    ASSERT_NE(ImageProcessor2DIsAlgoEnabled(target, WSM_STEP_ADJUSTMENTS, WSM_ALGO_GAMMA, &enabled), 0);
     EXPECT_EQ(enabled, 0);
-    ASSERT_NE(ImageProcessor2DIsAlgoEnabled(target, 0, 10010, &enabled), 0);
+    ASSERT_NE(ImageProcessor2DIsAlgoEnabled(target, WSM_STEP_GEOMETRY, WSM_ALGO_ROTATE_90, &enabled), 0);
     EXPECT_EQ(enabled, 1);
     Bitmap a(ImageProcessor2DGetProcessedHBITMAP(source)), b(ImageProcessor2DGetProcessedHBITMAP(target));
     ASSERT_TRUE(a && b);
@@ -88,11 +90,11 @@ TEST_F(StateTest, NamedAlgorithmsOnlyTheRestReturnToDefaults) {
         "</ProcessingState>\n";
     ASSERT_NE(ImageProcessor2DSetState(source, text), 0);
     int value = 0, enabled = 1;
-    ASSERT_NE(ImageProcessor2DGetAlgoParameter(source, 3, 20045, &value), 0);
+    ASSERT_NE(ImageProcessor2DGetAlgoParameter(source, WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS, &value), 0);
     EXPECT_EQ(value, 5);
-    ASSERT_NE(ImageProcessor2DIsAlgoEnabled(source, 0, 10010, &enabled), 0);
+    ASSERT_NE(ImageProcessor2DIsAlgoEnabled(source, WSM_STEP_GEOMETRY, WSM_ALGO_ROTATE_90, &enabled), 0);
     EXPECT_EQ(enabled, 0);
-    ASSERT_NE(ImageProcessor2DGetAlgoParameter(source, 3, 20047, &value), 0);
+    ASSERT_NE(ImageProcessor2DGetAlgoParameter(source, WSM_STEP_ADJUSTMENTS, WSM_ALGO_GAMMA, &value), 0);
     EXPECT_EQ(value, 0);
 }
 

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "wessomar/ids.h"
 #include "wessomar/wessomar.h"
 
 namespace fakewsm {
@@ -85,8 +86,8 @@ Processor* Find(int handle) {
 }
 
 bool AnyColorMap(const Processor& p) {
-    for (int algo = 20049; algo <= 20052; ++algo) {
-        auto it = p.algos.find({3, algo});
+    for (int algo : {WSM_ALGO_COLOUR_MAP_1, WSM_ALGO_COLOUR_MAP_2, WSM_ALGO_COLOUR_MAP_3, WSM_ALGO_COLOUR_MAP_4}) {
+        auto it = p.algos.find({WSM_STEP_ADJUSTMENTS, algo});
         if (it != p.algos.end() && it->second.enabled) return true;
     }
     return false;
@@ -476,8 +477,9 @@ WSM_API WsmBitmap ImageProcessor2DGetProcessedHBITMAP(int handle) {
     Processor* p = Find(handle);
     std::ostringstream note;
     if (p != nullptr) {
-        note << "window=" << p->algos[{3, 20045}].value << "/" << p->algos[{3, 20046}].value << "/"
-             << p->algos[{3, 20047}].value << " maps=" << (AnyColorMap(*p) ? "on" : "off");
+        note << "window=" << p->algos[{WSM_STEP_ADJUSTMENTS, WSM_ALGO_BRIGHTNESS}].value << "/"
+             << p->algos[{WSM_STEP_ADJUSTMENTS, WSM_ALGO_CONTRAST}].value << "/"
+             << p->algos[{WSM_STEP_ADJUSTMENTS, WSM_ALGO_GAMMA}].value << " maps=" << (AnyColorMap(*p) ? "on" : "off");
     }
     Record("GetProcessedHBITMAP", handle, note.str());
     if (p == nullptr || F().noPicture) return nullptr;

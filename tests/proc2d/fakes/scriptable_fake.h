@@ -37,7 +37,7 @@ FAKE_API void ClearImageInformation();
 FAKE_API void SetStateText(const std::string& state);
 
 // The processed picture of every processor (8-bit by default). While a
-// colour map (3, 20049..20052) is on, the library answers it as 24-bit grey.
+// colour map of the adjustment step is on, the library answers it as 24-bit grey.
 FAKE_API void SetPicture(const Picture& picture);
 FAKE_API void SetPictureFor(int handle, const Picture& picture);
 // No processed picture at all.

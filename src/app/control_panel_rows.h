@@ -1,6 +1,7 @@
 #pragma once
-// The rows shared by the two control panels of the floating window: an icon,
-// a slider that drives one adjustment of the document, and the value.
+// The rows shared by the two control panels of the OperateWindow
+// (XrayControlPanel, ColorControlPanel): an icon, a slider that drives one
+// adjustment of the document, and the value.
 
 #include <vector>
 
@@ -21,7 +22,7 @@ namespace orvane {
 
 class ImageModel;
 
-struct AdjustmentSetting {
+struct ControlPanelRowSetting {
     int algorithm;
     int minimum;
     int maximum;
@@ -29,29 +30,29 @@ struct AdjustmentSetting {
     const char* tooltip;  // passes the translation lookup
 };
 
-struct AdjustmentRow {
-    AdjustmentSetting setting;
+struct ControlPanelRow {
+    ControlPanelRowSetting setting;
     wxStaticBitmap* icon = nullptr;
     kelto::BitmapSlider* slider = nullptr;
     wxStaticText* value = nullptr;
 };
 
 // Makes the icon and the slider (at value 0, with its tooltip) of each setting.
-std::vector<AdjustmentRow> MakeAdjustmentRows(wxWindow* parent, const AdjustmentSetting* settings, int count);
+std::vector<ControlPanelRow> MakeControlPanelRows(wxWindow* parent, const ControlPanelRowSetting* settings, int count);
 // Gives the row's value label (its font set) the width of the widest value
 // of the row's range, so that the slider beside it keeps its length whatever
 // value the label shows.
-void FixValueWidth(AdjustmentRow& row);
+void FixControlPanelValueWidth(ControlPanelRow& row);
 // The reset button with its three bitmaps and tooltip.
-kelto::BitmapButton* MakeResetButton(wxWindow* parent);
+kelto::BitmapButton* MakeControlPanelResetButton(wxWindow* parent);
 // Each row's slider and value label take the document's current parameter.
-void ReadAdjustments(const ImageModel& document, std::vector<AdjustmentRow>& rows);
+void ReadControlPanelRows(const ImageModel& document, std::vector<ControlPanelRow>& rows);
 // The row whose slider has the id; null when none has.
-AdjustmentRow* FindRow(std::vector<AdjustmentRow>& rows, int sliderId);
+ControlPanelRow* FindControlPanelRow(std::vector<ControlPanelRow>& rows, int sliderId);
 // Hands a slider position to the document, then reads every row back.
-void ApplyAdjustment(const boost::shared_ptr<ImageModel>& document, std::vector<AdjustmentRow>& rows, int sliderId,
-                     int position);
+void ApplyControlPanelSlider(const boost::shared_ptr<ImageModel>& document, std::vector<ControlPanelRow>& rows,
+                             int sliderId, int position);
 // Appends a row to the sizer: icon (1), slider (6) and value (1) with the flags.
-void AddAdjustmentRow(wxSizer* rows, const AdjustmentRow& row, int flags);
+void AddControlPanelRow(wxSizer* rows, const ControlPanelRow& row, int flags);
 
 }  // namespace orvane

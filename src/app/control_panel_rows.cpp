@@ -1,4 +1,4 @@
-#include "app/adjustment_rows.h"
+#include "app/control_panel_rows.h"
 
 #include <algorithm>
 
@@ -9,6 +9,7 @@
 #include <wx/stattext.h>
 
 #include "image/image_model.h"
+#include "proc2d/library_ids.h"
 #include "theme/image_ids.h"
 #include "theme/theme.h"
 #include "widgets/bitmap_button.h"
@@ -29,10 +30,10 @@ wxBitmap ThemeBitmap(int id) {
 
 }  // namespace
 
-std::vector<AdjustmentRow> MakeAdjustmentRows(wxWindow* parent, const AdjustmentSetting* settings, int count) {
-    std::vector<AdjustmentRow> rows;
+std::vector<ControlPanelRow> MakeControlPanelRows(wxWindow* parent, const ControlPanelRowSetting* settings, int count) {
+    std::vector<ControlPanelRow> rows;
     for (int i = 0; i < count; ++i) {
-        AdjustmentRow row;
+        ControlPanelRow row;
         row.setting = settings[i];
         row.icon = new wxStaticBitmap(parent, wxID_ANY, ThemeBitmap(row.setting.iconId), wxDefaultPosition,
                                       wxDefaultSize, 0, "staticBitmap");
@@ -43,7 +44,7 @@ std::vector<AdjustmentRow> MakeAdjustmentRows(wxWindow* parent, const Adjustment
     return rows;
 }
 
-void FixValueWidth(AdjustmentRow& row) {
+void FixControlPanelValueWidth(ControlPanelRow& row) {
     if (row.value == nullptr) return;
     const int minimum = row.setting.minimum;
     const int maximum = row.setting.maximum;
@@ -64,7 +65,7 @@ void FixValueWidth(AdjustmentRow& row) {
     row.value->SetMinSize(wxSize(widest, wxDefaultCoord));
 }
 
-kelto::BitmapButton* MakeResetButton(wxWindow* parent) {
+kelto::BitmapButton* MakeControlPanelResetButton(wxWindow* parent) {
     auto* button = new kelto::BitmapButton(parent, wxID_ANY);
     button->SetBitmaps(ThemeBitmap(theme::ids::kCtrlPanelReset), ThemeBitmap(theme::ids::kCtrlPanelResetHover),
                        ThemeBitmap(theme::ids::kCtrlPanelResetDisabled));
@@ -72,30 +73,30 @@ kelto::BitmapButton* MakeResetButton(wxWindow* parent) {
     return button;
 }
 
-void ReadAdjustments(const ImageModel& document, std::vector<AdjustmentRow>& rows) {
-    for (AdjustmentRow& row : rows) {
-        const int value = document.GetAlgoParameter(ImageModel::kStepAdjustments, row.setting.algorithm);
+void ReadControlPanelRows(const ImageModel& document, std::vector<ControlPanelRow>& rows) {
+    for (ControlPanelRow& row : rows) {
+        const int value = document.GetAlgoParameter(proc2d::ids::kStepAdjustments, row.setting.algorithm);
         row.slider->SetValue(value);
         if (row.value != nullptr) row.value->SetLabel(wxString::Format("%d", value));
     }
 }
 
-AdjustmentRow* FindRow(std::vector<AdjustmentRow>& rows, int sliderId) {
-    for (AdjustmentRow& row : rows) {
+ControlPanelRow* FindControlPanelRow(std::vector<ControlPanelRow>& rows, int sliderId) {
+    for (ControlPanelRow& row : rows) {
         if (row.slider->GetId() == sliderId) return &row;
     }
     return nullptr;
 }
 
-void ApplyAdjustment(const boost::shared_ptr<ImageModel>& document, std::vector<AdjustmentRow>& rows, int sliderId,
-                     int position) {
-    AdjustmentRow* row = FindRow(rows, sliderId);
+void ApplyControlPanelSlider(const boost::shared_ptr<ImageModel>& document, std::vector<ControlPanelRow>& rows,
+                             int sliderId, int position) {
+    ControlPanelRow* row = FindControlPanelRow(rows, sliderId);
     if (row == nullptr || !document) return;
     document->SetAdjustment(row->setting.algorithm, true, position, true);
-    ReadAdjustments(*document, rows);
+    ReadControlPanelRows(*document, rows);
 }
 
-void AddAdjustmentRow(wxSizer* rows, const AdjustmentRow& row, int flags) {
+void AddControlPanelRow(wxSizer* rows, const ControlPanelRow& row, int flags) {
     auto* line = new wxBoxSizer(wxHORIZONTAL);
     rows->Add(line, 0, wxEXPAND, 0);
     line->Add(row.icon, 1, flags, 0);
