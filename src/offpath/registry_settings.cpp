@@ -4,7 +4,7 @@
 #include <wx/filename.h>
 
 #include "platform/paths.h"
-#include "platform/registry.h"
+#include "offpath_platform/registry.h"
 #include "utility/files.h"
 
 namespace utility {

@@ -1,6 +1,6 @@
 #pragma once
 // Settings of this system and of the maker's other products installed on the
-// same computer, as their registry keys hold them (platform/registry.h):
+// same computer, as their registry keys hold them (offpath_platform/registry.h):
 // flags, installation folders and program paths, shared and data folders,
 // and whether a product is installed. Paths come back empty when they
 // cannot be determined; nothing is created, and the only value ever written

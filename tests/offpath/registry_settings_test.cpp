@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "harness/test_support.h"
-#include "platform/registry.h"
+#include "offpath_platform/registry.h"
 #include "offpath/folder_test_support.h"
 #include "offpath/registry_settings.h"
 

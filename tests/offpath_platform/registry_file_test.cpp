@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "harness/test_support.h"
-#include "platform/registry.h"
+#include "offpath_platform/registry.h"
 
 namespace fs = boost::filesystem;
 using platform::RegistryRoot;

@@ -1,4 +1,4 @@
-#include "platform/registry.h"
+#include "offpath_platform/registry.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
