@@ -14,15 +14,19 @@ endif()
 
 # The folders each folder may include besides itself; "wessomar" is the
 # processing library's public headers, which only the binding sees.
-set(layers app image widgets theme annotation proc2d utility tracelog platform)
+# offpath and offpath_platform hold what the viewer never calls: no folder on
+# the viewer's path may include them, and they sit beside utility and platform.
+set(layers app image widgets theme annotation proc2d offpath utility tracelog offpath_platform platform)
 set(allowed_app image widgets theme annotation proc2d utility tracelog platform)
 set(allowed_image proc2d annotation utility tracelog platform)
 set(allowed_widgets theme utility tracelog platform)
 set(allowed_theme utility tracelog platform)
 set(allowed_annotation utility tracelog platform)
 set(allowed_proc2d utility tracelog platform wessomar)
+set(allowed_offpath utility tracelog offpath_platform platform)
 set(allowed_utility tracelog platform)
 set(allowed_tracelog "")
+set(allowed_offpath_platform platform)
 set(allowed_platform "")
 # The folders the rules speak of. Includes of other folders (system and
 # third-party libraries, headers the build generates) are not layering.

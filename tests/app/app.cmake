@@ -1,7 +1,6 @@
 # The viewer's windows under a real display with the real processing library
 # and the built theme archive.
 if(TARGET wessomar)
-  find_package(DCMTK REQUIRED CONFIG)
   brinvale_test(app_tests GUI
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/app_fixture.cpp
@@ -14,7 +13,7 @@ if(TARGET wessomar)
       ${CMAKE_CURRENT_LIST_DIR}/readable_text_test.cpp
       ${CMAKE_SOURCE_DIR}/tests/image/package_fixtures.cpp
       ${CMAKE_SOURCE_DIR}/tests/image/image_fixtures.cpp
-    LIBS app DCMTK::dcmdata)
+    LIBS app brinvale_test_dicom)
   target_compile_definitions(app_tests PRIVATE BRINVALE_PROCESSING_DIR="${BRINVALE_PROCESSING_DIR}"
                                                BRINVALE_THEME_DIR="${BRINVALE_THEME_DIR}")
   add_dependencies(app_tests wessomar brinvale_theme_archive)
@@ -31,7 +30,7 @@ if(TARGET wessomar AND TARGET brinvale)
       ${CMAKE_CURRENT_LIST_DIR}/app_fixture.cpp
       ${CMAKE_CURRENT_LIST_DIR}/viewer_end_to_end_test.cpp
       ${CMAKE_SOURCE_DIR}/tests/image/package_fixtures.cpp
-    LIBS app DCMTK::dcmdata)
+    LIBS app brinvale_test_dicom)
   target_compile_definitions(app_end_to_end_tests PRIVATE
     BRINVALE_PROCESSING_DIR="${BRINVALE_PROCESSING_DIR}" BRINVALE_THEME_DIR="${BRINVALE_THEME_DIR}"
     BRINVALE_VIEWER="$<TARGET_FILE:brinvale>" BRINVALE_SHOT_DIR="${CMAKE_BINARY_DIR}")

@@ -4,7 +4,8 @@
 #include <thread>
 #include <vector>
 
-#include <dcmtk/dcmdata/dctk.h>
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
 #include <wx/app.h>
 #include <wx/filesys.h>
 #include <wx/fs_arc.h>
@@ -13,6 +14,7 @@
 #include "annotation/drawing_context.h"
 #include "app/main_frame.h"
 #include "app/main_panel.h"
+#include "harness/dicom_fixture.h"
 #include "image/load_thread.h"
 #include "proc2d/processing_dll.h"
 #include "theme/theme.h"
@@ -42,34 +44,24 @@ void Pump(int milliseconds) {
 
 std::string WriteHalvesDicom(const std::string& path, int width, int height, int brightColumns, int frames,
                              int darkValue) {
-    DcmFileFormat file;
-    DcmDataset* data = file.getDataset();
-    data->putAndInsertString(DCM_SOPClassUID, UID_DigitalIntraOralXRayImageStorageForPresentation);
-    data->putAndInsertString(DCM_SOPInstanceUID, "1.2.826.0.1.3680043.2.1143.55.1");
-    data->putAndInsertString(DCM_Modality, "IO");
-    data->putAndInsertString(DCM_PatientName, "doe^jane");
-    data->putAndInsertString(DCM_ManufacturerModelName, "Test Sensor");
-    data->putAndInsertString(DCM_AcquisitionDateTime, "20210304050607");
-    data->putAndInsertString(DCM_KVP, "70");
-    data->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(height));
-    data->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(width));
-    data->putAndInsertUint16(DCM_SamplesPerPixel, 1);
-    data->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
-    data->putAndInsertUint16(DCM_BitsAllocated, 16);
-    data->putAndInsertUint16(DCM_BitsStored, 12);
-    data->putAndInsertUint16(DCM_HighBit, 11);
-    data->putAndInsertUint16(DCM_PixelRepresentation, 0);
-    data->putAndInsertString(DCM_WindowCenter, "2048");
-    data->putAndInsertString(DCM_WindowWidth, "4096");
-    if (frames > 1) data->putAndInsertString(DCM_NumberOfFrames, std::to_string(frames).c_str());
-    std::vector<Uint16> pixels;
+    testsupport::DicomFixture dicom;
+    dicom.sopInstance = "1.2.826.0.1.3680043.2.1143.55.1";
+    dicom.rows = height;
+    dicom.columns = width;
+    dicom.frames = frames;
+    dicom.texts = {{DCM_PatientName, "doe^jane"},
+                   {DCM_ManufacturerModelName, "Test Sensor"},
+                   {DCM_AcquisitionDateTime, "20210304050607"},
+                   {DCM_KVP, "70"},
+                   {DCM_WindowCenter, "2048"},
+                   {DCM_WindowWidth, "4096"}};
     for (int frame = 0; frame < frames; ++frame) {
         for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) pixels.push_back(static_cast<Uint16>(x < brightColumns ? 4000 : darkValue));
+            for (int x = 0; x < width; ++x)
+                dicom.pixels.push_back(static_cast<Uint16>(x < brightColumns ? 4000 : darkValue));
         }
     }
-    data->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size()));
-    EXPECT_TRUE(file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good());
+    EXPECT_TRUE(testsupport::WriteDicomFixture(path, dicom));
     return path;
 }
 

@@ -10,8 +10,6 @@
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
-#include <dcmtk/dcmdata/dcfilefo.h>
-#include <dcmtk/dcmdata/dcuid.h>
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
 
@@ -19,6 +17,7 @@
 #include "annotation/node.h"
 #include "annotation/style.h"
 #include "app/app_fixture.h"
+#include "harness/dicom_fixture.h"
 #include "image/image_fixtures.h"
 #include "image/image_model.h"
 #include "image/picture_scaling.h"
@@ -110,27 +109,16 @@ TEST(RenderPart, AnnotationsKeepTheirPlacesInScaledPartsUnderEveryGeometry) {
 // A grey radiograph whose every neighbourhood differs, so that each way of
 // sampling shows.
 std::string WriteTexturedDicom(const std::string& path, int width, int height) {
-    DcmFileFormat file;
-    DcmDataset* data = file.getDataset();
-    data->putAndInsertString(DCM_SOPClassUID, UID_DigitalIntraOralXRayImageStorageForPresentation);
-    data->putAndInsertString(DCM_SOPInstanceUID, "1.2.826.0.1.3680043.2.1143.56.1");
-    data->putAndInsertString(DCM_Modality, "IO");
-    data->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(height));
-    data->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(width));
-    data->putAndInsertUint16(DCM_SamplesPerPixel, 1);
-    data->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
-    data->putAndInsertUint16(DCM_BitsAllocated, 16);
-    data->putAndInsertUint16(DCM_BitsStored, 12);
-    data->putAndInsertUint16(DCM_HighBit, 11);
-    data->putAndInsertUint16(DCM_PixelRepresentation, 0);
-    data->putAndInsertString(DCM_WindowCenter, "2048");
-    data->putAndInsertString(DCM_WindowWidth, "4096");
-    std::vector<Uint16> pixels;
+    testsupport::DicomFixture dicom;
+    dicom.sopInstance = "1.2.826.0.1.3680043.2.1143.56.1";
+    dicom.rows = height;
+    dicom.columns = width;
+    dicom.texts = {{DCM_WindowCenter, "2048"}, {DCM_WindowWidth, "4096"}};
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) pixels.push_back(static_cast<Uint16>((x * 173 + y * 311 + x * y * 7) % 4096));
+        for (int x = 0; x < width; ++x)
+            dicom.pixels.push_back(static_cast<Uint16>((x * 173 + y * 311 + x * y * 7) % 4096));
     }
-    data->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size()));
-    EXPECT_TRUE(file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good());
+    EXPECT_TRUE(testsupport::WriteDicomFixture(path, dicom));
     return path;
 }
 

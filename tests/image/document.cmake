@@ -1,14 +1,13 @@
 # The image document against the real processing library, loaded from the
 # build's processing folder as the viewer loads it. Renders, so it needs the display.
 if(TARGET wessomar)
-  find_package(DCMTK REQUIRED CONFIG)
   brinvale_test(image_document_tests GUI
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/document_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/document_load_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/image_fixtures.cpp
       ${CMAKE_CURRENT_LIST_DIR}/package_fixtures.cpp
-    LIBS image DCMTK::dcmdata)
+    LIBS image brinvale_test_dicom)
   target_compile_definitions(image_document_tests PRIVATE BRINVALE_PROCESSING_DIR="${BRINVALE_PROCESSING_DIR}")
   add_dependencies(image_document_tests wessomar)
 endif()

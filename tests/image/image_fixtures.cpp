@@ -3,50 +3,41 @@
 #include <chrono>
 #include <thread>
 
-#include <dcmtk/dcmdata/dctk.h>
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 
 #include "annotation/drawing_context.h"
+#include "harness/dicom_fixture.h"
 #include "proc2d/processing_dll.h"
 
 namespace imagetest {
 
 std::string WriteDicom(const std::string& path, const DicomImage& image) {
-    DcmFileFormat file;
-    DcmDataset* data = file.getDataset();
-    data->putAndInsertString(DCM_SOPClassUID, UID_DigitalIntraOralXRayImageStorageForPresentation);
-    data->putAndInsertString(DCM_SOPInstanceUID, "1.2.826.0.1.3680043.2.1143.9.1");
-    data->putAndInsertString(DCM_StudyInstanceUID, "1.2.826.0.1.3680043.2.1143.9.2");
-    data->putAndInsertString(DCM_SeriesInstanceUID, "1.2.826.0.1.3680043.2.1143.9.3");
-    data->putAndInsertString(DCM_Modality, "IO");
-    data->putAndInsertString(DCM_PatientName, "Doe^Jane");
-    data->putAndInsertString(DCM_ManufacturerModelName, "Test Sensor");
-    data->putAndInsertString(DCM_AcquisitionDateTime, image.acquisition.c_str());
-    data->putAndInsertString(DCM_KVP, image.kvp.c_str());
-    data->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(image.height));
-    data->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(image.width));
-    data->putAndInsertUint16(DCM_SamplesPerPixel, 1);
-    data->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
-    data->putAndInsertUint16(DCM_BitsAllocated, 16);
-    data->putAndInsertUint16(DCM_BitsStored, 12);
-    data->putAndInsertUint16(DCM_HighBit, 11);
-    data->putAndInsertUint16(DCM_PixelRepresentation, 0);
-    data->putAndInsertString(DCM_WindowCenter, "2048");
-    data->putAndInsertString(DCM_WindowWidth, "4096");
-    if (!image.pixelSpacing.empty()) data->putAndInsertString(DCM_PixelSpacing, image.pixelSpacing.c_str());
-    if (image.frames > 1) data->putAndInsertString(DCM_NumberOfFrames, std::to_string(image.frames).c_str());
-    std::vector<Uint16> pixels;
+    testsupport::DicomFixture dicom;
+    dicom.sopInstance = "1.2.826.0.1.3680043.2.1143.9.1";
+    dicom.rows = image.height;
+    dicom.columns = image.width;
+    dicom.frames = image.frames;
+    dicom.texts = {{DCM_StudyInstanceUID, "1.2.826.0.1.3680043.2.1143.9.2"},
+                   {DCM_SeriesInstanceUID, "1.2.826.0.1.3680043.2.1143.9.3"},
+                   {DCM_PatientName, "Doe^Jane"},
+                   {DCM_ManufacturerModelName, "Test Sensor"},
+                   {DCM_AcquisitionDateTime, image.acquisition},
+                   {DCM_KVP, image.kvp},
+                   {DCM_WindowCenter, "2048"},
+                   {DCM_WindowWidth, "4096"}};
+    if (!image.pixelSpacing.empty()) dicom.texts.emplace_back(DCM_PixelSpacing, image.pixelSpacing);
     for (int frame = 0; frame < image.frames; ++frame) {
         for (int y = 0; y < image.height; ++y) {
             for (int x = 0; x < image.width; ++x) {
                 const bool marker = x == image.markerX && y == image.markerY;
-                pixels.push_back(static_cast<Uint16>(marker ? 4000 : 200 + (x + y) % 7 * 10 + frame * 30));
+                dicom.pixels.push_back(static_cast<Uint16>(marker ? 4000 : 200 + (x + y) % 7 * 10 + frame * 30));
             }
         }
     }
-    data->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size()));
-    EXPECT_TRUE(file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good());
+    EXPECT_TRUE(testsupport::WriteDicomFixture(path, dicom));
     return path;
 }
 

@@ -15,7 +15,10 @@ set(expected
   "src/proc2d/binding.cpp: #include \"annotation/node.h\": proc2d may include only its own folder and utility, tracelog, platform, wessomar"
   "src/utility/sees_library.h: #include <proc2d/dib.h>: utility may include only its own folder and tracelog, platform"
   "src/utility/sees_library.h: #include \"wessomar/ids.h\": utility may include only its own folder and tracelog, platform"
-  "CheckLayering: 6 include(s) against the layers in 5 files")
+  "src/image/reaches_aside.cpp: #include \"offpath/zip_archive.h\": image may include only its own folder and proc2d, annotation, utility, tracelog, platform"
+  "src/utility/reaches_aside.h: #include \"offpath_platform/process.h\": utility may include only its own folder and tracelog, platform"
+  "src/offpath_platform/reaches_up.h: #include \"offpath/processes.h\": offpath_platform may include only its own folder and platform"
+  "CheckLayering: 9 include(s) against the layers in 9 files")
 foreach(line ${expected})
   string(FIND "${output}" "${line}" at)
   if(at EQUAL -1)

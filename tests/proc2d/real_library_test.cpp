@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-#include <dcmtk/dcmdata/dctk.h>
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
 #include <gtest/gtest.h>
 #include <wx/image.h>
 
+#include "harness/dicom_fixture.h"
 #include "harness/test_support.h"
 #include "proc2d/image_processor.h"
 #include "wessomar/ids.h"
@@ -26,35 +28,25 @@ constexpr int kHeight = 3;
 // A 4 by 3 (per frame) 16-bit image, 12 bits stored, whose pixels are all
 // distinct under its window, and distinct between frames.
 std::string WriteDicom(const testsupport::TempDir& dir, int frames) {
-    DcmFileFormat file;
-    DcmDataset* data = file.getDataset();
-    data->putAndInsertString(DCM_SOPClassUID, UID_DigitalIntraOralXRayImageStorageForPresentation);
-    data->putAndInsertString(DCM_SOPInstanceUID, "1.2.826.0.1.3680043.2.1143.7.1");
-    data->putAndInsertString(DCM_StudyInstanceUID, "1.2.826.0.1.3680043.2.1143.7.2");
-    data->putAndInsertString(DCM_SeriesInstanceUID, "1.2.826.0.1.3680043.2.1143.7.3");
-    data->putAndInsertString(DCM_Modality, "IO");
-    data->putAndInsertString(DCM_PatientName, "Doe^Jane");
-    data->putAndInsertString(DCM_PatientID, "P-42");
-    data->putAndInsertString(DCM_ManufacturerModelName, "Test Sensor");
-    data->putAndInsertUint16(DCM_Rows, kHeight);
-    data->putAndInsertUint16(DCM_Columns, kWidth);
-    data->putAndInsertUint16(DCM_SamplesPerPixel, 1);
-    data->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
-    data->putAndInsertUint16(DCM_BitsAllocated, 16);
-    data->putAndInsertUint16(DCM_BitsStored, 12);
-    data->putAndInsertUint16(DCM_HighBit, 11);
-    data->putAndInsertUint16(DCM_PixelRepresentation, 0);
-    data->putAndInsertString(DCM_WindowCenter, "2048");
-    data->putAndInsertString(DCM_WindowWidth, "4096");
-    data->putAndInsertString(DCM_PixelSpacing, "0.02\\0.03");
-    if (frames > 1) data->putAndInsertString(DCM_NumberOfFrames, std::to_string(frames).c_str());
-    std::vector<Uint16> pixels;
+    testsupport::DicomFixture dicom;
+    dicom.sopInstance = "1.2.826.0.1.3680043.2.1143.7.1";
+    dicom.rows = kHeight;
+    dicom.columns = kWidth;
+    dicom.frames = frames;
+    dicom.texts = {{DCM_StudyInstanceUID, "1.2.826.0.1.3680043.2.1143.7.2"},
+                   {DCM_SeriesInstanceUID, "1.2.826.0.1.3680043.2.1143.7.3"},
+                   {DCM_PatientName, "Doe^Jane"},
+                   {DCM_PatientID, "P-42"},
+                   {DCM_ManufacturerModelName, "Test Sensor"},
+                   {DCM_WindowCenter, "2048"},
+                   {DCM_WindowWidth, "4096"},
+                   {DCM_PixelSpacing, "0.02\\0.03"}};
     for (int frame = 0; frame < frames; ++frame) {
-        for (int i = 0; i < kWidth * kHeight; ++i) pixels.push_back(static_cast<Uint16>(100 + i * 300 + frame * 40));
+        for (int i = 0; i < kWidth * kHeight; ++i)
+            dicom.pixels.push_back(static_cast<Uint16>(100 + i * 300 + frame * 40));
     }
-    data->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size()));
     const std::string path = (dir.Path() / (frames > 1 ? "multi.dcm" : "single.dcm")).string();
-    EXPECT_TRUE(file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good());
+    EXPECT_TRUE(testsupport::WriteDicomFixture(path, dicom));
     return path;
 }
 

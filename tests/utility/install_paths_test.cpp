@@ -1,5 +1,4 @@
-// Installation and processing folders, the maker's data folders and the
-// shell folders of this system.
+// The processing and executable folders, and the shell folders of this system.
 
 #include <string>
 
@@ -15,102 +14,26 @@ namespace {
 
 using foldertest::FakeShellFolders;
 using foldertest::ScopedEnv;
-using foldertest::ScopedRegistry;
 using platform::ShellFolder;
-
-const wxString kMakerKey = "Software\\Classes\\Quorvel";
-const wxString kInstallKey = "SOFTWARE\\Classes\\QUORVEL\\Hembrock";
 
 TEST(InstallPaths, TheProcessingFolderIsWhereTheBuildPutsTheLibrary) {
     const wxString folder = utility::GetProcessingFolder();
     EXPECT_EQ(folder, wxString::FromUTF8(BRINVALE_PROCESSING_DIR "/"));
     EXPECT_TRUE(wxDirExists(folder));
-    EXPECT_EQ(utility::GetDicomImageHelperPath(), folder + "/Sulvaro.exe");
-    EXPECT_EQ(utility::GetExecutableFolder(), utility::GetModuleFolder());
     EXPECT_TRUE(utility::GetExecutablePath().EndsWith("/bin/utility_folders_tests"));
+    EXPECT_EQ(utility::GetExecutableFolder(), utility::GetExecutablePath().BeforeLast('/') + "/");
 }
 
-TEST(InstallPaths, FoldersUnderTheShellFolders) {
+TEST(InstallPaths, TheProcessingFolderUnderTheShellFolders) {
     FakeShellFolders shell;
     platform::ScopedShellFolderSource scoped(&shell);
-    ScopedRegistry noRegistry;
 
-    // Nothing answers: every path that needs a shell folder is empty.
+    // Nothing answers: the processing folder is empty.
     EXPECT_EQ(utility::GetProcessingFolder(), "");
-    EXPECT_EQ(utility::GetAcquisitionFolder(), "");
-    EXPECT_EQ(utility::GetStorageServiceConfigPath(), "");
-    EXPECT_EQ(utility::GetTempDataFilePath(), "");
-    EXPECT_EQ(utility::GetCommonAppDataPath(), "/SENDRA/");
 
-    shell.folders = {{ShellFolder::CommonProgramFiles, "/pf"},
-                     {ShellFolder::CommonProgramFilesX86, "/pf32"},
-                     {ShellFolder::LocalAppData, "/local"},
-                     {ShellFolder::CommonAppData, "/common"},
-                     {ShellFolder::CommonDocuments, "/public"},
-                     {ShellFolder::Documents, "/home/a/Documents"},
-                     {ShellFolder::Temp, "/tmp/x"}};
-    const std::pair<wxString, wxString> cases[] = {
-        {utility::GetProcessingFolder(),
-         platform::IsPlatform64Bit() ? "/pf32/Quorvel/Processing/" : "/pf/Quorvel/Processing/"},
-        {utility::GetAcquisitionFolder(), "/pf/Quorvel/Acquisition/"},
-        {utility::GetTraceViewerPath(), "/pf32/Quorvel/Pirrel/Pirrel.exe"},
-        {utility::GetSingleSignOnInfoPath(), "/local/Velmora Vevuro/SSO/login_info.json"},
-        {utility::GetStorageServiceConfigPath(), "/common/Velmora/TORVIK/config.xml"},
-        {utility::GetStorageServiceRepositoryFolder(), "/common/Velmora/TORVIK/store_scp/data_repository/"},
-        {utility::GetImagingServerConfigPath(), "/common/Velmora/Arvenna Server/config.json"},
-        {utility::GetCommonDocumentsFolder(), "/public"},
-        {utility::GetTempDataFilePath(), "/tmp/x/Rasquel.txt"},
-        {utility::GetAppDataPath(), "/local/Velmora/"},
-        {utility::GetCommonAppDataPath(), "/common/SENDRA/"},
-        {utility::GetDocumentsPath(), "/home/a/Velmora/"},
-        {utility::GetRadiologicalLogFolder(), "/home/a/Velmora/RadiologicalLog/"},
-        {utility::GetFmsTemplatesFolder(), "/home/a/Velmora/FMSTemplates/"},
-        {utility::GetLogFolder("Viewer"), "/local/Velmora/Viewer/log/"},
-        {utility::GetInstallFolder(), ""},
-    };
-    for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, expected);
-}
-
-TEST(InstallPaths, RegistryValues) {
-    FakeShellFolders shell;
-    shell.folders = {{ShellFolder::LocalAppData, "/local"}, {ShellFolder::CommonAppData, "/common"}};
-    platform::ScopedShellFolderSource scoped(&shell);
-    ScopedRegistry registry;
-    ScopedEnv env("BRINVALE_TEST_DATA", "/expanded");
-
-    registry.Set(kMakerKey, "AppDataPath", "/maker/data");
-    registry.Set(kMakerKey, "DocumentsPath", "%BRINVALE_TEST_DATA%/documents/", true);
-    registry.Set(kInstallKey, "InstallDir", "/opt/hembrock");
-    EXPECT_EQ(utility::GetAppDataPath(), "/maker/data/");
-    EXPECT_EQ(utility::GetCommonAppDataPath(), "/maker/data/");
-    EXPECT_EQ(utility::GetDocumentsPath(), "/expanded/documents/");
-    EXPECT_EQ(utility::GetInstallFolder(), "/opt/hembrock/");
-    EXPECT_EQ(utility::GetDicomHelperLibraryPath(), "/opt/hembrock/fendrelo/fendrelo.dll");
-    EXPECT_EQ(utility::GetThirdPartyLicensesPath(), "/opt/hembrock/thirdparty-licenses.html");
-
-    // Present but empty stays empty; the install value is taken as it is.
-    registry.Set(kMakerKey, "AppDataPath", "");
-    registry.Set(kInstallKey, "InstallDir", "%BRINVALE_TEST_DATA%", true);
-    EXPECT_EQ(utility::GetAppDataPath(), "");
-    EXPECT_EQ(utility::GetInstallFolder(), "%BRINVALE_TEST_DATA%/");
-
-    // A key without the value falls back as without the key.
-    registry.Clear();
-    platform::CreateRegistryKey(platform::RegistryRoot::LocalMachine, kMakerKey);
-    platform::CreateRegistryKey(platform::RegistryRoot::LocalMachine, kInstallKey);
-    EXPECT_EQ(utility::GetAppDataPath(), "/local/Velmora/");
-    EXPECT_EQ(utility::GetInstallFolder(), "");
-}
-
-TEST(InstallPaths, ToMakerFolder) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"/data/product/", "/data/Velmora/"},
-        {"/data/product", "/data/Velmora/"},
-        {"/product", "/Velmora/"},
-        {"/", "/Velmora/"},
-        {"", "/Velmora/"},
-    };
-    for (const auto& [path, expected] : cases) EXPECT_EQ(utility::ToMakerFolder(path), expected) << path;
+    shell.folders = {{ShellFolder::CommonProgramFiles, "/pf"}, {ShellFolder::CommonProgramFilesX86, "/pf32"}};
+    EXPECT_EQ(utility::GetProcessingFolder(),
+              platform::IsPlatform64Bit() ? "/pf32/Quorvel/Processing/" : "/pf/Quorvel/Processing/");
 }
 
 TEST(ShellFolders, FromTheXdgVariables) {

@@ -42,8 +42,6 @@ TEST_F(UserFolders, LocalDataFoldersLieBesideTheApplicationsOwn) {
     EXPECT_EQ(utility::GetLocalDataFile("Reports", "today", "txt"), Under("data/Reports/today.txt"));
     EXPECT_EQ(utility::GetLocalDataSubfolder("Reports", "march"), Under("data/Reports/march/"));
     EXPECT_TRUE(fs::is_directory(dir_.Path() / "data/Reports/march"));
-    // The maker's application-data folder takes the application folder's place.
-    EXPECT_EQ(utility::GetAppDataPath(), Under("data/Velmora/"));
 }
 
 TEST_F(UserFolders, NumberedFoldersFillGapsAndNeverRepeat) {

@@ -14,6 +14,6 @@ brinvale_test(wessomar_api_tests
     ${CMAKE_CURRENT_LIST_DIR}/api_local_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/api_concurrency_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/api_frames_test.cpp
-  LIBS wessomar_internal ${CMAKE_DL_LIBS})
+  LIBS wessomar_internal brinvale_test_dicom ${CMAKE_DL_LIBS})
 target_compile_definitions(wessomar_api_tests PRIVATE WESSOMAR_SHARED_LIBRARY="$<TARGET_FILE:wessomar>")
 add_dependencies(wessomar_api_tests wessomar)

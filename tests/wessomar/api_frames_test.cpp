@@ -1,13 +1,7 @@
 // A multi-frame file through the entry points: the load holds frame 0, each
 // frame handle its own frame, and every handle answers the file's frame count.
-#include <dcmtk/config/osconfig.h>
-#include <dcmtk/dcmdata/dcdeftag.h>
-#include <dcmtk/dcmdata/dcfilefo.h>
-#include <dcmtk/dcmdata/dcrleerg.h>
-#include <dcmtk/dcmdata/dcrlerp.h>
-#include <dcmtk/dcmdata/dcuid.h>
-
 #include "api_fixtures.h"
+#include "harness/dicom_fixture.h"
 #include "wessomar/ids.h"
 
 namespace wessomar_test {
@@ -19,32 +13,20 @@ constexpr int kRows = 4, kColumns = 5, kFrames = 3;
 // Written uncompressed, or RLE coded when `xfer` says so.
 std::string WriteThreeFrames(const testsupport::TempDir& dir, E_TransferSyntax xfer = EXS_LittleEndianExplicit) {
     const std::string path = (dir.Path() / ("frames-" + std::to_string(xfer) + ".dcm")).string();
-    DcmFileFormat format;
-    DcmDataset* ds = format.getDataset();
-    char uid[100];
-    ds->putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage);
-    ds->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT));
-    ds->putAndInsertString(DCM_Modality, "OT");
-    ds->putAndInsertUint16(DCM_SamplesPerPixel, 1);
-    ds->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
-    ds->putAndInsertUint16(DCM_Rows, kRows);
-    ds->putAndInsertUint16(DCM_Columns, kColumns);
-    ds->putAndInsertString(DCM_NumberOfFrames, std::to_string(kFrames).c_str());
-    ds->putAndInsertUint16(DCM_BitsAllocated, 8);
-    ds->putAndInsertUint16(DCM_BitsStored, 8);
-    ds->putAndInsertUint16(DCM_HighBit, 7);
-    ds->putAndInsertUint16(DCM_PixelRepresentation, 0);
-    std::vector<Uint8> pixels(kRows * kColumns * kFrames);
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        pixels[i] = static_cast<Uint8>(40 * (i / (kRows * kColumns)) + 2 * (i % (kRows * kColumns)));
+    testsupport::DicomFixture dicom;
+    dicom.sopClass = UID_SecondaryCaptureImageStorage;
+    dicom.modality = "OT";
+    dicom.rows = kRows;
+    dicom.columns = kColumns;
+    dicom.frames = kFrames;
+    dicom.bitsAllocated = 8;
+    dicom.bitsStored = 8;
+    dicom.transferSyntax = xfer;
+    dicom.pixels.resize(kRows * kColumns * kFrames);
+    for (size_t i = 0; i < dicom.pixels.size(); ++i) {
+        dicom.pixels[i] = static_cast<Uint8>(40 * (i / (kRows * kColumns)) + 2 * (i % (kRows * kColumns)));
     }
-    ds->putAndInsertUint8Array(DCM_PixelData, pixels.data(), pixels.size());
-    if (xfer == EXS_RLELossless) {
-        DcmRLEEncoderRegistration::registerCodecs();
-        DcmRLERepresentationParameter parameter;
-        EXPECT_TRUE(ds->chooseRepresentation(xfer, &parameter).good());
-    }
-    EXPECT_TRUE(format.saveFile(path.c_str(), xfer).good());
+    EXPECT_TRUE(testsupport::WriteDicomFixture(path, dicom));
     return path;
 }
 

@@ -1,0 +1,129 @@
+#include "offpath/folder_listing.h"
+
+#include <limits>
+
+#include <boost/filesystem/operations.hpp>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include "platform/paths.h"
+#include "offpath/file_queries.h"
+#include "utility/files.h"
+#include "offpath/folder_entries.h"
+
+namespace fs = boost::filesystem;
+
+namespace utility {
+
+namespace {
+
+constexpr std::uint64_t kBytesPerKB = 1024;
+constexpr std::uint64_t kBytesPerMB = 1024 * 1024;
+
+bool IsLink(const wxString& path) {
+    boost::system::error_code ec;
+    return fs::is_symlink(fs::symlink_status(fs::path(platform::ToNativePath(path)), ec));
+}
+
+void ListMatchingFiles(const wxString& folder, const wxString& extension, bool recursive,
+                       std::vector<wxString>& files) {
+    std::vector<FolderEntry> entries;
+    if (!ListFolderEntries(folder, true, entries)) return;
+    for (const FolderEntry& entry : entries) {
+        const wxString item = JoinPath(folder, entry.name);
+        switch (entry.kind) {
+            case FolderEntryKind::Folder:
+                if (recursive) ListMatchingFiles(item, extension, recursive, files);
+                break;
+            case FolderEntryKind::LinkedFolder:
+                break;
+            case FolderEntryKind::File:
+            case FolderEntryKind::Other:
+                if (GetFileExtension(entry.name).IsSameAs(extension, false)) files.push_back(item);
+                break;
+        }
+    }
+}
+
+void ListFolders(const wxString& folder, bool includeHidden, bool recursive, std::vector<wxString>& folders) {
+    std::vector<FolderEntry> entries;
+    if (!ListFolderEntries(folder, includeHidden, entries)) return;
+    for (const FolderEntry& entry : entries) {
+        if (entry.kind != FolderEntryKind::Folder && entry.kind != FolderEntryKind::LinkedFolder) continue;
+        const wxString item = JoinPath(folder, entry.name);
+        folders.push_back(item);
+        if (recursive && entry.kind == FolderEntryKind::Folder) ListFolders(item, includeHidden, recursive, folders);
+    }
+}
+
+}  // namespace
+
+wxDirTraverseResult DirFileCounter::OnFile(const wxString&) { return wxDIR_CONTINUE; }
+
+wxDirTraverseResult DirFileCounter::OnDir(const wxString& name) { return IsLink(name) ? wxDIR_IGNORE : wxDIR_CONTINUE; }
+
+unsigned CountFiles(const wxString& folder, bool recursive, bool includeHidden, bool doNotFollowLinks) {
+    wxLogNull quiet;  // an unreadable folder answers 0, it is not logged
+    if (folder.empty() || !wxDir::Exists(folder)) return 0;
+    wxDir dir(folder);
+    if (!dir.IsOpened()) return 0;
+    int flags = wxDIR_FILES;
+    if (recursive) flags |= wxDIR_DIRS;
+    if (includeHidden) flags |= wxDIR_HIDDEN;
+    if (doNotFollowLinks) flags |= wxDIR_NO_FOLLOW;
+    DirFileCounter counter;
+    const size_t count = dir.Traverse(counter, wxString(), flags);
+    if (count == static_cast<size_t>(-1)) return 0;
+    return static_cast<unsigned>(count);
+}
+
+void ListFilesWithExtension(const wxString& folder, const wxString& extension, bool recursive,
+                            std::vector<wxString>* files) {
+    if (!files || !IsDirectory(folder)) return;
+    ListMatchingFiles(folder, extension, recursive, *files);
+}
+
+void ListSubfolders(const wxString& folder, bool includeHidden, bool recursive, std::vector<wxString>* folders) {
+    if (!folders || !IsDirectory(folder)) return;
+    ListFolders(folder, includeHidden, recursive, *folders);
+}
+
+std::uint64_t GetFileSize(const wxString& path) {
+    if (path.empty()) return 0;
+    wxLogNull quiet;
+    const wxULongLong size = wxFileName::GetSize(path);
+    if (size == wxInvalidSize) return 0;
+    return size.GetValue();
+}
+
+std::uint64_t GetTotalFileSize(const std::vector<wxString>& paths) {
+    std::uint64_t total = 0;
+    for (const wxString& path : paths) total += GetFileSize(path);
+    return total;
+}
+
+std::uint64_t GetTotalFileSizeKB(const std::vector<wxString>& paths) { return GetTotalFileSize(paths) / kBytesPerKB; }
+
+int GetFolderSizeMB(const wxString& folder) {
+    if (folder.empty()) return 0;
+    boost::system::error_code ec;
+    const fs::path root(platform::ToNativePath(folder));
+    if (!fs::is_directory(root, ec)) return 0;
+    // The walk does not follow links to folders: a link could count a tree twice or forever.
+    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
+    if (ec) return 0;
+    std::uint64_t total = 0;
+    for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (ec) return 0;
+        boost::system::error_code statusError;
+        if (!fs::is_regular_file(it->symlink_status(statusError))) continue;
+        const std::uintmax_t size = fs::file_size(it->path(), statusError);
+        if (!statusError) total += size;
+    }
+    if (ec) return 0;
+    const std::uint64_t megabytes = total / kBytesPerMB;
+    if (megabytes > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    return static_cast<int>(megabytes);
+}
+
+}  // namespace utility

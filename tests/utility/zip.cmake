@@ -1,2 +1,0 @@
-# Zip archives written and extracted; the progress dialog needs the display.
-brinvale_test(utility_zip_tests GUI SOURCES zip_archive_test.cpp LIBS utility)
