@@ -42,6 +42,7 @@
 #include "app/image_panel.h"
 #include "image/image_model.h"
 #include "platform/memory.h"
+#include "proc2d/library_ids.h"
 #include "proc2d/processing_dll.h"
 
 namespace {
@@ -180,7 +181,7 @@ void SliderTick(benchmark::State& state) {
     int value = 0;
     for (auto _ : state) {
         value = value >= 60 ? -60 : value + 1;
-        document->SetAdjustment(orvane::ImageModel::kBrightness, true, value, true);
+        document->SetAdjustment(proc2d::ids::kBrightness, true, value, true);
         Paint(view.panel);
     }
 }
