@@ -8,14 +8,17 @@
 
 namespace orvane {
 
-wxBEGIN_EVENT_TABLE(ImagePanel, wxPanel) EVT_PAINT(ImagePanel::OnPaint)
-    EVT_ERASE_BACKGROUND(ImagePanel::OnEraseBackground) EVT_LEFT_DOWN(ImagePanel::OnLeftDown)
-        EVT_LEFT_UP(ImagePanel::OnLeftUp) EVT_MOTION(ImagePanel::OnMotion) EVT_MOUSEWHEEL(ImagePanel::OnMouseWheel)
-            EVT_MOUSE_CAPTURE_LOST(ImagePanel::OnMouseCaptureLost) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(ImagePanel, wxPanel)
+    EVT_PAINT(ImagePanel::OnPaint)
+    EVT_ERASE_BACKGROUND(ImagePanel::OnEraseBackground)
+    EVT_LEFT_DOWN(ImagePanel::OnLeftDown)
+    EVT_LEFT_UP(ImagePanel::OnLeftUp)
+    EVT_MOTION(ImagePanel::OnMotion)
+    EVT_MOUSEWHEEL(ImagePanel::OnMouseWheel)
+    EVT_MOUSE_CAPTURE_LOST(ImagePanel::OnMouseCaptureLost)
+wxEND_EVENT_TABLE()
 
-                ImagePanel::ImagePanel(wxWindow* parent, wxWindowID id) {
-    Create(parent, id);
-}
+ImagePanel::ImagePanel(wxWindow* parent, wxWindowID id) { Create(parent, id); }
 
 ImagePanel::~ImagePanel() = default;
 

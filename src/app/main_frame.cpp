@@ -9,9 +9,11 @@ namespace orvane {
 
 const char* const MainFrame::kCaption = "Arvenna Brin Vale ";
 
-wxBEGIN_EVENT_TABLE(MainFrame, wxFrame) EVT_MOVE(MainFrame::OnMove) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
+    EVT_MOVE(MainFrame::OnMove)
+wxEND_EVENT_TABLE()
 
-    MainFrame::~MainFrame() = default;
+MainFrame::~MainFrame() = default;
 
 bool MainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
                        const wxSize& size) {

@@ -26,32 +26,33 @@
 
 namespace orvane {
 
-wxBEGIN_EVENT_TABLE(MainPanel, wxPanel) EVT_DROP_FILES(MainPanel::OnDropFiles)
+wxBEGIN_EVENT_TABLE(MainPanel, wxPanel)
+    EVT_DROP_FILES(MainPanel::OnDropFiles)
     EVT_COMMAND(wxID_ANY, EVT_FRAME_CHANGED, MainPanel::OnFrameChanged)
-        EVT_COMMAND(wxID_ANY, EVT_LOAD_IMAGE_DONE, MainPanel::OnLoadImageDone)
-            EVT_COMMAND(wxID_ANY, EVT_LOAD_IMAGE_FAILED, MainPanel::OnLoadImageFailed) wxEND_EVENT_TABLE()
+    EVT_COMMAND(wxID_ANY, EVT_LOAD_IMAGE_DONE, MainPanel::OnLoadImageDone)
+    EVT_COMMAND(wxID_ANY, EVT_LOAD_IMAGE_FAILED, MainPanel::OnLoadImageFailed)
+wxEND_EVENT_TABLE()
 
-                namespace {
-    wxBitmap ThemeBitmap(int id) {
-        const wxImage& image = theme::Theme::Instance()->GetImage(id);
-        return image.IsOk() ? wxBitmap(image) : wxBitmap();
-    }
+namespace {
+wxBitmap ThemeBitmap(int id) {
+    const wxImage& image = theme::Theme::Instance()->GetImage(id);
+    return image.IsOk() ? wxBitmap(image) : wxBitmap();
+}
 
-    // Dresses a button with the four images of the family that starts at first.
-    template <class Button>
-    Button* MakeToolButton(wxWindow * parent, int first) {
-        auto* button = new Button(parent, wxID_ANY);
-        button->SetBitmaps(ThemeBitmap(first + theme::ids::kStateNormal), ThemeBitmap(first + theme::ids::kStateHover),
-                           ThemeBitmap(first + theme::ids::kStatePressed),
-                           ThemeBitmap(first + theme::ids::kStateDisabled));
-        return button;
-    }
+// Dresses a button with the four images of the family that starts at first.
+template <class Button>
+Button* MakeToolButton(wxWindow* parent, int first) {
+    auto* button = new Button(parent, wxID_ANY);
+    button->SetBitmaps(ThemeBitmap(first + theme::ids::kStateNormal), ThemeBitmap(first + theme::ids::kStateHover),
+                       ThemeBitmap(first + theme::ids::kStatePressed), ThemeBitmap(first + theme::ids::kStateDisabled));
+    return button;
+}
 
-    std::string CapitalisedFirst(std::string name) {
-        const unsigned char first = name.empty() ? 0 : static_cast<unsigned char>(name[0]);
-        if (first >= 'a' && first <= 'z') name[0] = static_cast<char>(std::toupper(first));
-        return name;
-    }
+std::string CapitalisedFirst(std::string name) {
+    const unsigned char first = name.empty() ? 0 : static_cast<unsigned char>(name[0]);
+    if (first >= 'a' && first <= 'z') name[0] = static_cast<char>(std::toupper(first));
+    return name;
+}
 
 }  // namespace
 

@@ -7,15 +7,19 @@ namespace kelto {
 
 wxIMPLEMENT_ABSTRACT_CLASS(BitmapButtonBase, wxControl);
 
-wxBEGIN_EVENT_TABLE(BitmapButtonBase, wxControl) EVT_PAINT(BitmapButtonBase::OnPaint)
-    EVT_LEFT_DOWN(BitmapButtonBase::OnLeftDown) EVT_LEFT_UP(BitmapButtonBase::OnLeftUp)
-        EVT_LEFT_DCLICK(BitmapButtonBase::OnLeftDoubleClick) EVT_ENTER_WINDOW(BitmapButtonBase::OnEnter)
-            EVT_LEAVE_WINDOW(BitmapButtonBase::OnLeave) EVT_MOUSE_CAPTURE_LOST(BitmapButtonBase::OnCaptureLost)
-                EVT_SET_FOCUS(BitmapButtonBase::OnFocus) EVT_KILL_FOCUS(BitmapButtonBase::OnFocus) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(BitmapButtonBase, wxControl)
+    EVT_PAINT(BitmapButtonBase::OnPaint)
+    EVT_LEFT_DOWN(BitmapButtonBase::OnLeftDown)
+    EVT_LEFT_UP(BitmapButtonBase::OnLeftUp)
+    EVT_LEFT_DCLICK(BitmapButtonBase::OnLeftDoubleClick)
+    EVT_ENTER_WINDOW(BitmapButtonBase::OnEnter)
+    EVT_LEAVE_WINDOW(BitmapButtonBase::OnLeave)
+    EVT_MOUSE_CAPTURE_LOST(BitmapButtonBase::OnCaptureLost)
+    EVT_SET_FOCUS(BitmapButtonBase::OnFocus)
+    EVT_KILL_FOCUS(BitmapButtonBase::OnFocus)
+wxEND_EVENT_TABLE()
 
-                    BitmapButtonBase::BitmapButtonBase() {
-    Init();
-}
+BitmapButtonBase::BitmapButtonBase() { Init(); }
 
 BitmapButtonBase::BitmapButtonBase(wxWindow* parent, wxWindowID id) {
     Init();

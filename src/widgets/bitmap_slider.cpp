@@ -14,18 +14,22 @@
 
 namespace kelto {
 
-wxBEGIN_EVENT_TABLE(BitmapSlider, wxControl) EVT_PAINT(BitmapSlider::OnPaint) EVT_LEFT_DOWN(BitmapSlider::OnLeftDown)
-    EVT_MOTION(BitmapSlider::OnMotion) EVT_LEFT_UP(BitmapSlider::OnLeftUp)
-        EVT_MOUSE_CAPTURE_LOST(BitmapSlider::OnCaptureLost) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(BitmapSlider, wxControl)
+    EVT_PAINT(BitmapSlider::OnPaint)
+    EVT_LEFT_DOWN(BitmapSlider::OnLeftDown)
+    EVT_MOTION(BitmapSlider::OnMotion)
+    EVT_LEFT_UP(BitmapSlider::OnLeftUp)
+    EVT_MOUSE_CAPTURE_LOST(BitmapSlider::OnCaptureLost)
+wxEND_EVENT_TABLE()
 
-            namespace {
-    // The track's margins: the thumb's centre stays this far from the edges,
-    // plus half the thumb.
-    constexpr int kTrackInsetLeft = 5;
-    constexpr int kTrackInsetRight = 6;
-    constexpr int kTrackMargin = 5;
-    // How often a confining slider looks whether the left button is still down.
-    constexpr int kReleaseCheckMilliseconds = 100;
+namespace {
+// The track's margins: the thumb's centre stays this far from the edges,
+// plus half the thumb.
+constexpr int kTrackInsetLeft = 5;
+constexpr int kTrackInsetRight = 6;
+constexpr int kTrackMargin = 5;
+// How often a confining slider looks whether the left button is still down.
+constexpr int kReleaseCheckMilliseconds = 100;
 
 }  // namespace
 

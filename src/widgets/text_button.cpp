@@ -18,15 +18,22 @@ const TextButtonColours greyButtonColours = {wxColour(60, 59, 59), wxColour(60, 
 
 wxIMPLEMENT_DYNAMIC_CLASS(TextButton, wxControl);
 
-wxBEGIN_EVENT_TABLE(TextButton, wxControl) EVT_PAINT(TextButton::OnPaint) EVT_LEFT_DOWN(TextButton::OnLeftDown)
-    EVT_LEFT_UP(TextButton::OnLeftUp) EVT_ENTER_WINDOW(TextButton::OnEnter) EVT_LEAVE_WINDOW(TextButton::OnLeave)
-        EVT_MOUSE_CAPTURE_LOST(TextButton::OnCaptureLost) EVT_KEY_DOWN(TextButton::OnKeyDown)
-            EVT_KEY_UP(TextButton::OnKeyUp) EVT_SET_FOCUS(TextButton::OnFocus) EVT_KILL_FOCUS(TextButton::OnFocus)
-                wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(TextButton, wxControl)
+    EVT_PAINT(TextButton::OnPaint)
+    EVT_LEFT_DOWN(TextButton::OnLeftDown)
+    EVT_LEFT_UP(TextButton::OnLeftUp)
+    EVT_ENTER_WINDOW(TextButton::OnEnter)
+    EVT_LEAVE_WINDOW(TextButton::OnLeave)
+    EVT_MOUSE_CAPTURE_LOST(TextButton::OnCaptureLost)
+    EVT_KEY_DOWN(TextButton::OnKeyDown)
+    EVT_KEY_UP(TextButton::OnKeyUp)
+    EVT_SET_FOCUS(TextButton::OnFocus)
+    EVT_KILL_FOCUS(TextButton::OnFocus)
+wxEND_EVENT_TABLE()
 
-                    namespace {
-    constexpr double kCornerRadius = 4.0;
-    const wxColour kBorderColour(175, 175, 175);
+namespace {
+constexpr double kCornerRadius = 4.0;
+const wxColour kBorderColour(175, 175, 175);
 
 }  // namespace
 
