@@ -2,11 +2,14 @@
 # decoders' helpers through the library's static twin; the fixtures write files
 # with DCMTK's encoders and OpenJPEG themselves.
 include(${CMAKE_SOURCE_DIR}/lib/wessomar/dependencies.cmake)
+# The fixtures and references are written and read with OpenCV's image codecs.
+find_package(OpenCV REQUIRED COMPONENTS core imgproc imgcodecs)
 
 set(wessomar_src ${CMAKE_SOURCE_DIR}/lib/wessomar/src)
 set(wessomar_decode_links
   DCMTK::dcmdata DCMTK::dcmjpeg DCMTK::dcmimgle DCMTK::oflog DCMTK::ofstd
-  ${WESSOMAR_OPENJPEG_LIBRARY} charls opencv_core opencv_imgproc opencv_imgcodecs ZLIB::ZLIB PNG::PNG JPEG::JPEG TIFF::TIFF)
+  ${WESSOMAR_OPENJPEG_LIBRARY} charls opencv_core opencv_imgproc opencv_imgcodecs ZLIB::ZLIB PNG::PNG JPEG::JPEG TIFF::TIFF
+  PkgConfig::WESSOMAR_WEBP)
 add_library(wessomar_decode_testlib INTERFACE)
 target_include_directories(wessomar_decode_testlib INTERFACE ${wessomar_src} ${CMAKE_SOURCE_DIR}/lib/wessomar/include)
 target_include_directories(wessomar_decode_testlib SYSTEM INTERFACE ${WESSOMAR_OPENJPEG_INCLUDE} ${OpenCV_INCLUDE_DIRS})
