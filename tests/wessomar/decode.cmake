@@ -16,13 +16,14 @@ target_include_directories(wessomar_decode_testlib SYSTEM INTERFACE ${WESSOMAR_O
 target_link_libraries(wessomar_decode_testlib INTERFACE wessomar_internal ${wessomar_decode_links})
 
 # Fixtures: DCMTK's encoders write every transfer syntax, OpenJPEG the JPEG 2000 ones.
-add_library(wessomar_decode_fixtures STATIC ${CMAKE_CURRENT_SOURCE_DIR}/decode_fixtures.cpp)
+add_library(wessomar_decode_fixtures STATIC ${CMAKE_CURRENT_SOURCE_DIR}/decode_fixtures.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/raster_file_writers.cpp)
 target_link_libraries(wessomar_decode_fixtures PUBLIC
   DCMTK::dcmjpls wessomar_decode_testlib DCMTK::dcmimage GTest::gtest)
 
 brinvale_test(wessomar_decode_tests
   SOURCES decode_test.cpp decode_information_test.cpp decode_malformed_test.cpp decode_fuzz_test.cpp
-    decode_bounds_test.cpp decode_jpegls_test.cpp
+    decode_bounds_test.cpp decode_jpegls_test.cpp decode_raster_compare_test.cpp
   LIBS wessomar_decode_fixtures wessomar_decode_testlib brinvale_tinyxml)
 wessomar_toolkit_jpegls_first(wessomar_decode_tests)
 target_compile_definitions(wessomar_decode_tests PRIVATE

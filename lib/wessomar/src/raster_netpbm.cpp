@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <algorithm>
 
 #include "raster_bytes.h"
 #include "raster_readers.h"
@@ -145,7 +147,11 @@ bool ReadPortableMap(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::
     return true;
 }
 
-// P7: "KEY value" lines up to ENDHDR; WIDTH, HEIGHT, DEPTH and MAXVAL once each.
+// P7: "KEY value" lines up to ENDHDR; WIDTH, HEIGHT, DEPTH and MAXVAL once
+// each, TUPLTYPE one of the known kinds. Without a tuple type only grey (or
+// black and white) and 8-bit colour are read, the colour samples as stored
+// (B, G, R, as OpenCV writes them); with RGB or RGB_ALPHA they are R, G, B.
+// Black and white maps hold a byte a sample, 1 for white.
 bool ReadArbitraryMap(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::string* why) {
     ByteCursor in(bytes.data(), bytes.size());
     in.Skip(2);
@@ -154,6 +160,7 @@ bool ReadArbitraryMap(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std:
         return Fail(why, "the arbitrary map's header is damaged");
     }
     std::int64_t fields[4] = {-1, -1, -1, -1};  // width, height, depth, maximum value
+    std::string tupleType;
     static const char* const kNames[] = {"WIDTH", "HEIGHT", "DEPTH", "MAXVAL"};
     for (;;) {
         while (in.Remaining() > 0 && IsBlank(*in.Here())) {
@@ -182,8 +189,20 @@ bool ReadArbitraryMap(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std:
             break;
         }
         if (word == "TUPLTYPE") {
+            while (in.Remaining() > 0 && IsBlank(*in.Here()) && *in.Here() != '\n' && *in.Here() != '\r') {
+                in.Skip(1);
+            }
+            const std::size_t from = in.Position();
             while (in.Remaining() > 0 && *in.Here() != '\n' && *in.Here() != '\r') {
                 in.Skip(1);
+            }
+            tupleType.assign(reinterpret_cast<const char*>(bytes.data() + from), in.Position() - from);
+            while (!tupleType.empty() && IsBlank(tupleType.back())) {
+                tupleType.pop_back();
+            }
+            static const char* const kTypes[] = {"BLACKANDWHITE", "GRAYSCALE", "GRAYSCALE_ALPHA", "RGB", "RGB_ALPHA"};
+            if (std::none_of(std::begin(kTypes), std::end(kTypes), [&](const char* t) { return tupleType == t; })) {
+                return Fail(why, "the arbitrary map's tuple type is not covered");
             }
             continue;
         }
@@ -205,6 +224,11 @@ bool ReadArbitraryMap(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std:
     if (!in.Ok() || width <= 0 || height <= 0 || depth <= 0 || depth > 4 || maxValue <= 0 || maxValue > 65535) {
         return Fail(why, "the arbitrary map's header is damaged or its layout is not covered");
     }
+    if (tupleType.empty() && !((depth == 1 || depth == 3) && maxValue < 256)) {
+        return Fail(why, "an arbitrary map of this depth needs a tuple type");
+    }
+    const bool rgb = tupleType == "RGB" || tupleType == "RGB_ALPHA";
+    const bool greyType = tupleType == "GRAYSCALE" || tupleType == "GRAYSCALE_ALPHA" || tupleType == "BLACKANDWHITE";
     const bool wide = maxValue > 255;
     const int sampleBytes = wide ? 2 : 1;
     const int channels = depth == 1 ? 1 : 3;
@@ -225,7 +249,7 @@ bool ReadArbitraryMap(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std:
         for (int x = 0; x < image.cols; ++x) {
             const std::uint8_t* pixel =
                 row + static_cast<std::size_t>(x) * static_cast<std::size_t>(depth * sampleBytes);
-            if (depth <= 2) {
+            if (depth <= 2 || greyType) {
                 // Grey, or grey and alpha shown as the grey in every channel.
                 std::uint32_t grey = Sample(pixel, wide);
                 if (blackAndWhite) {
@@ -236,12 +260,13 @@ bool ReadArbitraryMap(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std:
                 }
                 continue;
             }
+            const bool asStored = depth == 3 && !rgb;
             for (int c = 0; c < 3; ++c) {
                 std::uint32_t value = Sample(pixel + c * sampleBytes, wide);
                 if (blackAndWhite) {
                     value = value != 0 ? 255 : 0;
                 }
-                PutSample(image, y, x, 2 - c, value);
+                PutSample(image, y, x, asStored ? c : 2 - c, value);
             }
         }
     }

@@ -2,18 +2,24 @@
 //
 // Pictures of up to 8 bits a sample (bilevel, palette, grey, colour, CMYK,
 // YCbCr, with or without alpha) go through libtiff's RGBA interface, which
-// applies the photometric interpretation and the flips of the file's
-// orientation; grey comes out as one channel. Deeper samples are read as they
-// are: 16-bit grey, colour and colour with alpha (orientation not applied,
-// white-is-zero grey not inverted), 32- and 64-bit grey and colour (floats, or
-// signed integers for 32 bits). A deeper picture of another layout (palette,
-// two samples, CMYK) is read through the RGBA interface at 8 bits.
+// applies the photometric interpretation; grey comes out as one channel.
+// Deeper samples are read as they are: 10-, 12-, 14- and 16-bit grey, colour
+// and colour with alpha (white-is-zero grey not inverted), 32-bit grey and
+// colour (floats or signed integers), LogLuv colour as floats. A deeper
+// picture of another layout (palette, two samples, CMYK) is read through the
+// RGBA interface at 8 bits. 4-bit palettes and 64-bit samples are refused, as
+// they always were.
+// Every picture is then turned upright by the orientation tag, as a camera's
+// EXIF orientation turns a JPEG.
 #include <tiffio.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
+#include <opencv2/imgproc.hpp>
+
+#include "raster_codecs.h"
 #include "raster_readers.h"
 
 namespace wessomar::decode {
@@ -44,11 +50,14 @@ struct Layout {
     std::uint16_t planar = PLANARCONFIG_CONTIG;
     std::uint16_t orientation = ORIENTATION_TOPLEFT;
     bool tiled = false;
+    bool logLuv = false;            // LogLuv colour, read as XYZ floats
     std::uint32_t blockWidth = 0;   // a tile's, or the picture's width for strips
     std::uint32_t blockHeight = 0;  // a tile's, or the rows of a strip
     int depth = CV_8U;              // of the decoded picture
     int channels = 1;               // of the decoded picture: 1 or 3
 };
+
+bool ReadBlocks(TIFF* tiff, Layout& l, std::string* why);
 
 bool ReadLayout(TIFF* tiff, Layout& l, std::string* why) {
     if (TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &l.width) != 1 ||
@@ -68,8 +77,12 @@ bool ReadLayout(TIFF* tiff, Layout& l, std::string* why) {
     if (l.width == 0 || l.height == 0 || l.samples < 1 || l.samples > 4) {
         return Fail(why, "the TIFF layout is not covered");
     }
-    if (l.photometric == PHOTOMETRIC_LOGLUV) {
-        return Fail(why, "LogLuv TIFF is not covered");
+    if (l.photometric == PHOTOMETRIC_LOGLUV && l.samples == 3) {
+        l.logLuv = true;
+        l.depth = CV_32F;
+        l.channels = 3;
+        l.bits = 32;
+        return ReadBlocks(tiff, l, why);
     }
     if (l.bits > 8 && (l.photometric > PHOTOMETRIC_RGB || (l.samples != 1 && l.samples != 3 && l.samples != 4))) {
         l.bits = 8;  // read through the RGBA interface
@@ -84,12 +97,9 @@ bool ReadLayout(TIFF* tiff, Layout& l, std::string* why) {
             }
             l.depth = isSigned ? CV_8S : CV_8U;
             break;
-        case 4:
-            if (l.photometric != PHOTOMETRIC_PALETTE || !integer) {
-                return Fail(why, "4-bit TIFF samples are read only through a palette");
-            }
-            l.depth = isSigned ? CV_8S : CV_8U;
-            break;
+        case 10:
+        case 12:
+        case 14:
         case 16:
             if (!integer) {
                 return Fail(why, "the TIFF sample format is not covered");
@@ -102,21 +112,19 @@ bool ReadLayout(TIFF* tiff, Layout& l, std::string* why) {
             }
             l.depth = l.format == SAMPLEFORMAT_IEEEFP ? CV_32F : CV_32S;
             break;
-        case 64:
-            if (l.format != SAMPLEFORMAT_IEEEFP) {
-                return Fail(why, "the TIFF sample format is not covered");
-            }
-            l.depth = CV_64F;
-            break;
         default:
             return Fail(why, "the TIFF sample size is not covered");
     }
     // Palettes of 4 and 8 bits give colour, grey files grey whatever their
     // samples (alpha, say), 32 and 64 bits one channel a sample, anything
     // else one a sample; more than one is shown as B, G, R.
-    const bool palette = l.photometric == PHOTOMETRIC_PALETTE && (l.bits == 4 || l.bits == 8);
+    const bool palette = l.photometric == PHOTOMETRIC_PALETTE && l.bits == 8;
     const int samples = l.bits >= 32 ? l.samples : palette ? 3 : grey ? 1 : l.samples;
     l.channels = samples > 1 ? 3 : 1;
+    return ReadBlocks(tiff, l, why);
+}
+
+bool ReadBlocks(TIFF* tiff, Layout& l, std::string* why) {
     l.tiled = TIFFIsTiled(tiff) != 0;
     if (l.tiled) {
         if (TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &l.blockWidth) != 1 ||
@@ -136,26 +144,25 @@ bool ReadLayout(TIFF* tiff, Layout& l, std::string* why) {
     return true;
 }
 
-int SampleBytes(const Layout& l) { return l.bits <= 8 ? 1 : l.bits / 8; }
+// Bytes of a decoded sample: 10 to 16 bits take two.
+int SampleBytes(const Layout& l) { return l.bits <= 8 ? 1 : (l.bits + 15) / 16 * 2; }
 
 bool ThroughRgba(const Layout& l) { return l.bits <= 8; }
 
-// Files of up to 8 bits: libtiff's RGBA blocks (strip or tile), whose rows come
-// bottom first and whose flips follow the orientation; rows are turned back
-// (and blocks placed from the bottom) unless the file's rows run upwards.
+// Files of up to 8 bits: libtiff's RGBA blocks (strip or tile) in stored
+// order (libtiff flips blocks to suit the orientation it is told: it is told
+// the file's rows run as its blocks are read).
 bool ReadRgba(TIFF* tiff, const Layout& l, cv::Mat& image, std::string* why) {
     char message[1024] = {};
     if (TIFFRGBAImageOK(tiff, message) != 1) {
         return Fail(why, "the TIFF layout is not covered");
     }
-    const bool upwards = l.orientation == ORIENTATION_BOTRIGHT || l.orientation == ORIENTATION_RIGHTBOT ||
-                         l.orientation == ORIENTATION_BOTLEFT || l.orientation == ORIENTATION_LEFTBOT;
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_BOTLEFT);
     std::vector<std::uint32_t> block(static_cast<std::size_t>(l.blockWidth) * l.blockHeight);
     const int height = static_cast<int>(l.height);
     const int width = static_cast<int>(l.width);
     for (int y = 0; y < height; y += static_cast<int>(l.blockHeight)) {
         const int rows = std::min(static_cast<int>(l.blockHeight), height - y);
-        const int top = upwards ? height - y - rows : y;
         for (int x = 0; x < width; x += static_cast<int>(l.blockWidth)) {
             const int columns = std::min(static_cast<int>(l.blockWidth), width - x);
             const std::uint32_t* first = block.data();
@@ -173,8 +180,7 @@ bool ReadRgba(TIFF* tiff, const Layout& l, cv::Mat& image, std::string* why) {
             }
             for (int i = 0; i < rows; ++i) {
                 const std::uint32_t* src = first + static_cast<std::size_t>(i) * l.blockWidth;
-                std::uint8_t* dst =
-                    image.ptr<std::uint8_t>(top + rows - 1 - i) + static_cast<std::size_t>(x) * l.channels;
+                std::uint8_t* dst = image.ptr<std::uint8_t>(y + i) + static_cast<std::size_t>(x) * l.channels;
                 for (int c = 0; c < columns; ++c) {
                     const std::uint32_t p = src[c];
                     const int r = static_cast<int>(TIFFGetR(p));
@@ -218,25 +224,29 @@ void PlaceRow(const std::uint8_t* src, int samples, int columns, int channels, T
 }
 
 // Deeper samples, read as they are from each strip or tile (of each plane,
-// for separate planes) into their place.
+// for separate planes) into their place; 10- to 14-bit samples, packed in the
+// file, are unpacked to 16 bits.
 bool ReadSamples(TIFF* tiff, const Layout& l, cv::Mat& image, std::string* why) {
-    if ((l.depth == CV_32F || l.depth == CV_32S || l.depth == CV_64F) && l.samples != l.channels) {
+    if (l.depth != CV_16U && l.depth != CV_16S && l.samples != l.channels) {
         return Fail(why, "the TIFF layout is not covered");
     }
+    if (l.logLuv) {
+        TIFFSetField(tiff, TIFFTAG_SGILOGDATAFMT, SGILOGDATAFMT_FLOAT);
+    }
     const int bytes = SampleBytes(l);
+    const bool packed = l.bits % 8 != 0;
     const bool separate = l.planar == PLANARCONFIG_SEPARATE && l.samples > 1;
-    const int perBlockPixel = separate ? 1 : l.samples;
-    const tmsize_t blockBytes = static_cast<tmsize_t>(l.blockWidth) * l.blockHeight * perBlockPixel * bytes;
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(blockBytes));
-    // For separate planes: one plane's samples gathered into a contiguous row first.
-    std::vector<std::uint8_t> gathered;
+    const std::size_t perBlockPixel = separate ? 1 : l.samples;
+    const std::size_t rowSamples = std::size_t{l.blockWidth} * perBlockPixel;
+    const std::size_t rawRowBytes = (rowSamples * l.bits + 7) / 8;
+    const auto blockBytes = static_cast<tmsize_t>(rawRowBytes * l.blockHeight);
+    std::vector<std::uint8_t> raw(static_cast<std::size_t>(blockBytes));
+    // One block's samples at their decoded size, interleaved.
+    const std::size_t pixelBytes = std::size_t{l.samples} * static_cast<std::size_t>(bytes);
+    std::vector<std::uint8_t> samples(std::size_t{l.blockWidth} * l.blockHeight * pixelBytes);
     const int height = static_cast<int>(l.height);
     const int width = static_cast<int>(l.width);
     const int planes = separate ? l.samples : 1;
-    std::vector<std::uint8_t> interleaved;
-    if (separate) {
-        interleaved.assign(static_cast<std::size_t>(l.blockWidth) * l.blockHeight * l.samples * bytes, 0);
-    }
     const std::uint32_t across = (l.width + l.blockWidth - 1) / l.blockWidth;
     const std::uint32_t down = (l.height + l.blockHeight - 1) / l.blockHeight;
     for (std::uint32_t by = 0; by < down; ++by) {
@@ -245,39 +255,54 @@ bool ReadSamples(TIFF* tiff, const Layout& l, cv::Mat& image, std::string* why) 
         for (std::uint32_t bx = 0; bx < across; ++bx) {
             const int x = static_cast<int>(bx * l.blockWidth);
             const int columns = std::min(static_cast<int>(l.blockWidth), width - x);
-            const std::uint8_t* source = block.data();
             for (int plane = 0; plane < planes; ++plane) {
                 const std::uint32_t index = static_cast<std::uint32_t>(plane) * across * down + by * across + bx;
-                const tmsize_t got = l.tiled ? TIFFReadEncodedTile(tiff, index, block.data(), blockBytes)
-                                             : TIFFReadEncodedStrip(tiff, index, block.data(), blockBytes);
+                const tmsize_t got = l.tiled ? TIFFReadEncodedTile(tiff, index, raw.data(), blockBytes)
+                                             : TIFFReadEncodedStrip(tiff, index, raw.data(), blockBytes);
                 if (got < 0) {
                     return Fail(why, "the TIFF data is damaged");
                 }
-                if (separate) {
-                    const std::size_t pixels = static_cast<std::size_t>(l.blockWidth) * l.blockHeight;
-                    for (std::size_t p = 0; p < pixels; ++p) {
-                        std::memcpy(interleaved.data() + (p * l.samples + static_cast<std::size_t>(plane)) * bytes,
-                                    block.data() + p * bytes, static_cast<std::size_t>(bytes));
+                // Into place: sample s of pixel p at (p * samples + s) * bytes.
+                for (std::size_t r = 0; r < l.blockHeight; ++r) {
+                    const std::uint8_t* from = raw.data() + r * rawRowBytes;
+                    std::uint8_t* to = samples.data() + r * l.blockWidth * pixelBytes;
+                    for (std::size_t i = 0; i < rowSamples; ++i) {
+                        const std::size_t pixel = separate ? i : i / perBlockPixel;
+                        const std::size_t sample = separate ? static_cast<std::size_t>(plane) : i % perBlockPixel;
+                        std::uint8_t* dst = to + (pixel * l.samples + sample) * static_cast<std::size_t>(bytes);
+                        if (packed) {
+                            // Most significant bit first.
+                            std::uint32_t value = 0;
+                            const std::size_t first = i * l.bits;
+                            for (int b = 0; b < l.bits; ++b) {
+                                const std::size_t bit = first + static_cast<std::size_t>(b);
+                                value = (value << 1) | ((from[bit / 8] >> (7 - bit % 8)) & 1u);
+                            }
+                            const auto word = static_cast<std::uint16_t>(value);
+                            std::memcpy(dst, &word, 2);
+                        } else {
+                            std::memcpy(dst, from + i * static_cast<std::size_t>(bytes),
+                                        static_cast<std::size_t>(bytes));
+                        }
                     }
-                    source = interleaved.data();
                 }
             }
             for (int i = 0; i < rows; ++i) {
-                const std::uint8_t* src = source + static_cast<std::size_t>(i) * l.blockWidth * l.samples * bytes;
+                const std::uint8_t* src = samples.data() + static_cast<std::size_t>(i) * l.blockWidth * pixelBytes;
                 std::uint8_t* dst = image.ptr<std::uint8_t>(y + i) + static_cast<std::size_t>(x) * image.elemSize();
-                switch (bytes) {
-                    case 2:
-                        PlaceRow(src, l.samples, columns, l.channels, reinterpret_cast<std::uint16_t*>(dst));
-                        break;
-                    case 4:
-                        PlaceRow(src, l.samples, columns, l.channels, reinterpret_cast<std::uint32_t*>(dst));
-                        break;
-                    default:
-                        PlaceRow(src, l.samples, columns, l.channels, reinterpret_cast<std::uint64_t*>(dst));
-                        break;
+                if (bytes == 2) {
+                    PlaceRow(src, l.samples, columns, l.channels, reinterpret_cast<std::uint16_t*>(dst));
+                } else if (l.logLuv) {
+                    // X, Y, Z as they are; turned into colour below.
+                    std::memcpy(dst, src, static_cast<std::size_t>(columns) * pixelBytes);
+                } else {
+                    PlaceRow(src, l.samples, columns, l.channels, reinterpret_cast<std::uint32_t*>(dst));
                 }
             }
         }
+    }
+    if (l.logLuv) {
+        cv::cvtColor(image, image, cv::COLOR_XYZ2BGR);
     }
     return true;
 }
@@ -285,10 +310,10 @@ bool ReadSamples(TIFF* tiff, const Layout& l, cv::Mat& image, std::string* why) 
 }  // namespace
 
 std::uint64_t TiffWorkingPerPixel(std::uint64_t fileSamples, std::uint64_t sampleBytes) {
-    // The picture at its depth and the 8- or 16-bit copy normalisation makes
-    // of it; a strip or tile as large as the picture, decoded (and for
-    // separate planes gathered), or as RGBA.
-    return 3 * sampleBytes + 3 * 2 + 2 * fileSamples * sampleBytes + 4;
+    // The picture at its depth, its upright-turned copy and the 8- or 16-bit
+    // copy normalisation makes of it; a strip or tile as large as the
+    // picture, decoded (and for separate planes gathered), or as RGBA.
+    return 2 * 3 * sampleBytes + 3 * 2 + 2 * fileSamples * sampleBytes + 4;
 }
 
 bool ReadTiff(const std::string& path, cv::Mat& out, std::string* why) {
@@ -299,7 +324,7 @@ bool ReadTiff(const std::string& path, cv::Mat& out, std::string* why) {
     TIFFOpenOptionsSetErrorHandlerExtR(options, QuietTiff, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, QuietTiff, nullptr);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kLoadBudgetBytes / 2));
-    std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpenExt(path.c_str(), "rm", options));
+    std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpenExt(path.c_str(), "r", options));
     TIFFOpenOptionsFree(options);
     if (!tiff) {
         return Fail(why, "the TIFF file cannot be read");
@@ -313,7 +338,7 @@ bool ReadTiff(const std::string& path, cv::Mat& out, std::string* why) {
     const std::uint64_t blockPixels = std::uint64_t{l.blockWidth} * l.blockHeight;
     const std::uint64_t held = ThroughRgba(l) ? SaturatingProduct(blockPixels, 4 + l.samples)
                                               : SaturatingProduct(blockPixels, 2ull * l.samples * SampleBytes(l));
-    const std::uint64_t perPixel = static_cast<std::uint64_t>(l.channels) * SampleBytes(l) + 3 * 2;
+    const std::uint64_t perPixel = 2ull * l.channels * SampleBytes(l) + 3 * 2;
     if (!DecodeFits(l.width, l.height, perPixel, held)) {
         return Fail(why, "the TIFF image is larger than 2^28 pixels or needs more memory than a load may take");
     }
@@ -322,6 +347,7 @@ bool ReadTiff(const std::string& path, cv::Mat& out, std::string* why) {
     if (!ok) {
         return false;
     }
+    ApplyExifOrientation(l.orientation, image);
     out = image;
     return true;
 }
