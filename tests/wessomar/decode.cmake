@@ -59,7 +59,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   target_link_libraries(wessomar_decode_fuzzlib PUBLIC ${wessomar_decode_links})
   target_compile_options(wessomar_decode_fuzzlib PRIVATE -fsanitize=fuzzer-no-link)
   add_executable(fuzz_wessomar_load ${CMAKE_CURRENT_SOURCE_DIR}/decode_fuzz_target.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/decode_fixtures.cpp)
+    ${CMAKE_CURRENT_SOURCE_DIR}/decode_fixtures.cpp ${CMAKE_CURRENT_SOURCE_DIR}/raster_file_writers.cpp)
   target_include_directories(fuzz_wessomar_load PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(fuzz_wessomar_load PRIVATE wessomar_decode_fuzzlib DCMTK::dcmimage GTest::gtest)
   target_compile_options(fuzz_wessomar_load PRIVATE -fsanitize=fuzzer)

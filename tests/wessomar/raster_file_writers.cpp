@@ -3,6 +3,9 @@
 #include <tiffio.h>
 
 #include <cstring>
+#include <fstream>
+
+#include <opencv2/imgcodecs.hpp>
 
 namespace rastertest {
 
@@ -243,6 +246,73 @@ bool WriteTiff(const std::string& path, const TiffSpec& spec) {
     }
     TIFFClose(tiff);
     return ok;
+}
+
+std::vector<std::string> WriteRasterSeeds(const std::string& folder) {
+    std::vector<std::string> paths;
+    auto keep = [&](const std::string& name, const Bytes& bytes) {
+        const std::string path = folder + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        paths.push_back(path);
+    };
+    std::vector<std::uint8_t> palette;
+    for (int i = 0; i < 16; ++i) {
+        palette.insert(palette.end(), {static_cast<std::uint8_t>(i * 16), static_cast<std::uint8_t>(i * 5), 200});
+    }
+    BmpSpec rle{
+        9, 4, 8, 1, 40, false, palette, {}, {3, 5, 0, 4, 1, 2, 3, 4, 2, 6, 0, 0, 4, 7, 0, 0, 2, 1, 0, 2, 3, 1, 0, 1}};
+    keep("rle8.bmp", MakeBmp(rle));
+    BmpSpec rle4{9, 2, 4, 2, 40, false, palette, {}, {5, 0x12, 0, 4, 0x34, 0x56, 0, 0, 9, 0xde, 0, 0, 0, 1}};
+    keep("rle4.bmp", MakeBmp(rle4));
+    BmpSpec bits16{5, 3, 16, 3, 40, true, {}, {0xf800, 0x7e0, 0x1f}, std::vector<std::uint8_t>(30, 0x5a)};
+    keep("c565.bmp", MakeBmp(bits16));
+    keep("plain.pgm", "P2\n# c\n3 2\n100\n0 50 100\n7 99 120\n");
+    keep("plain.pbm", "P1 5 2 01010 11100\n");
+    keep("rgba.pam", MakePam(3, 2, 4, 65535, "RGB_ALPHA", std::vector<std::uint16_t>(24, 4000)));
+    keep("bw.pam", MakePam(4, 2, 1, 1, "BLACKANDWHITE", {0, 1, 1, 0, 1, 0, 0, 1}));
+    std::vector<std::uint8_t> map(3 * 256);
+    for (std::size_t i = 0; i < map.size(); ++i) {
+        map[i] = static_cast<std::uint8_t>(i * 7);
+    }
+    keep("map8.ras", MakeSunRaster(5, 3, 8, map, std::vector<std::uint8_t>(15, 9)));
+    const cv::Mat colour(6, 9, CV_8UC3, cv::Scalar(10, 120, 240));
+    const cv::Mat floats(6, 9, CV_32FC3, cv::Scalar(0.5, 2.0, 7.0));
+    // (OpenJPEG's default of six resolutions wants 32 pixels a side.)
+    const cv::Mat grey16(33, 40, CV_16UC1, cv::Scalar(3000));
+    const cv::Mat large(33, 40, CV_8UC3, cv::Scalar(10, 120, 240));
+    for (const auto& [name, picture] :
+         {std::pair{"c.pfm", floats}, std::pair{"c.hdr", floats}, std::pair{"c.webp", colour},
+          std::pair{"g.jp2", grey16}, std::pair{"c.jp2", large}}) {
+        const std::string path = folder + "/" + name;
+        const bool webp = path.size() > 5 && path.compare(path.size() - 5, 5, ".webp") == 0;
+        if (cv::imwrite(path, picture, webp ? std::vector<int>{cv::IMWRITE_WEBP_QUALITY, 101} : std::vector<int>{})) {
+            paths.push_back(path);
+        }
+    }
+    TiffSpec tiled;
+    tiled.width = 20;
+    tiled.height = 18;
+    tiled.bits = 16;
+    tiled.tile = 16;
+    TiffSpec separate;
+    separate.samples = 3;
+    separate.photometric = 2;
+    separate.planar = 2;
+    separate.rowsPerStrip = 5;
+    TiffSpec packed;
+    packed.bits = 12;
+    packed.rowsPerStrip = 4;
+    TiffSpec indexed;
+    indexed.photometric = 3;
+    indexed.orientation = 6;
+    for (const auto& [name, spec] : {std::pair{"tiled16.tif", tiled}, std::pair{"separate.tif", separate},
+                                     std::pair{"packed12.tif", packed}, std::pair{"palette.tif", indexed}}) {
+        const std::string path = folder + "/" + name;
+        if (WriteTiff(path, spec)) {
+            paths.push_back(path);
+        }
+    }
+    return paths;
 }
 
 }  // namespace rastertest

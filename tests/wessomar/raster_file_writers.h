@@ -57,4 +57,9 @@ struct TiffSpec {
 // Writes the file and answers false when libtiff refuses it.
 bool WriteTiff(const std::string& path, const TiffSpec& spec);
 
+// Small files of every kind the image-file readers of our own and the codec
+// libraries read, in their less common layouts, for the fuzzers' seeds:
+// written below `folder`, their paths answered.
+std::vector<std::string> WriteRasterSeeds(const std::string& folder);
+
 }  // namespace rastertest
