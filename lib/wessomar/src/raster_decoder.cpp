@@ -336,12 +336,16 @@ cv::Mat Normalise(cv::Mat image, bool& monochrome) {
     return colour;
 }
 
-bool ReadAll(const std::string& path, std::vector<std::uint8_t>& bytes) {
+// The whole file, `size` bytes as its size was checked (a file that has
+// changed size since is read as it now is, up to that size).
+bool ReadAll(const std::string& path, std::uint64_t size, std::vector<std::uint8_t>& bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bytes.resize(static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
     return !in.bad();
 }
 
@@ -465,7 +469,7 @@ std::unique_ptr<DecodedImage> DecodeRaster(const std::string& path, const std::u
             return fail("the image needs more memory than a load may take");
         }
         std::vector<std::uint8_t> bytes;
-        if (!ReadAll(path, bytes)) {
+        if (!ReadAll(path, fileBytes, bytes)) {
             return fail("the image file cannot be read");
         }
         if (png) {

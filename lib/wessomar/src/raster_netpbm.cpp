@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <algorithm>
 
@@ -77,6 +78,31 @@ void PutSample(cv::Mat& image, int y, int x, int channel, std::uint32_t value) {
     }
 }
 
+// A raw row of samples (big-endian when wide) into a picture row: grey as it
+// is, colour turned from R, G, B to B, G, R unless `asStored`.
+void CopyRow(const std::uint8_t* row, bool wide, int channels, int columns, std::uint8_t* out, bool asStored = false) {
+    const std::size_t samples = static_cast<std::size_t>(columns) * static_cast<std::size_t>(channels);
+    if (!wide) {
+        if (channels == 1 || asStored) {
+            std::memcpy(out, row, samples);
+            return;
+        }
+        for (std::size_t i = 0; i < samples; i += 3) {
+            out[i] = row[i + 2];
+            out[i + 1] = row[i + 1];
+            out[i + 2] = row[i];
+        }
+        return;
+    }
+    auto* dst = reinterpret_cast<std::uint16_t*>(out);
+    for (std::size_t i = 0; i < samples; i += static_cast<std::size_t>(channels)) {
+        for (int c = 0; c < channels; ++c) {
+            const std::uint8_t* p = row + 2 * (i + static_cast<std::size_t>(channels == 1 || asStored ? c : 2 - c));
+            dst[i + static_cast<std::size_t>(c)] = static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+        }
+    }
+}
+
 // P1..P6.
 bool ReadPortableMap(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::string* why) {
     ByteCursor in(bytes.data(), bytes.size());
@@ -112,16 +138,13 @@ bool ReadPortableMap(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::
     for (int y = 0; y < image.rows; ++y) {
         if (!plain) {
             const std::uint8_t* row = in.Take(rowBytes);
-            for (int x = 0; x < image.cols; ++x) {
-                if (bitmap) {
-                    PutSample(image, y, x, 0, ((row[x / 8] >> (7 - x % 8)) & 1) != 0 ? 0 : 255);
-                    continue;
+            if (bitmap) {
+                auto* dst = image.ptr<std::uint8_t>(y);
+                for (int x = 0; x < image.cols; ++x) {
+                    dst[x] = ((row[x / 8] >> (7 - x % 8)) & 1) != 0 ? 0 : 255;
                 }
-                for (int c = 0; c < channels; ++c) {
-                    // R, G, B in the file; B, G, R in the picture.
-                    const int at = (x * channels + c) * (wide ? 2 : 1);
-                    PutSample(image, y, x, colour ? 2 - c : 0, Sample(row + at, wide));
-                }
+            } else {
+                CopyRow(row, wide, channels, image.cols, image.ptr(y));
             }
             continue;
         }
@@ -246,6 +269,10 @@ bool ReadArbitraryMap(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std:
     const bool blackAndWhite = maxValue == 1;
     for (int y = 0; y < image.rows; ++y) {
         const std::uint8_t* row = in.Take(rowBytes);
+        if (!blackAndWhite && (depth == 1 || (depth == 3 && !greyType))) {
+            CopyRow(row, wide, channels, image.cols, image.ptr(y), !rgb);
+            continue;
+        }
         for (int x = 0; x < image.cols; ++x) {
             const std::uint8_t* pixel =
                 row + static_cast<std::size_t>(x) * static_cast<std::size_t>(depth * sampleBytes);

@@ -3,6 +3,7 @@
 // layout. Run-length coded files are refused, as they always were.
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "raster_bytes.h"
 #include "raster_readers.h"
@@ -78,6 +79,10 @@ bool ReadSunRaster(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::st
     for (int y = 0; y < image.rows; ++y) {
         const std::uint8_t* src = in.Take(pitch);
         std::uint8_t* row = image.ptr<std::uint8_t>(y);
+        if (bits == 24) {
+            std::memcpy(row, src, static_cast<std::size_t>(image.cols) * 3);
+            continue;
+        }
         for (int x = 0; x < image.cols; ++x) {
             if (bits <= 8) {
                 const int index = bits == 8 ? src[x] : (src[x / 8] >> (7 - x % 8)) & 1;

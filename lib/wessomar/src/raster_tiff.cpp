@@ -240,7 +240,7 @@ bool ReadSamples(TIFF* tiff, const Layout& l, cv::Mat& image, std::string* why) 
     const std::size_t rowSamples = std::size_t{l.blockWidth} * perBlockPixel;
     const std::size_t rawRowBytes = (rowSamples * l.bits + 7) / 8;
     const auto blockBytes = static_cast<tmsize_t>(rawRowBytes * l.blockHeight);
-    std::vector<std::uint8_t> raw(static_cast<std::size_t>(blockBytes));
+    std::vector<std::uint8_t> raw(packed || separate ? static_cast<std::size_t>(blockBytes) : 0);
     // One block's samples at their decoded size, interleaved.
     const std::size_t pixelBytes = std::size_t{l.samples} * static_cast<std::size_t>(bytes);
     std::vector<std::uint8_t> samples(std::size_t{l.blockWidth} * l.blockHeight * pixelBytes);
@@ -255,30 +255,37 @@ bool ReadSamples(TIFF* tiff, const Layout& l, cv::Mat& image, std::string* why) 
         for (std::uint32_t bx = 0; bx < across; ++bx) {
             const int x = static_cast<int>(bx * l.blockWidth);
             const int columns = std::min(static_cast<int>(l.blockWidth), width - x);
+            const bool direct = !packed && !separate;  // the block's bytes are its samples
             for (int plane = 0; plane < planes; ++plane) {
                 const std::uint32_t index = static_cast<std::uint32_t>(plane) * across * down + by * across + bx;
-                const tmsize_t got = l.tiled ? TIFFReadEncodedTile(tiff, index, raw.data(), blockBytes)
-                                             : TIFFReadEncodedStrip(tiff, index, raw.data(), blockBytes);
+                std::uint8_t* into = direct ? samples.data() : raw.data();
+                const tmsize_t got = l.tiled ? TIFFReadEncodedTile(tiff, index, into, blockBytes)
+                                             : TIFFReadEncodedStrip(tiff, index, into, blockBytes);
                 if (got < 0) {
                     return Fail(why, "the TIFF data is damaged");
+                }
+                if (direct) {
+                    continue;
                 }
                 // Into place: sample s of pixel p at (p * samples + s) * bytes.
                 for (std::size_t r = 0; r < l.blockHeight; ++r) {
                     const std::uint8_t* from = raw.data() + r * rawRowBytes;
                     std::uint8_t* to = samples.data() + r * l.blockWidth * pixelBytes;
+                    std::uint32_t bits = 0;  // unread bits of a packed row, most significant first
+                    int held = 0;
+                    std::size_t next = 0;
                     for (std::size_t i = 0; i < rowSamples; ++i) {
                         const std::size_t pixel = separate ? i : i / perBlockPixel;
                         const std::size_t sample = separate ? static_cast<std::size_t>(plane) : i % perBlockPixel;
                         std::uint8_t* dst = to + (pixel * l.samples + sample) * static_cast<std::size_t>(bytes);
                         if (packed) {
-                            // Most significant bit first.
-                            std::uint32_t value = 0;
-                            const std::size_t first = i * l.bits;
-                            for (int b = 0; b < l.bits; ++b) {
-                                const std::size_t bit = first + static_cast<std::size_t>(b);
-                                value = (value << 1) | ((from[bit / 8] >> (7 - bit % 8)) & 1u);
+                            while (held < l.bits) {
+                                bits = (bits << 8) | from[next++];
+                                held += 8;
                             }
-                            const auto word = static_cast<std::uint16_t>(value);
+                            held -= l.bits;
+                            const auto word = static_cast<std::uint16_t>((bits >> held) & ((1u << l.bits) - 1u));
+                            bits &= (1u << held) - 1u;
                             std::memcpy(dst, &word, 2);
                         } else {
                             std::memcpy(dst, from + i * static_cast<std::size_t>(bytes),
