@@ -553,8 +553,8 @@ TEST(DecodeBounds, RealSizeDentalImagesLoadUnderTheSameLimits) {
 
 namespace {
 
-// Every format read through OpenCV shows its size before decoding, as OpenCV
-// itself reads it: real files of each load, with the size their header gives.
+// Every image-file format shows its size before decoding, as its reader reads
+// it: files OpenCV writes of each load, with the size their header gives.
 TEST(DecodeBounds, EveryImageFileFormatShowsItsSizeBeforeDecoding) {
     cv::Mat grey(37, 53, CV_8UC1);
     cv::randu(grey, 0, 255);

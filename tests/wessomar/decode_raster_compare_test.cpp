@@ -434,14 +434,21 @@ const Case kCases[] = {
                            static_cast<uchar>(4 * i * 7));
          return m;
      }},
-    {
-        "PAM RGB with alpha 16-bit",
-        [](const auto& d) {
-            std::vector<std::uint16_t> s(4 * 2 * 4);
-            for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<std::uint16_t>(i * 2000);
-            return d.Write("rgba.pam", rastertest::MakePam(4, 2, 4, 65535, "RGB_ALPHA", s));
-        },
-    },
+    {"PAM RGB with alpha 16-bit (OpenCV converted one pixel a row)",
+     [](const auto& d) {
+         std::vector<std::uint16_t> s(4 * 2 * 4);
+         for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<std::uint16_t>(i * 2000);
+         return d.Write("rgba.pam", rastertest::MakePam(4, 2, 4, 65535, "RGB_ALPHA", s));
+     },
+     Expect::Corrected,
+     [](const auto&) {
+         cv::Mat m(2, 4, CV_16UC3);
+         for (int i = 0; i < 8; ++i)
+             m.at<cv::Vec3w>(i / 4, i % 4) =
+                 cv::Vec3w(static_cast<ushort>((i * 4 + 2) * 2000), static_cast<ushort>((i * 4 + 1) * 2000),
+                           static_cast<ushort>(i * 4 * 2000));
+         return m;
+     }},
     // OpenCV read one sample a byte as packed bits.
     {"PAM black and white (OpenCV read bytes as bits)",
      [](const auto& d) {
@@ -708,9 +715,11 @@ TEST_P(RasterComparison, TheLibrarySPictureIsOpenCvSNormalised) {
     testsupport::TempDir dir;
     const std::string path = c.write(dir);
     ASSERT_FALSE(path.empty()) << c.name << ": the file could not be written";
+    // OpenCV first: for some files it leaves pixels unset, which must not
+    // find our picture in memory just freed.
+    const cv::Mat theirs = ThroughOpenCv(path);
     std::string why;
     const cv::Mat ours = ThroughLibrary(path, &why);
-    const cv::Mat theirs = ThroughOpenCv(path);
     if (!c.decodes) {
         EXPECT_TRUE(ours.empty()) << c.name << ": decoded to " << Describe(ours);
         EXPECT_TRUE(theirs.empty()) << c.name << ": OpenCV decoded it";
