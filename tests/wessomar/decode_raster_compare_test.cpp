@@ -165,7 +165,7 @@ cv::Mat TiffPattern(const TiffSpec& spec) {
 
 enum class Expect {
     SameAsOpenCv,  // the same picture, or both refuse
-    Corrected,     // `right` is the picture; OpenCV's was plainly wrong
+    Corrected,     // `right` is the picture (or, not decoding, a refusal); OpenCV's was plainly wrong
 };
 
 struct Case {
@@ -483,6 +483,13 @@ const Case kCases[] = {
      [](const auto& d) {
          return Imwrite(d, "c.hdr", Random(37, 53, CV_32FC3, 42));
      }},
+    {"Radiance truncated (refused)",
+     [](const auto& d) {
+         std::string b = decodetest::ReadBytes(Imwrite(d, "t.hdr", Random(37, 53, CV_32FC3, 44)));
+         b.resize(b.size() / 2);
+         return d.Write("t.hdr", b);
+     },
+     Expect::SameAsOpenCv, nullptr, false},
     {"Radiance, flat (narrow)",
      [](const auto& d) {
          return Imwrite(d, "n.hdr", Random(9, 5, CV_32FC3, 43));
@@ -722,7 +729,8 @@ TEST_P(RasterComparison, TheLibrarySPictureIsOpenCvSNormalised) {
     const cv::Mat ours = ThroughLibrary(path, &why);
     if (!c.decodes) {
         EXPECT_TRUE(ours.empty()) << c.name << ": decoded to " << Describe(ours);
-        EXPECT_TRUE(theirs.empty()) << c.name << ": OpenCV decoded it";
+        // A Corrected refusal: OpenCV gave a picture of whatever its memory held.
+        EXPECT_EQ(theirs.empty(), c.expect == Expect::SameAsOpenCv) << c.name << ": OpenCV gave " << Describe(theirs);
         EXPECT_FALSE(why.empty()) << c.name;
         return;
     }
