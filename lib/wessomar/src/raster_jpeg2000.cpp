@@ -3,14 +3,13 @@
 // component gives grey; three or more give B, G, R from the first three (after
 // a YCC-to-colour conversion for sYCC files); two give the grey in every
 // channel when the file says it is grey.
-#include <openjpeg.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include <opencv2/imgproc.hpp>
 
+#include "openjpeg_stream.h"
 #include "raster_readers.h"
 
 namespace wessomar::decode {
@@ -23,54 +22,6 @@ bool Fail(std::string* why, const char* reason) {
     }
     return false;
 }
-
-struct Memory {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t position;
-};
-
-OPJ_SIZE_T ReadStream(void* buffer, OPJ_SIZE_T count, void* user) {
-    auto* m = static_cast<Memory*>(user);
-    const std::size_t n = std::min<std::size_t>(count, m->size - m->position);
-    if (n == 0) {
-        return static_cast<OPJ_SIZE_T>(-1);
-    }
-    std::memcpy(buffer, m->data + m->position, n);
-    m->position += n;
-    return n;
-}
-
-OPJ_OFF_T SkipStream(OPJ_OFF_T count, void* user) {
-    auto* m = static_cast<Memory*>(user);
-    if (count < 0) {
-        return -1;
-    }
-    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), m->size - m->position);
-    m->position += n;
-    return static_cast<OPJ_OFF_T>(n);
-}
-
-OPJ_BOOL SeekStream(OPJ_OFF_T offset, void* user) {
-    auto* m = static_cast<Memory*>(user);
-    if (offset < 0 || static_cast<std::uint64_t>(offset) > m->size) {
-        return OPJ_FALSE;
-    }
-    m->position = static_cast<std::size_t>(offset);
-    return OPJ_TRUE;
-}
-
-void Quiet(const char*, void*) {}
-
-struct CodecDeleter {
-    void operator()(opj_codec_t* c) const { opj_destroy_codec(c); }
-};
-struct StreamDeleter {
-    void operator()(opj_stream_t* s) const { opj_stream_destroy(s); }
-};
-struct ImageDeleter {
-    void operator()(opj_image_t* i) const { opj_image_destroy(i); }
-};
 
 // Component values into `image` (8- or 16-bit), one component a channel, cast
 // as they are.
@@ -105,36 +56,19 @@ std::uint64_t Jpeg2000WorkingPerPixel(std::uint64_t components) {
 bool ReadJpeg2000(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::string* why) {
     const bool codestream =
         bytes.size() >= 4 && bytes[0] == 0xFF && bytes[1] == 0x4F && bytes[2] == 0xFF && bytes[3] == 0x51;
-    std::unique_ptr<opj_codec_t, CodecDeleter> codec(opj_create_decompress(codestream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2));
+    const OpenJpegCodec codec = MakeOpenJpegDecoder(!codestream, 1, why);
     if (!codec) {
-        return Fail(why, "the JPEG 2000 decoder cannot be made");
+        return false;
     }
-    opj_set_info_handler(codec.get(), Quiet, nullptr);
-    opj_set_warning_handler(codec.get(), Quiet, nullptr);
-    opj_set_error_handler(codec.get(), Quiet, nullptr);
-    opj_dparameters_t parameters;
-    opj_set_default_decoder_parameters(&parameters);
-    if (!opj_setup_decoder(codec.get(), &parameters)) {
-        return Fail(why, "the JPEG 2000 decoder cannot be made");
-    }
-    std::unique_ptr<opj_stream_t, StreamDeleter> stream(opj_stream_create(64 * 1024, OPJ_TRUE));
+    OpenJpegMemory memory{bytes.data(), bytes.size(), 0};
+    const OpenJpegStream stream = MakeOpenJpegStream(memory);
     if (!stream) {
         return Fail(why, "the JPEG 2000 decoder cannot be made");
     }
-    Memory memory{bytes.data(), bytes.size(), 0};
-    opj_stream_set_user_data(stream.get(), &memory, nullptr);
-    opj_stream_set_user_data_length(stream.get(), bytes.size());
-    opj_stream_set_read_function(stream.get(), ReadStream);
-    opj_stream_set_skip_function(stream.get(), SkipStream);
-    opj_stream_set_seek_function(stream.get(), SeekStream);
-    opj_image_t* raw = nullptr;
-    if (!opj_read_header(stream.get(), codec.get(), &raw) || raw == nullptr) {
-        if (raw != nullptr) {
-            opj_image_destroy(raw);
-        }
+    const OpenJpegImage image = ReadOpenJpegHeader(stream.get(), codec.get());
+    if (!image) {
         return Fail(why, "the JPEG 2000 header is damaged");
     }
-    std::unique_ptr<opj_image_t, ImageDeleter> image(raw);
     const int count = static_cast<int>(image->numcomps);
     if (count < 1 || count > 4 || image->comps == nullptr || image->x1 <= image->x0 || image->y1 <= image->y0) {
         return Fail(why, "the JPEG 2000 layout is not covered");
