@@ -17,11 +17,17 @@ function(wessomar_toolkit_jpegls_first target)
   target_link_options(${target} BEFORE PRIVATE
     "LINKER:--push-state,--no-as-needed" "$<TARGET_FILE:DCMTK::dcmtkcharls>" "LINKER:--pop-state")
 endfunction()
-find_package(OpenCV REQUIRED COMPONENTS core imgproc imgcodecs)
-# The decoders inflate deflated datasets and read PNG and JPEG themselves (quietly).
+# OpenCV's core (the picture type, conversions) and imgproc (colour
+# conversions, scaling, filters); not its image codecs, which bring GDAL and
+# over a hundred more libraries into every process that loads the library.
+# Tests and benchmarks that write fixtures find imgcodecs themselves.
+find_package(OpenCV REQUIRED COMPONENTS core imgproc)
+# The decoders inflate deflated datasets and read ordinary image files with
+# the codec libraries themselves (quietly): PNG, JPEG, TIFF, WebP (no CMake
+# package of its own on Debian: pkg-config).
 find_package(ZLIB REQUIRED)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
-# TIFF headers are read with libtiff before OpenCV decodes: a file's first
-# directory may lie anywhere in it.
 find_package(TIFF REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(WESSOMAR_WEBP REQUIRED IMPORTED_TARGET libwebp)

@@ -2,24 +2,28 @@
 # decoders' helpers through the library's static twin; the fixtures write files
 # with DCMTK's encoders and OpenJPEG themselves.
 include(${CMAKE_SOURCE_DIR}/lib/wessomar/dependencies.cmake)
+# The fixtures and references are written and read with OpenCV's image codecs.
+find_package(OpenCV REQUIRED COMPONENTS core imgproc imgcodecs)
 
 set(wessomar_src ${CMAKE_SOURCE_DIR}/lib/wessomar/src)
 set(wessomar_decode_links
   DCMTK::dcmdata DCMTK::dcmjpeg DCMTK::dcmimgle DCMTK::oflog DCMTK::ofstd
-  ${WESSOMAR_OPENJPEG_LIBRARY} charls opencv_core opencv_imgproc opencv_imgcodecs ZLIB::ZLIB PNG::PNG JPEG::JPEG TIFF::TIFF)
+  ${WESSOMAR_OPENJPEG_LIBRARY} charls opencv_core opencv_imgproc opencv_imgcodecs ZLIB::ZLIB PNG::PNG JPEG::JPEG TIFF::TIFF
+  PkgConfig::WESSOMAR_WEBP)
 add_library(wessomar_decode_testlib INTERFACE)
 target_include_directories(wessomar_decode_testlib INTERFACE ${wessomar_src} ${CMAKE_SOURCE_DIR}/lib/wessomar/include)
 target_include_directories(wessomar_decode_testlib SYSTEM INTERFACE ${WESSOMAR_OPENJPEG_INCLUDE} ${OpenCV_INCLUDE_DIRS})
 target_link_libraries(wessomar_decode_testlib INTERFACE wessomar_internal ${wessomar_decode_links})
 
 # Fixtures: DCMTK's encoders write every transfer syntax, OpenJPEG the JPEG 2000 ones.
-add_library(wessomar_decode_fixtures STATIC ${CMAKE_CURRENT_SOURCE_DIR}/decode_fixtures.cpp)
+add_library(wessomar_decode_fixtures STATIC ${CMAKE_CURRENT_SOURCE_DIR}/decode_fixtures.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/raster_file_writers.cpp)
 target_link_libraries(wessomar_decode_fixtures PUBLIC
   DCMTK::dcmjpls wessomar_decode_testlib DCMTK::dcmimage GTest::gtest)
 
 brinvale_test(wessomar_decode_tests
   SOURCES decode_test.cpp decode_information_test.cpp decode_malformed_test.cpp decode_fuzz_test.cpp
-    decode_bounds_test.cpp decode_jpegls_test.cpp
+    decode_bounds_test.cpp decode_jpegls_test.cpp decode_raster_compare_test.cpp
   LIBS wessomar_decode_fixtures wessomar_decode_testlib brinvale_tinyxml)
 wessomar_toolkit_jpegls_first(wessomar_decode_tests)
 target_compile_definitions(wessomar_decode_tests PRIVATE
@@ -55,7 +59,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   target_link_libraries(wessomar_decode_fuzzlib PUBLIC ${wessomar_decode_links})
   target_compile_options(wessomar_decode_fuzzlib PRIVATE -fsanitize=fuzzer-no-link)
   add_executable(fuzz_wessomar_load ${CMAKE_CURRENT_SOURCE_DIR}/decode_fuzz_target.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/decode_fixtures.cpp)
+    ${CMAKE_CURRENT_SOURCE_DIR}/decode_fixtures.cpp ${CMAKE_CURRENT_SOURCE_DIR}/raster_file_writers.cpp)
   target_include_directories(fuzz_wessomar_load PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(fuzz_wessomar_load PRIVATE wessomar_decode_fuzzlib DCMTK::dcmimage GTest::gtest)
   target_compile_options(fuzz_wessomar_load PRIVATE -fsanitize=fuzzer)

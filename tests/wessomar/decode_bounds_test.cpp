@@ -30,6 +30,7 @@
 #include "raster_decoder.h"
 #include "harness/test_support.h"
 #include "wessomar/decode_fixtures.h"
+#include "wessomar/raster_file_writers.h"
 
 // AddressSanitizer reserves terabytes of address space: no limit on it there.
 #if defined(__SANITIZE_ADDRESS__)
@@ -380,6 +381,143 @@ TEST(DecodeBounds, HostileFilesAreRefusedOrLoadedWithinTheBudget) {
     }
 }
 
+// The readers of our own and the codec libraries behind them: sizes beyond
+// the budget or the file, offsets beyond the file, tables larger than they may
+// be, headers that never end. A small file that may rightly fill a large
+// picture (a run-length coded one) loads within the budget.
+TEST(DecodeBounds, HostileImageFilesOfEveryKindAreRefusedOrLoadedWithinTheBudget) {
+    auto bmp = [](int width, int height, int bits, int compression, unsigned offset, unsigned used,
+                  const std::string& rest) {
+        const std::string header = Le32(40) + Le32(static_cast<unsigned>(width)) + Le32(static_cast<unsigned>(height)) +
+                                   Le16(1) + Le16(static_cast<unsigned>(bits)) +
+                                   Le32(static_cast<unsigned>(compression)) + Le32(0) + Le32(0) + Le32(0) + Le32(used) +
+                                   Le32(0);
+        return "BM" + Le32(0) + Le32(0) + Le32(offset) + header + rest;
+    };
+    auto sun = [](unsigned width, unsigned height, unsigned bits, unsigned mapLength, const std::string& rest) {
+        return Be32(0x59a66a95) + Be32(width) + Be32(height) + Be32(bits) + Be32(0) + Be32(1) +
+               Be32(mapLength == 0 ? 0 : 1) + Be32(mapLength) + rest;
+    };
+    // A 64 x 64 16-bit grey TIFF in one strip, one of its LONG entries changed.
+    auto patchedTiff = [](unsigned tag, unsigned value) {
+        testsupport::TempDir scratch;
+        rastertest::TiffSpec spec;
+        spec.width = 64;
+        spec.height = 64;
+        spec.bits = 16;
+        const std::string path = scratch.Str() + "/t.tif";
+        EXPECT_TRUE(rastertest::WriteTiff(path, spec));
+        std::string bytes = decodetest::ReadBytes(path);
+        // The entry as SHORT or LONG; written back as LONG.
+        std::size_t at = bytes.find(Le16(tag) + Le16(4) + Le32(1));
+        if (at == std::string::npos) {
+            at = bytes.find(Le16(tag) + Le16(3) + Le32(1));
+        }
+        EXPECT_NE(at, std::string::npos);
+        if (at != std::string::npos) {
+            bytes.replace(at + 2, 10, Le16(4) + Le32(1) + Le32(value));
+        }
+        return bytes;
+    };
+    const Hostile cases[] = {
+        {"BMP of 30000^2 in 1 KB",
+         [&](const auto& d) { return d.Write("huge.bmp", bmp(30000, 30000, 24, 0, 54, 0, std::string(1024, 'x'))); },
+         true},
+        {"BMP of 1000^2 whose pixels lie past its end",
+         [&](const auto& d) {
+             return d.Write("offset.bmp", bmp(1000, 1000, 24, 0, 0x7ffffff0u, 0, std::string(4096, 'x')));
+         },
+         true},
+        {"BMP whose header says 2 GB",
+         [&](const auto& d) {
+             return d.Write("header.bmp",
+                            "BM" + Le32(0) + Le32(0) + Le32(54) + Le32(0x7fffffffu) + std::string(64, '\0'));
+         },
+         true},
+        {"BMP of a palette of 100000 entries",
+         [&](const auto& d) {
+             return d.Write("palette.bmp", bmp(10, 10, 8, 0, 1078, 100000, std::string(2000, '\0')));
+         },
+         true},
+        {"run-length BMP of 16000^2 (beyond the budget)",
+         [&](const auto& d) {
+             return d.Write("rle-huge.bmp",
+                            bmp(16000, 16000, 8, 1, 1078, 0, std::string(1024, '\0') + std::string("\0\1", 2)));
+         },
+         true},
+        {"run-length BMP of 8000^2 ended at once (within the budget)",
+         [&](const auto& d) {
+             return d.Write("rle-big.bmp",
+                            bmp(8000, 8000, 8, 1, 1078, 0, std::string(1024, '\0') + std::string("\0\1", 2)));
+         },
+         false},
+        {"run-length BMP without an end",
+         [&](const auto& d) {
+             return d.Write("rle-open.bmp",
+                            bmp(64, 64, 8, 1, 1078, 0, std::string(1024, '\0') + std::string(100, '\1')));
+         },
+         true},
+        {"PGM of 100000^2 in 20 bytes", [](const auto& d) { return d.Write("huge.pgm", "P5 100000 100000 255\n0123"); },
+         true},
+        {"plain PGM of 10000^2 with ten samples",
+         [](const auto& d) { return d.Write("plain.pgm", "P2 10000 10000 255\n1 2 3 4 5 6 7 8 9 10\n"); }, true},
+        {"PGM of a width of 20 digits",
+         [](const auto& d) { return d.Write("digits.pgm", "P5 99999999999999999999 1 255\n0"); }, true},
+        {"PAM of 60000^2",
+         [](const auto& d) {
+             return d.Write("huge.pam",
+                            "P7\nWIDTH 60000\nHEIGHT 60000\nDEPTH 3\nMAXVAL 255\nENDHDR\n" + std::string(100, 'x'));
+         },
+         true},
+        {"PAM header of 1 MB of comments without its end",
+         [](const auto& d) {
+             std::string b = "P7\n";
+             for (int i = 0; i < 100000; ++i) b += "# comment\n";
+             return d.Write("endless.pam", b);
+         },
+         true},
+        {"PFM of 50000^2",
+         [](const auto& d) { return d.Write("huge.pfm", "PF\n50000 50000\n-1.0\n" + std::string(1000, 'x')); }, true},
+        {"PFM of scale NaN", [](const auto& d) { return d.Write("nan.pfm", "Pf\n2 2\nnan\n" + std::string(16, 'x')); },
+         true},
+        {"Sun raster of 40000^2",
+         [&](const auto& d) { return d.Write("huge.ras", sun(40000, 40000, 24, 0, std::string(64, 'x'))); }, true},
+        {"Sun raster whose colour map is larger than its palette",
+         [&](const auto& d) { return d.Write("map.ras", sun(4, 4, 1, 3000, std::string(3100, 'x'))); }, true},
+        {"Sun raster of a colour map past its end",
+         [&](const auto& d) { return d.Write("mapend.ras", sun(4, 4, 8, 768, std::string(10, 'x'))); }, true},
+        {"Radiance of flat pixels declaring 16000^2",
+         [](const auto& d) {
+             return d.Write("flat.hdr",
+                            "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 16000 +X 6\n" + std::string(4096, '\x80'));
+         },
+         true},
+        {"Radiance scanline of a run past its end",
+         [](const auto& d) {
+             return d.Write("run.hdr", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 16\n" +
+                                           std::string("\x02\x02\x00\x10\xff\x01", 6));
+         },
+         true},
+        {"WebP declaring 16383^2",
+         [](const auto& d) {
+             const std::string vp8x =
+                 "VP8X" + Le32(10) + std::string("\x00\0\0\0", 4) + std::string("\xfe\x3f\x00\xfe\x3f\x00", 6);
+             return d.Write("huge.webp", "RIFF" + Le32(static_cast<unsigned>(4 + vp8x.size())) + "WEBP" + vp8x);
+         },
+         true},
+        {"TIFF whose strip lies past its end",
+         [&](const auto& d) { return d.Write("strip.tif", patchedTiff(0x111, 0x7ffffff0u)); }, true},
+        {"TIFF of 2^32 - 256 rows a strip (64 rows: loads)",
+         [&](const auto& d) { return d.Write("rows.tif", patchedTiff(0x116, 0xffffff00u)); }, false},
+    };
+    testsupport::TempDir dir;
+    for (const auto& c : cases) {
+        const std::string path = c.write(dir);
+        const Outcome outcome = LoadBounded(path);
+        EXPECT_EQ(outcome, c.mustRefuse ? Outcome::Refused : Outcome::Loaded) << c.name << " was " << Name(outcome);
+    }
+}
+
 TEST(DecodeBounds, RealSizeDentalImagesLoadUnderTheSameLimits) {
     testsupport::TempDir dir;
     std::vector<std::pair<const char*, std::string>> files;
@@ -415,8 +553,8 @@ TEST(DecodeBounds, RealSizeDentalImagesLoadUnderTheSameLimits) {
 
 namespace {
 
-// Every format read through OpenCV shows its size before decoding, as OpenCV
-// itself reads it: real files of each load, with the size their header gives.
+// Every image-file format shows its size before decoding, as its reader reads
+// it: files OpenCV writes of each load, with the size their header gives.
 TEST(DecodeBounds, EveryImageFileFormatShowsItsSizeBeforeDecoding) {
     cv::Mat grey(37, 53, CV_8UC1);
     cv::randu(grey, 0, 255);

@@ -1,4 +1,5 @@
 #include "decode_fixtures.h"
+#include "raster_file_writers.h"
 
 #include <cmath>
 #include <cstring>
@@ -442,6 +443,9 @@ std::vector<std::string> WriteFuzzSeeds(const std::string& folder) {
         if (cv::imwrite(path, picture)) {
             paths.push_back(path);
         }
+    }
+    for (const std::string& path : rastertest::WriteRasterSeeds(folder)) {
+        paths.push_back(path);
     }
     return paths;
 }

@@ -40,7 +40,7 @@ std::vector<Seed> MakeSeeds(const testsupport::TempDir& dir) {
 TEST(DecodeFuzz, MutatedFilesOfEveryKindAreRefusedOrSound) {
     testsupport::TempDir dir;
     const auto seeds = MakeSeeds(dir);
-    ASSERT_EQ(17u, seeds.size());
+    ASSERT_EQ(34u, seeds.size());
     const int iterations = Iterations();
     for (const auto& seed : seeds) {
         std::mt19937 random(0x5eed ^ static_cast<unsigned>(std::hash<std::string>()(seed.name)));

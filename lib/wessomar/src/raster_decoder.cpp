@@ -7,18 +7,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <iterator>
-#include <mutex>
-#include <sstream>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "decode_common.h"
 #include "decode_values.h"
 #include "information_xml.h"
 #include "raster_codecs.h"
+#include "raster_readers.h"
 
 namespace wessomar::decode {
 
@@ -44,9 +41,10 @@ Geometry Make(std::uint64_t width, std::uint64_t height, std::uint64_t samples, 
     return g;
 }
 
-// Working bytes per sample of a decode through OpenCV: the decoded samples at
-// their depth, the decoder's row or strip buffers, and the converted copy.
-std::uint64_t OpenCvWorking(std::uint64_t bytesPerSample) { return 2 * bytesPerSample + 1; }
+// Working bytes per sample from a reader's working bytes per pixel.
+std::uint64_t PerSample(std::uint64_t perPixel, std::uint64_t samples) {
+    return (perPixel + samples - 1) / std::max<std::uint64_t>(samples, 1);
+}
 
 Geometry PngGeometry(const std::uint8_t* p, std::size_t n) {
     if (n < 26) {
@@ -117,9 +115,8 @@ Geometry TiffGeometry(const std::string& path) {
         return std::nullopt;
     }
     const std::uint64_t bytes = std::max<std::uint64_t>((bits + 7u) / 8u, 1);
-    // OpenCV reads a strip (which may be the whole image) into a buffer of its
-    // own before it copies it into the image.
-    return Make(width, height, std::max<std::uint64_t>(samples, 1), OpenCvWorking(bytes) + bytes);
+    const std::uint64_t count = std::max<std::uint64_t>(samples, 1);
+    return Make(width, height, count, PerSample(TiffWorkingPerPixel(count, bytes), count));
 }
 
 // Skips blanks and '#' comments of a portable-map header.
@@ -157,14 +154,15 @@ Geometry PnmGeometry(const std::uint8_t* p, std::size_t n) {
     }
     const char kind = static_cast<char>(p[1]);
     if (kind == 'F' || kind == 'f') {
-        return Make(width, height, kind == 'F' ? 3 : 1, OpenCvWorking(4));
+        const std::uint64_t samples = kind == 'F' ? 3 : 1;
+        return Make(width, height, samples, PerSample(NetpbmWorkingPerPixel(samples, 4), samples));
     }
     std::uint64_t maxValue = 1;
     if (kind != '1' && kind != '4' && !ReadDecimal(p, n, i, maxValue)) {
         return std::nullopt;
     }
     const std::uint64_t samples = kind == '3' || kind == '6' ? 3 : 1;
-    return Make(width, height, samples, OpenCvWorking(maxValue > 255 ? 2 : 1));
+    return Make(width, height, samples, PerSample(NetpbmWorkingPerPixel(samples, maxValue > 255 ? 2 : 1), samples));
 }
 
 // P7 (PAM): WIDTH, HEIGHT, DEPTH and MAXVAL lines up to ENDHDR.
@@ -186,7 +184,7 @@ Geometry PamGeometry(const std::uint8_t* p, std::size_t n) {
             if (width == 0 || height == 0 || depth == 0) {
                 return std::nullopt;
             }
-            return Make(width, height, depth, OpenCvWorking(maxValue > 255 ? 2 : 1));
+            return Make(width, height, depth, PerSample(NetpbmWorkingPerPixel(depth, maxValue > 255 ? 2 : 1), depth));
         }
         std::uint64_t* field = word == "WIDTH"    ? &width
                                : word == "HEIGHT" ? &height
@@ -209,9 +207,11 @@ Geometry PamGeometry(const std::uint8_t* p, std::size_t n) {
 }
 
 // SIZ follows SOC: FF4F FF51 Lsiz(2) Rsiz(2) Xsiz(4) Ysiz(4) XOsiz(4) YOsiz(4)
-// XTsiz(4) YTsiz(4) XTOsiz(4) YTOsiz(4) Csiz(2). OpenJPEG keeps a 32-bit value
-// per sample in the image and another in the tile it decodes.
-constexpr std::uint64_t kJpeg2000Working = 8;
+// XTsiz(4) YTsiz(4) XTOsiz(4) YTOsiz(4) Csiz(2).
+Geometry Jpeg2000Make(std::uint64_t width, std::uint64_t height, std::uint64_t components) {
+    const std::uint64_t samples = std::max<std::uint64_t>(components, 1);
+    return Make(width, height, samples, PerSample(Jpeg2000WorkingPerPixel(samples), samples));
+}
 
 Geometry J2kGeometry(const std::uint8_t* p, std::size_t n) {
     if (n < 42) {
@@ -225,14 +225,13 @@ Geometry J2kGeometry(const std::uint8_t* p, std::size_t n) {
     if (xo >= xs || yo >= ys) {
         return Make(0, 0, 1, 1);
     }
-    return Make(xs - xo, ys - yo, std::max<std::uint64_t>(components, 1), kJpeg2000Working + 2);
+    return Jpeg2000Make(xs - xo, ys - yo, components);
 }
 
 Geometry Jp2Geometry(const std::uint8_t* p, std::size_t n) {
     for (std::size_t i = 0; i + 14 <= n; ++i) {
         if (std::memcmp(p + i, "ihdr", 4) == 0) {
-            return Make(Be32(p + i + 8), Be32(p + i + 4), std::max<std::uint64_t>(Be16(p + i + 12), 1),
-                        kJpeg2000Working + 2);
+            return Jpeg2000Make(Be32(p + i + 8), Be32(p + i + 4), Be16(p + i + 12));
         }
     }
     return std::nullopt;
@@ -267,7 +266,7 @@ Geometry HdrGeometry(const std::uint8_t* p, std::size_t n) {
         (x ? width : height) = value;
         SkipBlanks(p, n, i);
     }
-    return Make(width, height, 3, OpenCvWorking(4));
+    return Make(width, height, 3, PerSample(RadianceWorkingPerPixel(), 3));
 }
 
 // Sun raster: magic, width, height, depth, big-endian words.
@@ -275,16 +274,15 @@ Geometry SunGeometry(const std::uint8_t* p, std::size_t n) {
     if (n < 32) {
         return std::nullopt;
     }
-    return Make(Be32(p + 4), Be32(p + 8), 3, OpenCvWorking(1));
+    return Make(Be32(p + 4), Be32(p + 8), 3, PerSample(SunWorkingPerPixel(), 3));
 }
 
-// WebP: a lossy (VP8), lossless (VP8L) or extended (VP8X) first chunk; the
-// decoder works in 8-bit RGBA.
+// WebP: a lossy (VP8), lossless (VP8L) or extended (VP8X) first chunk.
 Geometry WebpGeometry(const std::uint8_t* p, std::size_t n) {
     if (n < 30) {
         return std::nullopt;
     }
-    const std::uint64_t working = OpenCvWorking(1) + 1;
+    const std::uint64_t working = PerSample(WebpWorkingPerPixel(), 4);
     if (std::memcmp(p + 12, "VP8X", 4) == 0) {
         const std::uint64_t width = 1 + (p[24] | (p[25] << 8) | (std::uint64_t{p[26]} << 16));
         const std::uint64_t height = 1 + (p[27] | (p[28] << 8) | (std::uint64_t{p[29]} << 16));
@@ -300,7 +298,7 @@ Geometry WebpGeometry(const std::uint8_t* p, std::size_t n) {
     return std::nullopt;
 }
 
-// Brings any depth and channel count OpenCV hands back to the pipeline's forms:
+// Brings any depth and channel count a reader hands back to the pipeline's forms:
 // grey as 8- or 16-bit, colour as 8-bit B, G, R.
 cv::Mat Normalise(cv::Mat image, bool& monochrome) {
     if (image.channels() == 4) {
@@ -338,29 +336,16 @@ cv::Mat Normalise(cv::Mat image, bool& monochrome) {
     return colour;
 }
 
-// OpenCV reports a decoder's failure on std::cerr; the library prints nothing,
-// so std::cerr goes nowhere while OpenCV reads (one reader at a time).
-cv::Mat ReadThroughOpenCv(const std::string& path) {
-    static std::mutex mutex;
-    std::lock_guard<std::mutex> lock(mutex);
-    std::ostringstream sink;
-    std::streambuf* const saved = std::cerr.rdbuf(sink.rdbuf());
-    cv::Mat image;
-    try {
-        image = cv::imread(path, cv::IMREAD_ANYDEPTH | cv::IMREAD_ANYCOLOR);
-    } catch (...) {
-        image.release();
-    }
-    std::cerr.rdbuf(saved);
-    return image;
-}
-
-bool ReadAll(const std::string& path, std::vector<std::uint8_t>& bytes) {
+// The whole file, `size` bytes as its size was checked (a file that has
+// changed size since is read as it now is, up to that size).
+bool ReadAll(const std::string& path, std::uint64_t size, std::vector<std::uint8_t>& bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bytes.resize(static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
     return !in.bad();
 }
 
@@ -397,7 +382,7 @@ std::optional<RasterGeometry> RasterHeaderGeometry(const std::string& path, cons
         }
         if (Le32(head + 14) == 12) {
             // The old core header: 16-bit width and height.
-            return Make(Le16(head + 18), Le16(head + 20), 3, OpenCvWorking(1));
+            return Make(Le16(head + 18), Le16(head + 20), 3, PerSample(BmpWorkingPerPixel(), 3));
         }
         const auto width = static_cast<std::int32_t>(Le32(head + 18));
         const auto height = static_cast<std::int32_t>(Le32(head + 22));
@@ -405,7 +390,7 @@ std::optional<RasterGeometry> RasterHeaderGeometry(const std::string& path, cons
             return v < 0 ? -static_cast<std::int64_t>(v) : std::int64_t{v};
         };
         return Make(static_cast<std::uint64_t>(magnitude(width)), static_cast<std::uint64_t>(magnitude(height)), 3,
-                    OpenCvWorking(1));
+                    PerSample(BmpWorkingPerPixel(), 3));
     }
     if (StartsWith(head, size, "II*\0", 4) || StartsWith(head, size, "MM\0*", 4)) {
         return TiffGeometry(path);
@@ -447,18 +432,21 @@ std::unique_ptr<DecodedImage> DecodeRaster(const std::string& path, const std::u
     }
     const bool png = StartsWith(head, headSize, "\x89PNG\r\n\x1a\n", 8);
     const bool jpeg = StartsWith(head, headSize, "\xFF\xD8\xFF", 3);
+    const bool tiff = StartsWith(head, headSize, "II*\0", 4) || StartsWith(head, headSize, "MM\0*", 4);
     std::error_code error;
     const std::uint64_t fileBytes = std::filesystem::file_size(path, error);
     if (error) {
         return fail("the image file cannot be read");
     }
-    // PNG and JPEG are read whole into memory, and their readers check the
-    // budget again once their header is parsed (a JPEG's frame header may lie
-    // beyond the first bytes); every other format must show its size first.
+    // Every format but TIFF is read whole into memory. PNG and JPEG readers
+    // check the budget again once their header is parsed (a JPEG's frame
+    // header may lie beyond the first bytes); every other format must show
+    // its size first, and its reader checks the size it parses again.
     const auto declared = RasterHeaderGeometry(path, head, headSize);
     if (!declared && !png && !jpeg) {
         return fail("the image size cannot be read before decoding");
     }
+    const std::uint64_t held = tiff ? 0 : fileBytes;
     if (declared) {
         if (declared->width == 0 || declared->height == 0) {
             return fail("the image declares no pixels");
@@ -467,31 +455,47 @@ std::unique_ptr<DecodedImage> DecodeRaster(const std::string& path, const std::u
         if (pixels > kMaxFramePixels) {
             return fail("the image is larger than 2^28 pixels");
         }
-        const std::uint64_t held = png || jpeg ? fileBytes : 0;
         if (!WithinLoadBudget(LoadBytes(pixels, declared->samples, declared->workingPerSample, 1, 3, held))) {
             return fail("the image needs more memory than a load may take");
         }
     }
     cv::Mat image;
-    if (png || jpeg) {
+    std::string reason;
+    bool ok = false;
+    if (tiff) {
+        ok = ReadTiff(path, image, &reason);
+    } else {
         if (!WithinLoadBudget(fileBytes)) {
             return fail("the image needs more memory than a load may take");
         }
         std::vector<std::uint8_t> bytes;
-        if (!ReadAll(path, bytes)) {
+        if (!ReadAll(path, fileBytes, bytes)) {
             return fail("the image file cannot be read");
         }
-        std::string reason;
-        const bool ok =
-            png ? ReadPng(bytes, kMaxFramePixels, image, &reason) : ReadJpeg(bytes, kMaxFramePixels, image, &reason);
-        if (!ok) {
-            if (why != nullptr) {
-                *why = reason;
-            }
-            return nullptr;
+        if (png) {
+            ok = ReadPng(bytes, kMaxFramePixels, image, &reason);
+        } else if (jpeg) {
+            ok = ReadJpeg(bytes, kMaxFramePixels, image, &reason);
+        } else if (StartsWith(head, headSize, "BM", 2)) {
+            ok = ReadBmp(bytes, image, &reason);
+        } else if (StartsWith(head, headSize, "\xFF\x4F\xFF\x51", 4) ||
+                   StartsWith(head, headSize, "\0\0\0\x0CjP  ", 8)) {
+            ok = ReadJpeg2000(bytes, image, &reason);
+        } else if (StartsWith(head, headSize, "RIFF", 4)) {
+            ok = ReadWebp(bytes, image, &reason);
+        } else if (StartsWith(head, headSize, "#?RADIANCE", 10)) {
+            ok = ReadRadiance(bytes, image, &reason);
+        } else if (StartsWith(head, headSize, "\x59\xA6\x6A\x95", 4)) {
+            ok = ReadSunRaster(bytes, image, &reason);
+        } else {
+            ok = ReadNetpbm(bytes, image, &reason);
         }
-    } else {
-        image = ReadThroughOpenCv(path);
+    }
+    if (!ok) {
+        if (why != nullptr) {
+            *why = reason;
+        }
+        return nullptr;
     }
     if (image.empty() || image.dims != 2 || image.rows < 1 || image.cols < 1) {
         return fail("the image file could not be read");

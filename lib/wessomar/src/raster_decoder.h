@@ -1,4 +1,9 @@
-// Ordinary image files (PNG, JPEG, TIFF, BMP, ...) through OpenCV.
+// Ordinary image files (PNG, JPEG, TIFF, BMP, WebP, JPEG 2000, the portable
+// maps, Sun raster, Radiance): sniffed by content, their size checked against
+// the load budget before any pixel memory is taken, decoded by the field's
+// codec libraries or readers of our own (raster_codecs.h, raster_readers.h)
+// and brought to the pipeline's forms. GIF and OpenEXR files are recognised
+// and refused.
 #pragma once
 
 #include <cstddef>
@@ -29,8 +34,8 @@ struct RasterGeometry {
 
 // The geometry of a raster file from its first bytes (`head`), or for TIFF
 // from its first directory wherever that lies; nothing when the header cannot
-// be read, which the decoder takes as a refusal for every format it does not
-// decode itself.
+// be read, which the decoder takes as a refusal for every format but PNG and
+// JPEG (whose readers check their header's size themselves).
 std::optional<RasterGeometry> RasterHeaderGeometry(const std::string& path, const std::uint8_t* head, std::size_t size);
 
 // Decodes frame 0 (frame 0 or -1) of an ordinary image file. `kindCode` is the

@@ -1,0 +1,192 @@
+// JPEG 2000 files (a bare codestream or a JP2 file) with OpenJPEG: 1 to 4
+// unsigned components of 8 to 16 bits, full-size (not subsampled). One
+// component gives grey; three or more give B, G, R from the first three (after
+// a YCC-to-colour conversion for sYCC files); two give the grey in every
+// channel when the file says it is grey.
+#include <openjpeg.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include <opencv2/imgproc.hpp>
+
+#include "raster_readers.h"
+
+namespace wessomar::decode {
+
+namespace {
+
+bool Fail(std::string* why, const char* reason) {
+    if (why != nullptr) {
+        *why = reason;
+    }
+    return false;
+}
+
+struct Memory {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t position;
+};
+
+OPJ_SIZE_T ReadStream(void* buffer, OPJ_SIZE_T count, void* user) {
+    auto* m = static_cast<Memory*>(user);
+    const std::size_t n = std::min<std::size_t>(count, m->size - m->position);
+    if (n == 0) {
+        return static_cast<OPJ_SIZE_T>(-1);
+    }
+    std::memcpy(buffer, m->data + m->position, n);
+    m->position += n;
+    return n;
+}
+
+OPJ_OFF_T SkipStream(OPJ_OFF_T count, void* user) {
+    auto* m = static_cast<Memory*>(user);
+    if (count < 0) {
+        return -1;
+    }
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), m->size - m->position);
+    m->position += n;
+    return static_cast<OPJ_OFF_T>(n);
+}
+
+OPJ_BOOL SeekStream(OPJ_OFF_T offset, void* user) {
+    auto* m = static_cast<Memory*>(user);
+    if (offset < 0 || static_cast<std::uint64_t>(offset) > m->size) {
+        return OPJ_FALSE;
+    }
+    m->position = static_cast<std::size_t>(offset);
+    return OPJ_TRUE;
+}
+
+void Quiet(const char*, void*) {}
+
+struct CodecDeleter {
+    void operator()(opj_codec_t* c) const { opj_destroy_codec(c); }
+};
+struct StreamDeleter {
+    void operator()(opj_stream_t* s) const { opj_stream_destroy(s); }
+};
+struct ImageDeleter {
+    void operator()(opj_image_t* i) const { opj_image_destroy(i); }
+};
+
+// Component values into `image` (8- or 16-bit), one component a channel, cast
+// as they are.
+void CopyComponents(const std::vector<const OPJ_INT32*>& components, cv::Mat& image) {
+    const std::size_t pixels = image.total();
+    const std::size_t channels = components.size();
+    for (std::size_t c = 0; c < channels; ++c) {
+        const OPJ_INT32* src = components[c];
+        if (image.depth() == CV_8U) {
+            auto* dst = image.ptr<std::uint8_t>(0);
+            for (std::size_t i = 0; i < pixels; ++i) {
+                dst[i * channels + c] = static_cast<std::uint8_t>(src[i]);
+            }
+        } else {
+            auto* dst = image.ptr<std::uint16_t>(0);
+            for (std::size_t i = 0; i < pixels; ++i) {
+                dst[i * channels + c] = static_cast<std::uint16_t>(src[i]);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::uint64_t Jpeg2000WorkingPerPixel(std::uint64_t components) {
+    // OpenJPEG keeps a 32-bit value per sample in the picture and another in
+    // the tile it decodes; then the 16-bit picture, a colour conversion's
+    // copy and the 8-bit copy normalisation makes.
+    return std::max<std::uint64_t>(components, 1) * 8 + 3 * 2 * 2 + 3;
+}
+
+bool ReadJpeg2000(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::string* why) {
+    const bool codestream =
+        bytes.size() >= 4 && bytes[0] == 0xFF && bytes[1] == 0x4F && bytes[2] == 0xFF && bytes[3] == 0x51;
+    std::unique_ptr<opj_codec_t, CodecDeleter> codec(opj_create_decompress(codestream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2));
+    if (!codec) {
+        return Fail(why, "the JPEG 2000 decoder cannot be made");
+    }
+    opj_set_info_handler(codec.get(), Quiet, nullptr);
+    opj_set_warning_handler(codec.get(), Quiet, nullptr);
+    opj_set_error_handler(codec.get(), Quiet, nullptr);
+    opj_dparameters_t parameters;
+    opj_set_default_decoder_parameters(&parameters);
+    if (!opj_setup_decoder(codec.get(), &parameters)) {
+        return Fail(why, "the JPEG 2000 decoder cannot be made");
+    }
+    std::unique_ptr<opj_stream_t, StreamDeleter> stream(opj_stream_create(64 * 1024, OPJ_TRUE));
+    if (!stream) {
+        return Fail(why, "the JPEG 2000 decoder cannot be made");
+    }
+    Memory memory{bytes.data(), bytes.size(), 0};
+    opj_stream_set_user_data(stream.get(), &memory, nullptr);
+    opj_stream_set_user_data_length(stream.get(), bytes.size());
+    opj_stream_set_read_function(stream.get(), ReadStream);
+    opj_stream_set_skip_function(stream.get(), SkipStream);
+    opj_stream_set_seek_function(stream.get(), SeekStream);
+    opj_image_t* raw = nullptr;
+    if (!opj_read_header(stream.get(), codec.get(), &raw) || raw == nullptr) {
+        if (raw != nullptr) {
+            opj_image_destroy(raw);
+        }
+        return Fail(why, "the JPEG 2000 header is damaged");
+    }
+    std::unique_ptr<opj_image_t, ImageDeleter> image(raw);
+    const int count = static_cast<int>(image->numcomps);
+    if (count < 1 || count > 4 || image->comps == nullptr || image->x1 <= image->x0 || image->y1 <= image->y0) {
+        return Fail(why, "the JPEG 2000 layout is not covered");
+    }
+    OPJ_UINT32 precision = 0;
+    for (int c = 0; c < count; ++c) {
+        if (image->comps[c].sgnd != 0) {
+            return Fail(why, "signed JPEG 2000 components are not covered");
+        }
+        precision = std::max(precision, image->comps[c].prec);
+    }
+    if (precision < 8 || precision > 16) {
+        return Fail(why, "JPEG 2000 components of fewer than 8 or more than 16 bits are not covered");
+    }
+    const std::uint64_t width = image->x1 - image->x0;
+    const std::uint64_t height = image->y1 - image->y0;
+    if (!DecodeFits(width, height, Jpeg2000WorkingPerPixel(static_cast<std::uint64_t>(count)), bytes.size())) {
+        return Fail(why, "the JPEG 2000 image is larger than 2^28 pixels or needs more memory than a load may take");
+    }
+    const OPJ_COLOR_SPACE space = image->color_space;
+    const bool grey = space == OPJ_CLRSPC_GRAY;
+    const bool ycc = space == OPJ_CLRSPC_SYCC;
+    if (!grey && !ycc && space != OPJ_CLRSPC_SRGB && space != OPJ_CLRSPC_UNKNOWN && space != OPJ_CLRSPC_UNSPECIFIED) {
+        return Fail(why, "the JPEG 2000 colour space is not covered");
+    }
+    const int channels = count == 1 ? 1 : 3;
+    if (channels == 3 && count == 2 && !grey) {
+        return Fail(why, "a JPEG 2000 file of two components that are not grey is not covered");
+    }
+    if (!opj_decode(codec.get(), stream.get(), image.get())) {
+        return Fail(why, "the JPEG 2000 data is damaged");
+    }
+    for (int c = 0; c < count; ++c) {
+        const opj_image_comp_t& comp = image->comps[c];
+        if (comp.dx != 1 || comp.dy != 1 || comp.x0 != 0 || comp.y0 != 0 || comp.w != width || comp.h != height ||
+            comp.data == nullptr) {
+            return Fail(why, "subsampled or offset JPEG 2000 components are not covered");
+        }
+    }
+    cv::Mat picture(static_cast<int>(height), static_cast<int>(width),
+                    CV_MAKETYPE(precision == 8 ? CV_8U : CV_16U, channels));
+    const opj_image_comp_t* comps = image->comps;
+    if (channels == 1 || grey) {
+        CopyComponents(std::vector<const OPJ_INT32*>(static_cast<std::size_t>(channels), comps[0].data), picture);
+    } else if (ycc) {
+        CopyComponents({comps[0].data, comps[1].data, comps[2].data}, picture);
+        cv::cvtColor(picture, picture, cv::COLOR_YUV2BGR);
+    } else {
+        CopyComponents({comps[2].data, comps[1].data, comps[0].data}, picture);
+    }
+    out = picture;
+    return true;
+}
+
+}  // namespace wessomar::decode

@@ -1,0 +1,318 @@
+#include "raster_file_writers.h"
+
+#include <tiffio.h>
+
+#include <cstring>
+#include <fstream>
+
+#include <opencv2/imgcodecs.hpp>
+
+namespace rastertest {
+
+namespace {
+
+void Le16(Bytes& b, std::uint32_t v) {
+    b.push_back(static_cast<char>(v & 0xff));
+    b.push_back(static_cast<char>((v >> 8) & 0xff));
+}
+void Le32(Bytes& b, std::uint32_t v) {
+    Le16(b, v & 0xffff);
+    Le16(b, v >> 16);
+}
+void Be32(Bytes& b, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        b.push_back(static_cast<char>((v >> shift) & 0xff));
+    }
+}
+
+}  // namespace
+
+Bytes MakeBmp(const BmpSpec& spec) {
+    Bytes body;
+    const int entries = static_cast<int>(spec.palette.size() / 3);
+    if (spec.header == 12) {
+        Le32(body, 12);
+        Le16(body, static_cast<std::uint32_t>(spec.width));
+        Le16(body, static_cast<std::uint32_t>(spec.height));
+        Le16(body, 1);
+        Le16(body, static_cast<std::uint32_t>(spec.bits));
+        for (int i = 0; i < entries; ++i) {
+            body.append(reinterpret_cast<const char*>(spec.palette.data()) + 3 * i, 3);
+        }
+    } else {
+        Le32(body, 40);
+        Le32(body, static_cast<std::uint32_t>(spec.width));
+        Le32(body, static_cast<std::uint32_t>(spec.topDown ? -spec.height : spec.height));
+        Le16(body, 1);
+        Le16(body, static_cast<std::uint32_t>(spec.bits));
+        Le32(body, static_cast<std::uint32_t>(spec.compression));
+        Le32(body, 0);
+        Le32(body, 2835);
+        Le32(body, 2835);
+        Le32(body, static_cast<std::uint32_t>(entries));
+        Le32(body, 0);
+        for (const std::uint32_t mask : spec.masks) {
+            Le32(body, mask);
+        }
+        for (int i = 0; i < entries; ++i) {
+            body.append(reinterpret_cast<const char*>(spec.palette.data()) + 3 * i, 3);
+            body.push_back('\0');
+        }
+    }
+    Bytes pixels;
+    if (spec.compression == 1 || spec.compression == 2) {
+        pixels.assign(spec.pixels.begin(), spec.pixels.end());
+    } else {
+        const std::size_t rowBytes = (static_cast<std::size_t>(spec.width) * spec.bits + 7) / 8;
+        const std::size_t pitch = (rowBytes + 3) & ~std::size_t{3};
+        for (int y = 0; y < spec.height; ++y) {
+            pixels.append(reinterpret_cast<const char*>(spec.pixels.data()) + y * rowBytes, rowBytes);
+            pixels.append(pitch - rowBytes, '\0');
+        }
+    }
+    Bytes file = "BM";
+    Le32(file, static_cast<std::uint32_t>(14 + body.size() + pixels.size()));
+    Le32(file, 0);
+    Le32(file, static_cast<std::uint32_t>(14 + body.size()));
+    return file + body + pixels;
+}
+
+Bytes MakeSunRaster(int width, int height, int bits, const std::vector<std::uint8_t>& map,
+                    const std::vector<std::uint8_t>& rows, int layout) {
+    Bytes file;
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) * bits + 7) / 8;
+    const std::size_t pitch = (rowBytes + 1) & ~std::size_t{1};
+    Be32(file, 0x59a66a95);
+    Be32(file, static_cast<std::uint32_t>(width));
+    Be32(file, static_cast<std::uint32_t>(height));
+    Be32(file, static_cast<std::uint32_t>(bits));
+    Be32(file, static_cast<std::uint32_t>(pitch * height));
+    Be32(file, static_cast<std::uint32_t>(layout));
+    Be32(file, map.empty() ? 0 : 1);
+    Be32(file, static_cast<std::uint32_t>(map.size()));
+    file.append(map.begin(), map.end());
+    for (int y = 0; y < height; ++y) {
+        file.append(reinterpret_cast<const char*>(rows.data()) + y * rowBytes, rowBytes);
+        file.append(pitch - rowBytes, '\0');
+    }
+    return file;
+}
+
+Bytes MakePam(int width, int height, int depth, int maxValue, const std::string& tupleType,
+              const std::vector<std::uint16_t>& samples) {
+    Bytes file = "P7\nWIDTH " + std::to_string(width) + "\nHEIGHT " + std::to_string(height) + "\nDEPTH " +
+                 std::to_string(depth) + "\nMAXVAL " + std::to_string(maxValue) + "\n";
+    if (!tupleType.empty()) {
+        file += "TUPLTYPE " + tupleType + "\n";
+    }
+    file += "ENDHDR\n";
+    for (const std::uint16_t s : samples) {
+        if (maxValue > 255) {
+            file.push_back(static_cast<char>(s >> 8));
+        }
+        file.push_back(static_cast<char>(s & 0xff));
+    }
+    return file;
+}
+
+namespace {
+
+int QuietTiff(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+// A sample of the pattern: distinct over the picture, different in each plane and page.
+std::uint64_t Pattern(int x, int y, int s, int page, int bits) {
+    const std::uint64_t v = static_cast<std::uint64_t>(x * 37 + y * 101 + s * 53 + page * 7);
+    return bits >= 32 ? v * 977 : v % (std::uint64_t{1} << bits);
+}
+
+void PutSample(std::vector<std::uint8_t>& row, std::size_t index, const TiffSpec& spec, std::uint64_t v) {
+    if (spec.bits % 8 != 0) {
+        // Packed, most significant bit first.
+        const std::size_t first = index * static_cast<std::size_t>(spec.bits);
+        for (int b = 0; b < spec.bits; ++b) {
+            if (((v >> (spec.bits - 1 - b)) & 1u) != 0) {
+                const std::size_t bit = first + static_cast<std::size_t>(b);
+                row[bit / 8] |= static_cast<std::uint8_t>(0x80u >> (bit % 8));
+            }
+        }
+        return;
+    }
+    const int bytes = spec.bits / 8;
+    std::uint8_t* p = row.data() + index * static_cast<std::size_t>(bytes);
+    if (spec.format == 3) {
+        if (bytes == 4) {
+            const float f = static_cast<float>(v) * 0.25f - 100.0f;
+            std::memcpy(p, &f, 4);
+        } else {
+            const double d = static_cast<double>(v) * 0.125 - 50.0;
+            std::memcpy(p, &d, 8);
+        }
+        return;
+    }
+    for (int b = 0; b < bytes; ++b) {
+        p[b] = static_cast<std::uint8_t>(v >> (8 * b));  // native little-endian
+    }
+}
+
+}  // namespace
+
+bool WriteTiff(const std::string& path, const TiffSpec& spec) {
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options, QuietTiff, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, QuietTiff, nullptr);
+    TIFF* tiff = TIFFOpenExt(path.c_str(), "w", options);
+    TIFFOpenOptionsFree(options);
+    if (tiff == nullptr) {
+        return false;
+    }
+    bool ok = true;
+    for (int page = 0; page < spec.pages && ok; ++page) {
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, spec.width);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, spec.height);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, spec.samples);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, spec.bits);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, spec.photometric);
+        TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, spec.format);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, spec.planar);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, spec.compression);
+        if (spec.orientation != 0) {
+            TIFFSetField(tiff, TIFFTAG_ORIENTATION, spec.orientation);
+        }
+        if (spec.extra != 0) {
+            const std::uint16_t kind = spec.extra == 1 ? EXTRASAMPLE_ASSOCALPHA : EXTRASAMPLE_UNASSALPHA;
+            TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &kind);
+        }
+        if (spec.photometric == PHOTOMETRIC_PALETTE) {
+            const std::size_t entries = std::size_t{1} << spec.bits;
+            std::vector<std::uint16_t> r(entries), g(entries), b(entries);
+            for (std::size_t i = 0; i < entries; ++i) {
+                r[i] = static_cast<std::uint16_t>((i * 40503u) & 0xffff);
+                g[i] = static_cast<std::uint16_t>((i * 21011u + 999) & 0xffff);
+                b[i] = static_cast<std::uint16_t>((i * 7919u + 31337) & 0xffff);
+            }
+            TIFFSetField(tiff, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
+        }
+        if (spec.pages > 1) {
+            TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+            TIFFSetField(tiff, TIFFTAG_PAGENUMBER, page, spec.pages);
+        }
+        const bool separate = spec.planar == PLANARCONFIG_SEPARATE;
+        const int perPixel = separate ? 1 : spec.samples;
+        const int planes = separate ? spec.samples : 1;
+        if (spec.tile > 0) {
+            TIFFSetField(tiff, TIFFTAG_TILEWIDTH, spec.tile);
+            TIFFSetField(tiff, TIFFTAG_TILELENGTH, spec.tile);
+            const tmsize_t tileBytes = TIFFTileSize(tiff);
+            for (int plane = 0; plane < planes && ok; ++plane) {
+                for (int ty = 0; ty < spec.height && ok; ty += spec.tile) {
+                    for (int tx = 0; tx < spec.width && ok; tx += spec.tile) {
+                        std::vector<std::uint8_t> tile(static_cast<std::size_t>(tileBytes), 0);
+                        const std::size_t rowBytes = static_cast<std::size_t>(tileBytes) / spec.tile;
+                        for (int y = 0; y < spec.tile; ++y) {
+                            std::vector<std::uint8_t> row(rowBytes, 0);
+                            for (int x = 0; x < spec.tile; ++x) {
+                                for (int s = 0; s < perPixel; ++s) {
+                                    const int sample = separate ? plane : s;
+                                    PutSample(row, static_cast<std::size_t>(x * perPixel + s), spec,
+                                              Pattern(tx + x, ty + y, sample, page, spec.bits));
+                                }
+                            }
+                            std::memcpy(tile.data() + y * rowBytes, row.data(), rowBytes);
+                        }
+                        ok = TIFFWriteTile(tiff, tile.data(), static_cast<std::uint32_t>(tx),
+                                           static_cast<std::uint32_t>(ty), 0, static_cast<std::uint16_t>(plane)) >= 0;
+                    }
+                }
+            }
+        } else {
+            TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, spec.rowsPerStrip > 0 ? spec.rowsPerStrip : spec.height);
+            const std::size_t rowBytes = static_cast<std::size_t>(TIFFScanlineSize(tiff));
+            for (int plane = 0; plane < planes && ok; ++plane) {
+                for (int y = 0; y < spec.height && ok; ++y) {
+                    std::vector<std::uint8_t> row(rowBytes, 0);
+                    for (int x = 0; x < spec.width; ++x) {
+                        for (int s = 0; s < perPixel; ++s) {
+                            const int sample = separate ? plane : s;
+                            PutSample(row, static_cast<std::size_t>(x * perPixel + s), spec,
+                                      Pattern(x, y, sample, page, spec.bits));
+                        }
+                    }
+                    ok = TIFFWriteScanline(tiff, row.data(), static_cast<std::uint32_t>(y),
+                                           static_cast<std::uint16_t>(plane)) == 1;
+                }
+            }
+        }
+        ok = ok && TIFFWriteDirectory(tiff) == 1;
+    }
+    TIFFClose(tiff);
+    return ok;
+}
+
+std::vector<std::string> WriteRasterSeeds(const std::string& folder) {
+    std::vector<std::string> paths;
+    auto keep = [&](const std::string& name, const Bytes& bytes) {
+        const std::string path = folder + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        paths.push_back(path);
+    };
+    std::vector<std::uint8_t> palette;
+    for (int i = 0; i < 16; ++i) {
+        palette.insert(palette.end(), {static_cast<std::uint8_t>(i * 16), static_cast<std::uint8_t>(i * 5), 200});
+    }
+    BmpSpec rle{
+        9, 4, 8, 1, 40, false, palette, {}, {3, 5, 0, 4, 1, 2, 3, 4, 2, 6, 0, 0, 4, 7, 0, 0, 2, 1, 0, 2, 3, 1, 0, 1}};
+    keep("rle8.bmp", MakeBmp(rle));
+    BmpSpec rle4{9, 2, 4, 2, 40, false, palette, {}, {5, 0x12, 0, 4, 0x34, 0x56, 0, 0, 9, 0xde, 0, 0, 0, 1}};
+    keep("rle4.bmp", MakeBmp(rle4));
+    BmpSpec bits16{5, 3, 16, 3, 40, true, {}, {0xf800, 0x7e0, 0x1f}, std::vector<std::uint8_t>(30, 0x5a)};
+    keep("c565.bmp", MakeBmp(bits16));
+    keep("plain.pgm", "P2\n# c\n3 2\n100\n0 50 100\n7 99 120\n");
+    keep("plain.pbm", "P1 5 2 01010 11100\n");
+    keep("rgba.pam", MakePam(3, 2, 4, 65535, "RGB_ALPHA", std::vector<std::uint16_t>(24, 4000)));
+    keep("bw.pam", MakePam(4, 2, 1, 1, "BLACKANDWHITE", {0, 1, 1, 0, 1, 0, 0, 1}));
+    std::vector<std::uint8_t> map(3 * 256);
+    for (std::size_t i = 0; i < map.size(); ++i) {
+        map[i] = static_cast<std::uint8_t>(i * 7);
+    }
+    keep("map8.ras", MakeSunRaster(5, 3, 8, map, std::vector<std::uint8_t>(15, 9)));
+    const cv::Mat colour(6, 9, CV_8UC3, cv::Scalar(10, 120, 240));
+    const cv::Mat floats(6, 9, CV_32FC3, cv::Scalar(0.5, 2.0, 7.0));
+    // (OpenJPEG's default of six resolutions wants 32 pixels a side.)
+    const cv::Mat grey16(33, 40, CV_16UC1, cv::Scalar(3000));
+    const cv::Mat large(33, 40, CV_8UC3, cv::Scalar(10, 120, 240));
+    for (const auto& [name, picture] :
+         {std::pair{"c.pfm", floats}, std::pair{"c.hdr", floats}, std::pair{"c.webp", colour},
+          std::pair{"g.jp2", grey16}, std::pair{"c.jp2", large}}) {
+        const std::string path = folder + "/" + name;
+        const bool webp = path.size() > 5 && path.compare(path.size() - 5, 5, ".webp") == 0;
+        if (cv::imwrite(path, picture, webp ? std::vector<int>{cv::IMWRITE_WEBP_QUALITY, 101} : std::vector<int>{})) {
+            paths.push_back(path);
+        }
+    }
+    TiffSpec tiled;
+    tiled.width = 20;
+    tiled.height = 18;
+    tiled.bits = 16;
+    tiled.tile = 16;
+    TiffSpec separate;
+    separate.samples = 3;
+    separate.photometric = 2;
+    separate.planar = 2;
+    separate.rowsPerStrip = 5;
+    TiffSpec packed;
+    packed.bits = 12;
+    packed.rowsPerStrip = 4;
+    TiffSpec indexed;
+    indexed.photometric = 3;
+    indexed.orientation = 6;
+    for (const auto& [name, spec] : {std::pair{"tiled16.tif", tiled}, std::pair{"separate.tif", separate},
+                                     std::pair{"packed12.tif", packed}, std::pair{"palette.tif", indexed}}) {
+        const std::string path = folder + "/" + name;
+        if (WriteTiff(path, spec)) {
+            paths.push_back(path);
+        }
+    }
+    return paths;
+}
+
+}  // namespace rastertest
