@@ -63,6 +63,9 @@ void EndOnRequest() {
     } else if (wxTheApp != nullptr) {
         wxTheApp->ExitMainLoop();
     }
+    // The closed window goes, and the loop ends, in the next idle pass: a
+    // request that came while nothing else happens must not wait for an event.
+    wxWakeUpIdle();
 }
 
 }  // namespace

@@ -4,15 +4,16 @@
 // the terminal that started it). Their default action kills the process on
 // the spot, which leaves behind whatever the program would have cleaned up.
 //
-// The handler never runs inside a signal handler: the application object's
-// signal dispatch only records the signal and wakes the main loop, and the
-// handler runs from there on the interface thread, where it may do anything.
+// The handler never runs inside a signal handler: the desktop library's main
+// loop (GLib's, which the toolkit runs) watches the signals, wakes up for one
+// even when no other event comes, and runs the handler on the interface
+// thread, where it may do anything.
 
 namespace platform {
 
 using EndRequestHandler = void (*)();
 
-// Routes the end requests to the handler; needs the application object. The
+// Routes the end requests to the handler, once the main loop's library is up. The
 // first request puts the signals' default action back, so that a second one
 // ends the program at once even when the orderly end hangs. False when the
 // routing could not be set up.

@@ -90,11 +90,16 @@ protected:
     void SetUp() override { apptest::SetUpViewerEnvironment(); }
     void TearDown() override { Stop(); }
 
+    // Starts the viewer on the file, or on none when the path is empty.
     void Start(const std::string& path) {
         Stop();  // one viewer at a time
         pid_ = fork();
         if (pid_ == 0) {
-            execl(BRINVALE_VIEWER, BRINVALE_VIEWER, path.c_str(), static_cast<char*>(nullptr));
+            if (path.empty()) {
+                execl(BRINVALE_VIEWER, BRINVALE_VIEWER, static_cast<char*>(nullptr));
+            } else {
+                execl(BRINVALE_VIEWER, BRINVALE_VIEWER, path.c_str(), static_cast<char*>(nullptr));
+            }
             _exit(127);
         }
         ASSERT_GT(pid_, 0);
@@ -253,6 +258,25 @@ TEST_F(ViewerEnd, AnEndRequestDuringUnpackingLeavesNothingBehind) {
         kill(pid_, signal);
         EXPECT_EQ(WaitForExit(std::chrono::seconds(30)), 0);
         EXPECT_EQ(imagetest::ListTree(PackageFolder().string()), std::vector<std::string>());
+    }
+}
+
+// A viewer that waits for the user gets no event but the request itself: it
+// still ends, at once.
+TEST_F(ViewerEnd, AnEndRequestEndsAnIdleViewer) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        Start(std::string());
+        const auto end = Clock::now() + std::chrono::seconds(60);
+        bool shown = false;
+        while (!shown && Clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            shown = WindowNames().find("\"Arvenna Brin Vale") != std::string::npos;
+        }
+        ASSERT_TRUE(shown);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // nothing left to do
+        kill(pid_, signal);
+        EXPECT_EQ(WaitForExit(std::chrono::seconds(10)), 0);
     }
 }
 
