@@ -153,6 +153,18 @@ void BM_SliderTick(benchmark::State& state) {
 }
 BENCHMARK(BM_SliderTick)->Unit(benchmark::kMillisecond);
 
+void BM_MirrorToggle(benchmark::State& state) {
+    Fixture& f = TheFixture();
+    bool on = false;
+    for (auto _ : state) {
+        on = !on;
+        f.document->SetMirror(on, true);
+        Paint(f.view);
+    }
+    f.document->SetMirror(false, true);
+}
+BENCHMARK(BM_MirrorToggle)->Unit(benchmark::kMillisecond);
+
 wxMouseEvent WheelAt(const wxPoint& at, int rotation) {
     wxMouseEvent event(wxEVT_MOUSEWHEEL);
     event.SetPosition(at);

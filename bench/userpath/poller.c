@@ -16,6 +16,9 @@
  *   poller ROWS QUIET click X Y          press and release of button 1
  *   poller ROWS QUIET drag X Y DX DY     press at (X, Y) (not timed), motion
  *                                        by (DX, DY) (timed), release (not timed)
+ *   poller ROWS QUIET steps X Y DX DY N  press at (X, Y) (not timed), then N
+ *                                        motions, each timed, to (X+DX, Y+DY)
+ *                                        and back in turn, release (not timed)
  *   poller ROWS QUIET wait               the time to the next quiet period
  * ROWS is a comma-separated list such as "300,450,600". Each timed command
  * prints the milliseconds from the event to the last change, or -1 when
@@ -209,6 +212,26 @@ int main(int argc, char** argv) {
         Button(1, False);
         LastChange(NowMs(), ReadRows(), quiet);
         printf("%.1f\n", ms);
+        return 0;
+    }
+    if (strcmp(command, "steps") == 0 && n == 5) {
+        const int x = atoi(a[0]);
+        const int y = atoi(a[1]);
+        const int count = atoi(a[4]);
+        Move(x, y);
+        Button(1, True);
+        LastChange(NowMs(), ReadRows(), quiet);
+        for (int i = 0; i < count; ++i) {
+            const int away = i % 2 == 0;
+            const uint64_t before = ReadRows();
+            const double start = NowMs();
+            XTestFakeMotionEvent(display, DefaultScreen(display), x + (away ? atoi(a[2]) : 0),
+                                 y + (away ? atoi(a[3]) : 0), CurrentTime);
+            XFlush(display);
+            printf("%.1f\n", LastChange(start, before, quiet));
+        }
+        Button(1, False);
+        LastChange(NowMs(), ReadRows(), quiet);
         return 0;
     }
     Fail("unknown command or wrong arguments");

@@ -76,8 +76,11 @@ void ImagePanel::OnImageChanged(int code) {
         case ImageModel::Rotated90:
         case ImageModel::Flipped:
         case ImageModel::ParameterChanged:
+            // Painted now: the change comes from a control that has just
+            // repainted itself, and a mere refresh would wait for the
+            // display's next frame.
             RebuildBitmap();
-            Refresh(false);
+            Update();
             break;
         default:
             break;
