@@ -19,13 +19,19 @@ namespace orvane {
 
 namespace {
 
-// Ranges up to this many values are measured value by value; wider ones by
-// their ends only (the panels' ranges are all far narrower).
-constexpr long long kMeasuredValuesAtMost = 1000;
-
 wxBitmap ThemeBitmap(int id) {
     const wxImage& image = theme::Theme::Instance()->GetImage(id);
     return image.IsOk() ? wxBitmap(image) : wxBitmap();
+}
+
+// The number of decimal digits of a magnitude.
+int DigitCount(long long magnitude) {
+    int digits = 1;
+    while (magnitude >= 10) {
+        magnitude /= 10;
+        ++digits;
+    }
+    return digits;
 }
 
 }  // namespace
@@ -46,22 +52,24 @@ std::vector<ControlPanelRow> MakeControlPanelRows(wxWindow* parent, const Contro
 
 void FixControlPanelValueWidth(ControlPanelRow& row) {
     if (row.value == nullptr) return;
-    const int minimum = row.setting.minimum;
-    const int maximum = row.setting.maximum;
-    // One context in the label's font for all the measuring.
+    const long long minimum = row.setting.minimum;
+    const long long maximum = row.setting.maximum;
+    // The advances of the minus sign and of each digit, in one measuring (a
+    // label per value would cost milliseconds a row at start-up). No value
+    // of the range is wider than its most digits, each as wide as the widest
+    // digit, behind a minus sign when the range has negative values.
     wxClientDC dc(row.value);
     dc.SetFont(row.value->GetFont());
+    const wxString glyphs = "-0123456789";
+    wxArrayInt ends;
+    if (!dc.GetPartialTextExtents(glyphs, ends) || ends.size() != glyphs.length()) return;
+    const int minus = ends[0];
+    int digit = 0;
+    for (std::size_t i = 1; i < ends.size(); ++i) digit = std::max(digit, ends[i] - ends[i - 1]);
     int widest = 0;
-    auto measure = [&](int value) {
-        widest = std::max(widest, dc.GetTextExtent(wxString::Format("%d", value)).x);
-    };
-    if (static_cast<long long>(maximum) - minimum < kMeasuredValuesAtMost) {
-        // Digits need not be of one width: every value is measured.
-        for (int value = minimum; value <= maximum; ++value) measure(value);
-    } else {
-        measure(minimum);
-        measure(maximum);
-    }
+    if (maximum >= 0) widest = DigitCount(maximum) * digit;
+    if (minimum < 0) widest = std::max(widest, minus + DigitCount(-minimum) * digit);
+    if (minimum > 0) widest = std::max(widest, DigitCount(minimum) * digit);
     row.value->SetMinSize(wxSize(widest, wxDefaultCoord));
 }
 
