@@ -18,6 +18,8 @@
 #include "app/end_requests.h"
 #include "app/main_frame.h"
 #include "art/app_icons.h"
+#include "app/main_panel.h"
+#include "image/image_model.h"
 #include "image/load_thread.h"
 #include "image/package.h"
 #include "platform/memory.h"
@@ -74,6 +76,12 @@ bool App::OnInit() {
     // made here, on the interface thread, before any load starts.
     annotation::DrawingContext::CreateMeasuringContext();
 
+    // Unpack folders left by viewers that were killed hold patients' images:
+    // those that no running viewer holds go before this viewer unpacks anything.
+    RemoveStaleUnpackFolders(GetPackageFolder(kPackageFolderName));
+    // The file loads while the window is being made.
+    if (!path.empty()) StartCommandLineLoad(path);
+
     mainFrame_ = nullptr;
     systemLanguage = wxLocale::GetSystemLanguage();
 
@@ -84,13 +92,13 @@ bool App::OnInit() {
     wxUpdateUIEvent::SetUpdateInterval(kUpdateUiInterval);
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
 
-    // Unpack folders left by viewers that were killed hold patients' images:
-    // those that no running viewer holds go before this viewer unpacks anything.
-    RemoveStaleUnpackFolders(GetPackageFolder(kPackageFolderName));
-
     CreateMainFrame();
     mainFrame_->Update();
-    if (!path.empty()) mainFrame_->OpenFile(path);
+    if (commandLineDocument_) {
+        mainFrame_->AdoptLoad(commandLineDocument_);
+    } else if (!path.empty()) {
+        mainFrame_->OpenFile(path);
+    }
     return true;
 }
 
@@ -102,12 +110,32 @@ int App::OnExit() {
     // Nothing will show a load that still runs: it gives up. A worker still
     // loading would otherwise run on into the process's exit and its static
     // destructors (the processing library among them).
+    if (commandLineTarget_) commandLineTarget_->Detach();
+    commandLineDocument_.reset();
     AbandonLoads();
     WaitForLoadsAtExit();
     // A load that did not end in time leaves no unpacked image behind.
     RemoveUnpackFoldersInUse();
     StopWatchingDialogs();
     return wxApp::OnExit();
+}
+
+bool App::StartCommandLineLoad(const wxString& path) {
+    commandLineTarget_ = std::make_unique<LoadTarget>(this);
+    Bind(EVT_LOAD_IMAGE_DONE, &App::OnCommandLineLoadResult, this);
+    Bind(EVT_LOAD_IMAGE_FAILED, &App::OnCommandLineLoadResult, this);
+    auto document = boost::shared_ptr<ImageModel>(new ImageModel);
+    document->SetPath(path);
+    if (!LoadImageThread::Start(document, *commandLineTarget_)) return false;
+    commandLineDocument_ = document;
+    return true;
+}
+
+void App::OnCommandLineLoadResult(wxCommandEvent& event) {
+    // The panel acts on it when the document is still its current one.
+    commandLineDocument_.reset();
+    MainPanel* panel = mainFrame_ != nullptr ? mainFrame_->GetMainPanel() : nullptr;
+    if (panel != nullptr) panel->GetEventHandler()->ProcessEvent(event);
 }
 
 int App::MainLoop() { return m_mainLoop ? m_mainLoop->Run() : -1; }

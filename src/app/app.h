@@ -2,11 +2,16 @@
 // The application object: the start-up sequence, the main loop object and the
 // orderly end. Everything here runs on the interface thread.
 
+#include <memory>
+
+#include <boost/shared_ptr.hpp>
 #include <wx/app.h>
 #include <wx/intl.h>
 
 namespace orvane {
 
+class ImageModel;
+class LoadTarget;
 class MainFrame;
 
 class App : public wxApp {
@@ -48,7 +53,16 @@ public:
     static int systemLanguage;
 
 private:
+    // Starts loading the command line's file on a worker, before the window
+    // is made, so that the two overlap; the main panel takes the document
+    // once it exists. False when no worker could be had.
+    bool StartCommandLineLoad(const wxString& path);
+    // The command line load's result, handed on to the main panel.
+    void OnCommandLineLoadResult(wxCommandEvent& event);
+
     MainFrame* mainFrame_ = nullptr;
+    boost::shared_ptr<ImageModel> commandLineDocument_;
+    std::unique_ptr<LoadTarget> commandLineTarget_;
 };
 
 // Assigns the folder from which the processing library is bound.

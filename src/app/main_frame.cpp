@@ -40,6 +40,10 @@ void MainFrame::SetTitleText(const std::string& text) {
 
 bool MainFrame::OpenFile(const wxString& path) { return mainPanel_ != nullptr && mainPanel_->OpenFile(path); }
 
+void MainFrame::AdoptLoad(const boost::shared_ptr<ImageModel>& document) {
+    if (mainPanel_ != nullptr) mainPanel_->AdoptLoad(document);
+}
+
 void MainFrame::ShowTitleBar(bool show) {
     if (titleBar_ == nullptr) return;
     titleBar_->Show(show);

@@ -5,10 +5,12 @@
 
 #include <string>
 
+#include <boost/shared_ptr.hpp>
 #include <wx/frame.h>
 
 namespace orvane {
 
+class ImageModel;
 class MainPanel;
 class MainTitleBar;
 
@@ -27,6 +29,8 @@ public:
     // The banner's text; the bytes are UTF-8.
     void SetTitleText(const std::string& text);
     bool OpenFile(const wxString& path);
+    // Shows a document whose load has been started elsewhere (MainPanel::AdoptLoad).
+    void AdoptLoad(const boost::shared_ptr<ImageModel>& document);
     void ShowTitleBar(bool show);
 
     MainPanel* GetMainPanel() const { return mainPanel_; }

@@ -128,19 +128,9 @@ void MainPanel::ShowBusy(bool show) {
 }
 
 bool MainPanel::LoadImage(const wxString& path) {
-    if (busyAnimation_ == nullptr) {
-        busyAnimation_ = CreateBusyAnimation(imagePanel_);
-        if (busyAnimation_ != nullptr) busyAnimation_->Play();
-    }
-    ShowBusy(true);
-
-    document_ = boost::shared_ptr<ImageModel>(new ImageModel);
-    ready_ = false;
-    document_->SetPath(path);
-    imagePanel_->SetImageModel(document_, false);
-    imagePanel_->RebuildBitmap();
-    ShowPatientTitle();
-    frameSlider_->Hide();
+    auto document = boost::shared_ptr<ImageModel>(new ImageModel);
+    document->SetPath(path);
+    AdoptLoad(document);
     if (!LoadImageThread::Start(document_, *loadTarget_)) {
         // No worker to be had: the load has failed, and says so as any failure does.
         wxCommandEvent failed(EVT_LOAD_IMAGE_FAILED);
@@ -148,6 +138,21 @@ bool MainPanel::LoadImage(const wxString& path) {
         GetEventHandler()->AddPendingEvent(failed);
     }
     return true;
+}
+
+void MainPanel::AdoptLoad(const boost::shared_ptr<ImageModel>& document) {
+    if (busyAnimation_ == nullptr) {
+        busyAnimation_ = CreateBusyAnimation(imagePanel_);
+        if (busyAnimation_ != nullptr) busyAnimation_->Play();
+    }
+    ShowBusy(true);
+
+    document_ = document;
+    ready_ = false;
+    imagePanel_->SetImageModel(document_, false);
+    imagePanel_->RebuildBitmap();
+    ShowPatientTitle();
+    frameSlider_->Hide();
 }
 
 void MainPanel::ShowPatientTitle() {

@@ -1,9 +1,10 @@
 #pragma once
 // The central panel of the main window: the tool buttons, the image view, the
 // frame slider and the floating adjustment window (OperateWindow). It owns
-// the current document and starts every load; the load's result comes back as
-// a queued event that names the load, and a result of any load but the
-// current one is ignored. Until the current load's result has arrived, the view, the buttons
+// the current document and starts every load but the command line's, which
+// the application starts before the window exists; the load's result comes
+// back as a queued event that names the load, and a result of any load but
+// the current one is ignored. Until the current load's result has arrived, the view, the buttons
 // and the floating window treat the document as not loaded, and the banner
 // names no patient.
 
@@ -38,6 +39,10 @@ public:
 
     bool Create(wxWindow* parent, wxWindowID id);
     bool LoadImage(const wxString& path);
+    // Takes a document whose load another part of the program has started
+    // on its worker, as LoadImage takes its own; that part hands the load's
+    // result event to this panel's handler.
+    void AdoptLoad(const boost::shared_ptr<ImageModel>& document);
     bool OpenFile(const wxString& path) { return LoadImage(path); }
     wxPoint GetOperateWindowPosition() const;
     void RepositionOperateWindow();
