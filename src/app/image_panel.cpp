@@ -44,8 +44,7 @@ void ImagePanel::RebuildBitmap() {
     picture_.Clear();
     if (ready_ && document_->IsLoaded()) {
         if (document_->IsMultiFrame()) {
-            picture_.SetImage(document_->GetFrameImage(frameIndex_, false));
-            if (picture_.IsOk()) pictureSize_ = picture_.GetSize();
+            if (document_->FetchProcessedPicture(picture_, frameIndex_)) pictureSize_ = picture_.GetSize();
         } else if (document_->FetchProcessedPicture(picture_)) {
             const wxSize display = document_->GetDisplaySize(false);
             if (display.x > 0 && display.y > 0) pictureSize_ = display;

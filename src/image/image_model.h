@@ -120,11 +120,13 @@ public:
     // The same picture as a 24-bit toolkit bitmap, made without an image in
     // between where it can be; invalid when not loaded. Interface thread only.
     wxBitmap GetProcessedDisplayBitmap(bool forcePlain) const;
-    // GetProcessedImage(false) kept for scaling parts of it: where that image
-    // is the plain conversion of the library's bitmap, the bitmap's own
-    // pixels are copied instead (one grey byte a pixel for a grey image, no
-    // conversion). False, with the source empty, when there is no picture.
-    bool FetchProcessedPicture(ScalingSource& out) const;
+    // GetProcessedImage(false) (frame -1), or GetFrameImage(frame, false) of
+    // a multi-frame image, kept for scaling parts of it: where that image is
+    // the plain conversion of the library's bitmap, the source keeps the
+    // bitmap itself, neither copied nor converted (one grey byte a pixel for
+    // a grey image), until it is cleared or given another picture. False,
+    // with the source empty, when there is no picture.
+    bool FetchProcessedPicture(ScalingSource& out, int frame = -1) const;
     // Empty for a single-frame image or an index out of range.
     wxImage GetFrameImage(int frameIndex, bool forcePlain) const;
     wxSize GetImageSize() const;

@@ -320,26 +320,30 @@ bool ImageModel::RenderBitmapPart(wxBitmap& out, const wxImage& image, const wxR
     return true;
 }
 
-bool ImageModel::FetchProcessedPicture(ScalingSource& out) const {
+bool ImageModel::FetchProcessedPicture(ScalingSource& out, int frame) const {
+    // The picture held so far goes first: the library's next bitmap can then
+    // take its memory.
     out.Clear();
     proc2d::ImageProcessor* processor = Loaded();
     if (processor == nullptr) return false;
+    if (frame >= 0 && (frame >= processor->GetFrameCount() || processor->GetFrameCount() < 2)) return false;
     if (!processor->IsProcessedImagePlain(false)) {
-        out.SetImage(processor->GetProcessedImage(false));
+        out.SetImage(frame >= 0 ? processor->GetFrameImage(frame, false) : processor->GetProcessedImage(false));
         return out.IsOk();
     }
-    // The library's bitmap is released at the end of this scope, as after any conversion.
-    proc2d::BitmapBits bits;
+    // The library's bitmap lives as long as the source refers to it, and is
+    // released with it, as after any conversion.
+    auto bits = std::make_shared<proc2d::BitmapBits>();
     PictureRows rows;
-    if (!processor->FetchProcessedBitmap(bits, -1) || !bits.IsReadable() ||
-        !RowLayoutOf(bits.GetBitsPerPixel(), rows.layout)) {
+    if (!processor->FetchProcessedBitmap(*bits, frame) || !bits->IsReadable() ||
+        !RowLayoutOf(bits->GetBitsPerPixel(), rows.layout)) {
         return false;
     }
-    rows.top = bits.TopRowAddress();
-    rows.rowStep = bits.GetRowStep();
-    rows.width = bits.GetWidth();
-    rows.height = bits.GetHeight();
-    return out.CopyRows(rows);
+    rows.top = bits->TopRowAddress();
+    rows.rowStep = bits->GetRowStep();
+    rows.width = bits->GetWidth();
+    rows.height = bits->GetHeight();
+    return out.KeepRows(rows, std::move(bits));
 }
 
 bool ImageModel::RenderBitmapPart(wxBitmap& out, const ScalingSource& picture, const wxRect& source,

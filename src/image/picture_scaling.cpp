@@ -323,6 +323,14 @@ void ScalingSource::SetImage(const wxImage& image) {
     rows_.layout = PictureRows::Layout::kRgb;
 }
 
+bool ScalingSource::KeepRows(const PictureRows& rows, std::shared_ptr<const void> owner) {
+    Clear();
+    if (rows.top == nullptr || rows.width <= 0 || rows.height <= 0 || !owner) return false;
+    owner_ = std::move(owner);
+    rows_ = rows;
+    return true;
+}
+
 bool ScalingSource::CopyRows(const PictureRows& rows) {
     Clear();
     if (rows.top == nullptr || rows.width <= 0 || rows.height <= 0) return false;
@@ -346,8 +354,10 @@ bool ScalingSource::CopyRows(const PictureRows& rows) {
 }
 
 void ScalingSource::Clear() {
-    // The copy buffer keeps its memory for the next copy.
+    // The copy buffer keeps its memory for the next copy; rows held by
+    // their owner go with it.
     image_ = wxImage();
+    owner_.reset();
     rows_ = PictureRows();
 }
 

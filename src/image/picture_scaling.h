@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <wx/bitmap.h>
@@ -38,11 +39,15 @@ struct PictureRows {
 };
 
 // A picture kept for scaling parts of it: a toolkit image (shared, not
-// copied), or a copy of pixel rows made into a buffer that later copies reuse.
+// copied), rows held alive by their owner (not copied), or a copy of pixel
+// rows made into a buffer that later copies reuse.
 class ScalingSource {
 public:
     // Keeps the image; an invalid image empties the source.
     void SetImage(const wxImage& image);
+    // Keeps the rows and, as long as it refers to them, their owner (which
+    // holds the memory they lie in); false (and empty) for rows without pixels.
+    bool KeepRows(const PictureRows& rows, std::shared_ptr<const void> owner);
     // Copies the rows; false (and empty) for rows without pixels or when memory is short.
     bool CopyRows(const PictureRows& rows);
     void Clear();
@@ -54,6 +59,7 @@ public:
 
 private:
     wxImage image_;
+    std::shared_ptr<const void> owner_;
     std::vector<unsigned char> buffer_;
     PictureRows rows_;
 };

@@ -1,13 +1,17 @@
 // Zoom and pan of the image view on a picture larger than the view: levels,
 // the point kept under the pointer, the clamping at the picture's edges, and
-// which changes of the document send the view back to the whole picture.
+// which changes of the document send the view back to the whole picture; and
+// the frame a multi-frame image shows.
 
+#include <dcmtk/dcmdata/dcdeftag.h>
 #include <gtest/gtest.h>
 
 #include "app/app_fixture.h"
+#include "app/frame_slider_panel.h"
 #include "app/image_panel.h"
 #include "app/main_panel.h"
 #include "app/view_geometry.h"
+#include "harness/dicom_fixture.h"
 #include "image/image_model.h"
 
 namespace {
@@ -130,3 +134,42 @@ TEST_F(ImageView, PictureChangesGoBackToTheWholePictureButTheDisplayModeDoesNot)
 }
 
 }  // namespace
+
+// Each frame of a multi-frame image is shown as the document renders it: the
+// frame slider's number picks the frame, and the view holds that frame's
+// picture, not the one before.
+class ImageViewFrames : public apptest::ViewerTest {};
+
+TEST_F(ImageViewFrames, TheSlidersFrameIsTheOneShown) {
+    testsupport::DicomFixture dicom;
+    dicom.rows = 300;
+    dicom.columns = 400;
+    dicom.frames = 3;
+    dicom.texts = {{DCM_WindowCenter, "2048"}, {DCM_WindowWidth, "4096"}};
+    const std::uint16_t levels[] = {500, 2000, 3500};
+    for (std::uint16_t level : levels) dicom.pixels.insert(dicom.pixels.end(), 300 * 400, level);
+    const std::string path = Path("frames.dcm");
+    ASSERT_TRUE(testsupport::WriteDicomFixture(path, dicom));
+    ASSERT_TRUE(Open(path));
+    orvane::MainPanel* panel = Panel();
+    orvane::ImagePanel* view = panel->GetImagePanel();
+    const auto& document = panel->GetImageModel();
+    ASSERT_EQ(document->GetFrameCount(), 3);
+
+    double previous = -1.0;
+    for (int frame : {1, 2, 0, 2}) {
+        SCOPED_TRACE(frame);
+        wxCommandEvent step(orvane::EVT_FRAME_CHANGED);
+        step.SetInt(frame + 1);
+        panel->OnFrameChanged(step);
+        const wxImage shown = view->GetScaledBitmap().ConvertToImage();
+        ASSERT_TRUE(shown.IsOk());
+        const double grey = apptest::MeanGrey(shown, wxRect(wxPoint(0, 0), shown.GetSize()));
+        // The document's own picture of the frame, whole.
+        const wxImage own = document->GetFrameImage(frame, false);
+        ASSERT_TRUE(own.IsOk());
+        EXPECT_NEAR(grey, apptest::MeanGrey(own, wxRect(wxPoint(0, 0), own.GetSize())), 0.5);
+        EXPECT_NE(grey, previous);
+        previous = grey;
+    }
+}
