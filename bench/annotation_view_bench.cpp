@@ -1,24 +1,44 @@
 // What a user waits for when a document carries as many annotations as a
-// document may (annotation::kMaxDocumentNodes measured lines, read from an
-// annotation document with the image's calibration, each with its value
-// label), against the same radiograph without annotations, in the same run.
-// The radiograph is bench/synthetic_radiograph.h's, 3000 x 1500, loaded
+// document may, against the same radiograph without annotations, in the same
+// run. The radiograph is bench/synthetic_radiograph.h's, 3000 x 1500, loaded
 // through the processing library of the build and shown by the viewer's own
 // image view in a 1600 x 1000 frame under a real display.
-// - FirstPicture/lines:N: the view given the loaded document, its picture
-//   fetched, scaled, drawn with the annotations and painted (aim: within
-//   1 s of N = 0);
-// - RenderBitmap/lines:N: the document's whole display bitmap with the
-//   annotations (ImageModel::RenderBitmap, as for a full-size picture);
-// - SliderTick/lines:N: one brightness step through the library and the
-//   repaint (aim: 100 ms at the limit);
-// - WheelStep/lines:N: one wheel zoom step in or out and its paint (aim:
-//   100 ms at the limit);
-// - CloseDocument/lines:N: the document released with its annotation tree,
-//   as when the next image is opened (the annotations read again between
-//   runs, not timed).
-// N is 0 and the limit, and any further counts listed (comma-separated) in
-// the environment variable ANNOTATION_VIEW_LINES.
+// - FirstPicture: the view given the loaded document, its picture fetched,
+//   scaled, drawn with the annotations and painted (aim: within 1 s of the
+//   bare image);
+// - RenderBitmap: the document's whole display bitmap with the annotations
+//   (ImageModel::RenderBitmap, as for a full-size picture);
+// - SliderTick: one brightness step through the library and the repaint (aim:
+//   100 ms at the limits);
+// - WheelStep: one wheel zoom step in or out and its paint (aim: 100 ms at
+//   the limits);
+// - CloseDocument: the document released with its annotation tree, as when
+//   the next image is opened (the annotations read again between runs, not
+//   timed).
+// Each runs for the documents below, named kind/nodes:N/points:P/pen:W (N
+// shapes of P points each where the kind takes a free number of points, pen
+// width W). At the limits, the document's nodes and points are all spent
+// (kMaxDocumentNodes shapes sharing kMaxDocumentPoints points, or shapes as
+// long as a shape may be), in the costliest layouts found:
+// - bare: no annotations;
+// - lines: as many measured lines as a document may hold, each with its
+//   value label, spread over the image (a busy but real kind of node);
+// - zigzag: polylines in the widest pen whose segments run corner to corner
+//   across the image, each crossing nearly all the others: the most a point
+//   can make the view stroke (the backend's work grows with the rows a
+//   segment spans and the segments it crosses, and each separate stroke
+//   costs more than a segment within a run of one);
+// - outline: free-hand outlines of 3-pixel steps meandering over the image,
+//   as contours are traced, each as long as a shape may be;
+// - filled_rectangles: as many filled rectangles as a document may hold,
+//   each covering the whole image: the most a node can make the view fill;
+// - filled_splines: filled splines of the zigzag's points: the most a point
+//   can make the view fill;
+// - canals: mandibular canals of the zigzag's points in the widest width
+//   (which scales with the view).
+// The counters "nodes" and "points" give what was read of the document.
+// Further documents: the environment variable ANNOTATION_VIEW_CASES, a
+// comma-separated list of kind:nodes:points:pen.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -27,6 +47,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -37,7 +58,9 @@
 #include <wx/sizer.h>
 
 #include "synthetic_radiograph.h"
+#include "annotation/drawable.h"
 #include "annotation/drawing_context.h"
+#include "annotation/node.h"
 #include "annotation/xml/limits.h"
 #include "app/image_panel.h"
 #include "image/image_model.h"
@@ -49,7 +72,6 @@ namespace {
 
 constexpr int kWidth = 3000;
 constexpr int kHeight = 1500;
-const long kLimit = static_cast<long>(annotation::kMaxDocumentNodes);
 
 const std::string& RadiographPath() {
     static const std::string path = [] {
@@ -60,39 +82,123 @@ const std::string& RadiographPath() {
     return path;
 }
 
-// An annotation document of `lines` measured lines of 30 to 90 pixels in all
-// directions, spread over the image.
-std::string LinesDocument(long lines) {
-    std::string text =
-        "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\" ?>\r\n"
-        "<quorvel type=\"viewer2dannotations\" version=\"1.0\">\r\n"
-        "\t<group width=\"3000\" height=\"1500\">\r\n";
-    unsigned seed = 99;
-    for (long i = 0; i < lines; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        const double x = 50 + (seed >> 8) % (kWidth - 100);
-        seed = seed * 1103515245u + 12345u;
-        const double y = 50 + (seed >> 8) % (kHeight - 100);
-        const double angle = (seed >> 4) % 628 / 100.0;
-        const double length = 30 + (seed >> 12) % 60;
-        char element[400];
-        std::snprintf(element, sizeof element,
-                      "\t\t<graphic type=\"line\" id=\"l%ld\" pencolor=\"#ffd700\" penwidth=\"2\" measurable=\"true\">"
-                      "<point x=\"%.1f\" y=\"%.1f\" /><point x=\"%.1f\" y=\"%.1f\" /></graphic>\r\n",
-                      i, x, y, x + length * std::cos(angle), y + length * std::sin(angle));
-        text += element;
-    }
-    return text + "\t</group>\r\n</quorvel>\r\n";
+// The kinds of documents the view is measured with (see the top).
+enum Kind : long { kLines, kZigzag, kOutline, kFilledRectangles, kFilledSplines, kCanals, kKinds };
+
+const char* KindName(long kind) {
+    static const char* const names[] = {"lines", "zigzag", "outline", "filled_rectangles", "filled_splines", "canals"};
+    return kind >= 0 && kind < kKinds ? names[kind] : "?";
 }
 
-boost::shared_ptr<orvane::ImageModel> LoadDocument(long lines) {
+// The points of each shape when a document's shapes share its points (nodes
+// and points at their limits together).
+constexpr long kPointsPerShapeAtLimits =
+    static_cast<long>(annotation::kMaxDocumentPoints / annotation::kMaxDocumentNodes);
+// Free-hand outlines at the point limit: each as long as a shape may be.
+constexpr long kPointsPerOutlineAtLimits = annotation::kMaxShapePoints;
+constexpr long kOutlinesAtLimits = static_cast<long>(annotation::kMaxDocumentPoints) / kPointsPerOutlineAtLimits;
+
+constexpr char kDocumentHead[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\" ?>\r\n"
+    "<quorvel type=\"viewer2dannotations\" version=\"1.0\">\r\n"
+    "\t<group width=\"3000\" height=\"1500\">\r\n";
+constexpr char kDocumentTail[] = "\t</group>\r\n</quorvel>\r\n";
+
+void AppendPoint(std::string& text, double x, double y) {
+    char element[80];
+    std::snprintf(element, sizeof element, "<point x=\"%.1f\" y=\"%.1f\" />", x, y);
+    text += element;
+}
+
+// Point p of zig-zag shape i of `points`: from one side of the image to
+// the other, corner to corner, each segment crossing nearly all the others
+// (the backend's costliest layout for a stroke or a fill).
+void AppendZigzagPoint(std::string& text, long i, long p, long points) {
+    const double shift = std::fmod(i * 7.0 + p * (kHeight / static_cast<double>(points)), kHeight) / 10;
+    AppendPoint(text, p % 2 == 0 ? 0.0 : kWidth, p % 2 == 0 ? shift : kHeight - shift);
+}
+
+// Point p of outline i: rows 20 pixels apart run each the other way, in
+// 3-pixel steps with a ripple.
+void AppendOutlinePoint(std::string& text, long i, long p) {
+    constexpr double kStep = 3.0;
+    constexpr double kRun = kWidth - 100.0;
+    const double travelled = p * kStep + i * 11.0;
+    const double along = std::fmod(travelled, 2 * kRun);
+    const double row = std::floor(travelled / kRun);
+    const double x = 50 + (along < kRun ? along : 2 * kRun - along);
+    AppendPoint(text, x, 50 + std::fmod(row * 20 + i * 3, kHeight - 100) + 4 * std::sin(p / 4.0));
+}
+
+// An annotation document of `nodes` shapes of the kind, each of `points`
+// points where the kind takes a free number of them, in pens `pen` wide.
+std::string MakeDocument(long kind, long nodes, long points, long pen) {
+    std::string text = kDocumentHead;
+    unsigned seed = 99;
+    for (long i = 0; i < nodes; ++i) {
+        char element[400];
+        if (kind == kLines) {
+            seed = seed * 1103515245u + 12345u;
+            const double x = 50 + (seed >> 8) % (kWidth - 100);
+            seed = seed * 1103515245u + 12345u;
+            const double y = 50 + (seed >> 8) % (kHeight - 100);
+            const double angle = (seed >> 4) % 628 / 100.0;
+            const double length = 30 + (seed >> 12) % 60;
+            std::snprintf(element, sizeof element,
+                          "\t\t<graphic type=\"line\" id=\"l%ld\" pencolor=\"#ffd700\" penwidth=\"%ld\" "
+                          "measurable=\"true\"><point x=\"%.1f\" y=\"%.1f\" /><point x=\"%.1f\" y=\"%.1f\" />"
+                          "</graphic>\r\n",
+                          i, pen, x, y, x + length * std::cos(angle), y + length * std::sin(angle));
+            text += element;
+            continue;
+        }
+        if (kind == kFilledRectangles) {
+            std::snprintf(element, sizeof element,
+                          "\t\t<graphic type=\"rectangle\" pencolor=\"#ffd700\" penwidth=\"%ld\" fill=\"true\">"
+                          "<point x=\"%ld\" y=\"%ld\" /><point x=\"%ld\" y=\"%ld\" /></graphic>\r\n",
+                          pen, i % 7, i % 5, kWidth - i % 3, kHeight - i % 11);
+            text += element;
+            continue;
+        }
+        const char* type = kind == kOutline         ? "freehand"
+                           : kind == kCanals        ? "canal"
+                           : kind == kFilledSplines ? "spline"
+                                                    : "polyline";
+        std::snprintf(element, sizeof element, "\t\t<graphic type=\"%s\" pencolor=\"#00ff00\" penwidth=\"%ld\"%s>",
+                      type, pen, kind == kFilledSplines ? " fill=\"true\"" : "");
+        text += element;
+        for (long p = 0; p < points; ++p) {
+            if (kind == kOutline) {
+                AppendOutlinePoint(text, i, p);
+            } else {
+                AppendZigzagPoint(text, i, p, points);
+            }
+        }
+        text += "</graphic>\r\n";
+    }
+    return text + kDocumentTail;
+}
+
+// One document of the benchmark.
+struct Case {
+    long kind = kLines;
+    long nodes = 0;
+    long points = 0;
+    long pen = 2;
+    bool operator<(const Case& other) const {
+        return std::tie(kind, nodes, points, pen) < std::tie(other.kind, other.nodes, other.points, other.pen);
+    }
+    std::string Text() const { return MakeDocument(kind, nodes, points, pen); }
+};
+
+boost::shared_ptr<orvane::ImageModel> LoadDocument(const Case& c) {
     boost::shared_ptr<orvane::ImageModel> document(new orvane::ImageModel);
     document->SetPath(wxString::FromUTF8(RadiographPath()));
     if (!document->Load()) {
         std::fprintf(stderr, "the bench radiograph did not load\n");
         std::exit(1);
     }
-    if (lines > 0 && !document->LoadAnnotations(LinesDocument(lines))) {
+    if (c.nodes > 0 && !document->LoadAnnotations(c.Text())) {
         std::fprintf(stderr, "the annotation document did not read\n");
         std::exit(1);
     }
@@ -125,14 +231,14 @@ View& TheView() {
     return view;
 }
 
-std::map<long, boost::shared_ptr<orvane::ImageModel>>& Documents() {
-    static std::map<long, boost::shared_ptr<orvane::ImageModel>> documents;
+std::map<Case, boost::shared_ptr<orvane::ImageModel>>& Documents() {
+    static std::map<Case, boost::shared_ptr<orvane::ImageModel>> documents;
     return documents;
 }
 
-boost::shared_ptr<orvane::ImageModel>& Document(long lines) {
-    auto& document = Documents()[lines];
-    if (!document) document = LoadDocument(lines);
+boost::shared_ptr<orvane::ImageModel>& Document(const Case& c) {
+    auto& document = Documents()[c];
+    if (!document) document = LoadDocument(c);
     return document;
 }
 
@@ -152,8 +258,27 @@ void Show(const boost::shared_ptr<orvane::ImageModel>& document) {
     Paint(view.panel);
 }
 
-void FirstPicture(benchmark::State& state) {
-    const auto& document = Document(state.range(0));
+// The nodes and points read below the node, to show that a document at the
+// limits was read whole.
+void Count(const annotation::Node& node, double& nodes, double& points) {
+    for (const annotation::Node* child : node.GetChildren()) {
+        nodes += 1;
+        if (const annotation::Drawable* shape = child->AsDrawable()) points += shape->GetPointCount();
+        Count(*child, nodes, points);
+    }
+}
+
+void CountRead(benchmark::State& state, const orvane::ImageModel& document) {
+    double nodes = 0;
+    double points = 0;
+    Count(*document.GetContentGroup(), nodes, points);
+    state.counters["nodes"] = nodes;
+    state.counters["points"] = points;
+}
+
+void FirstPicture(benchmark::State& state, const Case& c) {
+    const auto& document = Document(c);
+    CountRead(state, *document);
     View& view = TheView();
     Show(document);
     for (auto _ : state) {
@@ -163,8 +288,9 @@ void FirstPicture(benchmark::State& state) {
     }
 }
 
-void RenderBitmap(benchmark::State& state) {
-    const auto& document = Document(state.range(0));
+void RenderBitmap(benchmark::State& state, const Case& c) {
+    const auto& document = Document(c);
+    CountRead(state, *document);
     for (auto _ : state) {
         wxBitmap bitmap;
         if (!document->RenderBitmap(bitmap, false, true, false, false, false, -1, false)) {
@@ -174,8 +300,9 @@ void RenderBitmap(benchmark::State& state) {
     }
 }
 
-void SliderTick(benchmark::State& state) {
-    const auto& document = Document(state.range(0));
+void SliderTick(benchmark::State& state, const Case& c) {
+    const auto& document = Document(c);
+    CountRead(state, *document);
     View& view = TheView();
     Show(document);
     int value = 0;
@@ -186,8 +313,9 @@ void SliderTick(benchmark::State& state) {
     }
 }
 
-void WheelStep(benchmark::State& state) {
-    const auto& document = Document(state.range(0));
+void WheelStep(benchmark::State& state, const Case& c) {
+    const auto& document = Document(c);
+    CountRead(state, *document);
     View& view = TheView();
     Show(document);
     view.panel->RebuildBitmap();
@@ -208,39 +336,74 @@ void WheelStep(benchmark::State& state) {
     }
 }
 
-void CloseDocument(benchmark::State& state) {
-    const long lines = state.range(0);
-    const std::string text = LinesDocument(lines);
+void CloseDocument(benchmark::State& state, const Case& c) {
+    const std::string text = c.Text();
     for (auto _ : state) {
         state.PauseTiming();
         // A document as the loader leaves it: its annotations read into it
         // (the image itself is not needed to hold or release them).
         auto* document = new orvane::ImageModel;
-        if (lines > 0) document->LoadAnnotations(text);
+        if (c.nodes > 0) document->LoadAnnotations(text);
         state.ResumeTiming();
         delete document;
     }
 }
 
-// Registers each benchmark for 0 lines, the limit and the listed counts.
-void Register() {
-    std::vector<long> counts = {0, kLimit};
-    if (const char* listed = std::getenv("ANNOTATION_VIEW_LINES")) {
-        std::string text = listed;
-        for (std::size_t start = 0; start < text.size();) {
-            const std::size_t comma = text.find(',', start);
-            const long count = std::strtol(text.substr(start, comma - start).c_str(), nullptr, 10);
-            if (count > 0) counts.push_back(count);
-            start = comma == std::string::npos ? text.size() : comma + 1;
-        }
+long KindOf(const std::string& name) {
+    for (long kind = kLines; kind < kKinds; ++kind) {
+        if (name == KindName(kind)) return kind;
     }
-    const std::pair<const char*, void (*)(benchmark::State&)> benchmarks[] = {
+    return -1;
+}
+
+// The listed documents, kind:nodes:points:pen each.
+std::vector<Case> ListedCases(const char* listed) {
+    std::vector<Case> cases;
+    std::string text = listed;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t comma = text.find(',', start);
+        const std::string item = text.substr(start, comma - start);
+        start = comma == std::string::npos ? text.size() : comma + 1;
+        Case c;
+        char name[40] = {0};
+        if (std::sscanf(item.c_str(), "%39[a-z_]:%ld:%ld:%ld", name, &c.nodes, &c.points, &c.pen) != 4) continue;
+        c.kind = KindOf(name);
+        if (c.kind >= 0) cases.push_back(c);
+    }
+    return cases;
+}
+
+// Registers each benchmark for each document, the bare image's first.
+void Register() {
+    const long nodes = static_cast<long>(annotation::kMaxDocumentNodes);
+    const long widest = annotation::kMaxPenWidth;
+    std::vector<Case> cases = {
+        {kLines, 0, 0, 2},
+        {kLines, nodes, 2, 2},
+        {kZigzag, nodes, kPointsPerShapeAtLimits, widest},
+        {kOutline, kOutlinesAtLimits, kPointsPerOutlineAtLimits, 2},
+        {kFilledRectangles, nodes, 2, widest},
+        {kFilledSplines, nodes, kPointsPerShapeAtLimits, widest},
+        {kCanals, nodes, kPointsPerShapeAtLimits, widest},
+    };
+    if (const char* listed = std::getenv("ANNOTATION_VIEW_CASES")) {
+        for (const Case& c : ListedCases(listed)) cases.push_back(c);
+    }
+    const std::pair<const char*, void (*)(benchmark::State&, const Case&)> benchmarks[] = {
         {"FirstPicture", FirstPicture}, {"RenderBitmap", RenderBitmap},   {"SliderTick", SliderTick},
         {"WheelStep", WheelStep},       {"CloseDocument", CloseDocument},
     };
-    for (const auto& [name, function] : benchmarks) {
-        auto* b = benchmark::RegisterBenchmark(name, function)->ArgName("lines")->Unit(benchmark::kMillisecond);
-        for (long count : counts) b->Arg(count);
+    for (const Case& c : cases) {
+        char name[160];
+        for (const auto& [benchmark, function] : benchmarks) {
+            if (c.nodes == 0) {
+                std::snprintf(name, sizeof name, "%s/bare", benchmark);
+            } else {
+                std::snprintf(name, sizeof name, "%s/%s/nodes:%ld/points:%ld/pen:%ld", benchmark, KindName(c.kind),
+                              c.nodes, c.points, c.pen);
+            }
+            benchmark::RegisterBenchmark(name, function, c)->Unit(benchmark::kMillisecond);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "annotation/drawing_context.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -238,6 +239,49 @@ void DrawingContext::FillPath(const wxGraphicsPath& path, int rule) {
 
 void DrawingContext::DrawPath(const wxGraphicsPath& path, int rule) {
     WithTransformedPath(path, [this, rule](const wxGraphicsPath& p) { gc_->DrawPath(p, FillMode(rule)); });
+}
+
+void DrawingContext::StrokePolyline(const std::vector<Point>& points) {
+    if (!GeometryAllowed() || points.size() < 2) return;
+    const std::size_t segments = points.size() - 1;
+    for (std::size_t first = 0; first < segments; first += kStrokeRun) {
+        const std::size_t last = std::min(segments, first + kStrokeRun);
+        wxGraphicsPath path = CreatePath();
+        path.MoveToPoint(points[first].x, points[first].y);
+        for (std::size_t i = first + 1; i <= last; ++i) path.AddLineToPoint(points[i].x, points[i].y);
+        StrokePath(path);
+    }
+}
+
+void DrawingContext::DrawCurves(const std::vector<Point>& points, bool closed, int rule) {
+    if (!GeometryAllowed() || points.size() < 4) return;
+    const std::size_t curves = (points.size() - 1) / 3;
+    // The curves from `first` to before `last`, starting with a move to the
+    // first one's start.
+    const auto curvesPath = [this, &points](std::size_t first, std::size_t last) {
+        wxGraphicsPath path = CreatePath();
+        path.MoveToPoint(points[3 * first].x, points[3 * first].y);
+        for (std::size_t c = first; c < last; ++c) {
+            const Point* p = &points[3 * c];
+            path.AddCurveToPoint(p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y);
+        }
+        return path;
+    };
+    if (curves <= kStrokeRun) {
+        wxGraphicsPath path = curvesPath(0, curves);
+        if (closed) path.CloseSubpath();
+        DrawPath(path, rule);
+        return;
+    }
+    if (MayFill()) {
+        wxGraphicsPath path = curvesPath(0, curves);
+        if (closed) path.CloseSubpath();
+        FillPath(path, rule);
+    }
+    for (std::size_t first = 0; first < curves; first += kStrokeRun) {
+        StrokePath(curvesPath(first, std::min(curves, first + kStrokeRun)));
+    }
+    if (closed) DrawLine(points[3 * curves], points[0]);
 }
 
 void DrawingContext::DrawLine(double x1, double y1, double x2, double y2) {

@@ -25,8 +25,10 @@
 // loader thread: every use of it, through a DrawingContext or directly under
 // LockMeasuringContext, is serialised by one process-wide mutex.
 
+#include <cstddef>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 #include <wx/bitmap.h>
 #include <wx/graphics.h>
@@ -106,6 +108,26 @@ public:
     void StrokePath(const wxGraphicsPath& path);
     void FillPath(const wxGraphicsPath& path, int rule);
     void DrawPath(const wxGraphicsPath& path, int rule);
+    // Strokes the open polyline through the points (none without two of
+    // them), as StrokePath would stroke one path of them. A polyline of more
+    // than kStrokeRun segments goes to the graphics context in runs of
+    // kStrokeRun segments, each beginning where the last ended: the backend's
+    // time for one path grows with the square of its segments where they
+    // cross (a 10,000-point zig-zag takes seconds as one path, a few hundred
+    // milliseconds in runs). With the round caps and joins of the toolkit's
+    // pens the runs cover what the one path covers; a dash pattern starts
+    // again with each run.
+    void StrokePolyline(const std::vector<Point>& points);
+    // Draws the chain of cubic curves given as a start point and a triple
+    // (two control points, end point) per curve (an incomplete last triple is
+    // left out; nothing without a whole curve), closed back to the start
+    // when `closed`, as DrawPath would draw one path of them with the fill
+    // rule. Past kStrokeRun curves, the path is filled as a whole with the
+    // brush and then stroked in runs of kStrokeRun curves (and the closing
+    // line), as StrokePolyline does.
+    void DrawCurves(const std::vector<Point>& points, bool closed, int rule);
+    // The segments or curves of one stroke of a long polyline or curve chain.
+    static constexpr std::size_t kStrokeRun = 16;
     void DrawLine(double x1, double y1, double x2, double y2);
     void DrawLine(const Point& from, const Point& to) { DrawLine(from.x, from.y, to.x, to.y); }
     void DrawRectangle(double x, double y, double width, double height);
@@ -160,6 +182,9 @@ private:
     // when no valid font is there.
     bool ReadyFont();
     bool GeometryAllowed() const;
+    // Whether the graphics context may fill with what it was given: by the
+    // style once one was set, otherwise with whatever brush it holds.
+    bool MayFill() const { return !styleSelected_ || style_.HasFill(); }
     bool CombinedUsable() const;
     // Runs a path operation on the transformed path when drawing is possible.
     template <class Op>

@@ -1,6 +1,7 @@
 // The drawing context against the recording graphics context: which primitive
 // reaches the toolkit, mapped how, under which matrix and with which pen.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -10,6 +11,7 @@
 #include <wx/bitmap.h>
 
 #include "annotation/drawing_context.h"
+#include "annotation/drawing_pixels.h"
 #include "annotation/drawing_recorder.h"
 #include "annotation/shapes/text.h"
 
@@ -122,6 +124,144 @@ TEST(DrawingContext, FiguresAreDrawnWithTheOddEvenRuleAndFillRulesMap) {
     EXPECT_EQ(fills[1].fillRule, wxWINDING_RULE);
     EXPECT_EQ(gc.OfKind(Op::kDraw).back().fillRule, wxWINDING_RULE);
     ExpectPoint(fills[0].Points()[2], 2, 2);
+}
+
+// The zig-zag of `count` points, side to side 100 apart, 2 lower each point.
+std::vector<Point> Zigzag(std::size_t count) {
+    std::vector<Point> points;
+    for (std::size_t i = 0; i < count; ++i) points.emplace_back(i % 2 == 0 ? 0.0 : 100.0, 2.0 * i);
+    return points;
+}
+
+// A chain of `curves` cubic curves: a start point and a triple per curve.
+std::vector<Point> CurveChain(std::size_t curves) {
+    std::vector<Point> points = {Point(0, 0)};
+    for (std::size_t c = 0; c < curves; ++c) {
+        points.emplace_back(30.0, 3.0 * c + 1);
+        points.emplace_back(70.0, 3.0 * c + 2);
+        points.emplace_back(c % 2 == 0 ? 100.0 : 0.0, 3.0 * c + 3);
+    }
+    return points;
+}
+
+std::vector<Point> Scaled(std::vector<Point> points, double factor) {
+    for (Point& p : points) p = p * factor;
+    return points;
+}
+
+// Whether the path handed over was closed.
+bool Closes(const Op& op) {
+    return std::any_of(op.path.begin(), op.path.end(),
+                       [](const drawtest::Segment& s) { return s.kind == drawtest::Segment::kClose; });
+}
+
+// The points of the path up to its close (the backend begins a new subpath
+// at the start point after a close).
+std::vector<Point> PointsToClose(const Op& op) {
+    std::vector<Point> points;
+    for (const drawtest::Segment& s : op.path) {
+        if (s.kind == drawtest::Segment::kClose) break;
+        points.insert(points.end(), s.points.begin(), s.points.end());
+    }
+    return points;
+}
+
+// A long path goes to the backend in runs that share their end points and
+// together pass through every point in order; a short one as one path, as
+// before.
+TEST(DrawingContext, LongPolylinesAndCurveChainsAreStrokedInRuns) {
+    constexpr std::size_t kRun = DrawingContext::kStrokeRun;
+    struct Case {
+        const char* what;
+        bool curves;
+        std::size_t segments;  // lines or curves
+        bool closed;
+        bool filled;
+        std::size_t strokes;  // expected stroke ops (a short curve chain: one draw op)
+    };
+    const Case cases[] = {
+        {"a short polyline", false, 5, false, false, 1},
+        {"a polyline of one run", false, kRun, false, false, 1},
+        {"a polyline one past a run", false, kRun + 1, false, false, 2},
+        {"a long zig-zag", false, 1000, false, true, (1000 + kRun - 1) / kRun},
+        {"a curve chain of one run", true, kRun, true, true, 0},
+        {"a curve chain one past a run", true, kRun + 1, false, false, 2},
+        {"a long closed filled chain", true, 100, true, true, (100 + kRun - 1) / kRun + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingContext gc;
+        DrawingContext dc(&gc);
+        dc.SetStyle(c.filled ? drawtest::SolidStyle(*wxRED, 2) : drawtest::OutlineStyle(*wxRED, 2));
+        dc.Concat(AffineTransform(2, 0, 0, 2, 0, 0));
+        const std::vector<Point> points = c.curves ? CurveChain(c.segments) : Zigzag(c.segments + 1);
+        if (c.curves) {
+            dc.DrawCurves(points, c.closed, DrawingContext::kOddEvenRule);
+        } else {
+            dc.StrokePolyline(points);
+        }
+        const std::vector<Point> mapped = Scaled(points, 2.0);
+        if (c.curves && c.segments <= kRun) {
+            // One path, filled and stroked as one, as DrawPath draws it.
+            const auto figures = gc.Figures();
+            ASSERT_EQ(figures.size(), 1u);
+            EXPECT_EQ(figures[0].kind, Op::kDraw);
+            EXPECT_EQ(PointsToClose(figures[0]), mapped);
+            EXPECT_EQ(Closes(figures[0]), c.closed);
+            continue;
+        }
+        // A long chain is filled once, as a whole, when the brush fills.
+        const auto fills = gc.OfKind(Op::kFill);
+        ASSERT_EQ(fills.size(), c.curves && c.filled ? 1u : 0u);
+        if (!fills.empty()) {
+            EXPECT_EQ(PointsToClose(fills[0]), mapped);
+            EXPECT_EQ(fills[0].fillRule, wxODDEVEN_RULE);
+            EXPECT_EQ(Closes(fills[0]), c.closed);
+            EXPECT_EQ(gc.Figures().front().kind, Op::kFill);  // under the strokes
+        }
+        const auto strokes = gc.OfKind(Op::kStroke);
+        ASSERT_EQ(strokes.size(), c.strokes);
+        std::vector<Point> through = strokes[0].Points();
+        for (std::size_t i = 0; i < strokes.size(); ++i) {
+            const std::vector<Point> run = strokes[i].Points();
+            const std::size_t perSegment = c.curves && !(c.closed && i + 1 == strokes.size()) ? 3 : 1;
+            EXPECT_LE((run.size() - 1) / perSegment, kRun) << "run " << i;
+            if (i == 0) continue;
+            EXPECT_EQ(run.front(), through.back()) << "run " << i;
+            through.insert(through.end(), run.begin() + 1, run.end());
+        }
+        // The closing line of a closed chain returns to its start.
+        std::vector<Point> expected = mapped;
+        if (c.closed) expected.push_back(mapped.front());
+        EXPECT_EQ(through, expected);
+    }
+}
+
+// What the runs paint is what one path paints: the same pixels inked.
+TEST(DrawingContext, AZigzagStrokedInRunsPaintsWhatOnePathPaints) {
+    const std::vector<Point> points = Zigzag(4 * DrawingContext::kStrokeRun + 3);
+    drawtest::PixelCanvas runs(120, 160);
+    runs.Context().SetStyle(drawtest::OutlineStyle(*wxBLUE, 3));
+    runs.Context().Translate(10, 10);
+    runs.Context().StrokePolyline(points);
+    drawtest::PixelCanvas whole(120, 160);
+    whole.Context().SetStyle(drawtest::OutlineStyle(*wxBLUE, 3));
+    whole.Context().Translate(10, 10);
+    wxGraphicsPath path = whole.Context().CreatePath();
+    path.MoveToPoint(points[0].x, points[0].y);
+    for (std::size_t i = 1; i < points.size(); ++i) path.AddLineToPoint(points[i].x, points[i].y);
+    whole.Context().StrokePath(path);
+    const wxImage& a = runs.Image();
+    const wxImage& b = whole.Image();
+    int inked = 0;
+    for (int y = 0; y < a.GetHeight(); ++y) {
+        for (int x = 0; x < a.GetWidth(); ++x) {
+            ASSERT_EQ(drawtest::Inked(a, x, y), drawtest::Inked(b, x, y))
+                << x << ", " << y << ": " << drawtest::Describe(a, x, y) << " against " << drawtest::Describe(b, x, y);
+            inked += drawtest::Inked(a, x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inked, 1000);
 }
 
 TEST(DrawingContext, SaveAndRestorePairWithTheGraphicsContext) {

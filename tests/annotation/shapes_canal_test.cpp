@@ -260,16 +260,23 @@ TEST(MandibularCanal, DrawsTheWideLineOrTheThinOutlineByState) {
     selectedDc.SetHideHandles(true);
     canal->Render(selectedDc);
     figures = selected.Figures();
-    // The outline, three handle squares (the width handle included), the centre line.
-    ASSERT_EQ(figures.size(), 5u);
-    EXPECT_DOUBLE_EQ(figures[0].pen.width, 1.0);
-    EXPECT_TRUE(std::any_of(figures[0].path.begin(), figures[0].path.end(),
-                            [](const drawtest::Segment& s) { return s.kind == drawtest::Segment::kClose; }));
-    EXPECT_EQ(figures[0].transform.m11, 1.0);  // thin lines keep their device width
+    // The outline, three handle squares (the width handle included), the
+    // centre line. The outline has more curves than one stroke takes: it is
+    // stroked in runs and closed by a line back to its start.
+    ASSERT_GT(figures.size(), 5u);
+    const std::size_t outline = figures.size() - 4;
+    for (std::size_t i = 0; i < outline; ++i) {
+        EXPECT_EQ(figures[i].kind, Op::kStroke) << i;
+        EXPECT_DOUBLE_EQ(figures[i].pen.width, 1.0) << i;
+        EXPECT_EQ(figures[i].transform.m11, 1.0) << i;  // thin lines keep their device width
+        if (i > 0) EXPECT_EQ(figures[i].Points().front(), figures[i - 1].Points().back()) << i;
+    }
     EXPECT_EQ(figures[0].Points().front(), Point(0, 10));
-    EXPECT_EQ(figures[4].pen.style, wxPENSTYLE_USER_DASH);
-    EXPECT_DOUBLE_EQ(figures[4].pen.width, 1.0);
-    EXPECT_EQ(figures[4].Points().back(), Point(200, 0));
+    EXPECT_EQ(figures[outline - 1].Points().back(), Point(0, 10));
+    for (std::size_t i = outline; i < outline + 3; ++i) EXPECT_EQ(figures[i].kind, Op::kDraw) << i;
+    EXPECT_EQ(figures.back().pen.style, wxPENSTYLE_USER_DASH);
+    EXPECT_DOUBLE_EQ(figures.back().pen.width, 1.0);
+    EXPECT_EQ(figures.back().Points().back(), Point(200, 0));
 }
 
 TEST(MandibularCanal, VisitsAsACanalThenAsADrawable) {

@@ -135,6 +135,35 @@ TEST(Spline, DrawsCurveLineOrCrossByItsPointCount) {
     EXPECT_TRUE(gc.Figures()[0].brush.set);
 }
 
+// A long filled spline: its curve is filled once as a whole, then stroked in
+// short runs of curves from its first point to its last.
+TEST(Spline, ALongFilledSplineIsFilledWholeAndStrokedInShortRuns) {
+    std::vector<Point> points;
+    for (int i = 0; i < 1000; ++i) points.emplace_back(i % 2 == 0 ? 0 : 3000, i * 1.5);
+    auto spline = std::make_unique<Spline>();
+    spline->AppendPoints(points);
+    spline->SetStyle(PenStyle(2, true));
+    RecordingContext gc;
+    DrawingContext dc(&gc);
+    dc.SetStyle(spline->GetStyle());
+    spline->Draw(dc);
+    const auto figures = gc.Figures();
+    ASSERT_GT(figures.size(), 2u);
+    EXPECT_EQ(figures[0].kind, Op::kFill);
+    EXPECT_EQ(figures[0].fillRule, wxODDEVEN_RULE);
+    EXPECT_EQ(figures[0].Points(), spline->GetBezierPath().GetPoints());
+    std::vector<Point> through = figures[1].Points();
+    for (std::size_t i = 1; i < figures.size(); ++i) {
+        EXPECT_EQ(figures[i].kind, Op::kStroke) << i;
+        const std::vector<Point> run = figures[i].Points();
+        ASSERT_LE(run.size(), 3 * DrawingContext::kStrokeRun + 1) << "run " << i;
+        if (i == 1) continue;
+        ASSERT_EQ(run.front(), through.back()) << "run " << i;
+        through.insert(through.end(), run.begin() + 1, run.end());
+    }
+    EXPECT_EQ(through, spline->GetBezierPath().GetPoints());
+}
+
 TEST(Spline, HitsFollowTheCurveTheLineOrNothing) {
     struct Case {
         std::vector<Point> points;

@@ -222,6 +222,34 @@ TEST(PolyLine, DrawsStrokedSegmentsOrACrossForOnePoint) {
     EXPECT_TRUE(none.Figures().empty());
 }
 
+// A long self-crossing polyline reaches the graphics context in short runs
+// (one path of it would cost the backend more than the square of its
+// segments): each run takes up where the last ended, and all of them pass
+// through every point in order.
+TEST(PolyLine, ALongZigzagIsStrokedInShortRuns) {
+    std::vector<Point> points;
+    for (int i = 0; i < 10000; ++i) points.emplace_back(i % 2 == 0 ? 0 : 3000, i * 0.25);
+    auto line = std::make_unique<PolyLine>();
+    line->AppendPoints(points);
+    line->SetStyle(PenStyle(2, false));
+    RecordingContext gc;
+    DrawingContext dc(&gc);
+    dc.SetStyle(line->GetStyle());
+    line->Draw(dc);
+    const auto strokes = gc.OfKind(Op::kStroke);
+    ASSERT_EQ(gc.Figures().size(), strokes.size());
+    ASSERT_GT(strokes.size(), 1u);
+    std::vector<Point> through = strokes[0].Points();
+    for (std::size_t i = 0; i < strokes.size(); ++i) {
+        const std::vector<Point> run = strokes[i].Points();
+        ASSERT_LE(run.size(), DrawingContext::kStrokeRun + 1) << "run " << i;
+        if (i == 0) continue;
+        ASSERT_EQ(run.front(), through.back()) << "run " << i;
+        through.insert(through.end(), run.begin() + 1, run.end());
+    }
+    EXPECT_EQ(through, points);
+}
+
 TEST(Freehand, ShowsADashedFrameAndNoGrabbableHandles) {
     auto hand = Through<Freehand>({{0, 0}, {20, 5}, {10, 10}});
     EXPECT_EQ(hand->GetTypeWord(), "freehand");

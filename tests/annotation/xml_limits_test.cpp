@@ -16,6 +16,7 @@
 #include "annotation/measurements/measurement_line.h"
 #include "annotation/shapes/circle.h"
 #include "annotation/shapes/implant.h"
+#include "annotation/shapes/landmark.h"
 #include "annotation/shapes/polyline.h"
 #include "annotation/shapes/straight_line.h"
 #include "annotation/shapes/text.h"
@@ -138,6 +139,49 @@ TEST(AnnotationLimits, AtEachLimitAndOnePastItWhatIsWrittenReadsBackAsWritten) {
             EXPECT_NE(read.group->FindById("m" + std::to_string(lines - 1)), nullptr);
         };
     };
+    // Polylines of the given point counts, "p0", "p1", ..., then a line
+    // "l", a landmark "m" and a text "t", in document order; each list is a
+    // zig-zag of whole numbers.
+    const auto shapesOf = [](std::vector<int> counts) {
+        return [counts](Node& top) {
+            for (std::size_t s = 0; s < counts.size(); ++s) {
+                auto* polyline = new PolyLine;
+                polyline->SetId("p" + std::to_string(s));
+                polyline->SetStyle(Pen());
+                std::vector<Point> list;
+                for (int i = 0; i < counts[s]; ++i) list.emplace_back(i % 2 == 0 ? 0 : 3000, i % 1500);
+                polyline->AppendPoints(list);
+                top.AddChild(polyline);
+            }
+            auto* line = new StraightLine("l", Point(1, 2), Point(3, 4));
+            line->SetStyle(Pen());
+            top.AddChild(line);
+            auto* landmark = new Landmark;
+            landmark->SetId("m");
+            landmark->MoveTo(Point(5, 6));
+            top.AddChild(landmark);
+            auto* text = new Text("tooth 36");
+            text->SetId("t");
+            top.AddChild(text);
+        };
+    };
+    // The point counts of the polylines read (-1 for one not read), and
+    // whether the line, the landmark and the text were.
+    const auto readShapesOf = [](std::vector<int> counts, bool line, bool landmark) {
+        return [counts, line, landmark](const ReadResult& read) {
+            for (std::size_t s = 0; s < counts.size(); ++s) {
+                const Node* polyline = read.group->FindById("p" + std::to_string(s));
+                EXPECT_EQ(polyline ? polyline->AsDrawable()->GetPointCount() : -1, counts[s]) << "polyline " << s;
+            }
+            EXPECT_EQ(read.group->FindById("l") != nullptr, line);
+            EXPECT_EQ(read.group->FindById("m") != nullptr, landmark);
+            EXPECT_NE(read.group->FindById("t"), nullptr);  // a text has no point
+        };
+    };
+    const int budget = static_cast<int>(kMaxDocumentPoints);
+    // Two polylines as long as a shape may be, minus what the line and the
+    // landmark need.
+    const int toTheBudget = budget - kMaxShapePoints - 3;
     // Groups nested `levels` deep below the top group, a line in the deepest.
     const auto nested = [](int levels) {
         return [levels](Node& top) {
@@ -234,6 +278,21 @@ TEST(AnnotationLimits, AtEachLimitAndOnePastItWhatIsWrittenReadsBackAsWritten) {
          readCompositeOf(kMaxCompositeChildren)},
         {"a document's nodes at the limit", linesOf(kMaxDocumentNodes), readLinesOf(kMaxDocumentNodes)},
         {"a document's nodes past the limit", linesOf(kMaxDocumentNodes + 1), readLinesOf(kMaxDocumentNodes)},
+        {"a document's points at the limit", shapesOf({kMaxShapePoints, toTheBudget}),
+         readShapesOf({kMaxShapePoints, toTheBudget}, true, true)},
+        {"a document's points one past the limit", shapesOf({kMaxShapePoints, toTheBudget + 1}),
+         readShapesOf({kMaxShapePoints, toTheBudget + 1}, true, false)},
+        // The line no longer fits and is left out; the landmark after it does.
+        {"a document's points short of a line", shapesOf({kMaxShapePoints, toTheBudget + 2}),
+         readShapesOf({kMaxShapePoints, toTheBudget + 2}, false, true)},
+        // A list cut where the points run out, and none left for the shapes
+        // after it.
+        {"a document's points cut inside a list", shapesOf({kMaxShapePoints, toTheBudget, 5}),
+         readShapesOf({kMaxShapePoints, toTheBudget, 3}, false, false)},
+        // Cut to one point, a polyline is no more, and its point is not spent.
+        {"a document's points run out a point into a list",
+         shapesOf({kMaxShapePoints, budget - kMaxShapePoints - 1, 5}),
+         readShapesOf({kMaxShapePoints, budget - kMaxShapePoints - 1, -1}, false, true)},
         {"nesting at the limit", nested(deepestGroups),
          [deepestGroups](const ReadResult& read) {
              EXPECT_EQ(Depth(*read.group), deepestGroups + 1);
@@ -283,6 +342,41 @@ TEST(AnnotationLimits, ADocumentMakesItsFirstNodesUpToTheLimit) {
     EXPECT_EQ(CountNodes(*cut.group), static_cast<int>(kMaxDocumentNodes));
     const Node* last = cut.group->GetChild(cut.group->GetChildCount() - 1);
     EXPECT_EQ(last->GetChildCount(), 8u);
+}
+
+// A document with more points than a document may read, some of them in a
+// group: the shapes take their points in document order until they run out;
+// the list being read then ends, and later shapes get none (a free-hand line
+// is made empty, a shape that needs points is not made).
+TEST(AnnotationLimits, ADocumentReadsItsFirstPointsUpToTheLimit) {
+    static_assert(kMaxDocumentPoints > 2 * kMaxShapePoints - 7, "two long shapes fit below the limit");
+    const auto polyline = [](const std::string& id, int points) {
+        std::string element = "<graphic type=\"polyline\" id=\"" + id + "\">";
+        for (int i = 0; i < points; ++i) {
+            element +=
+                "<point x=\"" + std::to_string(i % 2 == 0 ? 0 : 3000) + "\" y=\"" + std::to_string(i % 1500) + "\" />";
+        }
+        return element + "</graphic>";
+    };
+    // After "a" and "b", 7 points are left for "c".
+    const int left = static_cast<int>(kMaxDocumentPoints) - kMaxShapePoints - (kMaxShapePoints - 7);
+    const std::string text =
+        Document(polyline("a", kMaxShapePoints) + "<group id=\"g\">" + polyline("b", kMaxShapePoints - 7) + "</group>" +
+                 polyline("c", left + 5) + polyline("d", 5) +
+                 "<graphic type=\"line\" id=\"l\"><point x=\"0\" y=\"0\" /><point x=\"1\" y=\"1\" /></graphic>"
+                 "<graphic type=\"freehand\" id=\"f\"><point x=\"0\" y=\"0\" /></graphic>");
+    const ReadResult read = ReadText(text);
+    ASSERT_TRUE(read.group);
+    const auto count = [&read](const std::string& id) {
+        const Node* node = read.group->FindInTreeById(id);
+        return node ? node->AsDrawable()->GetPointCount() : -1;
+    };
+    EXPECT_EQ(count("a"), kMaxShapePoints);
+    EXPECT_EQ(count("b"), kMaxShapePoints - 7);
+    EXPECT_EQ(count("c"), left);
+    EXPECT_EQ(count("d"), -1);
+    EXPECT_EQ(count("l"), -1);
+    EXPECT_EQ(count("f"), 0);
 }
 
 }  // namespace

@@ -32,15 +32,7 @@ bool BezierPath::HitTest(const Point& local) const {
 
 void BezierPath::Draw(DrawingContext& context) {
     if (points_.size() < 4 || !shape_math::AllFinite(points_)) return;
-    wxGraphicsPath path = context.CreatePath();
-    if (path.IsNull()) return;
-    path.MoveToPoint(points_[0].x, points_[0].y);
-    for (std::size_t i = 0; i + 3 < points_.size(); i += 3) {
-        path.AddCurveToPoint(points_[i + 1].x, points_[i + 1].y, points_[i + 2].x, points_[i + 2].y, points_[i + 3].x,
-                             points_[i + 3].y);
-    }
-    if (closed_) path.CloseSubpath();
-    context.DrawPath(path, DrawingContext::kOddEvenRule);
+    context.DrawCurves(points_, closed_, DrawingContext::kOddEvenRule);
 }
 
 // The control points are gathered first and appended in one step: appending

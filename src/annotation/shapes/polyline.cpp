@@ -37,12 +37,11 @@ bool PolyLine::HitTest(const Point& local) const {
 
 void PolyLine::Draw(DrawingContext& context) {
     if (points_.empty() || !shape_math::AllFinite(points_)) return;
-    if (points_.size() == 1) context.DrawCross(points_.front(), 3, 3);
-    wxGraphicsPath path = context.CreatePath();
-    if (path.IsNull()) return;
-    path.MoveToPoint(points_.front().x, points_.front().y);
-    for (std::size_t i = 1; i < points_.size(); ++i) path.AddLineToPoint(points_[i].x, points_[i].y);
-    context.StrokePath(path);
+    if (points_.size() == 1) {
+        context.DrawCross(points_.front(), 3, 3);
+        return;
+    }
+    context.StrokePolyline(points_);
 }
 
 Freehand::Freehand() { SetTypeWord("freehand"); }

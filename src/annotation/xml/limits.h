@@ -6,14 +6,17 @@
 // beyond these limits, which no real document reaches. The writer never
 // writes past them either: a number is held to the bound, a point list, a
 // composite's children and the document's nodes end at their limit (what the
-// reader would have taken of a longer list), and nodes nested deeper than a
-// document may nest are left out.
+// reader would have taken of a longer list; a shape whose points no longer
+// make it is left out, as the reader would make nothing of it), and nodes
+// nested deeper than a document may nest are left out.
 //
 // | what                                   | limit                          |
 // |----------------------------------------|--------------------------------|
 // | any coordinate, radius, size, implant  | magnitude kMaxDocumentNumber;  |
 // | dimension, extension, transform number | finite                         |
 // | points of one shape                    | kMaxShapePoints                |
+// | points of one document (all its        | kMaxDocumentPoints             |
+// | shapes' together, in document order)   |                                |
 // | children of one composite              | kMaxCompositeChildren          |
 // | nodes of one document (groups,         | kMaxDocumentNodes              |
 // | composites and shapes below its group) |                                |
@@ -31,6 +34,24 @@ namespace annotation {
 inline constexpr double kMaxDocumentNumber = 1.0e6;
 // The points read for one shape at most; the list ends there.
 inline constexpr int kMaxShapePoints = 10000;
+// The points read for all the shapes of a document together, counted in
+// document order; where they run out, the shape being read ends its list
+// there (as at kMaxShapePoints) and later shapes get none. Real documents
+// hold tens of shapes and outlines or canals of a few hundred to a few
+// thousand points; this is two shapes at their own limit, which no real
+// document holds (a lower budget would cut a document that the shape limit
+// lets through with one long shape).
+//
+// Every point is drawn again at each repaint, which the backend's
+// rasteriser spends: from about a microsecond a point for a traced
+// outline's short steps to some 50 for segments across the whole view that
+// cross all the others (stroked in runs, see DrawingContext::StrokePolyline),
+// and some 150 for such curves filled. So at this limit and the node limit
+// together, a hostile document keeps a wheel step or a slider tick to about
+// one second stroked and three filled (bench/annotation_view_bench.cpp);
+// a tenth of a second would take a budget of a few hundred filled points,
+// below one real outline.
+inline constexpr std::size_t kMaxDocumentPoints = 20000;
 // The children a composite takes from a document at most; later ones are
 // left out.
 inline constexpr std::size_t kMaxCompositeChildren = 1000;
@@ -38,8 +59,10 @@ inline constexpr std::size_t kMaxCompositeChildren = 1000;
 // before what it holds); the elements after the last are left out. Real
 // documents hold tens of nodes. Every node is drawn again at each repaint, a
 // measured line with its value label in some 25 microseconds, so that at this
-// limit a wheel step or a slider tick stays well within a tenth of a second
-// and the first picture within a second of the bare image's
+// limit a document of measured lines keeps a wheel step or a slider tick well
+// within a tenth of a second and the first picture within a second of the
+// bare image's. A node can cost far more: a filled shape covering the whole
+// view some 0.3 ms, so that 2,000 of them take about half a second a repaint
 // (bench/annotation_view_bench.cpp).
 inline constexpr std::size_t kMaxDocumentNodes = 2000;
 // A text whose elements nest deeper than this is read as one without a group:

@@ -11,8 +11,9 @@
 //
 // The documents come from packages and are not trusted: the reader keeps the
 // limits of limits.h (numbers count only when finite and within the bound,
-// point lists end at their limit, a composite and the whole document take a
-// bounded number of nodes, font sizes outside their range are ignored).
+// point lists end at their limit and where the document's points run out, a
+// composite and the whole document take a bounded number of nodes, font sizes
+// outside their range are ignored).
 
 #include <cstddef>
 #include <map>

@@ -54,6 +54,13 @@ bool AllFinite(const AffineTransform& t) {
     return true;
 }
 
+// The points the reader needs to make a shape of each kind.
+constexpr std::size_t kTwoEnds = 2;        // lines, arrows, perpendicular lines, ellipses, rectangles
+constexpr std::size_t kAnglePoints = 3;    // vertex and two ends
+constexpr std::size_t kOnePoint = 1;       // a circle's centre, a landmark
+constexpr std::size_t kFewestOnAPath = 2;  // polylines, splines, canals
+constexpr std::size_t kNoPointNeeded = 0;  // free-hand lines, texts, implants
+
 // A number as the document may hold it: within the bound.
 double Bounded(double value) { return std::clamp(value, -kMaxDocumentNumber, kMaxDocumentNumber); }
 
@@ -110,11 +117,31 @@ TiXmlElement* Writer::BeginGraphic(const std::string& type) {
     return element;
 }
 
-TiXmlElement* Writer::WriteShape(const char* type, const Node& node, const std::vector<Point>& points) {
-    TiXmlElement* element = BeginGraphic(type);
+TiXmlElement* Writer::BeginShape(const char* type, const std::vector<Point>& points, std::size_t needed) {
+    const std::size_t all = WritablePointCount(points, points.size());
+    pending_ = std::min(all, kMaxDocumentPoints - pointsWritten_);
+    if (pending_ < all && pending_ < needed) {
+        // Cut by the document's points, the list would not make the shape
+        // when read: the shape is left out, so that the document reads back
+        // as written.
+        lastGraphic_ = nullptr;
+        return nullptr;
+    }
+    return BeginGraphic(type);
+}
+
+void Writer::PutPoints(const std::vector<Point>& points, TiXmlElement& element) {
+    for (std::size_t i = 0; i < pending_; ++i) WritePoint(points[i], element);
+    pointsWritten_ += pending_;
+    pending_ = 0;
+}
+
+TiXmlElement* Writer::WriteShape(const char* type, const Node& node, const std::vector<Point>& points,
+                                 std::size_t needed) {
+    TiXmlElement* element = BeginShape(type, points, needed);
     if (element == nullptr) return nullptr;
     WriteCommon(node, *element, true);
-    WritePoints(points, *element);
+    PutPoints(points, *element);
     return element;
 }
 
@@ -189,52 +216,60 @@ void Writer::Leave() {
 // ---- shapes ----------------------------------------------------------------
 
 void Writer::VisitStraightLine(StraightLine& node) {
-    TiXmlElement* element = WriteShape("line", node, {node.GetStart(), node.GetEnd()});
+    TiXmlElement* element = WriteShape("line", node, {node.GetStart(), node.GetEnd()}, kTwoEnds);
     if (element == nullptr) return;
     WriteExtendedLengths(TruncateExtension(node.GetExtendedLength0()), TruncateExtension(node.GetExtendedLength1()),
                          *element);
 }
 
-void Writer::VisitArrowLine(ArrowLine& node) { WriteShape("arrow", node, {node.GetStart(), node.GetEnd()}); }
+void Writer::VisitArrowLine(ArrowLine& node) { WriteShape("arrow", node, {node.GetStart(), node.GetEnd()}, kTwoEnds); }
 
 void Writer::VisitOrthoLine(OrthoLine& node) {
-    TiXmlElement* element = BeginGraphic("ortholine");
+    const std::vector<Point> points = {node.GetFoot(), node.GetStart()};
+    TiXmlElement* element = BeginShape("ortholine", points, kTwoEnds);
     if (element == nullptr) return;
     WriteCommon(node, *element, true);
     if (const Node* reference = node.GetReference()) element->SetAttribute("reference", reference->GetId());
-    WritePoints({node.GetFoot(), node.GetStart()}, *element);
+    PutPoints(points, *element);
 }
 
-void Writer::VisitPolyLine(PolyLine& node) { WriteShape("polyline", node, node.GetPoints()); }
+void Writer::VisitPolyLine(PolyLine& node) { WriteShape("polyline", node, node.GetPoints(), kFewestOnAPath); }
 
-void Writer::VisitFreehand(Freehand& node) { WriteShape("freehand", node, node.GetPoints()); }
+void Writer::VisitFreehand(Freehand& node) { WriteShape("freehand", node, node.GetPoints(), kNoPointNeeded); }
 
-void Writer::VisitSpline(Spline& node) { WriteShape("spline", node, node.GetPoints()); }
+void Writer::VisitSpline(Spline& node) { WriteShape("spline", node, node.GetPoints(), kFewestOnAPath); }
 
-void Writer::VisitMandibularCanal(MandibularCanal& node) { WriteShape("canal", node, node.GetPoints()); }
+void Writer::VisitMandibularCanal(MandibularCanal& node) {
+    WriteShape("canal", node, node.GetPoints(), kFewestOnAPath);
+}
 
 void Writer::VisitAngle(Angle& node) {
-    WriteShape("angle", node, {node.GetVertex(), node.GetFirstEnd(), node.GetSecondEnd()});
+    WriteShape("angle", node, {node.GetVertex(), node.GetFirstEnd(), node.GetSecondEnd()}, kAnglePoints);
 }
 
 void Writer::VisitCircle(Circle& node) {
-    TiXmlElement* element = BeginGraphic("circle");
+    const std::vector<Point> points = {node.GetCentre()};
+    TiXmlElement* element = BeginShape("circle", points, kOnePoint);
     if (element == nullptr) return;
     WriteNumber(*element, "radius", node.GetRadius());
     WriteCommon(node, *element, true);
-    WritePoints({node.GetCentre()}, *element);
+    PutPoints(points, *element);
 }
 
-void Writer::VisitEllipse(Ellipse& node) { WriteShape("ellipse", node, {node.GetPoint(0), node.GetPoint(1)}); }
+void Writer::VisitEllipse(Ellipse& node) {
+    WriteShape("ellipse", node, {node.GetPoint(0), node.GetPoint(1)}, kTwoEnds);
+}
 
-void Writer::VisitRectangle(Rectangle& node) { WriteShape("rectangle", node, {node.GetPoint(0), node.GetPoint(1)}); }
+void Writer::VisitRectangle(Rectangle& node) {
+    WriteShape("rectangle", node, {node.GetPoint(0), node.GetPoint(1)}, kTwoEnds);
+}
 
 // The marked point, which is what the reader moves a new landmark to; the
 // node's position is not that point and would lose the landmark's place.
-void Writer::VisitLandmark(Landmark& node) { WriteShape("point", node, {node.GetLocation()}); }
+void Writer::VisitLandmark(Landmark& node) { WriteShape("point", node, {node.GetLocation()}, kOnePoint); }
 
 void Writer::VisitText(Text& node) {
-    TiXmlElement* element = WriteShape("text", node, {});
+    TiXmlElement* element = WriteShape("text", node, {}, kNoPointNeeded);
     if (element == nullptr) return;
     element->SetAttribute("value", node.GetText().utf8_string());
     const wxFont& font = node.GetStyle().font;
@@ -245,7 +280,7 @@ void Writer::VisitText(Text& node) {
 }
 
 void Writer::VisitImplant(Implant& node) {
-    TiXmlElement* element = WriteShape("implant", node, {});
+    TiXmlElement* element = WriteShape("implant", node, {}, kNoPointNeeded);
     if (element == nullptr) return;
     WriteNumber(*element, "length", node.GetLength());
     WriteNumber(*element, "head_length", node.GetHeadLength());
@@ -290,13 +325,13 @@ void WritePoint(const Point& point, TiXmlElement& element) {
     element.LinkEndChild(child);
 }
 
-void WritePoints(const std::vector<Point>& points, TiXmlElement& element) {
-    const std::size_t count = std::min(points.size(), static_cast<std::size_t>(kMaxShapePoints));
+std::size_t WritablePointCount(const std::vector<Point>& points, std::size_t room) {
+    const std::size_t count = std::min({points.size(), static_cast<std::size_t>(kMaxShapePoints), room});
     for (std::size_t i = 0; i < count; ++i) {
         // A point without a number ends the list for the reader; so it does here.
-        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) break;
-        WritePoint(points[i], element);
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return i;
     }
+    return count;
 }
 
 void WriteExtendedLengths(int length0, int length1, TiXmlElement& element) {

@@ -17,11 +17,14 @@
 //
 // The writer keeps the document's limits (limits.h), so that what it writes
 // reads back as written: numbers are held to the bound, a shape writes its
-// points up to the limit (and up to the first one that is not finite), a
-// composite its first kMaxCompositeChildren children, the document its first
-// kMaxDocumentNodes nodes below the first element in document order, and a
-// node whose element would lie too deep for the document's nesting is left
-// out with its subtree.
+// points up to the limit (and up to the first one that is not finite) and
+// within what is left of the document's kMaxDocumentPoints points, in
+// document order; a shape whose points so cut no longer make it (fewer than
+// its kind needs) is left out, as the reader would make nothing of it. A
+// composite writes its first kMaxCompositeChildren children, the document its
+// first kMaxDocumentNodes nodes below the first element in document order,
+// and a node whose element would lie too deep for the document's nesting is
+// left out with its subtree.
 
 #include <cstddef>
 #include <string>
@@ -98,9 +101,17 @@ private:
     // first element), which becomes current; null past the limits, and then
     // the node's subtree is left out too (ShouldVisitChildren).
     TiXmlElement* Open(const char* name, bool composite);
-    // A graphic of the type with the common attributes and the points; null
-    // past the limits.
-    TiXmlElement* WriteShape(const char* type, const Node& node, const std::vector<Point>& points);
+    // The graphic of a shape of these points, of which its kind needs at
+    // least `needed`: null (and nothing written) past the limits, or when
+    // the document's points cut the list below `needed`; otherwise the
+    // graphic, whose points PutPoints then writes (a list that is short of
+    // its own is written as it is, as it always was).
+    TiXmlElement* BeginShape(const char* type, const std::vector<Point>& points, std::size_t needed);
+    // The points that BeginShape admitted, counted against the document's.
+    void PutPoints(const std::vector<Point>& points, TiXmlElement& element);
+    // A graphic of the type with the common attributes and the points, as
+    // BeginShape admits them.
+    TiXmlElement* WriteShape(const char* type, const Node& node, const std::vector<Point>& points, std::size_t needed);
 
     double width_;
     double height_;
@@ -112,15 +123,19 @@ private:
     bool leftOut_ = false;
     // Elements written below the first one.
     std::size_t written_ = 0;
+    // Points written for all shapes, and those BeginShape admitted last.
+    std::size_t pointsWritten_ = 0;
+    std::size_t pending_ = 0;
 };
 
 // Appends a "point" element with "x" and "y", each held to the document's
 // bound (a non-finite coordinate is left out; the reader ends the point list
 // there).
 void WritePoint(const Point& point, TiXmlElement& element);
-// Appends the points in order, at most kMaxShapePoints of them, up to the
-// first one with a coordinate that is not finite.
-void WritePoints(const std::vector<Point>& points, TiXmlElement& element);
+// How many of the points, from the first on, a document takes: up to the
+// first one with a coordinate that is not finite, at most kMaxShapePoints and
+// at most `room` (what is left of the document's points).
+std::size_t WritablePointCount(const std::vector<Point>& points, std::size_t room);
 // "extendedlength0" and "extendedlength1" with two decimals, each only when
 // not zero.
 void WriteExtendedLengths(int length0, int length1, TiXmlElement& element);

@@ -170,7 +170,8 @@ int XMLReader::ReadPoints(std::vector<Point>& points) {
     int read = 0;
     for (const TiXmlElement* child = current_->FirstChildElement("point"); child != nullptr;
          child = child->NextSiblingElement("point")) {
-        if (read == kMaxShapePoints) return TIXML_NO_ATTRIBUTE;
+        // The shape's own limit and the document's points both end the list.
+        if (read == kMaxShapePoints || pointsRead_ == kMaxDocumentPoints) return TIXML_NO_ATTRIBUTE;
         Point point;
         const int x = utility::QueryBoundedDoubleAttribute(*child, "x", point.x, kMaxDocumentNumber);
         if (x != TIXML_SUCCESS) return x;
@@ -178,6 +179,7 @@ int XMLReader::ReadPoints(std::vector<Point>& points) {
         if (y != TIXML_SUCCESS) return y;
         points.push_back(point);
         ++read;
+        ++pointsRead_;
     }
     return kPointsComplete;
 }

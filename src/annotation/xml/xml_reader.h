@@ -25,11 +25,14 @@ public:
     // False, reading nothing, unless the element is a "group"; otherwise its
     // attributes go to the node, its children become the node's children
     // (after the existing ones; at most kMaxDocumentNodes nodes below it in
-    // all), "width" and "height" are kept, references are resolved, and the
-    // answer is true.
+    // all, with at most kMaxDocumentPoints points together), "width" and
+    // "height" are kept, references are resolved, and the answer is true.
     bool Read(Node& node) override;
     std::string GetId() override;
     void ReadCommon(Node& node) override;
+    // The list ends at the shape's limit, kMaxShapePoints, and where the
+    // document's points reach kMaxDocumentPoints (counted in document order,
+    // whether or not the shape is then made).
     int ReadPoints(std::vector<Point>& points) override;
     Text* ReadText() override;
     bool ReadRadius(double& radius) override;
@@ -50,6 +53,8 @@ private:
     const TiXmlElement* current_ = nullptr;
     // The nodes made so far below the node read into (at most kMaxDocumentNodes).
     std::size_t made_ = 0;
+    // The points read so far for all shapes (at most kMaxDocumentPoints).
+    std::size_t pointsRead_ = 0;
     // The default style every node starts from, made once: a default font is
     // made afresh at each call. The nodes share its font data only with
     // each other, within the tree that one thread at a time uses.
