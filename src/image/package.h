@@ -50,9 +50,10 @@ wxString GetPackageFolder(const wxString& name);
 // unreadable one. Real packages stay far below them: a presentation state or
 // a processing state is a few kilobytes of parameters, a thumbnail a small
 // picture, and an annotation document of hundreds of drawn shapes well under
-// a megabyte.
+// a megabyte (one at every limit its reader keeps, about a megabyte). Parsing
+// an annotation document takes some twenty times its size.
 inline constexpr std::uint64_t kMaxPresentationStateBytes = std::uint64_t{1} << 20;
-inline constexpr std::uint64_t kMaxAnnotationBytes = std::uint64_t{16} << 20;
+inline constexpr std::uint64_t kMaxAnnotationBytes = std::uint64_t{4} << 20;
 inline constexpr std::uint64_t kMaxProcessingStateBytes = std::uint64_t{1} << 20;
 inline constexpr std::uint64_t kMaxThumbnailBytes = std::uint64_t{16} << 20;
 
