@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include <opencv2/core/utility.hpp>
+
 namespace wessomar::decode {
 
 namespace {
@@ -16,6 +18,26 @@ void StoreSamples(const T* in, T* out, std::size_t count, int shift, unsigned ma
     for (std::size_t i = 0; i < count; ++i) {
         out[i] = static_cast<T>(((static_cast<unsigned>(in[i]) >> shift) & mask) ^ flip);
     }
+}
+
+// Samples stored a chunk at a time on the processing threads: a frame's
+// values go into fresh memory, and its pages are faulted in on every core at
+// once instead of one after the other.
+constexpr std::size_t kStoreChunk = std::size_t{1} << 18;
+
+template <typename T>
+void StoreSamplesInParallel(const T* in, T* out, std::size_t count, int shift, unsigned mask, unsigned flip) {
+    const std::size_t chunks = (count + kStoreChunk - 1) / kStoreChunk;
+    if (chunks < 2) {
+        StoreSamples(in, out, count, shift, mask, flip);
+        return;
+    }
+    cv::parallel_for_(cv::Range(0, static_cast<int>(chunks)), [&](const cv::Range& range) {
+        for (int c = range.start; c < range.end; ++c) {
+            const std::size_t first = static_cast<std::size_t>(c) * kStoreChunk;
+            StoreSamples(in + first, out + first, std::min(kStoreChunk, count - first), shift, mask, flip);
+        }
+    });
 }
 
 // Modality value of a lookup index (a stored value in unsigned order).
@@ -83,11 +105,12 @@ cv::Mat StoredValues(const std::uint8_t* raw, int rows, int columns, const Monoc
     const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
     if (rules.bitsAllocated == 8) {
         cv::Mat out(rows, columns, CV_8UC1);
-        StoreSamples(raw, out.ptr<std::uint8_t>(), count, rules.shift, mask, flip);
+        StoreSamplesInParallel(raw, out.ptr<std::uint8_t>(), count, rules.shift, mask, flip);
         return out;
     }
     cv::Mat out(rows, columns, CV_16UC1);
-    StoreSamples(reinterpret_cast<const std::uint16_t*>(raw), out.ptr<std::uint16_t>(), count, rules.shift, mask, flip);
+    StoreSamplesInParallel(reinterpret_cast<const std::uint16_t*>(raw), out.ptr<std::uint16_t>(), count, rules.shift,
+                           mask, flip);
     return out;
 }
 
