@@ -203,6 +203,9 @@ void MainPanel::OnLoadImageDone(wxCommandEvent& event) {
     ShowBusy(false);
     Layout();
     Refresh();
+    // The picture is what the user waits for: painted now rather than in the
+    // display's next frame.
+    imagePanel_->Update();
 }
 
 void MainPanel::OnLoadImageFailed(wxCommandEvent& event) {
