@@ -110,9 +110,6 @@ bool MainPanel::Create(wxWindow* parent, wxWindowID id) {
     bottom->Add(operateButton_, 0, 0, 0);
     sizer->Add(bottom, 0, wxEXPAND);
 
-    operateWindow_ = new OperateWindow(this, wxID_ANY, wxDefaultSize);
-    operateWindow_->Hide();
-
     Bind(wxEVT_BUTTON, &MainPanel::OnOpen, this, importButton_->GetId());
     Bind(wxEVT_BUTTON, &MainPanel::OnRotate90, this, rotateButton_->GetId());
     Bind(wxEVT_BUTTON, &MainPanel::OnFlip, this, flipButton_->GetId());
@@ -197,7 +194,7 @@ void MainPanel::OnLoadImageDone(wxCommandEvent& event) {
     imagePanel_->SetImageModel(document_, true);
     imagePanel_->RebuildBitmap();
     imagePanel_->UpdateInformation();
-    operateWindow_->SetImageModel(document_);
+    if (operateWindow_ != nullptr) operateWindow_->SetImageModel(document_);
     RepositionOperateWindow();
     ShowPatientTitle();
     ShowBusy(false);
@@ -211,7 +208,7 @@ void MainPanel::OnLoadImageDone(wxCommandEvent& event) {
 void MainPanel::OnLoadImageFailed(wxCommandEvent& event) {
     if (!IsCurrentLoad(event)) return;
     ShowBusy(false);
-    operateWindow_->SetImageModel(boost::shared_ptr<ImageModel>());
+    if (operateWindow_ != nullptr) operateWindow_->SetImageModel(boost::shared_ptr<ImageModel>());
     ShowPatientTitle();
     wxMessageBox(wxString::FromUTF8("Failed to load image."), wxString::FromUTF8("Brinvale"), wxOK | wxCENTRE);
 }
@@ -235,11 +232,21 @@ void MainPanel::OnRotate90(wxCommandEvent&) {
 }
 
 void MainPanel::OnOperate(wxCommandEvent&) {
-    if (operateWindow_ == nullptr) return;
+    OperateWindow* window = GetOperateWindow();
     // The page decides the window's size, so it comes before the placing.
-    operateWindow_->SetImageModel(IsDocumentReady() ? document_ : boost::shared_ptr<ImageModel>());
+    window->SetImageModel(IsDocumentReady() ? document_ : boost::shared_ptr<ImageModel>());
     RepositionOperateWindow();
-    operateWindow_->Show();
+    window->Show();
+}
+
+OperateWindow* MainPanel::GetOperateWindow() {
+    if (operateWindow_ == nullptr) {
+        operateWindow_ = new OperateWindow(this, wxID_ANY, wxDefaultSize);
+        operateWindow_->Hide();
+        operateWindow_->SetImageModel(IsDocumentReady() ? document_ : boost::shared_ptr<ImageModel>());
+        RepositionOperateWindow();
+    }
+    return operateWindow_;
 }
 
 void MainPanel::OnUpdateUI(wxUpdateUIEvent&) {

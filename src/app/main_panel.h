@@ -52,7 +52,10 @@ public:
     // The current document's load result has arrived and it loaded.
     bool IsDocumentReady() const { return document_ && ready_; }
     ImagePanel* GetImagePanel() const { return imagePanel_; }
-    OperateWindow* GetOperateWindow() const { return operateWindow_; }
+    // The floating window, hidden until the operate button shows it. It is
+    // made on first use: nothing shows it before, and making it would cost
+    // every start the time it takes.
+    OperateWindow* GetOperateWindow();
     FrameSliderPanel* GetFrameSlider() const { return frameSlider_; }
     wxAnimationCtrl* GetBusyAnimation() const { return busyAnimation_; }
     kelto::BitmapButton* GetImportButton() const { return importButton_; }
