@@ -1,18 +1,24 @@
 // The image document's speed and memory, each figure next to its reference
-// in the same run, on a 3000 x 1500 uncompressed 16-bit (12 stored) DICOM:
-// - open to first picture: a document loaded on a worker thread (library
-//   bound, image loaded, result event handled) and its first display bitmap
-//   rendered, against what a viewer needs at the least to show the same
-//   file through the library's C entry points: its load, one processed
-//   bitmap and that bitmap as a toolkit bitmap (aim: within 2x);
+// in the same run, on a 3000 x 1500 uncompressed 16-bit (12 stored) DICOM.
+// The processing library is bound, and a small image loaded, before anything
+// is measured (hence "LibraryBound" in the names): these figures leave out
+// the library's start-up, which bench/userpath measures from the program's
+// start to the picture on the screen.
+// - open to first picture: a document loaded on a worker thread (image
+//   loaded, result event handled) and its first picture made as the image
+//   view makes it (the library's picture kept, the whole of it scaled to the
+//   view), against what a viewer needs at the least to show the same file
+//   through the library's C entry points: its load, one processed bitmap and
+//   that bitmap as a toolkit bitmap (aim: within 2x);
 // - the resident memory a loaded document adds, in bytes per pixel, after the
-//   load and after its first display bitmap (aim: under 12).
+//   load and with the view's first picture (aim: under 12).
 // Every measured run starts from a heap that holds no freed memory, so that
 // no run is served pages that an earlier one left behind.
 // Needs the X display (the display bitmaps are toolkit bitmaps).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -32,6 +38,7 @@
 
 #include "synthetic_radiograph.h"
 #include "image/image_model.h"
+#include "image/picture_scaling.h"
 #include "image/load_thread.h"
 #include "proc2d/bitmap_bits.h"
 #include "proc2d/image_processor.h"
@@ -101,8 +108,24 @@ boost::shared_ptr<orvane::ImageModel> LoadOnWorker(const std::string& path) {
     return document;
 }
 
-void RenderFirstPicture(orvane::ImageModel& document, wxBitmap& picture) {
-    if (!document.RenderBitmap(picture, false, true, false, false, false, -1, false)) std::abort();
+// The image view on a 1600 x 1000 screen: its client, into which the
+// picture is fitted.
+constexpr int kViewWidth = 1596;
+constexpr int kViewHeight = 874;
+
+// What the image view keeps of its first picture: the library's picture, and
+// the whole of it scaled to the view.
+struct ViewPicture {
+    orvane::ScalingSource source;
+    wxBitmap shown;
+};
+
+void RenderFirstPicture(orvane::ImageModel& document, ViewPicture& picture) {
+    if (!document.FetchProcessedPicture(picture.source)) std::abort();
+    const wxSize size = document.GetDisplaySize(false);
+    const double scale = std::min(static_cast<double>(kViewWidth) / size.x, static_cast<double>(kViewHeight) / size.y);
+    const wxSize target(static_cast<int>(size.x * scale), static_cast<int>(size.y * scale));
+    if (!document.RenderBitmapPart(picture.shown, picture.source, wxRect(wxPoint(0, 0), size), target)) std::abort();
 }
 
 // The reference: the library's own load of the file and one processed bitmap
@@ -161,10 +184,10 @@ long ResidentBytes() {
 // library binding and the toolkit's one-time data are in place without
 // leaving a large freed block for the measured load to reuse. Memory that the
 // load freed and the heap kept counts: the system does not have it back.
-void BM_Memory_LoadedDocumentBytesPerPixel(benchmark::State& state) {
+void BM_LibraryBound_Memory_LoadedDocumentBytesPerPixel(benchmark::State& state) {
     DicomPath();
     {
-        wxBitmap warm;
+        ViewPicture warm;
         RenderFirstPicture(*LoadOnWorker(SmallDicomPath()), warm);
         orvane::WaitForLoads(std::chrono::seconds(30));
     }
@@ -177,7 +200,7 @@ void BM_Memory_LoadedDocumentBytesPerPixel(benchmark::State& state) {
         boost::shared_ptr<orvane::ImageModel> document = LoadOnWorker(DicomPath());
         orvane::WaitForLoads(std::chrono::seconds(30));
         const long loaded = ResidentBytes();
-        wxBitmap picture;  // the image view keeps one display bitmap
+        ViewPicture picture;
         RenderFirstPicture(*document, picture);
         const long shown = ResidentBytes();
         afterLoad = static_cast<double>(loaded - before) / pixels;
@@ -186,7 +209,7 @@ void BM_Memory_LoadedDocumentBytesPerPixel(benchmark::State& state) {
     state.counters["bytes_per_pixel_loaded"] = afterLoad;
     state.counters["bytes_per_pixel_with_picture"] = afterPicture;
 }
-BENCHMARK(BM_Memory_LoadedDocumentBytesPerPixel)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LibraryBound_Memory_LoadedDocumentBytesPerPixel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 using Clock = std::chrono::steady_clock;
 
@@ -198,7 +221,7 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 // ratio_to_library_bitmap compares with the reference's part up to the
 // library's bitmap, before the conversion that any viewer needs. Releasing
 // either side is not timed.
-void BM_Open_DocumentToFirstPicture(benchmark::State& state) {
+void BM_LibraryBound_Open_DocumentToFirstPicture(benchmark::State& state) {
     DicomPath();
     double document = 0;
     double reference = 0;
@@ -207,13 +230,13 @@ void BM_Open_DocumentToFirstPicture(benchmark::State& state) {
         ReleaseFreeHeap();
         Clock::time_point start = Clock::now();
         {
-            wxBitmap picture;
+            ViewPicture picture;
             auto opened = LoadOnWorker(DicomPath());
             RenderFirstPicture(*opened, picture);
             const double seconds = Seconds(Clock::now() - start);
             document += seconds;
             state.SetIterationTime(seconds);
-            benchmark::DoNotOptimize(picture.GetWidth());
+            benchmark::DoNotOptimize(picture.shown.GetWidth());
         }
         orvane::WaitForLoads(std::chrono::seconds(30));
 
@@ -233,13 +256,13 @@ void BM_Open_DocumentToFirstPicture(benchmark::State& state) {
     state.counters["ratio_to_library"] = reference > 0 ? document / reference : 0.0;
     state.counters["ratio_to_library_bitmap"] = referenceBitmap > 0 ? document / referenceBitmap : 0.0;
 }
-BENCHMARK(BM_Open_DocumentToFirstPicture)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_LibraryBound_Open_DocumentToFirstPicture)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void BM_Open_LibraryLoadAndOneProcessedBitmap(benchmark::State& state) {
+void BM_LibraryBound_Open_LibraryLoadAndOneProcessedBitmap(benchmark::State& state) {
     DicomPath();
     for (auto _ : state) LibraryLoadAndOneProcessedBitmap();
 }
-BENCHMARK(BM_Open_LibraryLoadAndOneProcessedBitmap)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibraryBound_Open_LibraryLoadAndOneProcessedBitmap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
