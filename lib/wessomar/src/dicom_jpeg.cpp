@@ -7,18 +7,12 @@
 #include <dcmtk/ofstd/ofstring.h>
 
 #include "decode_common.h"
+#include "decode_refusal.h"
 #include "raster_codecs.h"
 
 namespace wessomar::decode {
 
 namespace {
-
-bool Fail(std::string* why, const char* reason) {
-    if (why != nullptr) {
-        *why = reason;
-    }
-    return false;
-}
 
 // Decodes one frame of a DCMTK-coded syntax from its fragments, joined into
 // the only fragment of a sequence of its own: DCMTK's codecs look fragments

@@ -4,18 +4,12 @@
 #include <cstring>
 #include <memory>
 
+#include "decode_refusal.h"
 #include "openjpeg_stream.h"
 
 namespace wessomar::decode {
 
 namespace {
-
-bool Fail(std::string* why, const char* reason) {
-    if (why != nullptr) {
-        *why = reason;
-    }
-    return false;
-}
 
 // Puts one sample into an interleaved frame buffer, in native byte order.
 inline void PutSample(std::uint8_t* out, std::size_t sampleIndex, int bytes, std::uint32_t value) {

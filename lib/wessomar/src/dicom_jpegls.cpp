@@ -4,16 +4,11 @@
 
 #include <charls/charls.h>
 
+#include "decode_refusal.h"
+
 namespace wessomar::decode {
 
 namespace {
-
-bool Fail(std::string* why, const char* reason) {
-    if (why != nullptr) {
-        *why = reason;
-    }
-    return false;
-}
 
 struct DecoderDeleter {
     void operator()(charls_jpegls_decoder* d) const { charls_jpegls_decoder_destroy(d); }

@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "decode_refusal.h"
+
 namespace wessomar::decode {
 
 namespace {
-
-bool Fail(std::string* why, const char* reason) {
-    if (why != nullptr) {
-        *why = reason;
-    }
-    return false;
-}
 
 OPJ_SIZE_T ReadStream(void* buffer, OPJ_SIZE_T bytes, void* user) {
     auto* s = static_cast<OpenJpegMemory*>(user);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "decode_refusal.h"
 #include "raster_bytes.h"
 #include "raster_readers.h"
 
@@ -18,13 +19,6 @@ struct Bgr {
     std::uint8_t g = 0;
     std::uint8_t r = 0;
 };
-
-bool Fail(std::string* why, const char* reason) {
-    if (why != nullptr) {
-        *why = reason;
-    }
-    return false;
-}
 
 // The pixels of a bitmap in the order the file stores them (bottom row first
 // unless the height is negative), as grey or B, G, R.

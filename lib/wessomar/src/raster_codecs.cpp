@@ -9,17 +9,11 @@
 #include <png.h>
 
 #include "decode_common.h"
+#include "decode_refusal.h"
 
 namespace wessomar::decode {
 
 namespace {
-
-bool Fail(std::string* why, const char* reason) {
-    if (why != nullptr) {
-        *why = reason;
-    }
-    return false;
-}
 
 // ---- PNG -------------------------------------------------------------------
 

@@ -9,19 +9,13 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "decode_refusal.h"
 #include "openjpeg_stream.h"
 #include "raster_readers.h"
 
 namespace wessomar::decode {
 
 namespace {
-
-bool Fail(std::string* why, const char* reason) {
-    if (why != nullptr) {
-        *why = reason;
-    }
-    return false;
-}
 
 // Component values into `image` (8- or 16-bit), one component a channel, cast
 // as they are.

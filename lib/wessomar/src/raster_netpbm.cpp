@@ -11,19 +11,13 @@
 #include <iterator>
 #include <algorithm>
 
+#include "decode_refusal.h"
 #include "raster_bytes.h"
 #include "raster_readers.h"
 
 namespace wessomar::decode {
 
 namespace {
-
-bool Fail(std::string* why, const char* reason) {
-    if (why != nullptr) {
-        *why = reason;
-    }
-    return false;
-}
 
 constexpr std::int64_t kLargestNumber = 0x7fffffff;
 

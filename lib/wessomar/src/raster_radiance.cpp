@@ -5,19 +5,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "decode_refusal.h"
 #include "raster_bytes.h"
 #include "raster_readers.h"
 
 namespace wessomar::decode {
 
 namespace {
-
-bool Fail(std::string* why, const char* reason) {
-    if (why != nullptr) {
-        *why = reason;
-    }
-    return false;
-}
 
 // A header line with its line end; false at the end of the bytes.
 bool NextLine(ByteCursor& in, std::string& line) {

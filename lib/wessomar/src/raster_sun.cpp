@@ -5,19 +5,13 @@
 #include <array>
 #include <cstring>
 
+#include "decode_refusal.h"
 #include "raster_bytes.h"
 #include "raster_readers.h"
 
 namespace wessomar::decode {
 
 namespace {
-
-bool Fail(std::string* why, const char* reason) {
-    if (why != nullptr) {
-        *why = reason;
-    }
-    return false;
-}
 
 enum : std::uint32_t { kOldLayout = 0, kStandardLayout = 1 };
 enum : std::uint32_t { kNoMap = 0, kRgbMap = 1 };

@@ -19,19 +19,13 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "decode_refusal.h"
 #include "raster_codecs.h"
 #include "raster_readers.h"
 
 namespace wessomar::decode {
 
 namespace {
-
-bool Fail(std::string* why, const char* reason) {
-    if (why != nullptr) {
-        *why = reason;
-    }
-    return false;
-}
 
 int QuietTiff(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 

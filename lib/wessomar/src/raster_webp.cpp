@@ -2,20 +2,10 @@
 // alpha is dropped. Animations are refused, as they always were.
 #include <webp/decode.h>
 
+#include "decode_refusal.h"
 #include "raster_readers.h"
 
 namespace wessomar::decode {
-
-namespace {
-
-bool Fail(std::string* why, const char* reason) {
-    if (why != nullptr) {
-        *why = reason;
-    }
-    return false;
-}
-
-}  // namespace
 
 std::uint64_t WebpWorkingPerPixel() {
     // The B, G, R picture, and libwebp's own: a lossless picture whole as
