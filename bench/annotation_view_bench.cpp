@@ -67,6 +67,7 @@
 #include "platform/memory.h"
 #include "proc2d/library_ids.h"
 #include "proc2d/processing_dll.h"
+#include "view_bench_main.h"
 
 namespace {
 
@@ -204,11 +205,6 @@ boost::shared_ptr<orvane::ImageModel> LoadDocument(const Case& c) {
     }
     return document;
 }
-
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
 
 struct View {
     wxFrame* frame = nullptr;
@@ -410,30 +406,11 @@ void Register() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0') {
-        std::printf("bench_annotation_view: no DISPLAY, nothing measured\n");
-        return 0;
-    }
-    OFLog::configure(OFLogger::ERROR_LOG_LEVEL);
-    platform::KeepLargeBuffersForReuse();
-    proc2d::ProcessingFolder = wxString::FromUTF8(BRINVALE_PROCESSING_DIR "/");
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::printf("bench_annotation_view: the toolkit did not start, nothing measured\n");
-        return 0;
-    }
-    wxTheApp->CallOnInit();
-    wxInitAllImageHandlers();
-    annotation::DrawingContext::CreateMeasuringContext();
-    Register();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The documents go while the processing library's binding is still there.
-    if (TheView().panel->GetImageModel()) TheView().panel->GetImageModel()->RemoveListener(TheView().panel);
-    TheView().panel->SetImageModel(boost::shared_ptr<orvane::ImageModel>(), false);
-    Documents().clear();
-    TheView().frame->Destroy();
-    wxEntryCleanup();
-    return 0;
+    return bench::RunViewBenchmarks(argc, argv, "bench_annotation_view", Register, [] {
+        // The documents go while the processing library's binding is still there.
+        if (TheView().panel->GetImageModel()) TheView().panel->GetImageModel()->RemoveListener(TheView().panel);
+        TheView().panel->SetImageModel(boost::shared_ptr<orvane::ImageModel>(), false);
+        Documents().clear();
+        TheView().frame->Destroy();
+    });
 }

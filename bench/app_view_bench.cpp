@@ -33,6 +33,7 @@
 #include "platform/memory.h"
 #include "proc2d/library_ids.h"
 #include "proc2d/processing_dll.h"
+#include "view_bench_main.h"
 
 namespace {
 
@@ -91,11 +92,6 @@ public:
 private:
     double x_;
     double y_;
-};
-
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
 };
 
 struct Fixture {
@@ -220,25 +216,4 @@ BENCHMARK(BM_PanStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0') {
-        std::printf("bench_app_view: no DISPLAY, nothing measured\n");
-        return 0;
-    }
-    OFLog::configure(OFLogger::ERROR_LOG_LEVEL);
-    platform::KeepLargeBuffersForReuse();
-    proc2d::ProcessingFolder = wxString::FromUTF8(BRINVALE_PROCESSING_DIR "/");
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::printf("bench_app_view: the toolkit did not start, nothing measured\n");
-        return 0;
-    }
-    wxTheApp->CallOnInit();
-    wxInitAllImageHandlers();
-    annotation::DrawingContext::CreateMeasuringContext();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxEntryCleanup();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunViewBenchmarks(argc, argv, "bench_app_view"); }
