@@ -4,8 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "decode_openjpeg.h"
 #include "decode_refusal.h"
-#include "openjpeg_stream.h"
 
 namespace wessomar::decode {
 

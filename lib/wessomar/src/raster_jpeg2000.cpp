@@ -9,8 +9,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "decode_openjpeg.h"
 #include "decode_refusal.h"
-#include "openjpeg_stream.h"
 #include "raster_readers.h"
 
 namespace wessomar::decode {

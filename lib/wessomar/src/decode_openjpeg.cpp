@@ -1,4 +1,4 @@
-#include "openjpeg_stream.h"
+#include "decode_openjpeg.h"
 
 #include <algorithm>
 #include <cstring>
