@@ -15,19 +15,14 @@
 // Measured lines measure their labels through the toolkit: run on a display.
 #include <benchmark/benchmark.h>
 
-#include <clocale>
-#include <cstdio>
 #include <string>
 
-#include <wx/app.h>
-#include <wx/init.h>
-
-#include "annotation/drawing_context.h"
 #include "annotation/measurements/measurement_line.h"
 #include "annotation/node.h"
 #include "annotation/state.h"
 #include "annotation/style.h"
 #include "annotation/xml/limits.h"
+#include "toolkit_bench_main.h"
 
 namespace {
 
@@ -70,26 +65,6 @@ BENCHMARK(BM_DeleteTreeOfMeasuredLines)
     ->Arg(463000)
     ->Unit(benchmark::kMillisecond);
 
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-    wxApp::SetInstance(new BenchApp);
-    int toolkitArgc = 1;
-    if (!wxEntryStart(toolkitArgc, argv)) {
-        std::fprintf(stderr, "bench_annotation_tree: the toolkit did not start (is DISPLAY set?)\n");
-        return 2;
-    }
-    wxTheApp->CallOnInit();
-    std::setlocale(LC_ALL, "C");
-    DrawingContext::CreateMeasuringContext();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxEntryCleanup();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunToolkitBenchmarks(argc, argv, "bench_annotation_tree"); }

@@ -14,15 +14,11 @@
 // Texts measure themselves through the GUI toolkit: run on a display.
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include <tinyxml.h>
-#include <wx/app.h>
-#include <wx/init.h>
 
 #include "annotation/composite.h"
 #include "annotation/measurements/measurement_line.h"
@@ -38,6 +34,7 @@
 #include "annotation/shapes/text.h"
 #include "annotation/xml/document.h"
 #include "annotation/xml/xml_reader.h"
+#include "toolkit_bench_main.h"
 
 namespace {
 
@@ -189,25 +186,6 @@ void ReadCurveDocument(benchmark::State& state, bool canal) {
 BENCHMARK_CAPTURE(ReadCurveDocument, canal, true)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadCurveDocument, spline, false)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-    wxApp::SetInstance(new BenchApp);
-    int toolkitArgc = 1;
-    if (!wxEntryStart(toolkitArgc, argv)) {
-        std::fprintf(stderr, "bench_annotation_xml: the toolkit did not start (is DISPLAY set?)\n");
-        return 2;
-    }
-    wxTheApp->CallOnInit();
-    std::setlocale(LC_ALL, "C");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxEntryCleanup();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunToolkitBenchmarks(argc, argv, "bench_annotation_xml"); }
