@@ -80,10 +80,21 @@ boost::filesystem::path MakeTestHome() {
     return home;
 }
 
+// A "threadsafe" death test runs this binary again for its child, which
+// inherits the parent's HOME and ends without the clean-up below: it uses the
+// parent's home instead of leaving one of its own behind in the temp folder.
+bool IsDeathTestChild(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]).rfind("--gtest_internal_run_death_test", 0) == 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    testsupport::detail::g_testHome = MakeTestHome();
+    const bool deathTestChild = IsDeathTestChild(argc, argv) && std::getenv("HOME") != nullptr;
+    testsupport::detail::g_testHome = deathTestChild ? boost::filesystem::path(std::getenv("HOME")) : MakeTestHome();
     testing::InitGoogleTest(&argc, argv);
 
     wxApp::SetInstance(new TestApp);
@@ -110,7 +121,9 @@ int main(int argc, char** argv) {
 #endif
     wxAppConsole::GetInstance()->OnExit();
     wxEntryCleanup();
-    boost::system::error_code ec;
-    boost::filesystem::remove_all(testsupport::detail::g_testHome, ec);
+    if (!deathTestChild) {
+        boost::system::error_code ec;
+        boost::filesystem::remove_all(testsupport::detail::g_testHome, ec);
+    }
     return result;
 }
