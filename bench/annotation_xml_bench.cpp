@@ -113,6 +113,16 @@ int CountNodes(const Node& node) {
     return count;
 }
 
+// Parses a written document and reads its tree into `read`, as a package's load does.
+bool ReadInto(const std::string& text, Node& read) {
+    TiXmlDocument document;
+    const TiXmlElement* group = ParseAnnotationDocument(text, document);
+    if (group == nullptr) return false;
+    XMLReader reader(*group, kCalibration);
+    reader.Read(read);
+    return true;
+}
+
 void BM_WriteAnnotationDocument(benchmark::State& state) {
     const std::unique_ptr<Node> tree = MakeTree();
     std::size_t bytes = 0;
@@ -131,14 +141,10 @@ void BM_ParseAndReadAnnotationDocument(benchmark::State& state) {
     int nodes = 0;
     for (auto _ : state) {
         auto read = std::make_unique<Node>();
-        TiXmlDocument document;
-        const TiXmlElement* group = ParseAnnotationDocument(text, document);
-        if (group == nullptr) {
+        if (!ReadInto(text, *read)) {
             state.SkipWithError("the document has no group");
             break;
         }
-        XMLReader reader(*group, kCalibration);
-        reader.Read(*read);
         state.PauseTiming();
         nodes = CountNodes(*read) - 1;
         read.reset();
@@ -163,14 +169,10 @@ void ReadCurveDocument(benchmark::State& state, bool canal) {
     const std::string text = CurveDocument(canal, points);
     for (auto _ : state) {
         auto read = std::make_unique<Node>();
-        TiXmlDocument document;
-        const TiXmlElement* group = ParseAnnotationDocument(text, document);
-        if (group == nullptr) {
+        if (!ReadInto(text, *read)) {
             state.SkipWithError("the document has no group");
             break;
         }
-        XMLReader reader(*group, kCalibration);
-        reader.Read(*read);
         const auto* curve = read->HasChildren() ? dynamic_cast<const MultiPointShape*>(read->GetChild(0)) : nullptr;
         if (curve == nullptr || curve->GetPointCount() != points) {
             state.SkipWithError("the curve was not read whole");
