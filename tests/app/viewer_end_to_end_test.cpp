@@ -54,6 +54,16 @@ std::string WindowNames() {
     return out;
 }
 
+// Waits up to a minute for a top-level window whose listing holds `name`.
+bool WaitForWindow(const std::string& name) {
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (WindowNames().find(name) != std::string::npos) return true;
+    }
+    return false;
+}
+
 // What a row of the screen shows of the picture: the first and the last
 // pixel that is not the black background, as grey levels.
 struct RowEnds {
@@ -267,13 +277,7 @@ TEST_F(ViewerEnd, AnEndRequestEndsAnIdleViewer) {
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
         Start(std::string());
-        const auto end = Clock::now() + std::chrono::seconds(60);
-        bool shown = false;
-        while (!shown && Clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            shown = WindowNames().find("\"Arvenna Brin Vale") != std::string::npos;
-        }
-        ASSERT_TRUE(shown);
+        ASSERT_TRUE(WaitForWindow("\"Arvenna Brin Vale"));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));  // nothing left to do
         kill(pid_, signal);
         EXPECT_EQ(WaitForExit(std::chrono::seconds(10)), 0);
@@ -284,13 +288,7 @@ TEST_F(ViewerEnd, AnEndRequestEndsAnIdleViewer) {
 TEST_F(ViewerEnd, AnEndRequestEndsTheViewerAlsoUnderAFailureBox) {
     const std::string path = dir_.Write("broken.dcm", "these bytes are no image");
     Start(path);
-    const auto end = Clock::now() + std::chrono::seconds(60);
-    bool boxShown = false;
-    while (!boxShown && Clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        boxShown = WindowNames().find("\"Brinvale\":") != std::string::npos;
-    }
-    ASSERT_TRUE(boxShown);
+    ASSERT_TRUE(WaitForWindow("\"Brinvale\":"));
     kill(pid_, SIGTERM);
     EXPECT_EQ(WaitForExit(std::chrono::seconds(30)), 0);
 }
@@ -308,13 +306,7 @@ TEST_F(ViewerEnd, TheNextStartRemovesAKilledViewersFolderAndKeepsARunningOnes) {
     imagetest::FolderHolder running(PackageFolder().string());
     ASSERT_FALSE(running.Path().empty());
     Start(apptest::WriteHalvesDicom((dir_.Path() / "next.dcm").string(), 200, 100, 100));
-    const auto end = Clock::now() + std::chrono::seconds(60);
-    bool shown = false;
-    while (!shown && Clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        shown = WindowNames().find("\"Arvenna Brin Vale") != std::string::npos;
-    }
-    ASSERT_TRUE(shown);
+    ASSERT_TRUE(WaitForWindow("\"Arvenna Brin Vale"));
     EXPECT_FALSE(boost::filesystem::exists(killed));
     EXPECT_FALSE(boost::filesystem::exists(killed + ".lock"));
     EXPECT_TRUE(boost::filesystem::exists(running.Path() + "image.dcm"));
