@@ -269,7 +269,9 @@ TEST(MandibularCanal, DrawsTheWideLineOrTheThinOutlineByState) {
         EXPECT_EQ(figures[i].kind, Op::kStroke) << i;
         EXPECT_DOUBLE_EQ(figures[i].pen.width, 1.0) << i;
         EXPECT_EQ(figures[i].transform.m11, 1.0) << i;  // thin lines keep their device width
-        if (i > 0) EXPECT_EQ(figures[i].Points().front(), figures[i - 1].Points().back()) << i;
+        if (i > 0) {
+            EXPECT_EQ(figures[i].Points().front(), figures[i - 1].Points().back()) << i;
+        }
     }
     EXPECT_EQ(figures[0].Points().front(), Point(0, 10));
     EXPECT_EQ(figures[outline - 1].Points().back(), Point(0, 10));

@@ -444,6 +444,8 @@ TEST(OrthoLine, LinesThatAreEachOthersReferenceGoTogether) {
                       1);
         }
         const bool groupGone = root.GetChildCount() == 0;
-        if (!groupGone) EXPECT_EQ(group->GetChildCount(), 0u);
+        if (!groupGone) {
+            EXPECT_EQ(group->GetChildCount(), 0u);
+        }
     }
 }

@@ -151,8 +151,12 @@ TEST(SystemStorage, MatchesRealPathsWithTheListedDrives) {
     ASSERT_TRUE(system->ListOpticalDrives(drives));
     ASSERT_EQ(drives.size(), 2u);
     for (const platform::OpticalDrive& drive : drives) {
-        if (drive.name == "sr0") EXPECT_EQ(drive.device, makedev(11, 0));
-        if (drive.name == "sr1") EXPECT_EQ(drive.device, status.st_dev);
+        if (drive.name == "sr0") {
+            EXPECT_EQ(drive.device, makedev(11, 0));
+        }
+        if (drive.name == "sr1") {
+            EXPECT_EQ(drive.device, status.st_dev);
+        }
     }
     std::uint64_t bytes = 0;
     EXPECT_TRUE(system->VolumeFreeBytes(Text(dir.Path()), bytes));

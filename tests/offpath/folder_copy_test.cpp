@@ -122,7 +122,9 @@ TEST(CopyFolder, NeverWritesThroughLinksInAnExistingDestination) {
         EXPECT_EQ(Tree(tree.dir.Path() / "elsewhere"), std::set<std::string>{"planted.txt"}) << c.what;
         std::ifstream planted((tree.dir.Path() / "elsewhere" / "planted.txt").string());
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(planted), {}), "untouched") << c.what;
-        if (c.copied) EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(destination / c.link))) << c.what;
+        if (c.copied) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(destination / c.link))) << c.what;
+        }
     }
 }
 

@@ -289,7 +289,9 @@ TEST(ExtractZip, GivesBackWhatWasZippedWithUtf8Names) {
     const fs::path archive = c.dir.Path() / "out.zip";
     utility::ZipFolder(Text(c.folder), Text(archive));
     for (const ReadEntry& entry : ReadArchive(archive)) {
-        if (entry.name == "Case1/Sub/" + umlaut) EXPECT_TRUE(entry.utf8Flag);
+        if (entry.name == "Case1/Sub/" + umlaut) {
+            EXPECT_TRUE(entry.utf8Flag);
+        }
     }
     const fs::path target = c.dir.Path() / "new" / "target";  // made on the way
     ASSERT_TRUE(utility::ExtractZip(Text(archive), Text(target) + "/"));
