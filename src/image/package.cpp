@@ -241,7 +241,7 @@ bool UnzipPackage(const wxString& archive, const wxString& folder, std::vector<w
     if (!zip.IsOk()) return false;
 
     utility::ZipDirectory directory;
-    const bool recorded = directory.Read(archive, limits.maxMembers);
+    const bool recorded = directory.Read(archive, limits.maxMembers, stop);
     Extractor extractor(folder, written, limits, stop, recorded ? &directory : nullptr);
     for (;;) {
         std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry());

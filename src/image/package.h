@@ -67,8 +67,9 @@ struct UnzipLimits {
     std::size_t maxMembers = 4096;
 };
 
-// Asked before each member and each block of a member: true stops the
-// extraction (with false), and the member being written is removed.
+// Asked before each record of the archive's directory, each member and each
+// block of a member: true stops the extraction (with false), and the member
+// being written is removed.
 using UnzipStop = std::function<bool()>;
 
 // Extracts the archive's members into the folder, in archive order; a later

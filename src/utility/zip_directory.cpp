@@ -98,7 +98,7 @@ bool Zip64Offset(const std::vector<unsigned char>& extra, std::uint32_t size, st
 
 }  // namespace
 
-bool ZipDirectory::Read(const wxString& archive, std::size_t maxEntries) {
+bool ZipDirectory::Read(const wxString& archive, std::size_t maxEntries, const std::function<bool()>& stop) {
     entries_.clear();
     wxLogNull quiet;
     wxFFile file;
@@ -148,7 +148,10 @@ bool ZipDirectory::Read(const wxString& archive, std::size_t maxEntries) {
     }
 
     std::vector<unsigned char> extra;
-    while (entries_.size() < maxEntries) {
+    // Records are counted, not the members they name: records that all name
+    // one member would otherwise be read to the directory's end.
+    for (std::size_t records = 0; records < maxEntries; ++records) {
+        if (stop && stop()) return false;
         const std::uint32_t signature = reader.SignatureAt(at);
         if (signature == kEndSignature || signature == kZip64EndSignature) return true;
         std::array<unsigned char, kCentralSize> header{};

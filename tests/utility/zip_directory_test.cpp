@@ -18,6 +18,7 @@ namespace {
 constexpr std::uint32_t kFull32 = 0xFFFFFFFF;
 constexpr std::uint64_t kLargestOffset = std::numeric_limits<std::int64_t>::max();
 constexpr std::uint32_t kPlainFile = 0100644;
+constexpr std::uint32_t kLink = 0120777;
 
 void Put16(std::string& out, std::uint32_t value) {
     out += static_cast<char>(value & 0xFF);
@@ -154,6 +155,73 @@ TEST(ZipDirectory, OffsetsThatOverflowLandOutsideTheArchive) {
             EXPECT_EQ(directory.AtOffset(offset), nullptr) << offset;
         }
     }
+}
+
+// An archive of the members "a" and "b" whose directory holds the records
+// given, in order.
+std::string Archive(const std::vector<std::string>& records) {
+    const std::string local = Local("a") + Local("b");
+    std::string directory;
+    for (const std::string& record : records) directory += record;
+    return local + directory +
+           End(static_cast<std::uint32_t>(records.size()), static_cast<std::uint32_t>(directory.size()),
+               static_cast<std::uint32_t>(local.size()));
+}
+
+// Records past the limit are not read, also when the records before them all
+// name one member: what stands past them (another member, a link record of
+// that member, damage) changes nothing.
+TEST(ZipDirectory, ReadsAtMostTheGivenNumberOfRecords) {
+    testsupport::TempDir dir;
+    const std::uint64_t secondAt = Local("a").size();
+    constexpr std::size_t kRepeats = 20;
+    const std::vector<std::string> repeated(kRepeats, Central("a", 0));
+    const auto then = [&](const std::string& record) {
+        std::vector<std::string> records = repeated;
+        records.push_back(record);
+        return records;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> records;
+        std::size_t limit;
+        bool read;
+        bool second;  // the record of "b" was read
+        bool link;    // "a" is taken for a link
+    };
+    const Case cases[] = {
+        {"another member past the limit", then(Central("b", secondAt)), 10, true, false, false},
+        {"a link record past the limit", then(Central("a", 0, kLink)), 10, true, false, false},
+        {"a damaged record past the limit", then(std::string(46, 'D')), 10, true, false, false},
+        {"another member within the limit", then(Central("b", secondAt)), kRepeats + 1, true, true, false},
+        {"a link record within the limit", then(Central("a", 0, kLink)), kRepeats + 1, true, false, true},
+        {"a damaged record within the limit", then(std::string(46, 'D')), kRepeats + 1, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        utility::ZipDirectory directory;
+        EXPECT_EQ(directory.Read(Write(dir, Archive(c.records)), c.limit), c.read);
+        const utility::ZipDirectoryEntry* first = directory.AtOffset(0);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(utility::IsSymbolicLinkEntry(*first), c.link);
+        EXPECT_EQ(directory.AtOffset(secondAt) != nullptr, c.second);
+    }
+}
+
+// A stop asked before each record ends the reading with false; what was read
+// is kept.
+TEST(ZipDirectory, AStopEndsTheReading) {
+    testsupport::TempDir dir;
+    const std::uint64_t secondAt = Local("a").size();
+    const wxString archive = Write(dir, Archive({Central("a", 0), Central("a", 0), Central("b", secondAt)}));
+    int asked = 0;
+    utility::ZipDirectory directory;
+    EXPECT_FALSE(directory.Read(archive, 10, [&] { return ++asked > 2; }));
+    EXPECT_EQ(asked, 3);
+    EXPECT_NE(directory.AtOffset(0), nullptr);
+    EXPECT_EQ(directory.AtOffset(secondAt), nullptr);
+    EXPECT_TRUE(directory.Read(archive, 10, [] { return false; }));
+    EXPECT_NE(directory.AtOffset(secondAt), nullptr);
 }
 
 }  // namespace
