@@ -189,8 +189,20 @@ bool IsUuidName(const std::string& name) {
     return true;
 }
 
+// Removes an unpack folder's lock file: while holding the lock when it is
+// held, else (the file system takes no locks) by its name.
+void RemoveLockFile(platform::FileLock& lock, const std::string& lockFile) {
+    if (lock.IsHeld()) {
+        lock.RemoveAndRelease();
+    } else {
+        boost::system::error_code ec;
+        boost::filesystem::remove(lockFile, ec);
+    }
+}
+
 // Removes the folder (when it is a real one) and its lock file, if the lock
-// can be taken; true when the folder was removed.
+// can be taken; true when the folder was removed. A lock that cannot be had
+// (another holder, or a file system that takes none) leaves both.
 bool RemoveIfStale(const boost::filesystem::path& folder) {
     platform::FileLock lock;
     if (!lock.TryLock(platform::FromNativePath(LockFileOf(folder.string())), false)) return false;
@@ -241,7 +253,7 @@ bool UnzipPackage(const wxString& archive, const wxString& folder, std::vector<w
     if (!zip.IsOk()) return false;
 
     utility::ZipDirectory directory;
-    const bool recorded = directory.Read(archive, limits.maxMembers);
+    const bool recorded = directory.Read(archive, limits.maxMembers, stop);
     Extractor extractor(folder, written, limits, stop, recorded ? &directory : nullptr);
     for (;;) {
         std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry());
@@ -300,8 +312,14 @@ UnpackFolder::UnpackFolder(const wxString& parent) {
         const wxString candidate = utility::JoinPath(parent, wxString(boost::uuids::to_string(generator())));
         const std::string native = platform::ToNativePath(candidate);
         // The lock first: a folder never exists unheld, so whoever finds one
-        // whose lock can be taken knows that no one uses it.
-        if (!lock_.TryLock(platform::FromNativePath(LockFileOf(native)), true)) continue;
+        // whose lock can be taken knows that no one uses it. Where the file
+        // system takes no locks, the folder is made all the same (its lock
+        // file made new, so the name is still ours alone): it then has no
+        // guard against the start-up clean-up, which never removes a folder
+        // whose lock it cannot take, and goes only with its load.
+        const std::string lockFile = LockFileOf(native);
+        const platform::FileLockResult locked = lock_.Take(platform::FromNativePath(lockFile), true);
+        if (locked != platform::FileLockResult::Taken && locked != platform::FileLockResult::Unsupported) continue;
         boost::system::error_code ec;
         // Only a folder this call created is ours.
         if (boost::filesystem::create_directory(native, ec) && !ec) {
@@ -310,7 +328,7 @@ UnpackFolder::UnpackFolder(const wxString& parent) {
             foldersInUse.insert(native);
             return;
         }
-        lock_.RemoveAndRelease();
+        RemoveLockFile(lock_, lockFile);
     }
 }
 
@@ -324,7 +342,7 @@ UnpackFolder::~UnpackFolder() {
     boost::system::error_code ec;
     // remove_all does not follow links: a link inside is removed, not its target.
     boost::filesystem::remove_all(native, ec);
-    lock_.RemoveAndRelease();
+    RemoveLockFile(lock_, LockFileOf(native));
 }
 
 std::size_t RemoveStaleUnpackFolders(const wxString& parent) {

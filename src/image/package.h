@@ -21,7 +21,9 @@
 // An unpack folder is held, while it exists, by a lock on a file beside it
 // ("<folder name>.lock"), so that a folder left behind by a viewer that was
 // killed can be told from one that a running viewer uses
-// (RemoveStaleUnpackFolders).
+// (RemoveStaleUnpackFolders). On a file system that takes no locks, folders
+// are made unlocked and the start-up leaves them all: there it cannot tell a
+// folder in use from a stale one.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -67,8 +69,9 @@ struct UnzipLimits {
     std::size_t maxMembers = 4096;
 };
 
-// Asked before each member and each block of a member: true stops the
-// extraction (with false), and the member being written is removed.
+// Asked before each record of the archive's directory, each member and each
+// block of a member: true stops the extraction (with false), and the member
+// being written is removed.
 using UnzipStop = std::function<bool()>;
 
 // Extracts the archive's members into the folder, in archive order; a later
@@ -115,8 +118,8 @@ bool ScanPackageFolder(const wxString& folder, PackageFiles& files, const std::v
 // in it (and its lock file) when the object goes.
 class UnpackFolder {
 public:
-    // Takes the lock on a new lock file, then makes the folder; Ok() tells
-    // whether that worked.
+    // Takes the lock on a new lock file, then makes the folder (unlocked
+    // when the file system takes no locks); Ok() tells whether that worked.
     explicit UnpackFolder(const wxString& parent);
     ~UnpackFolder();
     UnpackFolder(const UnpackFolder&) = delete;
@@ -134,9 +137,10 @@ private:
 // Removes, below the parent, every unpack folder (a real folder whose name
 // is a UUID as UnpackFolder makes them) whose lock can be taken, that is,
 // that no running viewer holds, and every such lock file left without its
-// folder. Nothing else is touched and no link is followed: a link of such a
-// name, a file, or a folder of any other name stays. Answers the number of
-// folders removed. For the start of the viewer.
+// folder (a lock that the file system cannot take keeps both). Nothing else
+// is touched and no link is followed: a link of such a name, a file, or a
+// folder of any other name stays. Answers the number of folders removed. For
+// the start of the viewer.
 std::size_t RemoveStaleUnpackFolders(const wxString& parent);
 
 // Removes the folders (and lock files) of this process's unpack folders that

@@ -1,6 +1,8 @@
 #include "image/presentation_state.h"
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 #include <boost/tokenizer.hpp>
 #include <tinyxml.h>
@@ -104,13 +106,7 @@ bool IsValidPresentationState(const std::string& text) {
 }
 
 std::vector<std::string>& SplitString(const std::string& text, std::string separators, std::vector<std::string>& list) {
-    if (separators.find(' ') == std::string::npos) separators += ' ';
-    list.clear();
-    const boost::char_separator<char> separator(separators.c_str());
-    const boost::tokenizer<boost::char_separator<char>> pieces(text, separator);
-    for (const std::string& piece : pieces) {
-        if (!piece.empty()) list.push_back(piece);
-    }
+    SplitStringAtMost(text, std::move(separators), std::numeric_limits<std::size_t>::max(), list);
     return list;
 }
 

@@ -7,10 +7,24 @@
 // same name; a lock on the removed file would then guard nothing. So a lock
 // counts as taken only while the path still names the locked file, and the
 // holder that removes the file does so while still holding it.
+//
+// Some file systems take no locks at all (some network and FUSE mounts answer
+// ENOLCK or EOPNOTSUPP): that is told apart from a lock that another holder
+// has, so that a caller can go on without the lock where it may, and never
+// take "no lock to be had" for "no one holds it". The locks are taken by flock
+// unless tests put a call of their own in place (SetFileLockCall).
 
 #include <wx/string.h>
 
 namespace platform {
+
+// What an attempt at a lock came to.
+enum class FileLockResult {
+    Taken,        // the lock is held
+    HeldByOther,  // another holder has it
+    Unsupported,  // the file system takes no locks: the file is there, unlocked
+    Failed,       // no lock file: a link, not a regular file, not made, or replaced meanwhile
+};
 
 class FileLock {
 public:
@@ -20,11 +34,13 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
     // Takes the lock without waiting. The file is created (permission bits
-    // 0600) when missing; with `mustCreate` an existing file fails. False when
-    // another holder has the lock, when the path is a symbolic link or not a
-    // regular file, or when it no longer names the file once locked. A lock
-    // held already is released first.
-    bool TryLock(const wxString& path, bool mustCreate);
+    // 0600) when missing; with `mustCreate` an existing file fails. Fails when
+    // the path is a symbolic link or not a regular file, or when it no longer
+    // names the file once locked (or found unlockable). A lock held already
+    // is released first. Only Taken leaves the lock held.
+    FileLockResult Take(const wxString& path, bool mustCreate);
+    // Take, answering whether the lock is held.
+    bool TryLock(const wxString& path, bool mustCreate) { return Take(path, mustCreate) == FileLockResult::Taken; }
     bool IsHeld() const { return fd_ >= 0; }
     // Removes the locked file (while still holding it) and releases the lock.
     void RemoveAndRelease();
@@ -33,6 +49,32 @@ public:
 private:
     int fd_ = -1;
     wxString path_;
+};
+
+// The call that takes an exclusive lock on an open file without waiting.
+class FileLockCall {
+public:
+    virtual ~FileLockCall() = default;
+    // 0 when the lock is taken; else -1 with errno set (EWOULDBLOCK: another
+    // holder has it; ENOLCK, EOPNOTSUPP: the file system takes no locks).
+    virtual int LockExclusive(int fd) = 0;
+};
+
+// Puts a call in place of the current one and answers the previous one; null
+// puts flock back. The caller keeps ownership. Only while no lock is being
+// taken (tests).
+FileLockCall* SetFileLockCall(FileLockCall* call);
+
+// Replaces the call for the object's life (tests).
+class ScopedFileLockCall {
+public:
+    explicit ScopedFileLockCall(FileLockCall* call) : previous_(SetFileLockCall(call)) {}
+    ~ScopedFileLockCall() { SetFileLockCall(previous_); }
+    ScopedFileLockCall(const ScopedFileLockCall&) = delete;
+    ScopedFileLockCall& operator=(const ScopedFileLockCall&) = delete;
+
+private:
+    FileLockCall* previous_;
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <vector>
 
 #include <wx/ffile.h>
@@ -43,7 +44,8 @@ class Reader {
 public:
     explicit Reader(wxFFile& file) : file_(file) {}
     bool ReadAt(std::uint64_t at, void* into, std::size_t size) {
-        if (at > static_cast<std::uint64_t>(wxInvalidOffset - 1) || !file_.Seek(static_cast<wxFileOffset>(at))) {
+        if (at > static_cast<std::uint64_t>(std::numeric_limits<wxFileOffset>::max()) ||
+            !file_.Seek(static_cast<wxFileOffset>(at))) {
             return false;
         }
         return file_.Read(into, size) == size;
@@ -96,7 +98,7 @@ bool Zip64Offset(const std::vector<unsigned char>& extra, std::uint32_t size, st
 
 }  // namespace
 
-bool ZipDirectory::Read(const wxString& archive, std::size_t maxEntries) {
+bool ZipDirectory::Read(const wxString& archive, std::size_t maxEntries, const std::function<bool()>& stop) {
     entries_.clear();
     wxLogNull quiet;
     wxFFile file;
@@ -134,18 +136,22 @@ bool ZipDirectory::Read(const wxString& archive, std::size_t maxEntries) {
 
     // The directory where the end record says, else right before the end
     // record (bytes were put in front of the archive): then every offset is
-    // off by as much.
+    // off by as much. The shift is kept modulo 2^64 (a hostile archive's
+    // offsets may be anything), which adds up as a signed shift would.
     std::uint64_t at = directoryOffset;
-    std::int64_t adjustment = 0;
+    std::uint64_t adjustment = 0;
     if (reader.SignatureAt(at) != kCentralSignature) {
         if (directorySize > static_cast<std::uint64_t>(endAt)) return false;
         at = static_cast<std::uint64_t>(endAt) - directorySize;
         if (reader.SignatureAt(at) != kCentralSignature) return false;
-        adjustment = static_cast<std::int64_t>(at) - static_cast<std::int64_t>(directoryOffset);
+        adjustment = at - directoryOffset;
     }
 
     std::vector<unsigned char> extra;
-    while (entries_.size() < maxEntries) {
+    // Records are counted, not the members they name: records that all name
+    // one member would otherwise be read to the directory's end.
+    for (std::size_t records = 0; records < maxEntries; ++records) {
+        if (stop && stop()) return false;
         const std::uint32_t signature = reader.SignatureAt(at);
         if (signature == kEndSignature || signature == kZip64EndSignature) return true;
         std::array<unsigned char, kCentralSize> header{};
@@ -169,7 +175,7 @@ bool ZipDirectory::Read(const wxString& archive, std::size_t maxEntries) {
             Zip64Offset(extra, Le32(&header[24]), Le32(&header[20]), offset);
         }
         // Two records of one member: a link in either makes it a link.
-        const auto key = static_cast<std::uint64_t>(static_cast<std::int64_t>(offset) + adjustment);
+        const std::uint64_t key = offset + adjustment;
         const auto [found, added] = entries_.emplace(key, entry);
         if (!added && !IsSymbolicLinkEntry(found->second)) {
             entry.rootedName = entry.rootedName || found->second.rootedName;

@@ -9,10 +9,12 @@
 // correction for bytes put in front of the archive that is made here.
 //
 // Reading is bounded: the end record is looked for in the archive's last
-// 64 KiB and 22 bytes only, at most the given number of entries is read, and
-// per entry only its fixed part and its extra field are kept in memory.
+// 64 KiB and 22 bytes only, at most the given number of records is read
+// (records that name a member named before count as well), and per record
+// only its fixed part and its extra field are kept in memory.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 
 #include <wx/string.h>
@@ -27,10 +29,11 @@ struct ZipDirectoryEntry {
 
 class ZipDirectory {
 public:
-    // Reads at most `maxEntries` entries of the archive's central directory
-    // (ZIP64 included); false when the archive has no readable directory
-    // (the entries read so far are kept).
-    bool Read(const wxString& archive, std::size_t maxEntries);
+    // Reads at most `maxEntries` records of the archive's central directory
+    // (ZIP64 included); false when the archive has no readable directory or
+    // `stop` (asked before each record) answered true (the entries read so
+    // far are kept).
+    bool Read(const wxString& archive, std::size_t maxEntries, const std::function<bool()>& stop = {});
 
     // The entry whose local header lies at the offset; null for none.
     const ZipDirectoryEntry* AtOffset(std::uint64_t offset) const;

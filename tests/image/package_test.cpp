@@ -3,6 +3,7 @@
 // start-up removes (with helper processes holding or having held folders).
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "image/file_kinds.h"
 #include "image/package.h"
 #include "image/package_fixtures.h"
+#include "platform/file_lock.h"
 #include "utility/files.h"
 
 namespace {
@@ -415,6 +417,45 @@ TEST_F(Package, StaleUnpackFoldersGoAndHeldOnesStay) {
     EXPECT_TRUE(running.End());
     EXPECT_FALSE(fs::exists(running.Folder()));
     EXPECT_FALSE(fs::exists(running.Folder() + ".lock"));
+}
+
+// A file system that takes no locks (some network homes answer ENOLCK):
+// a load still gets its folder, and the start-up, which cannot tell a folder
+// in use from a stale one there, leaves every folder; each goes with its load.
+TEST_F(Package, WithoutLocksFoldersAreMadeAndTheStartUpLeavesThem) {
+    class NoLocks : public platform::FileLockCall {
+    public:
+        int LockExclusive(int) override {
+            errno = ENOLCK;
+            return -1;
+        }
+    } noLocks;
+    platform::ScopedFileLockCall scoped(&noLocks);
+    const fs::path parent = Root() / "packages";
+    fs::create_directory(parent);
+    const wxString parentText = W(parent.string());
+    // Another viewer's, or one left behind: there is no telling.
+    const std::string other = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
+    dir_.Write("packages/" + other + "/image.dcm", "in use elsewhere");
+    dir_.Write("packages/" + other + ".lock", "");
+    const std::string lockOnly = "11111111-2222-3333-4444-555555555555";
+    dir_.Write("packages/" + lockOnly + ".lock", "");
+    std::string own;
+    {
+        orvane::UnpackFolder folder(parentText);
+        ASSERT_TRUE(folder.Ok());
+        own = utility::StripTrailingSeparator(folder.GetPath()).utf8_string();
+        EXPECT_TRUE(fs::is_directory(own));
+        EXPECT_TRUE(fs::is_regular_file(own + ".lock"));
+        EXPECT_EQ(orvane::RemoveStaleUnpackFolders(parentText), 0u);
+        EXPECT_TRUE(fs::is_directory(own));
+        EXPECT_TRUE(fs::exists(own + ".lock"));
+    }
+    EXPECT_FALSE(fs::exists(own));
+    EXPECT_FALSE(fs::exists(own + ".lock"));
+    EXPECT_EQ(Read(parent / other / "image.dcm"), "in use elsewhere");
+    EXPECT_TRUE(fs::exists(parent / (other + ".lock")));
+    EXPECT_TRUE(fs::exists(parent / (lockOnly + ".lock")));
 }
 
 // At the end, a load that still runs leaves nothing behind: its folder and

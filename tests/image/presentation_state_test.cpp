@@ -32,6 +32,37 @@ TEST(PresentationState, ToothListsSplitAtCommasAndBlanks) {
     }
 }
 
+// The split of any text: every separator and a blank cut it, empty pieces
+// go, and the list is replaced; with a limit the same pieces, or none.
+TEST(PresentationState, SplitStringCutsAtEverySeparatorAndABlank) {
+    struct Case {
+        const char* text;
+        const char* separators;
+        std::vector<std::string> pieces;
+    };
+    const Case cases[] = {
+        {"3, 14,15", ",", {"3", "14", "15"}},
+        {"a;b c;;d", ";", {"a", "b", "c", "d"}},
+        {"a-b+c", "-+", {"a", "b", "c"}},
+        {"  ", ",", {}},
+        {"", "", {}},
+        {"one", "", {"one"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> list = {"old"};
+        EXPECT_EQ(&orvane::SplitString(c.text, c.separators, list), &list);
+        EXPECT_EQ(list, c.pieces);
+        std::vector<std::string> limited = {"old"};
+        ASSERT_TRUE(orvane::SplitStringAtMost(c.text, c.separators, c.pieces.size(), limited));
+        EXPECT_EQ(limited, c.pieces);
+        if (!c.pieces.empty()) {
+            EXPECT_FALSE(orvane::SplitStringAtMost(c.text, c.separators, c.pieces.size() - 1, limited));
+            EXPECT_EQ(limited, c.pieces) << "unchanged";
+        }
+    }
+}
+
 // A list longer than the tooth tables describes no mouth: it is refused
 // while it is cut, however long the text, and the teeth read before stay.
 TEST(PresentationState, ToothListsLongerThanAnyMouthAreRefused) {

@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <string>
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
@@ -103,6 +105,54 @@ TEST(FileLock, AnotherProcessHoldsItUntilItEnds) {
         waitpid(child, nullptr, 0);
         EXPECT_TRUE(lock.TryLock(W(path), false));
     }
+}
+
+// A lock call that answers a fixed error, as a file system does.
+class FailingLockCall : public platform::FileLockCall {
+public:
+    explicit FailingLockCall(int error) : error_(error) {}
+    int LockExclusive(int) override {
+        errno = error_;
+        return -1;
+    }
+
+private:
+    int error_;
+};
+
+// A file system that takes no locks is told from a lock that another holder
+// has; the file is there all the same, and nothing is held.
+TEST(FileLock, NoLocksToBeHadIsToldFromALockHeldElsewhere) {
+    testsupport::TempDir dir;
+    struct Case {
+        const char* what;
+        int error;
+        platform::FileLockResult result;
+    };
+    const Case cases[] = {
+        {"ENOLCK", ENOLCK, platform::FileLockResult::Unsupported},
+        {"EOPNOTSUPP", EOPNOTSUPP, platform::FileLockResult::Unsupported},
+        {"EWOULDBLOCK", EWOULDBLOCK, platform::FileLockResult::HeldByOther},
+        {"EIO", EIO, platform::FileLockResult::Failed},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FailingLockCall call(c.error);
+        platform::ScopedFileLockCall scoped(&call);
+        const fs::path path = dir.Path() / (std::to_string(++made) + ".lock");
+        platform::FileLock lock;
+        EXPECT_EQ(lock.Take(W(path), true), c.result);
+        EXPECT_FALSE(lock.IsHeld());
+        EXPECT_TRUE(fs::is_regular_file(path));
+    }
+    // The system's flock again, and a holder of its own.
+    const fs::path path = dir.Path() / "held.lock";
+    platform::FileLock holder;
+    ASSERT_EQ(holder.Take(W(path), true), platform::FileLockResult::Taken);
+    platform::FileLock other;
+    EXPECT_EQ(other.Take(W(path), false), platform::FileLockResult::HeldByOther);
+    EXPECT_EQ(other.Take(W(dir.Path() / "missing" / "a.lock"), false), platform::FileLockResult::Failed);
 }
 
 }  // namespace
