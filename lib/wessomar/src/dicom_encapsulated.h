@@ -22,8 +22,9 @@ struct Fragment {
 // The fragments of an encapsulated pixel sequence, read in one pass over it
 // (DCMTK's item lookup by index walks its list from the head each time), and
 // where each frame's fragments lie: every fragment for a single frame; else by
-// the basic offset table, else one fragment per frame, else (JPEG 2000) by the
-// fragments that open with a codestream marker.
+// the basic offset table when its offsets strictly increase, each at the start
+// of a fragment (else it is not used at all), else one fragment per frame,
+// else (JPEG 2000) by the fragments that open with a codestream marker.
 struct EncapsulatedFrames {
     std::vector<Fragment> fragments;
     // Per frame, [first, end) into `fragments`; first == end where the frame

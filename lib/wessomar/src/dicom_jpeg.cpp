@@ -41,18 +41,48 @@ bool DecodeCodecFrame(E_TransferSyntax xfer, const std::vector<Fragment>& fragme
     return true;
 }
 
+// The bytes of a frame's fragments read as one run without joining them,
+// from positions that never go back.
+class FrameBytes {
+public:
+    explicit FrameBytes(const std::vector<Fragment>& fragments) : fragments_(fragments) {}
+
+    // Copies up to `count` bytes from `position` on into `out`; answers how
+    // many there were. `position` is never below the one asked for before.
+    std::size_t Peek(std::size_t position, std::uint8_t* out, std::size_t count) {
+        while (first_ < fragments_.size() && position >= firstAt_ + fragments_[first_].size) {
+            firstAt_ += fragments_[first_].size;
+            ++first_;
+        }
+        std::size_t copied = 0;
+        std::size_t offset = position - firstAt_;
+        for (std::size_t i = first_; i < fragments_.size() && copied < count; ++i, offset = 0) {
+            const Fragment& f = fragments_[i];
+            while (offset < f.size && copied < count) {
+                out[copied++] = f.data[offset++];
+            }
+        }
+        return copied;
+    }
+
+private:
+    const std::vector<Fragment>& fragments_;
+    std::size_t first_ = 0;    // the fragment holding the position asked for
+    std::size_t firstAt_ = 0;  // where it starts in the frame
+};
+
 }  // namespace
 
-bool JpegFrameIsScannable(const Fragment& f) {
-    if (f.data == nullptr) {
-        return true;
-    }
+bool JpegFrameIsScannable(const std::vector<Fragment>& fragments) {
     // The same walk as DCMTK's: marker by marker until a frame header, an
-    // invalid marker or the end of the data.
+    // invalid marker or the end of the data, read across the fragments where
+    // they lie rather than from a joined copy of the frame.
+    FrameBytes bytes(fragments);
+    std::uint8_t h[5];
     std::size_t at = 0;
-    while (at + 4 < f.size) {
-        const unsigned marker = (unsigned{f.data[at]} << 8) | f.data[at + 1];
-        const std::size_t length = (std::size_t{f.data[at + 2]} << 8) | f.data[at + 3];
+    while (bytes.Peek(at, h, sizeof h) == sizeof h) {
+        const unsigned marker = (unsigned{h[0]} << 8) | h[1];
+        const std::size_t length = (std::size_t{h[2]} << 8) | h[3];
         if (marker >= 0xFFC0 && marker <= 0xFFCF && marker != 0xFFC4 && marker != 0xFFC8 && marker != 0xFFCC) {
             break;  // a frame header: DCMTK reads the precision and stops
         }

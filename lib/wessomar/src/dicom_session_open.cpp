@@ -221,9 +221,8 @@ bool DicomSession::JpegFramesScannable(std::string* why) const {
         return true;
     }
     std::vector<Fragment> fragments;
-    std::vector<std::uint8_t> joined;
     for (std::uint32_t f = 0; f < m_.frames; ++f) {
-        if (FrameFragments(encapsulated_, f, fragments, nullptr) && !JpegFrameIsScannable(Joined(fragments, joined))) {
+        if (FrameFragments(encapsulated_, f, fragments, nullptr) && !JpegFrameIsScannable(fragments)) {
             Refuse(why, "a JPEG fragment with a marker sequence the decoder cannot scan");
             return false;
         }
