@@ -39,12 +39,19 @@ bool Fail(std::string* why, const std::string& reason) {
 }
 
 // A lookup table descriptor: the number of entries (0 for 65536), the first
-// value mapped and the bits of each entry.
+// value mapped and the bits of each entry. Each value must lie where a US or
+// SS value can (the number of entries from 0 to 65536): a descriptor written
+// as text (DS, IS) may hold any number, which no int could take.
 bool ReadPaletteDescriptor(DcmDataset& ds, const DcmTagKey& descriptorTag, int& entries, int& firstMapped, int& bits) {
+    constexpr double kLowest = -32768.0;
+    constexpr double kHighest = 65535.0;
     double d0 = 0;
     double d1 = 0;
     double d2 = 0;
     if (!Number(ds, descriptorTag, d0, 0) || !Number(ds, descriptorTag, d1, 1) || !Number(ds, descriptorTag, d2, 2)) {
+        return false;
+    }
+    if (d0 < 0.0 || d0 > 65536.0 || d1 < kLowest || d1 > kHighest || d2 < kLowest || d2 > kHighest) {
         return false;
     }
     entries = d0 == 0 ? 65536 : static_cast<int>(d0);
