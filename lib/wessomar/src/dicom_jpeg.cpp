@@ -14,14 +14,16 @@ namespace wessomar::decode {
 
 namespace {
 
-// Decodes one frame of a DCMTK-coded syntax from its fragments, joined into
-// the only fragment of a sequence of its own: DCMTK's codecs look fragments
-// up by index from the head of the list, so a frame of many fragments (or a
-// late frame of many) would cost time in the square of their number.
-bool DecodeCodecFrame(E_TransferSyntax xfer, const std::vector<Fragment>& fragments, DcmItem& dataset,
-                      std::vector<std::uint8_t>& scratch, OFString& model, std::string* why) {
-    std::vector<std::uint8_t> joined;
-    const Fragment frame = Joined(fragments, joined);
+// Decodes one frame of a DCMTK-coded syntax from its bytes in one piece, put
+// into the only fragment of a sequence of its own: DCMTK's codecs look
+// fragments up by index from the head of the list, so a frame of many
+// fragments (or a late frame of many) would cost time in the square of their
+// number. `joined` (the frame's joined copy, if it was joined) is released as
+// soon as the sequence holds its own copy, before `scratch` is sized for the
+// `frameBytes` decoded: no more than two copies of the frame are held at once.
+bool DecodeCodecFrame(E_TransferSyntax xfer, const Fragment& frame, std::vector<std::uint8_t>& joined,
+                      std::uint64_t frameBytes, DcmItem& dataset, std::vector<std::uint8_t>& scratch, OFString& model,
+                      std::string* why) {
     auto* table = new DcmPixelItem(DcmTag(DCM_Item, EVR_OB));
     auto* item = new DcmPixelItem(DcmTag(DCM_Item, EVR_OB));
     DcmPixelSequence sequence(DcmTag(DCM_PixelSequenceTag, EVR_OB));
@@ -30,8 +32,8 @@ bool DecodeCodecFrame(E_TransferSyntax xfer, const std::vector<Fragment>& fragme
     if (frame.size > 0 && item->putUint8Array(frame.data, static_cast<unsigned long>(frame.size)).bad()) {
         return Fail(why, "a compressed frame cannot be decoded");
     }
-    joined.clear();
-    joined.shrink_to_fit();
+    std::vector<std::uint8_t>().swap(joined);
+    scratch.assign(static_cast<std::size_t>(frameBytes + (frameBytes & 1)), 0);
     Uint32 start = 1;
     if (DcmCodecList::decodeFrame(DcmXfer(xfer), nullptr, &sequence, &dataset, 0, start, scratch.data(),
                                   static_cast<Uint32>(scratch.size()), model)
@@ -113,9 +115,8 @@ bool DecodeJpegFrame(E_TransferSyntax xfer, const std::vector<Fragment>& fragmen
     const std::uint64_t frameBytes = static_cast<std::uint64_t>(shape.rows) *
                                      static_cast<std::uint64_t>(shape.columns) *
                                      static_cast<std::uint64_t>(shape.samples * shape.bytesPerSample);
-    scratch.assign(static_cast<std::size_t>(frameBytes + (frameBytes & 1)), 0);
     OFString decompressedModel;
-    if (!DecodeCodecFrame(xfer, {whole}, dataset, scratch, decompressedModel, why)) {
+    if (!DecodeCodecFrame(xfer, whole, joined, frameBytes, dataset, scratch, decompressedModel, why)) {
         return false;
     }
     if (!decompressedModel.empty()) {
