@@ -8,6 +8,7 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 
 #include "decode_common.h"
+#include "decode_refusal.h"
 
 namespace wessomar::decode {
 
@@ -29,13 +30,6 @@ bool Number(DcmItem& item, const DcmTagKey& tag, double& out, long position = 0)
     }
     out = *value;
     return true;
-}
-
-bool Fail(std::string* why, const std::string& reason) {
-    if (why != nullptr) {
-        *why = reason;
-    }
-    return false;
 }
 
 // A lookup table descriptor: the number of entries (0 for 65536), the first

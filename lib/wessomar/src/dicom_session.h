@@ -28,6 +28,7 @@
 #include <opencv2/core.hpp>
 
 #include "decode_common.h"
+#include "decode_refusal.h"
 #include "decoded_image.h"
 #include "dicom_encapsulated.h"
 #include "dicom_pixel_module.h"
@@ -40,11 +41,10 @@ class DcmPixelData;
 
 namespace wessomar::decode {
 
-// Null, with `reason` in *why when given: how the session refuses.
+// Null, with `reason` in *why when given: how the session refuses an image
+// (its steps that answer true or false refuse with Fail).
 inline std::unique_ptr<DecodedImage> Refuse(std::string* why, const std::string& reason) {
-    if (why != nullptr) {
-        *why = reason;
-    }
+    Fail(why, reason);
     return nullptr;
 }
 

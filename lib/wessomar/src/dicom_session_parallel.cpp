@@ -157,8 +157,7 @@ bool DicomSession::FramesAtOnce(std::vector<cv::Mat>& frames, const Concurrency&
     RunWorkers(c.frames, work);
     if (firstFailed != kNone) {
         const std::string& reason = reasons[firstFailed];
-        Refuse(why, reason.empty() ? std::string("a frame cannot be decoded") : reason);
-        return false;
+        return Fail(why, reason.empty() ? std::string("a frame cannot be decoded") : reason);
     }
     return true;
 }
