@@ -13,10 +13,6 @@ namespace wessomar::decode {
 
 namespace {
 
-std::uint32_t Le32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
-}
-
 // Every item of the sequence in one pass: the first is the basic offset
 // table, the others the fragments.
 bool ReadFragments(DcmPixelSequence& sequence, Fragment& table, std::vector<Fragment>& fragments, std::string* why) {

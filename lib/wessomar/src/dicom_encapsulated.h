@@ -45,6 +45,11 @@ bool FrameFragments(const EncapsulatedFrames& encapsulated, std::uint32_t frame,
 // else a joined copy kept in `joined`.
 Fragment Joined(const std::vector<Fragment>& fragments, std::vector<std::uint8_t>& joined);
 
+// A 32-bit little-endian value (offset tables and RLE headers).
+inline std::uint32_t Le32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
+}
+
 // Geometry of one frame as the dataset declares it.
 struct FrameShape {
     int rows = 0;
