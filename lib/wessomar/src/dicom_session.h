@@ -83,12 +83,14 @@ private:
         int threadsPerFrame = 1;
     };
     // What a load may hold (dicom_load_budget.cpp).
+    std::uint64_t LoadBytesOf(std::uint64_t framesKept, std::uint64_t concurrentFrames) const;
     std::uint64_t BudgetBytes(int frame, std::uint64_t concurrentFrames) const;
     bool WithinBudget(int frame) const;
     bool FitsBesideKept(int frame) const;
     Concurrency ConcurrencyFor(int frame) const;
     std::uint64_t ReadAheadBytes(std::uint64_t frames) const;
     int ReadAheadThreads(std::size_t batchFrames, std::size_t cores) const;
+    int DecoderThreads(std::uint64_t bytes, std::uint64_t frames, std::uint64_t cores) const;
 
     // One frame (dicom_session_frames.cpp). Decoding one frame touches nothing
     // of the session but `dataset` (read by DCMTK's codecs) and `scratch`:
