@@ -9,9 +9,9 @@
 //
 // Thread rules: a session is used by one thread at a time, which holds
 // Mutex(); frames decoded at once run on workers that each have their own
-// copy of the dataset's pixel module and their own scratch buffer and only
-// read the rest of the session (the const frame steps) until all have
-// returned.
+// scratch buffer and, for DCMTK's JPEG codecs (the only decoders that read
+// the dataset), their own copy of its pixel module, and only read the rest
+// of the session (the const frame steps) until all have returned.
 #pragma once
 
 #include <cstdint>
