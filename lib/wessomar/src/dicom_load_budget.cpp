@@ -45,9 +45,15 @@ std::uint64_t DicomSession::LoadBytesOf(std::uint64_t framesKept, std::uint64_t 
                           concurrentFrames);
 }
 
+// A load of one frame keeps it (and frame 0 beside a later monochrome frame,
+// for the display table); a load of every frame keeps them all, each with its
+// bookkeeping.
 std::uint64_t DicomSession::BudgetBytes(int frame, std::uint64_t concurrentFrames) const {
-    const std::uint64_t framesKept = frame < 0 ? m_.frames : (frame > 0 && monochrome_ ? 2 : 1);
-    return LoadBytesOf(framesKept, concurrentFrames);
+    if (frame < 0) {
+        return SaturatingSum(LoadBytesOf(m_.frames, concurrentFrames),
+                             SaturatingProduct(m_.frames, kFrameBookkeepingBytes));
+    }
+    return LoadBytesOf(frame > 0 && monochrome_ ? 2 : 1, concurrentFrames);
 }
 
 bool DicomSession::WithinBudget(int frame) const { return WithinLoadBudget(BudgetBytes(frame, 1)); }
