@@ -27,6 +27,7 @@
 
 #include "decode_common.h"
 #include "decoded_image.h"
+#include "dicom_load_budget.h"
 #include "raster_decoder.h"
 #include "harness/test_support.h"
 #include "wessomar/decode_fixtures.h"
@@ -606,6 +607,41 @@ TEST(DecodeBounds, AFrameCountBeyondTheFragmentsIsRefusedWhicheverFrameIsAsked) 
         const Outcome outcome =
             RunBounded([&path, frame](std::string* why) { return wessomar::DecodeFile(path, frame, why) != nullptr; });
         EXPECT_EQ(outcome, Outcome::Refused) << "frame " << frame << ": " << Name(outcome);
+    }
+}
+
+// A native file of `frames` frames of one 8-bit pixel each.
+std::string OnePixelFrames(std::uint32_t frames) {
+    const std::string syntax = std::string("1.2.840.10008.1.2.1") + '\0';
+    const std::uint32_t padded = frames + (frames & 1);
+    std::string count = std::to_string(frames);
+    if (count.size() % 2 != 0) {
+        count += ' ';
+    }
+    return std::string(128, '\0') + "DICM" + Short(0x0002, 0x0010, "UI", syntax) +
+           Short(0x0028, 0x0002, "US", Le16(1)) + Short(0x0028, 0x0004, "CS", "MONOCHROME2 ") +
+           Short(0x0028, 0x0008, "IS", count) + Short(0x0028, 0x0010, "US", Le16(1)) +
+           Short(0x0028, 0x0011, "US", Le16(1)) + Short(0x0028, 0x0100, "US", Le16(8)) +
+           Short(0x0028, 0x0101, "US", Le16(8)) + Short(0x0028, 0x0102, "US", Le16(7)) +
+           Short(0x0028, 0x0103, "US", Le16(0)) + Long(0x7FE0, 0x0010, "OB", padded) + std::string(padded, '\x01');
+}
+
+// Every frame of a load holds its own bookkeeping beside its pixels (its
+// place in the list of frames, its pixels' header): frames of one pixel weigh
+// that, not one byte each, against the budget.
+TEST(DecodeBounds, EveryFrameCountsItsBookkeepingAgainstTheBudget) {
+    const std::uint64_t perFrame = 2 + wessomar::decode::kFrameBookkeepingBytes;  // pixel data, frame, bookkeeping
+    const auto limit = static_cast<std::uint32_t>(wessomar::decode::kLoadBudgetBytes / perFrame);
+    const struct {
+        std::uint32_t frames;
+        Outcome outcome;
+    } cases[] = {{100000, Outcome::Loaded}, {limit + 1, Outcome::Refused}};
+    testsupport::TempDir dir;
+    for (const auto& c : cases) {
+        const std::string path = dir.Str() + "/one-pixel-frames.dcm";
+        decodetest::WriteBytes(path, OnePixelFrames(c.frames));
+        const Outcome outcome = LoadBounded(path);
+        EXPECT_EQ(outcome, c.outcome) << c.frames << " frames: " << Name(outcome);
     }
 }
 

@@ -2,9 +2,12 @@
 // the process alive.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcvrds.h>
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 
@@ -157,6 +160,52 @@ TEST(DecodeMalformed, PixelModulesTheDecoderRefuses) {
         const std::string path = dir.Str() + "/case.dcm";
         ASSERT_TRUE(decodetest::WriteDicom(spec, EXS_LittleEndianExplicit, path)) << c.name;
         ExpectRefused(path, c.name);
+    }
+}
+
+// A palette whose lookup table descriptors are written as decimal strings
+// (DS), each `descriptor`, over tables of 256 16-bit entries.
+DicomSpec PaletteWithDescriptor(const std::string& descriptor) {
+    DicomSpec spec;
+    spec.bitsAllocated = 8;
+    spec.bitsStored = 8;
+    spec.photometric = "PALETTE COLOR";
+    spec.extra = [descriptor](DcmDataset& ds) {
+        const std::vector<Uint16> table(256, 0x8000);
+        for (const auto& [descriptorTag, dataTag] :
+             {std::pair{DCM_RedPaletteColorLookupTableDescriptor, DCM_RedPaletteColorLookupTableData},
+              std::pair{DCM_GreenPaletteColorLookupTableDescriptor, DCM_GreenPaletteColorLookupTableData},
+              std::pair{DCM_BluePaletteColorLookupTableDescriptor, DCM_BluePaletteColorLookupTableData}}) {
+            auto* element = new DcmDecimalString(DcmTag(descriptorTag, EVR_DS));
+            element->putString(descriptor.c_str());
+            ds.insert(element, OFTrue);
+            ds.putAndInsertUint16Array(dataTag, table.data(), 256);
+        }
+    };
+    return spec;
+}
+
+TEST(DecodeMalformed, PaletteDescriptorOutOfRangeIsRefused) {
+    struct Case {
+        const char* descriptor;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"256\\0\\16", true},     {"256\\-32768\\16", true}, {"1e300\\0\\16", false},    {"-1e300\\0\\16", false},
+        {"65537\\0\\16", false},  {"256\\1e300\\16", false}, {"256\\-1e300\\16", false}, {"256\\65536\\16", false},
+        {"256\\0\\1e300", false}, {"256\\0\\-1e300", false}, {"256\\0\\3e9", false},
+    };
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        const std::string path = dir.Str() + "/palette.dcm";
+        ASSERT_TRUE(decodetest::WriteDicom(PaletteWithDescriptor(c.descriptor), EXS_LittleEndianExplicit, path))
+            << c.descriptor;
+        std::string why;
+        const auto image = wessomar::DecodeFile(path, 0, &why);
+        EXPECT_EQ(c.loads, image != nullptr) << c.descriptor << ": " << why;
+        if (!c.loads) {
+            EXPECT_EQ("the palette colour lookup tables are missing or unreadable", why) << c.descriptor;
+        }
     }
 }
 

@@ -6,7 +6,7 @@
 namespace wessomar::decode {
 
 // Puts the reason into *why when given; answers false.
-inline bool Fail(std::string* why, const char* reason) {
+inline bool Fail(std::string* why, const std::string& reason) {
     if (why != nullptr) {
         *why = reason;
     }

@@ -1,7 +1,6 @@
 #include "dicom_encapsulated.h"
 
 #include <cstring>
-#include <unordered_map>
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcpixseq.h>
@@ -13,10 +12,6 @@
 namespace wessomar::decode {
 
 namespace {
-
-std::uint32_t Le32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
-}
 
 // Every item of the sequence in one pass: the first is the basic offset
 // table, the others the fragments.
@@ -45,16 +40,35 @@ bool ReadFragments(DcmPixelSequence& sequence, Fragment& table, std::vector<Frag
     return true;
 }
 
-// Each fragment by the offset the basic offset table gives it: counted from
-// the first fragment's item tag, each item adding 8 bytes of tag and length.
-std::unordered_map<std::uint64_t, std::size_t> FragmentsByOffset(const std::vector<Fragment>& fragments) {
-    std::unordered_map<std::uint64_t, std::size_t> byOffset;
-    std::uint64_t position = 0;
-    for (std::size_t i = 0; i < fragments.size(); ++i) {
-        byOffset.emplace(position, i);
-        position += 8 + fragments[i].size;
+// The first fragment of every frame by the basic offset table: each frame's
+// byte offset, counted from the first fragment's item tag, each item adding 8
+// bytes of tag and length. Empty when the table does not give every frame, or
+// its offsets do not each fall on the start of a fragment in strictly
+// increasing order: frames that overlap or run backwards are no guide at all
+// (frames spanning most of the fragments each would make every later pass over
+// the frames cost time in the square of their number).
+std::vector<std::size_t> FrameStartsByTable(const Fragment& table, std::uint32_t frames,
+                                            const std::vector<Fragment>& fragments) {
+    if (table.size < 4ull * frames || table.size % 4 != 0) {
+        return {};
     }
-    return byOffset;
+    std::vector<std::size_t> starts;
+    starts.reserve(frames);
+    std::size_t next = 0;        // the first fragment not yet passed
+    std::uint64_t position = 0;  // its offset
+    for (std::uint32_t f = 0; f < frames; ++f) {
+        const std::uint64_t offset = Le32(table.data + 4ull * f);
+        while (next < fragments.size() && position < offset) {
+            position += 8 + fragments[next].size;
+            ++next;
+        }
+        const bool increases = starts.empty() || next > starts.back();
+        if (next == fragments.size() || position != offset || !increases) {
+            return {};
+        }
+        starts.push_back(next);
+    }
+    return starts;
 }
 
 // The fragments that open a JPEG 2000 codestream.
@@ -68,34 +82,30 @@ std::vector<std::size_t> CodestreamStarts(const std::vector<Fragment>& fragments
     return codestreams;
 }
 
-// Where each of several frames lies: by the basic offset table (the byte
-// offsets of each frame's first fragment), else one fragment per frame, else
-// (JPEG 2000) by the fragments that open a codestream.
+// Where each of several frames lies: by the basic offset table when it can be
+// trusted, else one fragment per frame, else (JPEG 2000) by the fragments that
+// open a codestream.
 void LocateFrames(const Fragment& table, std::uint32_t frames, bool jpeg2000, EncapsulatedFrames& out) {
     const std::size_t count = out.fragments.size();
-    const bool hasTable = table.size >= 4ull * frames && table.size % 4 == 0;
-    const auto byOffset =
-        hasTable ? FragmentsByOffset(out.fragments) : std::unordered_map<std::uint64_t, std::size_t>{};
-    auto fragmentAt = [&](std::uint32_t frame) -> long {
-        const auto found = byOffset.find(Le32(table.data + 4ull * frame));
-        return found == byOffset.end() ? -1 : static_cast<long>(found->second);
-    };
-    const std::vector<std::size_t> codestreams =
-        jpeg2000 ? CodestreamStarts(out.fragments) : std::vector<std::size_t>{};
-    for (std::uint32_t f = 0; f < frames; ++f) {
-        if (hasTable) {
-            const long begin = fragmentAt(f);
-            const long end = f + 1 < frames ? fragmentAt(f + 1) : static_cast<long>(count);
-            if (begin >= 0 && end > begin) {
-                out.frames[f] = {static_cast<std::size_t>(begin), static_cast<std::size_t>(end)};
-                continue;
-            }
+    const std::vector<std::size_t> starts = FrameStartsByTable(table, frames, out.fragments);
+    if (!starts.empty()) {
+        for (std::uint32_t f = 0; f < frames; ++f) {
+            out.frames[f] = {starts[f], f + 1 < frames ? starts[f + 1] : count};
         }
-        if (count == frames) {
+        return;
+    }
+    if (count == frames) {
+        for (std::uint32_t f = 0; f < frames; ++f) {
             out.frames[f] = {f, f + 1};
-        } else if (f < codestreams.size()) {
-            out.frames[f] = {codestreams[f], f + 1 < codestreams.size() ? codestreams[f + 1] : count};
         }
+        return;
+    }
+    if (!jpeg2000) {
+        return;
+    }
+    const std::vector<std::size_t> codestreams = CodestreamStarts(out.fragments);
+    for (std::uint32_t f = 0; f < frames && f < codestreams.size(); ++f) {
+        out.frames[f] = {codestreams[f], f + 1 < codestreams.size() ? codestreams[f + 1] : count};
     }
 }
 

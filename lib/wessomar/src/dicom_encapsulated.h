@@ -22,8 +22,9 @@ struct Fragment {
 // The fragments of an encapsulated pixel sequence, read in one pass over it
 // (DCMTK's item lookup by index walks its list from the head each time), and
 // where each frame's fragments lie: every fragment for a single frame; else by
-// the basic offset table, else one fragment per frame, else (JPEG 2000) by the
-// fragments that open with a codestream marker.
+// the basic offset table when its offsets strictly increase, each at the start
+// of a fragment (else it is not used at all), else one fragment per frame,
+// else (JPEG 2000) by the fragments that open with a codestream marker.
 struct EncapsulatedFrames {
     std::vector<Fragment> fragments;
     // Per frame, [first, end) into `fragments`; first == end where the frame
@@ -43,6 +44,11 @@ bool FrameFragments(const EncapsulatedFrames& encapsulated, std::uint32_t frame,
 // The bytes of a frame in one piece: the fragment itself when there is one,
 // else a joined copy kept in `joined`.
 Fragment Joined(const std::vector<Fragment>& fragments, std::vector<std::uint8_t>& joined);
+
+// A 32-bit little-endian value (offset tables and RLE headers).
+inline std::uint32_t Le32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
+}
 
 // Geometry of one frame as the dataset declares it.
 struct FrameShape {

@@ -11,20 +11,13 @@
 
 #include "decode_common.h"
 #include "decode_values.h"
+#include "dicom_attributes.h"
 #include "dicom_information.h"
 #include "information_xml.h"
 
 namespace wessomar::decode {
 
 namespace {
-
-std::string Text(DcmItem& item, const DcmTagKey& tag) {
-    OFString value;
-    if (item.findAndGetOFString(tag, value).bad()) {
-        return {};
-    }
-    return Trim(std::string(value.c_str(), value.length()));
-}
 
 // Every value of a multi-valued attribute, joined with backslashes.
 std::string AllValues(DcmItem& item, const DcmTagKey& tag) {
@@ -35,17 +28,9 @@ std::string AllValues(DcmItem& item, const DcmTagKey& tag) {
     return Trim(std::string(value.c_str(), value.length()));
 }
 
-std::optional<double> Number(DcmItem& item, const DcmTagKey& tag, unsigned long position = 0) {
-    OFString value;
-    if (item.findAndGetOFString(tag, value, position).bad()) {
-        return std::nullopt;
-    }
-    return ParseNumber(std::string(value.c_str(), value.length()));
-}
-
 // A number as a classic-locale text; empty when absent.
 std::string NumberText(DcmItem& item, const DcmTagKey& tag, double factor = 1.0) {
-    const auto value = Number(item, tag);
+    const auto value = AttributeNumber(item, tag);
     return value ? FormatNumber(*value * factor) : std::string();
 }
 
@@ -122,10 +107,10 @@ std::vector<std::string> Teeth(DcmDataset& ds) {
         if (ds.findAndGetSequenceItem(DCM_PrimaryAnatomicStructureSequence, item, i).bad() || item == nullptr) {
             break;
         }
-        std::string tooth = FdiToUniversal(Text(*item, DCM_CodeValue));
+        std::string tooth = FdiToUniversal(AttributeText(*item, DCM_CodeValue));
         if (tooth.empty()) {
             // A meaning such as "Tooth 11": its last word.
-            const std::string meaning = Text(*item, DCM_CodeMeaning);
+            const std::string meaning = AttributeText(*item, DCM_CodeMeaning);
             const std::size_t space = meaning.find_last_of(' ');
             tooth = FdiToUniversal(space == std::string::npos ? meaning : meaning.substr(space + 1));
         }
@@ -138,9 +123,9 @@ std::vector<std::string> Teeth(DcmDataset& ds) {
 
 DateTimeParts DateAndTime(DcmDataset& ds, const DcmTagKey& date, const DcmTagKey& time) {
     DateTimeParts parts;
-    SplitDicomDate(Text(ds, date), parts);
+    SplitDicomDate(AttributeText(ds, date), parts);
     if (parts.HasDate()) {
-        SplitDicomTime(Text(ds, time), parts);
+        SplitDicomTime(AttributeText(ds, time), parts);
     }
     return parts;
 }
@@ -148,9 +133,9 @@ DateTimeParts DateAndTime(DcmDataset& ds, const DcmTagKey& date, const DcmTagKey
 // The orientation value: the image laterality, else the laterality, else the
 // patient orientation.
 void SetOrientation(DcmDataset& ds, DecodedImage& image) {
-    std::string orientation = Text(ds, DCM_ImageLaterality);
+    std::string orientation = AttributeText(ds, DCM_ImageLaterality);
     if (orientation.empty()) {
-        orientation = Text(ds, DCM_Laterality);
+        orientation = AttributeText(ds, DCM_Laterality);
     }
     if (orientation.empty()) {
         orientation = AllValues(ds, DCM_PatientOrientation);
@@ -181,12 +166,12 @@ void SetSpacing(DcmDataset& ds, DecodedImage& image) {
     auto positive = [](const std::optional<double>& v) {
         return v && *v > 0.0 && std::isfinite(*v);
     };
-    auto spacing = Number(ds, DCM_PixelSpacing, 0);
-    auto spacingX = Number(ds, DCM_PixelSpacing, 1);
+    auto spacing = AttributeNumber(ds, DCM_PixelSpacing, 0);
+    auto spacingX = AttributeNumber(ds, DCM_PixelSpacing, 1);
     if (!positive(spacing) || !positive(spacingX)) {
-        spacing = Number(ds, DCM_ImagerPixelSpacing, 0);
-        spacingX = Number(ds, DCM_ImagerPixelSpacing, 1);
-        const auto magnification = Number(ds, DCM_EstimatedRadiographicMagnificationFactor);
+        spacing = AttributeNumber(ds, DCM_ImagerPixelSpacing, 0);
+        spacingX = AttributeNumber(ds, DCM_ImagerPixelSpacing, 1);
+        const auto magnification = AttributeNumber(ds, DCM_EstimatedRadiographicMagnificationFactor);
         if (spacing && spacingX && magnification && *magnification > 0.0) {
             *spacing /= *magnification;
             *spacingX /= *magnification;
@@ -199,21 +184,21 @@ void SetSpacing(DcmDataset& ds, DecodedImage& image) {
 }
 
 void ReadPatientAndStudy(DcmDataset& ds, ImageInformationData& info) {
-    SplitPersonName(Text(ds, DCM_PatientName), info.patientFamilyName, info.patientGivenName);
-    info.patientId = Text(ds, DCM_PatientID);
-    SplitDicomDate(Text(ds, DCM_PatientBirthDate), info.patientBirthDate);
-    info.studyUid = Text(ds, DCM_StudyInstanceUID);
+    SplitPersonName(AttributeText(ds, DCM_PatientName), info.patientFamilyName, info.patientGivenName);
+    info.patientId = AttributeText(ds, DCM_PatientID);
+    SplitDicomDate(AttributeText(ds, DCM_PatientBirthDate), info.patientBirthDate);
+    info.studyUid = AttributeText(ds, DCM_StudyInstanceUID);
     info.studyDateTime = DateAndTime(ds, DCM_StudyDate, DCM_StudyTime);
-    SplitPersonName(Text(ds, DCM_ReferringPhysicianName), info.physicianFamilyName, info.physicianGivenName);
+    SplitPersonName(AttributeText(ds, DCM_ReferringPhysicianName), info.physicianFamilyName, info.physicianGivenName);
 }
 
 void ReadSeriesAndInstance(DcmDataset& ds, const PixelDescription& pixels, ImageInformationData& info) {
-    info.seriesUid = Text(ds, DCM_SeriesInstanceUID);
-    info.modelName = Text(ds, DCM_ManufacturerModelName);
+    info.seriesUid = AttributeText(ds, DCM_SeriesInstanceUID);
+    info.modelName = AttributeText(ds, DCM_ManufacturerModelName);
     info.softwareVersions = AllValues(ds, DCM_SoftwareVersions);
-    info.instanceUid = Text(ds, DCM_SOPInstanceUID);
+    info.instanceUid = AttributeText(ds, DCM_SOPInstanceUID);
     info.transferSyntax = pixels.transferSyntax;
-    info.instanceNumber = Text(ds, DCM_InstanceNumber);
+    info.instanceNumber = AttributeText(ds, DCM_InstanceNumber);
     info.columns = pixels.columns;
     info.rows = pixels.rows;
     info.bitsStored = pixels.bitsStored;
@@ -245,10 +230,10 @@ void ReadExposure(DcmDataset& ds, ImageInformationData& info) {
 // What the image shows: its type, comments, anatomic region and teeth.
 void ReadImageContent(DcmDataset& ds, ImageInformationData& info) {
     info.imageType = AllValues(ds, DCM_ImageType);
-    info.comments = Text(ds, DCM_ImageComments);
+    info.comments = AttributeText(ds, DCM_ImageComments);
     DcmItem* region = nullptr;
     if (ds.findAndGetSequenceItem(DCM_AnatomicRegionSequence, region, 0).good() && region != nullptr) {
-        info.anatomicRegion = Text(*region, DCM_CodeMeaning);
+        info.anatomicRegion = AttributeText(*region, DCM_CodeMeaning);
     }
     info.teethUniversal = Teeth(ds);
 }
@@ -257,7 +242,7 @@ void ReadImageContent(DcmDataset& ds, ImageInformationData& info) {
 // date and time, else the study's.
 DateTimeParts AcquisitionOf(DcmDataset& ds, const DateTimeParts& study) {
     DateTimeParts acquisition;
-    SplitDicomDateTime(Text(ds, DCM_AcquisitionDateTime), acquisition);
+    SplitDicomDateTime(AttributeText(ds, DCM_AcquisitionDateTime), acquisition);
     if (!acquisition.HasDate()) {
         acquisition = DateAndTime(ds, DCM_AcquisitionDate, DCM_AcquisitionTime);
     }
@@ -290,8 +275,8 @@ void DescribeDicom(DcmDataset& ds, const PixelDescription& pixels, const std::st
     // Texts in the file's character set become UTF-8 where the toolkit can
     // convert them; anything left is made valid UTF-8 when written out.
     (void)ds.convertToUTF8();
-    const std::string modality = ToUpperAscii(Text(ds, DCM_Modality));
-    const std::string sopClass = Text(ds, DCM_SOPClassUID);
+    const std::string modality = ToUpperAscii(AttributeText(ds, DCM_Modality));
+    const std::string sopClass = AttributeText(ds, DCM_SOPClassUID);
     image.integers[kIntegerFrameCount] = image.frameCount;
     image.integers[kIntegerDefaultWindow] = 0;
     SetOrientation(ds, image);

@@ -14,14 +14,16 @@ namespace wessomar::decode {
 
 namespace {
 
-// Decodes one frame of a DCMTK-coded syntax from its fragments, joined into
-// the only fragment of a sequence of its own: DCMTK's codecs look fragments
-// up by index from the head of the list, so a frame of many fragments (or a
-// late frame of many) would cost time in the square of their number.
-bool DecodeCodecFrame(E_TransferSyntax xfer, const std::vector<Fragment>& fragments, DcmItem& dataset,
-                      std::vector<std::uint8_t>& scratch, OFString& model, std::string* why) {
-    std::vector<std::uint8_t> joined;
-    const Fragment frame = Joined(fragments, joined);
+// Decodes one frame of a DCMTK-coded syntax from its bytes in one piece, put
+// into the only fragment of a sequence of its own: DCMTK's codecs look
+// fragments up by index from the head of the list, so a frame of many
+// fragments (or a late frame of many) would cost time in the square of their
+// number. `joined` (the frame's joined copy, if it was joined) is released as
+// soon as the sequence holds its own copy, before `scratch` is sized for the
+// `frameBytes` decoded: no more than two copies of the frame are held at once.
+bool DecodeCodecFrame(E_TransferSyntax xfer, const Fragment& frame, std::vector<std::uint8_t>& joined,
+                      std::uint64_t frameBytes, DcmItem& dataset, std::vector<std::uint8_t>& scratch, OFString& model,
+                      std::string* why) {
     auto* table = new DcmPixelItem(DcmTag(DCM_Item, EVR_OB));
     auto* item = new DcmPixelItem(DcmTag(DCM_Item, EVR_OB));
     DcmPixelSequence sequence(DcmTag(DCM_PixelSequenceTag, EVR_OB));
@@ -30,8 +32,8 @@ bool DecodeCodecFrame(E_TransferSyntax xfer, const std::vector<Fragment>& fragme
     if (frame.size > 0 && item->putUint8Array(frame.data, static_cast<unsigned long>(frame.size)).bad()) {
         return Fail(why, "a compressed frame cannot be decoded");
     }
-    joined.clear();
-    joined.shrink_to_fit();
+    std::vector<std::uint8_t>().swap(joined);
+    scratch.assign(static_cast<std::size_t>(frameBytes + (frameBytes & 1)), 0);
     Uint32 start = 1;
     if (DcmCodecList::decodeFrame(DcmXfer(xfer), nullptr, &sequence, &dataset, 0, start, scratch.data(),
                                   static_cast<Uint32>(scratch.size()), model)
@@ -41,18 +43,48 @@ bool DecodeCodecFrame(E_TransferSyntax xfer, const std::vector<Fragment>& fragme
     return true;
 }
 
+// The bytes of a frame's fragments read as one run without joining them,
+// from positions that never go back.
+class FrameBytes {
+public:
+    explicit FrameBytes(const std::vector<Fragment>& fragments) : fragments_(fragments) {}
+
+    // Copies up to `count` bytes from `position` on into `out`; answers how
+    // many there were. `position` is never below the one asked for before.
+    std::size_t Peek(std::size_t position, std::uint8_t* out, std::size_t count) {
+        while (first_ < fragments_.size() && position >= firstAt_ + fragments_[first_].size) {
+            firstAt_ += fragments_[first_].size;
+            ++first_;
+        }
+        std::size_t copied = 0;
+        std::size_t offset = position - firstAt_;
+        for (std::size_t i = first_; i < fragments_.size() && copied < count; ++i, offset = 0) {
+            const Fragment& f = fragments_[i];
+            while (offset < f.size && copied < count) {
+                out[copied++] = f.data[offset++];
+            }
+        }
+        return copied;
+    }
+
+private:
+    const std::vector<Fragment>& fragments_;
+    std::size_t first_ = 0;    // the fragment holding the position asked for
+    std::size_t firstAt_ = 0;  // where it starts in the frame
+};
+
 }  // namespace
 
-bool JpegFrameIsScannable(const Fragment& f) {
-    if (f.data == nullptr) {
-        return true;
-    }
+bool JpegFrameIsScannable(const std::vector<Fragment>& fragments) {
     // The same walk as DCMTK's: marker by marker until a frame header, an
-    // invalid marker or the end of the data.
+    // invalid marker or the end of the data, read across the fragments where
+    // they lie rather than from a joined copy of the frame.
+    FrameBytes bytes(fragments);
+    std::uint8_t h[5];
     std::size_t at = 0;
-    while (at + 4 < f.size) {
-        const unsigned marker = (unsigned{f.data[at]} << 8) | f.data[at + 1];
-        const std::size_t length = (std::size_t{f.data[at + 2]} << 8) | f.data[at + 3];
+    while (bytes.Peek(at, h, sizeof h) == sizeof h) {
+        const unsigned marker = (unsigned{h[0]} << 8) | h[1];
+        const std::size_t length = (std::size_t{h[2]} << 8) | h[3];
         if (marker >= 0xFFC0 && marker <= 0xFFCF && marker != 0xFFC4 && marker != 0xFFC8 && marker != 0xFFCC) {
             break;  // a frame header: DCMTK reads the precision and stops
         }
@@ -83,9 +115,8 @@ bool DecodeJpegFrame(E_TransferSyntax xfer, const std::vector<Fragment>& fragmen
     const std::uint64_t frameBytes = static_cast<std::uint64_t>(shape.rows) *
                                      static_cast<std::uint64_t>(shape.columns) *
                                      static_cast<std::uint64_t>(shape.samples * shape.bytesPerSample);
-    scratch.assign(static_cast<std::size_t>(frameBytes + (frameBytes & 1)), 0);
     OFString decompressedModel;
-    if (!DecodeCodecFrame(xfer, {whole}, dataset, scratch, decompressedModel, why)) {
+    if (!DecodeCodecFrame(xfer, whole, joined, frameBytes, dataset, scratch, decompressedModel, why)) {
         return false;
     }
     if (!decompressedModel.empty()) {

@@ -18,8 +18,9 @@ namespace wessomar::decode {
 
 // False when a JPEG frame's marker sequence would stall DCMTK's JPEG
 // decoder: its scan for the sample precision does not move past a TEM marker
-// (FF01) met before the frame header, and never returns.
-bool JpegFrameIsScannable(const Fragment& frame);
+// (FF01) met before the frame header, and never returns. The frame's
+// fragments are read where they lie: no copy of the frame is made.
+bool JpegFrameIsScannable(const std::vector<Fragment>& fragments);
 
 // Decodes one frame of a syntax of DCMTK's JPEG codecs into `scratch` (sized
 // here for the frame), with `dataset` the elements the codec reads beside the

@@ -38,12 +38,22 @@ std::uint64_t DicomLoadBytes(std::uint64_t rows, std::uint64_t columns, std::uin
                      framesKept, colourOut ? 3 : bytes, held);
 }
 
-std::uint64_t DicomSession::BudgetBytes(int frame, std::uint64_t concurrentFrames) const {
-    const std::uint64_t framesKept = frame < 0 ? m_.frames : (frame > 0 && monochrome_ ? 2 : 1);
+std::uint64_t DicomSession::LoadBytesOf(std::uint64_t framesKept, std::uint64_t concurrentFrames) const {
     return DicomLoadBytes(static_cast<std::uint64_t>(m_.rows), static_cast<std::uint64_t>(m_.columns),
                           static_cast<std::uint64_t>(m_.samples), static_cast<std::uint64_t>(m_.bitsAllocated),
                           !monochrome_, framesKept, encoding_, pixelDataBytes_, layout_.inflatedBytes,
                           concurrentFrames);
+}
+
+// A load of one frame keeps it (and frame 0 beside a later monochrome frame,
+// for the display table); a load of every frame keeps them all, each with its
+// bookkeeping.
+std::uint64_t DicomSession::BudgetBytes(int frame, std::uint64_t concurrentFrames) const {
+    if (frame < 0) {
+        return SaturatingSum(LoadBytesOf(m_.frames, concurrentFrames),
+                             SaturatingProduct(m_.frames, kFrameBookkeepingBytes));
+    }
+    return LoadBytesOf(frame > 0 && monochrome_ ? 2 : 1, concurrentFrames);
 }
 
 bool DicomSession::WithinBudget(int frame) const { return WithinLoadBudget(BudgetBytes(frame, 1)); }
@@ -54,11 +64,7 @@ bool DicomSession::FitsBesideKept(int frame) const {
     if (frame < 0 || decoded_.count(static_cast<std::uint32_t>(frame)) != 0) {
         return true;
     }
-    const std::uint64_t next =
-        DicomLoadBytes(static_cast<std::uint64_t>(m_.rows), static_cast<std::uint64_t>(m_.columns),
-                       static_cast<std::uint64_t>(m_.samples), static_cast<std::uint64_t>(m_.bitsAllocated),
-                       !monochrome_, 1, encoding_, pixelDataBytes_, layout_.inflatedBytes);
-    return WithinLoadBudget(SaturatingSum(next, keptBytes_));
+    return WithinLoadBudget(SaturatingSum(LoadBytesOf(1, 1), keptBytes_));
 }
 
 DicomSession::Concurrency DicomSession::ConcurrencyFor(int frame) const {
@@ -70,35 +76,31 @@ DicomSession::Concurrency DicomSession::ConcurrencyFor(int frame) const {
         const int wanted = static_cast<int>(std::min<std::uint64_t>(m_.frames, static_cast<std::uint64_t>(cores)));
         c.frames = ThreadsWithinBudget(one, BudgetBytes(frame, 2) - one, wanted);
     }
-    if (encoding_ == Encoding::Jpeg2000 &&
-        static_cast<std::uint64_t>(m_.rows) * static_cast<std::uint64_t>(m_.columns) >= kThreadedDecodePixels) {
-        // The cores left to each frame decode its code-blocks.
-        const auto frames = static_cast<std::uint64_t>(c.frames);
-        c.threadsPerFrame = ThreadsWithinBudget(BudgetBytes(frame, frames), kDecoderThreadBytes * frames,
-                                                std::max(1, cores / c.frames));
-    }
+    const auto frames = static_cast<std::uint64_t>(c.frames);
+    c.threadsPerFrame = DecoderThreads(BudgetBytes(frame, frames), frames, static_cast<std::uint64_t>(cores));
     return c;
 }
 
 // What `frames` frames read ahead at once hold, beside the frames kept.
 std::uint64_t DicomSession::ReadAheadBytes(std::uint64_t frames) const {
-    const std::uint64_t bytes =
-        DicomLoadBytes(static_cast<std::uint64_t>(m_.rows), static_cast<std::uint64_t>(m_.columns),
-                       static_cast<std::uint64_t>(m_.samples), static_cast<std::uint64_t>(m_.bitsAllocated),
-                       !monochrome_, frames, encoding_, pixelDataBytes_, layout_.inflatedBytes, frames);
-    return SaturatingSum(bytes, keptBytes_);
+    return SaturatingSum(LoadBytesOf(frames, frames), keptBytes_);
 }
 
-// The threads each frame read ahead may decode on: the cores left to it, for
-// JPEG 2000 frames large enough to gain from them.
+// The threads each frame read ahead may decode on.
 int DicomSession::ReadAheadThreads(std::size_t batchFrames, std::size_t cores) const {
     const auto frames = static_cast<std::uint64_t>(batchFrames);
-    if (encoding_ == Encoding::Jpeg2000 &&
-        static_cast<std::uint64_t>(m_.rows) * static_cast<std::uint64_t>(m_.columns) >= kThreadedDecodePixels) {
-        return ThreadsWithinBudget(ReadAheadBytes(frames), kDecoderThreadBytes * frames,
-                                   std::max(1, static_cast<int>(cores / batchFrames)));
+    return DecoderThreads(ReadAheadBytes(frames), frames, static_cast<std::uint64_t>(cores));
+}
+
+// The cores left to each of `frames` frames decoded at once, within the budget
+// beside `bytes`, for JPEG 2000 frames large enough to gain from them (their
+// code-blocks decode on them); else one.
+int DicomSession::DecoderThreads(std::uint64_t bytes, std::uint64_t frames, std::uint64_t cores) const {
+    if (encoding_ != Encoding::Jpeg2000 ||
+        static_cast<std::uint64_t>(m_.rows) * static_cast<std::uint64_t>(m_.columns) < kThreadedDecodePixels) {
+        return 1;
     }
-    return 1;
+    return ThreadsWithinBudget(bytes, kDecoderThreadBytes * frames, std::max(1, static_cast<int>(cores / frames)));
 }
 
 }  // namespace wessomar::decode

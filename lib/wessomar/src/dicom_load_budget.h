@@ -5,10 +5,19 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include <opencv2/core.hpp>
 
 #include "dicom_transfer_syntax.h"
 
 namespace wessomar::decode {
+
+// What each frame of a load of every frame holds beside its pixels: its place
+// in the list of frames, its pixels' reference count, and the reason it
+// cannot be decoded when frames are decoded at once. Frames of a few pixels
+// hold more of this than of pixels.
+inline constexpr std::uint64_t kFrameBookkeepingBytes = sizeof(cv::Mat) + sizeof(cv::UMatData) + sizeof(std::string);
 
 // The bytes a load holds at its peak (see LoadBytes): DCMTK's copy of the
 // pixel data (or of the whole inflated dataset), the decoders' working memory

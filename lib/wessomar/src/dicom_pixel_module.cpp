@@ -8,43 +8,30 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 
 #include "decode_common.h"
+#include "decode_refusal.h"
+#include "dicom_attributes.h"
 
 namespace wessomar::decode {
 
 namespace {
 
-std::string Text(DcmItem& item, const DcmTagKey& tag, long position = 0) {
-    OFString value;
-    if (item.findAndGetOFString(tag, value, static_cast<unsigned long>(position)).bad()) {
-        return {};
-    }
-    return Trim(std::string(value.c_str(), value.length()));
-}
-
-// A numeric attribute read through its text, so that US, SS, IS and DS all work.
-bool Number(DcmItem& item, const DcmTagKey& tag, double& out, long position = 0) {
-    const auto value = ParseNumber(Text(item, tag, position));
-    if (!value) {
+// A lookup table descriptor: the number of entries (0 for 65536), the first
+// value mapped and the bits of each entry. Each value must lie where a US or
+// SS value can (the number of entries from 0 to 65536): a descriptor written
+// as text (DS, IS) may hold any number, which no int could take.
+bool ReadPaletteDescriptor(DcmDataset& ds, const DcmTagKey& descriptorTag, int& entries, int& firstMapped, int& bits) {
+    constexpr double kLowest = -32768.0;
+    constexpr double kHighest = 65535.0;
+    const auto n0 = AttributeNumber(ds, descriptorTag, 0);
+    const auto n1 = AttributeNumber(ds, descriptorTag, 1);
+    const auto n2 = AttributeNumber(ds, descriptorTag, 2);
+    if (!n0 || !n1 || !n2) {
         return false;
     }
-    out = *value;
-    return true;
-}
-
-bool Fail(std::string* why, const std::string& reason) {
-    if (why != nullptr) {
-        *why = reason;
-    }
-    return false;
-}
-
-// A lookup table descriptor: the number of entries (0 for 65536), the first
-// value mapped and the bits of each entry.
-bool ReadPaletteDescriptor(DcmDataset& ds, const DcmTagKey& descriptorTag, int& entries, int& firstMapped, int& bits) {
-    double d0 = 0;
-    double d1 = 0;
-    double d2 = 0;
-    if (!Number(ds, descriptorTag, d0, 0) || !Number(ds, descriptorTag, d1, 1) || !Number(ds, descriptorTag, d2, 2)) {
+    const double d0 = *n0;
+    const double d1 = *n1;
+    const double d2 = *n2;
+    if (d0 < 0.0 || d0 > 65536.0 || d1 < kLowest || d1 > kHighest || d2 < kLowest || d2 > kHighest) {
         return false;
     }
     entries = d0 == 0 ? 65536 : static_cast<int>(d0);
@@ -141,7 +128,7 @@ bool ReadSampleLayout(DcmDataset& ds, PixelModule& m, std::string* why) {
 
 // The number of frames: 1 when absent, else a whole number from 1 to 2^32 - 1.
 bool ReadFrameCount(DcmDataset& ds, PixelModule& m, std::string* why) {
-    const std::string frames = Text(ds, DCM_NumberOfFrames);
+    const std::string frames = AttributeText(ds, DCM_NumberOfFrames);
     if (frames.empty()) {
         return true;
     }
@@ -156,7 +143,7 @@ bool ReadFrameCount(DcmDataset& ds, PixelModule& m, std::string* why) {
 // The photometric interpretation, upper case (absent: MONOCHROME2 or RGB),
 // one of those the decoder covers for the samples per pixel.
 bool ReadPhotometric(DcmDataset& ds, PixelModule& m, std::string* why) {
-    m.photometric = ToUpperAscii(Text(ds, DCM_PhotometricInterpretation));
+    m.photometric = ToUpperAscii(AttributeText(ds, DCM_PhotometricInterpretation));
     if (m.photometric.empty()) {
         m.photometric = m.samples == 1 ? "MONOCHROME2" : "RGB";
     }
@@ -206,22 +193,23 @@ void ReadMonochromeRules(DcmDataset& ds, const PixelModule& m, int shift, Monoch
     rules.bitsStored = m.bitsStored;
     rules.shift = shift;
     rules.isSigned = m.isSigned;
-    double slope = 1.0;
-    double intercept = 0.0;
-    if (Number(ds, DCM_RescaleSlope, slope) && slope != 0.0) {
-        rules.slope = slope;
+    const auto slope = AttributeNumber(ds, DCM_RescaleSlope);
+    if (slope && *slope != 0.0) {
+        rules.slope = *slope;
     }
-    if (Number(ds, DCM_RescaleIntercept, intercept)) {
-        rules.intercept = intercept;
+    const auto intercept = AttributeNumber(ds, DCM_RescaleIntercept);
+    if (intercept) {
+        rules.intercept = *intercept;
     }
-    double centre = 0.0;
-    double width = 0.0;
-    if (Number(ds, DCM_WindowCenter, centre) && Number(ds, DCM_WindowWidth, width) && width >= 1.0) {
+    const auto centre = AttributeNumber(ds, DCM_WindowCenter);
+    const auto width = centre ? AttributeNumber(ds, DCM_WindowWidth) : std::nullopt;
+    if (centre && width && *width >= 1.0) {
         rules.hasWindow = true;
-        rules.centre = centre;
-        rules.width = width;
+        rules.centre = *centre;
+        rules.width = *width;
     }
-    rules.invert = m.photometric == "MONOCHROME1" || ToUpperAscii(Text(ds, DCM_PresentationLUTShape)) == "INVERSE";
+    rules.invert =
+        m.photometric == "MONOCHROME1" || ToUpperAscii(AttributeText(ds, DCM_PresentationLUTShape)) == "INVERSE";
 }
 
 }  // namespace wessomar::decode

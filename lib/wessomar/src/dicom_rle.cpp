@@ -9,10 +9,6 @@ namespace wessomar::decode {
 
 namespace {
 
-std::uint32_t Le32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
-}
-
 // Unpacks one PackBits segment of `size` bytes into `decoded`, which it must
 // fill exactly.
 bool UnpackSegment(const std::uint8_t* segment, std::size_t size, std::vector<std::uint8_t>& decoded,

@@ -9,9 +9,9 @@
 //
 // Thread rules: a session is used by one thread at a time, which holds
 // Mutex(); frames decoded at once run on workers that each have their own
-// copy of the dataset's pixel module and their own scratch buffer and only
-// read the rest of the session (the const frame steps) until all have
-// returned.
+// scratch buffer and, for DCMTK's JPEG codecs (the only decoders that read
+// the dataset), their own copy of its pixel module, and only read the rest
+// of the session (the const frame steps) until all have returned.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,7 @@
 #include <opencv2/core.hpp>
 
 #include "decode_common.h"
+#include "decode_refusal.h"
 #include "decoded_image.h"
 #include "dicom_encapsulated.h"
 #include "dicom_pixel_module.h"
@@ -40,11 +41,10 @@ class DcmPixelData;
 
 namespace wessomar::decode {
 
-// Null, with `reason` in *why when given: how the session refuses.
+// Null, with `reason` in *why when given: how the session refuses an image
+// (its steps that answer true or false refuse with Fail).
 inline std::unique_ptr<DecodedImage> Refuse(std::string* why, const std::string& reason) {
-    if (why != nullptr) {
-        *why = reason;
-    }
+    Fail(why, reason);
     return nullptr;
 }
 
@@ -83,12 +83,14 @@ private:
         int threadsPerFrame = 1;
     };
     // What a load may hold (dicom_load_budget.cpp).
+    std::uint64_t LoadBytesOf(std::uint64_t framesKept, std::uint64_t concurrentFrames) const;
     std::uint64_t BudgetBytes(int frame, std::uint64_t concurrentFrames) const;
     bool WithinBudget(int frame) const;
     bool FitsBesideKept(int frame) const;
     Concurrency ConcurrencyFor(int frame) const;
     std::uint64_t ReadAheadBytes(std::uint64_t frames) const;
     int ReadAheadThreads(std::size_t batchFrames, std::size_t cores) const;
+    int DecoderThreads(std::uint64_t bytes, std::uint64_t frames, std::uint64_t cores) const;
 
     // One frame (dicom_session_frames.cpp). Decoding one frame touches nothing
     // of the session but `dataset` (read by DCMTK's codecs) and `scratch`:

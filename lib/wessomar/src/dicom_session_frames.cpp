@@ -103,7 +103,7 @@ cv::Mat DicomSession::Frame(std::uint32_t f, bool keep, int threads, std::string
     }
     const auto failed = refused_.find(f);
     if (failed != refused_.end()) {
-        Refuse(why, failed->second);
+        Fail(why, failed->second);
         return {};
     }
     cv::Mat frame = FrameOf(f, *file_.getDataset(), threads, scratch_, why);

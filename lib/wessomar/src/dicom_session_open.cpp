@@ -81,7 +81,7 @@ std::shared_ptr<DicomSession> DicomSession::Open(const std::string& path, int fr
     }
     DcmPixelData* pixelData = PixelDataOf(ds);
     if (pixelData == nullptr) {
-        Refuse(why, "the file holds no pixel data");
+        Fail(why, "the file holds no pixel data");
         return nullptr;
     }
     if (!s.ChooseEncoding(why)) {
@@ -111,18 +111,15 @@ bool DicomSession::LoadDataset(const std::string& path, int frame, std::string* 
     }
     if (layout_.implicitDespiteMeta) {
         if (!LoadImplicitDespiteMeta(path, layout_.datasetOffset, file_, xfer_)) {
-            Refuse(why, "not a readable DICOM file");
-            return false;
+            return Fail(why, "not a readable DICOM file");
         }
         return true;
     }
     if (!DeflatedWithinBudget(layout_, frame)) {
-        Refuse(why, "the image needs more memory than a load may take");
-        return false;
+        return Fail(why, "the image needs more memory than a load may take");
     }
     if (file_.loadFile(OFFilename(path.c_str()), EXS_Unknown, EGL_noChange, DCM_MaxReadLength, ERM_autoDetect).bad()) {
-        Refuse(why, "not a readable DICOM file");
-        return false;
+        return Fail(why, "not a readable DICOM file");
     }
     xfer_ = file_.getDataset()->getOriginalXfer();
     return true;
@@ -133,15 +130,13 @@ bool DicomSession::LoadDataset(const std::string& path, int frame, std::string* 
 bool DicomSession::ChooseEncoding(std::string* why) {
     encoding_ = EncodingOf(xfer_);
     if (encoding_ == Encoding::Codec && !CodecCovered(xfer_)) {
-        Refuse(why, "transfer syntax not covered");
-        return false;
+        return Fail(why, "transfer syntax not covered");
     }
     palette_ = m_.photometric == "PALETTE COLOR";
     monochrome_ = m_.samples == 1 && !palette_;
     packed422_ = encoding_ == Encoding::Native && m_.photometric == "YBR_FULL_422";
     if (packed422_ && (m_.bitsAllocated != 8 || m_.planar != 0)) {
-        Refuse(why, "YBR_FULL_422 pixel data must be 8-bit and interleaved");
-        return false;
+        return Fail(why, "YBR_FULL_422 pixel data must be 8-bit and interleaved");
     }
     return true;
 }
@@ -162,8 +157,7 @@ void DicomSession::SizeNativeFrames() {
 bool DicomSession::WeighPixelData(DcmPixelData& pixelData, int frame, std::string* why) {
     pixelDataBytes_ = pixelData.getLength() == DCM_UndefinedLength ? layout_.pixelDataBytes : pixelData.getLength();
     if (!WithinBudget(frame)) {
-        Refuse(why, "the image needs more memory than a load may take");
-        return false;
+        return Fail(why, "the image needs more memory than a load may take");
     }
     return true;
 }
@@ -172,8 +166,7 @@ bool DicomSession::WeighPixelData(DcmPixelData& pixelData, int frame, std::strin
 bool DicomSession::LocateNativeFrames(DcmPixelData& pixelData, std::string* why) {
     const std::uint64_t length = pixelData.getLength();
     if (length < nativeFrameBytes_ * m_.frames) {
-        Refuse(why, "the pixel data is shorter than the header promises");
-        return false;
+        return Fail(why, "the pixel data is shorter than the header promises");
     }
     if (m_.bitsAllocated / 8 == 2) {
         Uint16* words = nullptr;
@@ -188,8 +181,7 @@ bool DicomSession::LocateNativeFrames(DcmPixelData& pixelData, std::string* why)
         }
     }
     if (nativeBase_ == nullptr) {
-        Refuse(why, "the pixel data cannot be read");
-        return false;
+        return Fail(why, "the pixel data cannot be read");
     }
     return true;
 }
@@ -201,15 +193,13 @@ bool DicomSession::LocateEncapsulatedFrames(DcmPixelData& pixelData, std::string
     const DcmRepresentationParameter* repParameter = nullptr;
     pixelData.getOriginalRepresentationKey(repXfer, repParameter);
     if (pixelData.getEncapsulatedRepresentation(repXfer, repParameter, sequence).bad() || sequence == nullptr) {
-        Refuse(why, "the compressed pixel data cannot be read");
-        return false;
+        return Fail(why, "the compressed pixel data cannot be read");
     }
     if (!ReadEncapsulated(*sequence, m_.frames, encoding_ == Encoding::Jpeg2000, encapsulated_, why)) {
         return false;
     }
     if (m_.frames > encapsulated_.fragments.size()) {
-        Refuse(why, "more frames than pixel data fragments");
-        return false;
+        return Fail(why, "more frames than pixel data fragments");
     }
     return true;
 }
@@ -221,11 +211,9 @@ bool DicomSession::JpegFramesScannable(std::string* why) const {
         return true;
     }
     std::vector<Fragment> fragments;
-    std::vector<std::uint8_t> joined;
     for (std::uint32_t f = 0; f < m_.frames; ++f) {
-        if (FrameFragments(encapsulated_, f, fragments, nullptr) && !JpegFrameIsScannable(Joined(fragments, joined))) {
-            Refuse(why, "a JPEG fragment with a marker sequence the decoder cannot scan");
-            return false;
+        if (FrameFragments(encapsulated_, f, fragments, nullptr) && !JpegFrameIsScannable(fragments)) {
+            return Fail(why, "a JPEG fragment with a marker sequence the decoder cannot scan");
         }
     }
     return true;

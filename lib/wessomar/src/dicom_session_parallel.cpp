@@ -23,6 +23,26 @@ std::unique_ptr<DcmItem> PixelModuleCopy(DcmItem& dataset) {
     return copy;
 }
 
+// The dataset each worker of a batch hands its frames' decoders. Of the
+// decoders, only DCMTK's JPEG codecs read it (the image pixel module beside
+// the pixel data): with them each worker has a copy of its own; every other
+// decoder reads nothing of it, and their workers all name the file's dataset.
+class WorkerDatasets {
+public:
+    WorkerDatasets(DcmItem& dataset, bool copied, std::size_t workers) : shared_(dataset) {
+        if (copied) {
+            for (std::size_t w = 0; w < workers; ++w) {
+                copies_.push_back(PixelModuleCopy(dataset));
+            }
+        }
+    }
+    DcmItem& operator[](std::size_t worker) { return copies_.empty() ? shared_ : *copies_[worker]; }
+
+private:
+    DcmItem& shared_;
+    std::vector<std::unique_ptr<DcmItem>> copies_;
+};
+
 }  // namespace
 
 // The frame handles of one load ask for the frames one after the other, each
@@ -69,19 +89,16 @@ std::vector<std::uint32_t> DicomSession::ReadAheadBatch(std::uint32_t first, std
 }
 
 // The frames of `batch` decoded at once, one worker a frame, each worker with
-// its own copy of the elements the codecs read.
+// its own copy of the elements DCMTK's codecs read.
 void DicomSession::DecodeBatch(const std::vector<std::uint32_t>& batch, int threadsPerFrame,
                                std::vector<BatchFrame>& results) {
-    std::vector<std::unique_ptr<DcmItem>> datasets;
-    for (std::size_t w = 0; w < batch.size(); ++w) {
-        datasets.push_back(PixelModuleCopy(*file_.getDataset()));
-    }
+    WorkerDatasets datasets(*file_.getDataset(), encoding_ == Encoding::Codec, batch.size());
     std::atomic<std::size_t> next{0};
     auto work = [&](std::size_t worker) {
         std::vector<std::uint8_t> scratch;
         for (std::size_t i = next++; i < batch.size(); i = next++) {
             try {
-                results[i].frame = FrameOf(batch[i], *datasets[worker], threadsPerFrame, scratch, &results[i].reason);
+                results[i].frame = FrameOf(batch[i], datasets[worker], threadsPerFrame, scratch, &results[i].reason);
             } catch (...) {
                 results[i].frame = cv::Mat();
                 results[i].threw = true;
@@ -125,10 +142,7 @@ bool DicomSession::EachFrameInTurn(std::vector<cv::Mat>& frames, int threadsPerF
 // the first that fails is decoded, and the reason given is the one a
 // frame-by-frame decode would give.
 bool DicomSession::FramesAtOnce(std::vector<cv::Mat>& frames, const Concurrency& c, std::string* why) {
-    std::vector<std::unique_ptr<DcmItem>> datasets;
-    for (int w = 0; w < c.frames; ++w) {
-        datasets.push_back(PixelModuleCopy(*file_.getDataset()));
-    }
+    WorkerDatasets datasets(*file_.getDataset(), encoding_ == Encoding::Codec, static_cast<std::size_t>(c.frames));
     constexpr std::uint32_t kNone = UINT32_MAX;
     std::atomic<std::uint32_t> next{0};
     std::atomic<std::uint32_t> firstFailed{kNone};
@@ -141,7 +155,7 @@ bool DicomSession::FramesAtOnce(std::vector<cv::Mat>& frames, const Concurrency&
             }
             try {
                 frames[f] =
-                    FrameOf(f, *datasets[static_cast<std::size_t>(worker)], c.threadsPerFrame, scratch, &reasons[f]);
+                    FrameOf(f, datasets[static_cast<std::size_t>(worker)], c.threadsPerFrame, scratch, &reasons[f]);
             } catch (const std::exception&) {
                 frames[f] = cv::Mat();
                 reasons[f] = "a frame cannot be decoded";
@@ -157,8 +171,7 @@ bool DicomSession::FramesAtOnce(std::vector<cv::Mat>& frames, const Concurrency&
     RunWorkers(c.frames, work);
     if (firstFailed != kNone) {
         const std::string& reason = reasons[firstFailed];
-        Refuse(why, reason.empty() ? std::string("a frame cannot be decoded") : reason);
-        return false;
+        return Fail(why, reason.empty() ? std::string("a frame cannot be decoded") : reason);
     }
     return true;
 }

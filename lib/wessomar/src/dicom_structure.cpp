@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "decode_common.h"
+#include "decode_refusal.h"
 #include "dicom_structure_source.h"
 
 namespace wessomar::decode {
@@ -281,11 +282,8 @@ bool Judge(Verdict verdict, std::string* why) {
     if (verdict == Verdict::Safe) {
         return true;
     }
-    if (why != nullptr) {
-        *why = verdict == Verdict::TooDeep ? "sequences nested too deeply"
-                                           : "an element is longer than the rest of the file";
-    }
-    return false;
+    return Fail(why, verdict == Verdict::TooDeep ? "sequences nested too deeply"
+                                                 : "an element is longer than the rest of the file");
 }
 
 // The transfer syntax UID of the file meta group (explicit VR little endian),
@@ -375,10 +373,7 @@ bool DeflatedDatasetIsSafe(const std::string& path, std::uint64_t offset, Elemen
         }
         if (!counter.Count(kMaxInflated, total)) {
             if (total > kMaxInflated) {
-                if (why != nullptr) {
-                    *why = "deflated data inflates beyond what a load may hold";
-                }
-                return false;
+                return Fail(why, "deflated data inflates beyond what a load may hold");
             }
             // Damaged deflate data: DCMTK reports it.
         }
