@@ -67,6 +67,7 @@
 #include "platform/memory.h"
 #include "proc2d/library_ids.h"
 #include "proc2d/processing_dll.h"
+#include "paint_count.h"
 #include "view_bench_main.h"
 
 namespace {
@@ -277,11 +278,13 @@ void FirstPicture(benchmark::State& state, const Case& c) {
     CountRead(state, *document);
     View& view = TheView();
     Show(document);
+    bench::PaintCount paints(view.panel);
     for (auto _ : state) {
         view.panel->SetImageModel(document, true);
         view.panel->RebuildBitmap();
         Paint(view.panel);
     }
+    paints.Report(state);
 }
 
 void RenderBitmap(benchmark::State& state, const Case& c) {
@@ -302,11 +305,13 @@ void SliderTick(benchmark::State& state, const Case& c) {
     View& view = TheView();
     Show(document);
     int value = 0;
+    bench::PaintCount paints(view.panel);
     for (auto _ : state) {
         value = value >= 60 ? -60 : value + 1;
+        // The view repaints at once on the change it is told of.
         document->SetAdjustment(proc2d::ids::kBrightness, true, value, true);
-        Paint(view.panel);
     }
+    paints.Report(state);
 }
 
 void WheelStep(benchmark::State& state, const Case& c) {
@@ -321,6 +326,7 @@ void WheelStep(benchmark::State& state, const Case& c) {
     wheel.SetPosition(wxPoint(r.x + r.width / 3, r.y + r.height / 2));
     wheel.m_wheelDelta = 120;
     int direction = 1;
+    bench::PaintCount paints(view.panel);
     for (auto _ : state) {
         // In to the deepest level and back out, one level a step: every step
         // is a real zoom with its paint.
@@ -330,6 +336,7 @@ void WheelStep(benchmark::State& state, const Case& c) {
         view.panel->OnMouseWheel(wheel);
         Paint(view.panel);
     }
+    paints.Report(state);
 }
 
 void CloseDocument(benchmark::State& state, const Case& c) {

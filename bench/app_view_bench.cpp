@@ -33,6 +33,7 @@
 #include "platform/memory.h"
 #include "proc2d/library_ids.h"
 #include "proc2d/processing_dll.h"
+#include "paint_count.h"
 #include "view_bench_main.h"
 
 namespace {
@@ -132,7 +133,9 @@ Fixture& TheFixture() {
     return fixture;
 }
 
-// Makes the view paint now, as the display server asks it to.
+// Makes the view paint now, as the display server asks it to (after a zoom
+// or pan step, which only marks the view for repainting; a change of the
+// document is painted by the view itself).
 void Paint(orvane::ImagePanel* view) {
     view->Refresh(false);
     view->Update();
@@ -141,22 +144,25 @@ void Paint(orvane::ImagePanel* view) {
 void BM_SliderTick(benchmark::State& state) {
     Fixture& f = TheFixture();
     int value = 0;
+    bench::PaintCount paints(f.view);
     for (auto _ : state) {
         value = value >= 60 ? -60 : value + 1;
+        // The view repaints at once on the change it is told of.
         f.document->SetAdjustment(proc2d::ids::kBrightness, true, value, true);
-        Paint(f.view);
     }
+    paints.Report(state);
 }
 BENCHMARK(BM_SliderTick)->Unit(benchmark::kMillisecond);
 
 void BM_MirrorToggle(benchmark::State& state) {
     Fixture& f = TheFixture();
     bool on = false;
+    bench::PaintCount paints(f.view);
     for (auto _ : state) {
         on = !on;
-        f.document->SetMirror(on, true);
-        Paint(f.view);
+        f.document->SetMirror(on, true);  // repainted as the slider tick is
     }
+    paints.Report(state);
     f.document->SetMirror(false, true);
 }
 BENCHMARK(BM_MirrorToggle)->Unit(benchmark::kMillisecond);
@@ -175,6 +181,7 @@ void BM_WheelZoomStep(benchmark::State& state) {
     const wxRect r = f.view->GetImageRect();
     const wxPoint at(r.x + r.width / 3, r.y + r.height / 2);
     int direction = 1;
+    bench::PaintCount paints(f.view);
     for (auto _ : state) {
         if (f.view->GetLevel() + 1 >= f.view->GetZoomLevels().size()) direction = -1;
         if (f.view->GetLevel() == 0) direction = 1;
@@ -182,6 +189,7 @@ void BM_WheelZoomStep(benchmark::State& state) {
         f.view->OnMouseWheel(wheel);
         Paint(f.view);
     }
+    paints.Report(state);
 }
 BENCHMARK(BM_WheelZoomStep)->Unit(benchmark::kMillisecond);
 
@@ -199,6 +207,7 @@ void BM_PanStep(benchmark::State& state) {
     down.SetLeftDown(true);
     f.view->OnLeftDown(down);
     int step = 0;
+    bench::PaintCount paints(f.view);
     for (auto _ : state) {
         // Back and forth by 4 pixels, so the visible part moves on every step.
         const int dx = (step++ % 2) == 0 ? 4 : 0;
@@ -208,6 +217,7 @@ void BM_PanStep(benchmark::State& state) {
         f.view->OnMotion(motion);
         Paint(f.view);
     }
+    paints.Report(state);
     wxMouseEvent up(wxEVT_LEFT_UP);
     up.SetPosition(centre);
     f.view->OnLeftUp(up);
