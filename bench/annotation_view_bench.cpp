@@ -44,7 +44,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <tuple>
@@ -68,6 +67,7 @@
 #include "proc2d/library_ids.h"
 #include "proc2d/processing_dll.h"
 #include "paint_count.h"
+#include "temp_folder.h"
 #include "view_bench_main.h"
 
 namespace {
@@ -77,7 +77,7 @@ constexpr int kHeight = 1500;
 
 const std::string& RadiographPath() {
     static const std::string path = [] {
-        const std::string file = (std::filesystem::temp_directory_path() / "brinvale_annotation_view.dcm").string();
+        const std::string file = bench::TempFolder() + "/annotation_view.dcm";
         bench::WriteRadiographDicom(file, kWidth, kHeight);
         return file;
     }();
@@ -419,5 +419,6 @@ int main(int argc, char** argv) {
         TheView().panel->SetImageModel(boost::shared_ptr<orvane::ImageModel>(), false);
         Documents().clear();
         TheView().frame->Destroy();
+        bench::RemoveTempFolder();
     });
 }

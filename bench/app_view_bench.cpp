@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,6 +33,7 @@
 #include "proc2d/library_ids.h"
 #include "proc2d/processing_dll.h"
 #include "paint_count.h"
+#include "temp_folder.h"
 #include "view_bench_main.h"
 
 namespace {
@@ -104,8 +104,7 @@ struct Fixture {
 Fixture& TheFixture() {
     static Fixture fixture = [] {
         Fixture f;
-        const std::string path =
-            WriteRadiograph((std::filesystem::temp_directory_path() / "brinvale_view_bench.dcm").string());
+        const std::string path = WriteRadiograph(bench::TempFolder() + "/view_bench.dcm");
         f.document.reset(new orvane::ImageModel);
         f.document->SetPath(wxString::FromUTF8(path));
         if (!f.document->Load()) {
@@ -226,4 +225,6 @@ BENCHMARK(BM_PanStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunViewBenchmarks(argc, argv, "bench_app_view"); }
+int main(int argc, char** argv) {
+    return bench::RunViewBenchmarks(argc, argv, "bench_app_view", {}, [] { bench::RemoveTempFolder(); });
+}
