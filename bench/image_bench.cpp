@@ -23,7 +23,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -37,6 +36,7 @@
 #include <wx/init.h>
 
 #include "synthetic_radiograph.h"
+#include "temp_folder.h"
 #include "image/image_model.h"
 #include "image/picture_scaling.h"
 #include "image/load_thread.h"
@@ -49,19 +49,10 @@ namespace {
 constexpr int kWidth = 3000;
 constexpr int kHeight = 1500;
 
-std::string Folder() {
-    static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "image-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        return pattern;
-    }();
-    return folder;
-}
-
 // A radiograph-like 12-bit picture of the given size: smooth shapes plus a
 // little noise.
 std::string WriteDicom(const std::string& name, int width, int height) {
-    const std::string file = Folder() + "/" + name;
+    const std::string file = bench::TempFolder() + "/" + name;
     bench::WriteRadiographDicom(file, width, height);
     return file;
 }
@@ -279,7 +270,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     orvane::WaitForLoads(std::chrono::seconds(30));
-    std::filesystem::remove_all(Folder());
+    bench::RemoveTempFolder();
     wxEntryCleanup();
     return 0;
 }
