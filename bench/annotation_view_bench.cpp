@@ -53,7 +53,6 @@
 #include <boost/shared_ptr.hpp>
 #include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 #include <wx/sizer.h>
 
 #include "synthetic_radiograph.h"
@@ -63,12 +62,10 @@
 #include "annotation/xml/limits.h"
 #include "app/image_panel.h"
 #include "image/image_model.h"
-#include "platform/memory.h"
 #include "proc2d/library_ids.h"
-#include "proc2d/processing_dll.h"
 #include "paint_count.h"
 #include "temp_folder.h"
-#include "view_bench_main.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -413,12 +410,18 @@ void Register() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::RunViewBenchmarks(argc, argv, "bench_annotation_view", Register, [] {
+    bench::StartOptions options;
+    options.processingLibrary = true;
+    options.viewerHeap = true;
+    options.imageHandlers = true;
+    options.registerMore = Register;
+    options.cleanUp = [] {
         // The documents go while the processing library's binding is still there.
         if (TheView().panel->GetImageModel()) TheView().panel->GetImageModel()->RemoveListener(TheView().panel);
         TheView().panel->SetImageModel(boost::shared_ptr<orvane::ImageModel>(), false);
         Documents().clear();
         TheView().frame->Destroy();
         bench::RemoveTempFolder();
-    });
+    };
+    return bench::RunBenchmarks(argc, argv, "bench_annotation_view", options);
 }

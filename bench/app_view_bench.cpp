@@ -18,10 +18,8 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcuid.h>
-#include <dcmtk/oflog/oflog.h>
 #include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 #include <wx/sizer.h>
 
 #include "annotation/drawing_context.h"
@@ -29,12 +27,10 @@
 #include "annotation/style.h"
 #include "app/image_panel.h"
 #include "image/image_model.h"
-#include "platform/memory.h"
 #include "proc2d/library_ids.h"
-#include "proc2d/processing_dll.h"
 #include "paint_count.h"
 #include "temp_folder.h"
-#include "view_bench_main.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -226,5 +222,12 @@ BENCHMARK(BM_PanStep)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::RunViewBenchmarks(argc, argv, "bench_app_view", {}, [] { bench::RemoveTempFolder(); });
+    bench::StartOptions options;
+    options.processingLibrary = true;
+    options.viewerHeap = true;
+    options.imageHandlers = true;
+    options.cleanUp = [] {
+        bench::RemoveTempFolder();
+    };
+    return bench::RunBenchmarks(argc, argv, "bench_app_view", options);
 }

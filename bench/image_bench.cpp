@@ -33,8 +33,8 @@
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/bitmap.h>
-#include <wx/init.h>
 
+#include "bench_main.h"
 #include "synthetic_radiograph.h"
 #include "temp_folder.h"
 #include "image/image_model.h"
@@ -258,19 +258,11 @@ BENCHMARK(BM_LibraryBound_Open_LibraryLoadAndOneProcessedBitmap)->Unit(benchmark
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The benchmark's own options first: the toolkit refuses options it does not know.
-    benchmark::Initialize(&argc, argv);
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "image bench: the toolkit did not start (is DISPLAY set?)\n");
-        return 2;
-    }
-    wxAppConsole::GetInstance()->CallOnInit();
-    proc2d::ProcessingFolder = wxString::FromUTF8(BRINVALE_PROCESSING_DIR "/");
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    orvane::WaitForLoads(std::chrono::seconds(30));
-    bench::RemoveTempFolder();
-    wxEntryCleanup();
-    return 0;
+    bench::StartOptions options;
+    options.processingLibrary = true;
+    options.cleanUp = [] {
+        orvane::WaitForLoads(std::chrono::seconds(30));
+        bench::RemoveTempFolder();
+    };
+    return bench::RunBenchmarks(argc, argv, "bench_image", options);
 }
