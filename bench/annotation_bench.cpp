@@ -17,18 +17,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
-#include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
-#include <wx/init.h>
 
 #include "annotation/canvas.h"
 #include "annotation/drawing_context.h"
@@ -44,6 +41,7 @@
 #include "annotation/shapes/straight_line.h"
 #include "annotation/shapes/text.h"
 #include "annotation/visitor.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -60,11 +58,6 @@ struct Figure {
     wxString text;              // kText
     Point at;                   // kText
     wxPen pen;
-};
-
-class App : public wxApp {
-public:
-    bool OnInit() override { return true; }
 };
 
 // The annotation tree of the benchmark: a content group of 200 shapes.
@@ -287,19 +280,9 @@ BENCHMARK(BM_SameFiguresOnTheGraphicsContext)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    wxApp::SetInstance(new App);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "annotation bench: the toolkit did not start (is DISPLAY set?)\n");
-        return 2;
-    }
-    wxTheApp->CallOnInit();
-    std::setlocale(LC_ALL, "C");
-    DrawingContext::CreateMeasuringContext();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_scene.reset();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return 0;
+    bench::StartOptions options;
+    options.cleanUp = [] {
+        g_scene.reset();
+    };
+    return bench::RunBenchmarks(argc, argv, "bench_annotation", options);
 }

@@ -22,7 +22,7 @@
 #include "annotation/state.h"
 #include "annotation/style.h"
 #include "annotation/xml/limits.h"
-#include "toolkit_bench_main.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -67,4 +67,4 @@ BENCHMARK(BM_DeleteTreeOfMeasuredLines)
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunToolkitBenchmarks(argc, argv, "bench_annotation_tree"); }
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, "bench_annotation_tree"); }

@@ -44,7 +44,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <tuple>
@@ -54,7 +53,6 @@
 #include <boost/shared_ptr.hpp>
 #include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 #include <wx/sizer.h>
 
 #include "synthetic_radiograph.h"
@@ -64,10 +62,10 @@
 #include "annotation/xml/limits.h"
 #include "app/image_panel.h"
 #include "image/image_model.h"
-#include "platform/memory.h"
 #include "proc2d/library_ids.h"
-#include "proc2d/processing_dll.h"
-#include "view_bench_main.h"
+#include "paint_count.h"
+#include "temp_folder.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -76,7 +74,7 @@ constexpr int kHeight = 1500;
 
 const std::string& RadiographPath() {
     static const std::string path = [] {
-        const std::string file = (std::filesystem::temp_directory_path() / "brinvale_annotation_view.dcm").string();
+        const std::string file = bench::TempFolder() + "/annotation_view.dcm";
         bench::WriteRadiographDicom(file, kWidth, kHeight);
         return file;
     }();
@@ -277,11 +275,13 @@ void FirstPicture(benchmark::State& state, const Case& c) {
     CountRead(state, *document);
     View& view = TheView();
     Show(document);
+    bench::PaintCount paints(view.panel);
     for (auto _ : state) {
         view.panel->SetImageModel(document, true);
         view.panel->RebuildBitmap();
         Paint(view.panel);
     }
+    paints.Report(state);
 }
 
 void RenderBitmap(benchmark::State& state, const Case& c) {
@@ -302,11 +302,13 @@ void SliderTick(benchmark::State& state, const Case& c) {
     View& view = TheView();
     Show(document);
     int value = 0;
+    bench::PaintCount paints(view.panel);
     for (auto _ : state) {
         value = value >= 60 ? -60 : value + 1;
+        // The view repaints at once on the change it is told of.
         document->SetAdjustment(proc2d::ids::kBrightness, true, value, true);
-        Paint(view.panel);
     }
+    paints.Report(state);
 }
 
 void WheelStep(benchmark::State& state, const Case& c) {
@@ -321,6 +323,7 @@ void WheelStep(benchmark::State& state, const Case& c) {
     wheel.SetPosition(wxPoint(r.x + r.width / 3, r.y + r.height / 2));
     wheel.m_wheelDelta = 120;
     int direction = 1;
+    bench::PaintCount paints(view.panel);
     for (auto _ : state) {
         // In to the deepest level and back out, one level a step: every step
         // is a real zoom with its paint.
@@ -330,6 +333,7 @@ void WheelStep(benchmark::State& state, const Case& c) {
         view.panel->OnMouseWheel(wheel);
         Paint(view.panel);
     }
+    paints.Report(state);
 }
 
 void CloseDocument(benchmark::State& state, const Case& c) {
@@ -406,11 +410,18 @@ void Register() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::RunViewBenchmarks(argc, argv, "bench_annotation_view", Register, [] {
+    bench::StartOptions options;
+    options.processingLibrary = true;
+    options.viewerHeap = true;
+    options.imageHandlers = true;
+    options.registerMore = Register;
+    options.cleanUp = [] {
         // The documents go while the processing library's binding is still there.
         if (TheView().panel->GetImageModel()) TheView().panel->GetImageModel()->RemoveListener(TheView().panel);
         TheView().panel->SetImageModel(boost::shared_ptr<orvane::ImageModel>(), false);
         Documents().clear();
         TheView().frame->Destroy();
-    });
+        bench::RemoveTempFolder();
+    };
+    return bench::RunBenchmarks(argc, argv, "bench_annotation_view", options);
 }

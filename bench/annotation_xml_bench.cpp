@@ -34,7 +34,7 @@
 #include "annotation/shapes/text.h"
 #include "annotation/xml/document.h"
 #include "annotation/xml/xml_reader.h"
-#include "toolkit_bench_main.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -190,4 +190,4 @@ BENCHMARK_CAPTURE(ReadCurveDocument, spline, false)->Arg(1000)->Arg(10000)->Unit
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunToolkitBenchmarks(argc, argv, "bench_annotation_xml"); }
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, "bench_annotation_xml"); }

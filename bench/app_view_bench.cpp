@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,10 +18,8 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcuid.h>
-#include <dcmtk/oflog/oflog.h>
 #include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 #include <wx/sizer.h>
 
 #include "annotation/drawing_context.h"
@@ -30,10 +27,10 @@
 #include "annotation/style.h"
 #include "app/image_panel.h"
 #include "image/image_model.h"
-#include "platform/memory.h"
 #include "proc2d/library_ids.h"
-#include "proc2d/processing_dll.h"
-#include "view_bench_main.h"
+#include "paint_count.h"
+#include "temp_folder.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -103,8 +100,7 @@ struct Fixture {
 Fixture& TheFixture() {
     static Fixture fixture = [] {
         Fixture f;
-        const std::string path =
-            WriteRadiograph((std::filesystem::temp_directory_path() / "brinvale_view_bench.dcm").string());
+        const std::string path = WriteRadiograph(bench::TempFolder() + "/view_bench.dcm");
         f.document.reset(new orvane::ImageModel);
         f.document->SetPath(wxString::FromUTF8(path));
         if (!f.document->Load()) {
@@ -132,7 +128,9 @@ Fixture& TheFixture() {
     return fixture;
 }
 
-// Makes the view paint now, as the display server asks it to.
+// Makes the view paint now, as the display server asks it to (after a zoom
+// or pan step, which only marks the view for repainting; a change of the
+// document is painted by the view itself).
 void Paint(orvane::ImagePanel* view) {
     view->Refresh(false);
     view->Update();
@@ -141,22 +139,25 @@ void Paint(orvane::ImagePanel* view) {
 void BM_SliderTick(benchmark::State& state) {
     Fixture& f = TheFixture();
     int value = 0;
+    bench::PaintCount paints(f.view);
     for (auto _ : state) {
         value = value >= 60 ? -60 : value + 1;
+        // The view repaints at once on the change it is told of.
         f.document->SetAdjustment(proc2d::ids::kBrightness, true, value, true);
-        Paint(f.view);
     }
+    paints.Report(state);
 }
 BENCHMARK(BM_SliderTick)->Unit(benchmark::kMillisecond);
 
 void BM_MirrorToggle(benchmark::State& state) {
     Fixture& f = TheFixture();
     bool on = false;
+    bench::PaintCount paints(f.view);
     for (auto _ : state) {
         on = !on;
-        f.document->SetMirror(on, true);
-        Paint(f.view);
+        f.document->SetMirror(on, true);  // repainted as the slider tick is
     }
+    paints.Report(state);
     f.document->SetMirror(false, true);
 }
 BENCHMARK(BM_MirrorToggle)->Unit(benchmark::kMillisecond);
@@ -175,6 +176,7 @@ void BM_WheelZoomStep(benchmark::State& state) {
     const wxRect r = f.view->GetImageRect();
     const wxPoint at(r.x + r.width / 3, r.y + r.height / 2);
     int direction = 1;
+    bench::PaintCount paints(f.view);
     for (auto _ : state) {
         if (f.view->GetLevel() + 1 >= f.view->GetZoomLevels().size()) direction = -1;
         if (f.view->GetLevel() == 0) direction = 1;
@@ -182,6 +184,7 @@ void BM_WheelZoomStep(benchmark::State& state) {
         f.view->OnMouseWheel(wheel);
         Paint(f.view);
     }
+    paints.Report(state);
 }
 BENCHMARK(BM_WheelZoomStep)->Unit(benchmark::kMillisecond);
 
@@ -199,6 +202,7 @@ void BM_PanStep(benchmark::State& state) {
     down.SetLeftDown(true);
     f.view->OnLeftDown(down);
     int step = 0;
+    bench::PaintCount paints(f.view);
     for (auto _ : state) {
         // Back and forth by 4 pixels, so the visible part moves on every step.
         const int dx = (step++ % 2) == 0 ? 4 : 0;
@@ -208,6 +212,7 @@ void BM_PanStep(benchmark::State& state) {
         f.view->OnMotion(motion);
         Paint(f.view);
     }
+    paints.Report(state);
     wxMouseEvent up(wxEVT_LEFT_UP);
     up.SetPosition(centre);
     f.view->OnLeftUp(up);
@@ -216,4 +221,13 @@ BENCHMARK(BM_PanStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunViewBenchmarks(argc, argv, "bench_app_view"); }
+int main(int argc, char** argv) {
+    bench::StartOptions options;
+    options.processingLibrary = true;
+    options.viewerHeap = true;
+    options.imageHandlers = true;
+    options.cleanUp = [] {
+        bench::RemoveTempFolder();
+    };
+    return bench::RunBenchmarks(argc, argv, "bench_app_view", options);
+}

@@ -1,12 +1,10 @@
-// What the load benchmarks write their files from: a temporary folder, a
-// radiograph-like picture and the pixel module of a 12-bit monochrome image.
+// What the load benchmarks write their files from: a radiograph-like
+// picture and the pixel module of a 12-bit monochrome image.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,16 +15,6 @@
 #include <opencv2/core.hpp>
 
 namespace benchfiles {
-
-// A folder of the process's own, made once.
-inline std::string Folder() {
-    static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wessomar-load-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        return pattern;
-    }();
-    return folder;
-}
 
 // A radiograph-like 12-bit picture in `bits`-bit samples (little-endian words
 // for 16): smooth shapes plus noise.

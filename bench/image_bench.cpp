@@ -23,7 +23,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -34,9 +33,10 @@
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/bitmap.h>
-#include <wx/init.h>
 
+#include "bench_main.h"
 #include "synthetic_radiograph.h"
+#include "temp_folder.h"
 #include "image/image_model.h"
 #include "image/picture_scaling.h"
 #include "image/load_thread.h"
@@ -49,19 +49,10 @@ namespace {
 constexpr int kWidth = 3000;
 constexpr int kHeight = 1500;
 
-std::string Folder() {
-    static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "image-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        return pattern;
-    }();
-    return folder;
-}
-
 // A radiograph-like 12-bit picture of the given size: smooth shapes plus a
 // little noise.
 std::string WriteDicom(const std::string& name, int width, int height) {
-    const std::string file = Folder() + "/" + name;
+    const std::string file = bench::TempFolder() + "/" + name;
     bench::WriteRadiographDicom(file, width, height);
     return file;
 }
@@ -267,19 +258,11 @@ BENCHMARK(BM_LibraryBound_Open_LibraryLoadAndOneProcessedBitmap)->Unit(benchmark
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The benchmark's own options first: the toolkit refuses options it does not know.
-    benchmark::Initialize(&argc, argv);
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "image bench: the toolkit did not start (is DISPLAY set?)\n");
-        return 2;
-    }
-    wxAppConsole::GetInstance()->CallOnInit();
-    proc2d::ProcessingFolder = wxString::FromUTF8(BRINVALE_PROCESSING_DIR "/");
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    orvane::WaitForLoads(std::chrono::seconds(30));
-    std::filesystem::remove_all(Folder());
-    wxEntryCleanup();
-    return 0;
+    bench::StartOptions options;
+    options.processingLibrary = true;
+    options.cleanUp = [] {
+        orvane::WaitForLoads(std::chrono::seconds(30));
+        bench::RemoveTempFolder();
+    };
+    return bench::RunBenchmarks(argc, argv, "bench_image", options);
 }

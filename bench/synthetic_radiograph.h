@@ -33,8 +33,10 @@ inline std::vector<Uint16> RadiographPixels(int width, int height) {
 }
 
 // Writes RadiographPixels(width, height) as a digital X-ray in explicit VR
-// little endian; aborts when the file cannot be written.
-inline void WriteRadiographDicom(const std::string& file, int width, int height) {
+// little endian, in `frames` frames each 300 brighter than the one before
+// (up to 4095, so that a frame step changes the picture); aborts when the
+// file cannot be written.
+inline void WriteRadiographDicom(const std::string& file, int width, int height, int frames = 1) {
     OFLog::configure(OFLogger::FATAL_LOG_LEVEL);
     DcmFileFormat format;
     DcmDataset* ds = format.getDataset();
@@ -54,7 +56,13 @@ inline void WriteRadiographDicom(const std::string& file, int width, int height)
     ds->putAndInsertUint16(DCM_HighBit, 11);
     ds->putAndInsertUint16(DCM_PixelRepresentation, 0);
     ds->putAndInsertString(DCM_PixelSpacing, "0.1\\0.1");
-    const std::vector<Uint16> pixels = RadiographPixels(width, height);
+    if (frames > 1) ds->putAndInsertString(DCM_NumberOfFrames, std::to_string(frames).c_str());
+    const std::vector<Uint16> one = RadiographPixels(width, height);
+    std::vector<Uint16> pixels;
+    pixels.reserve(one.size() * static_cast<std::size_t>(std::max(frames, 1)));
+    for (int f = 0; f < std::max(frames, 1); ++f) {
+        for (Uint16 v : one) pixels.push_back(static_cast<Uint16>(std::min(4095, v + 300 * f)));
+    }
     ds->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size()));
     if (!format.saveFile(file.c_str(), EXS_LittleEndianExplicit).good()) std::abort();
 }

@@ -13,7 +13,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,6 +26,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "synthetic_radiograph.h"
+#include "temp_folder.h"
 #include "wessomar/ids.h"
 #include "wessomar/wessomar.h"
 
@@ -44,18 +44,9 @@ const cv::Mat& MonochromePixels() {
     return pixels;
 }
 
-std::string Folder() {
-    static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wessomar-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        return pattern;
-    }();
-    return folder;
-}
-
 const std::string& DicomPath() {
     static const std::string path = [] {
-        const std::string file = Folder() + "/mono16.dcm";
+        const std::string file = bench::TempFolder() + "/mono16.dcm";
         bench::WriteRadiographDicom(file, kMonoWidth, kMonoHeight);
         return file;
     }();
@@ -64,7 +55,7 @@ const std::string& DicomPath() {
 
 const std::string& ColourPath() {
     static const std::string path = [] {
-        const std::string file = Folder() + "/colour.png";
+        const std::string file = bench::TempFolder() + "/colour.png";
         cv::Mat m(kColourHeight, kColourWidth, CV_8UC3);
         cv::RNG rng(11);
         rng.fill(m, cv::RNG::UNIFORM, 0, 256);
@@ -247,7 +238,6 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(Folder(), ignored);
+    bench::RemoveTempFolder();
     return 0;
 }

@@ -38,6 +38,7 @@
 #include <openjpeg.h>
 
 #include "bench_pictures.h"
+#include "temp_folder.h"
 #include "decoded_image.h"
 #include "wessomar/wessomar.h"
 
@@ -167,7 +168,7 @@ const std::string& PanoramicFile(E_TransferSyntax xfer, int frames) {
     std::string& path = files[{static_cast<int>(xfer), frames}];
     if (!path.empty()) return path;
     RegisterToolkitCodecs();
-    path = benchfiles::Folder() + "/codec-" + std::to_string(xfer) + "-" + std::to_string(frames) + ".dcm";
+    path = bench::TempFolder() + "/codec-" + std::to_string(xfer) + "-" + std::to_string(frames) + ".dcm";
     const std::vector<std::uint8_t>& pixels = Pixels(frames);
     DcmFileFormat format;
     DcmDataset& ds = *format.getDataset();
@@ -386,4 +387,11 @@ WESSOMAR_BENCH(BM_Jpeg2000_ThreeFramesWhole);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    bench::RemoveTempFolder();
+    return 0;
+}

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +26,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "bench_pictures.h"
+#include "temp_folder.h"
 #include "decoded_image.h"
 #include "wessomar/wessomar.h"
 
@@ -36,7 +36,7 @@ constexpr int kPanoWidth = 3000;
 constexpr int kPanoHeight = 1500;
 constexpr int kManyFragments = 100000;
 
-using benchfiles::Folder;
+using bench::TempFolder;
 using benchfiles::Picture;
 using benchfiles::PixelModule;
 
@@ -105,7 +105,7 @@ const std::string& FragmentedFile(E_TransferSyntax xfer, int pieces) {
     static std::map<std::pair<int, int>, std::string> files;
     std::string& path = files[{static_cast<int>(xfer), pieces}];
     if (path.empty()) {
-        path = Folder() + "/fragments-" + std::to_string(xfer) + "-" + std::to_string(pieces) + ".dcm";
+        path = TempFolder() + "/fragments-" + std::to_string(xfer) + "-" + std::to_string(pieces) + ".dcm";
         const int width = 512;
         const int height = 512;
         const std::vector<std::uint8_t> pixels = Picture(width, height, 1, 8);
@@ -125,7 +125,7 @@ const std::string& PanoramicFile(E_TransferSyntax xfer, int frames) {
     static std::map<std::pair<int, int>, std::string> files;
     std::string& path = files[{static_cast<int>(xfer), frames}];
     if (path.empty()) {
-        path = Folder() + "/pano-" + std::to_string(xfer) + "-" + std::to_string(frames) + ".dcm";
+        path = TempFolder() + "/pano-" + std::to_string(xfer) + "-" + std::to_string(frames) + ".dcm";
         const std::vector<std::uint8_t> pixels = Picture(kPanoWidth, kPanoHeight, frames, 16);
         if (xfer == EXS_LittleEndianExplicit) {
             DcmFileFormat format;
@@ -214,4 +214,11 @@ BENCHMARK(BM_ThreeFrames_ViewerLoadOfEveryFrame)->Unit(benchmark::kMillisecond)-
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    bench::RemoveTempFolder();
+    return 0;
+}

@@ -3,9 +3,11 @@
  *
  * The screen is read a few rows at a time (XShm) across the picture: grabbing
  * the whole screen would itself delay the delivery of events by 10-20 ms.
- * A change is any difference in those rows; the time of the last change
- * before a quiet period is the answer, so a busy animation or a picture that
- * is painted in several passes counts until its final paint.
+ * A change is any difference in those rows. A timed command waits for the
+ * first change however long it takes (up to kTimeoutMs), then for a quiet
+ * period after the latest change; the time of the last change is the answer,
+ * so a slow first paint counts in full and a busy animation or a picture
+ * painted in several passes counts until its final paint.
  *
  * Usage (times in milliseconds, rows as y coordinates of the root window):
  *   poller ROWS QUIET start PROGRAM ARGS...
@@ -22,7 +24,9 @@
  *   poller ROWS QUIET wait               the time to the next quiet period
  * ROWS is a comma-separated list such as "300,450,600". Each timed command
  * prints the milliseconds from the event to the last change, or -1 when
- * nothing changed before the quiet period ended.
+ * nothing changed within kTimeoutMs (a missed sample, which the caller
+ * counts). The untimed steps (after a move, a press, a release) only wait for
+ * the screen to be quiet for QUIET ms.
  */
 #define _GNU_SOURCE
 #include <fcntl.h>
@@ -93,9 +97,12 @@ static uint64_t ReadRows(void) {
     return hash;
 }
 
-/* Polls until nothing has changed for `quiet` ms; answers the time of the last
- * change after `start`, or -1. */
-static double LastChange(double start, uint64_t before, double quiet) {
+/* Polls until the screen has been quiet for `quiet` ms after the latest
+ * change; answers the time of the last change after `start`, or -1 when
+ * nothing changed. With `untilFirstChange`, the quiet period only starts at
+ * the first change: until then it waits up to kTimeoutMs from `start`, so a
+ * first paint later than the quiet period is still timed. */
+static double LastChange(double start, uint64_t before, double quiet, int untilFirstChange) {
     double last = -1.0;
     double since = start;
     uint64_t seen = before;
@@ -107,11 +114,18 @@ static double LastChange(double start, uint64_t before, double quiet) {
             last = t - start;
             since = t;
         }
-        if (t - since >= quiet || t - start >= kTimeoutMs) break;
+        const int waitingForFirst = untilFirstChange && last < 0;
+        if ((!waitingForFirst && t - since >= quiet) || t - start >= kTimeoutMs) break;
         usleep(kPollMicros);
     }
     return last;
 }
+
+/* The time from `start` to the last change of the reaction to an event. */
+static double Timed(double start, uint64_t before, double quiet) { return LastChange(start, before, quiet, 1); }
+
+/* Waits until the screen is quiet (an untimed step). */
+static double Settle(double quiet) { return LastChange(NowMs(), ReadRows(), quiet, 0); }
 
 static void Move(int x, int y) {
     XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
@@ -163,7 +177,7 @@ int main(int argc, char** argv) {
             execvp(a[0], a);
             _exit(127);
         }
-        const double ms = LastChange(start, before, quiet);
+        const double ms = Timed(start, before, quiet);
         printf("%.1f %d %ld\n", ms, (int)pid, ResidentKb(pid));
         return 0;
     }
@@ -172,30 +186,30 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (strcmp(command, "wait") == 0) {
-        printf("%.1f\n", LastChange(NowMs(), ReadRows(), quiet));
+        printf("%.1f\n", Settle(quiet));
         return 0;
     }
     if (strcmp(command, "wheel") == 0 && n == 3) {
         Move(atoi(a[0]), atoi(a[1]));
-        LastChange(NowMs(), ReadRows(), quiet);
+        Settle(quiet);
         const int button = strcmp(a[2], "UP") == 0 ? 4 : 5;
         const uint64_t before = ReadRows();
         const double start = NowMs();
         XTestFakeButtonEvent(display, button, True, CurrentTime);
         XTestFakeButtonEvent(display, button, False, CurrentTime);
         XFlush(display);
-        printf("%.1f\n", LastChange(start, before, quiet));
+        printf("%.1f\n", Timed(start, before, quiet));
         return 0;
     }
     if (strcmp(command, "click") == 0 && n == 2) {
         Move(atoi(a[0]), atoi(a[1]));
-        LastChange(NowMs(), ReadRows(), quiet);
+        Settle(quiet);
         const uint64_t before = ReadRows();
         const double start = NowMs();
         XTestFakeButtonEvent(display, 1, True, CurrentTime);
         XTestFakeButtonEvent(display, 1, False, CurrentTime);
         XFlush(display);
-        printf("%.1f\n", LastChange(start, before, quiet));
+        printf("%.1f\n", Timed(start, before, quiet));
         return 0;
     }
     if (strcmp(command, "drag") == 0 && n == 4) {
@@ -203,14 +217,14 @@ int main(int argc, char** argv) {
         const int y = atoi(a[1]);
         Move(x, y);
         Button(1, True);
-        LastChange(NowMs(), ReadRows(), quiet);
+        Settle(quiet);
         const uint64_t before = ReadRows();
         const double start = NowMs();
         XTestFakeMotionEvent(display, DefaultScreen(display), x + atoi(a[2]), y + atoi(a[3]), CurrentTime);
         XFlush(display);
-        const double ms = LastChange(start, before, quiet);
+        const double ms = Timed(start, before, quiet);
         Button(1, False);
-        LastChange(NowMs(), ReadRows(), quiet);
+        Settle(quiet);
         printf("%.1f\n", ms);
         return 0;
     }
@@ -220,7 +234,7 @@ int main(int argc, char** argv) {
         const int count = atoi(a[4]);
         Move(x, y);
         Button(1, True);
-        LastChange(NowMs(), ReadRows(), quiet);
+        Settle(quiet);
         for (int i = 0; i < count; ++i) {
             const int away = i % 2 == 0;
             const uint64_t before = ReadRows();
@@ -228,10 +242,10 @@ int main(int argc, char** argv) {
             XTestFakeMotionEvent(display, DefaultScreen(display), x + (away ? atoi(a[2]) : 0),
                                  y + (away ? atoi(a[3]) : 0), CurrentTime);
             XFlush(display);
-            printf("%.1f\n", LastChange(start, before, quiet));
+            printf("%.1f\n", Timed(start, before, quiet));
         }
         Button(1, False);
-        LastChange(NowMs(), ReadRows(), quiet);
+        Settle(quiet);
         return 0;
     }
     Fail("unknown command or wrong arguments");

@@ -4,8 +4,6 @@
 // Usage: userpath_radiograph FILE [FRAMES]
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <vector>
 
 #include "synthetic_radiograph.h"
 
@@ -14,25 +12,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s FILE [FRAMES]\n", argv[0]);
         return 2;
     }
-    const std::string file = argv[1];
     const int frames = argc > 2 ? std::atoi(argv[2]) : 1;
-    constexpr int kWidth = 3000;
-    constexpr int kHeight = 1500;
-    if (frames <= 1) {
-        bench::WriteRadiographDicom(file, kWidth, kHeight);
-        return 0;
+    if (frames < 1) {
+        std::fprintf(stderr, "%s: FRAMES must be 1 or more\n", argv[0]);
+        return 2;
     }
-    bench::WriteRadiographDicom(file, kWidth, kHeight);
-    DcmFileFormat format;
-    if (!format.loadFile(file.c_str()).good()) return 1;
-    DcmDataset* ds = format.getDataset();
-    const std::vector<Uint16> one = bench::RadiographPixels(kWidth, kHeight);
-    std::vector<Uint16> all;
-    all.reserve(one.size() * frames);
-    for (int f = 0; f < frames; ++f) {
-        for (Uint16 v : one) all.push_back(static_cast<Uint16>(std::min(4095, v + 300 * f)));
-    }
-    ds->putAndInsertString(DCM_NumberOfFrames, std::to_string(frames).c_str());
-    ds->putAndInsertUint16Array(DCM_PixelData, all.data(), static_cast<unsigned long>(all.size()));
-    return format.saveFile(file.c_str(), EXS_LittleEndianExplicit).good() ? 0 : 1;
+    bench::WriteRadiographDicom(argv[1], 3000, 1500, frames);
+    return 0;
 }

@@ -1,5 +1,6 @@
 #include "harness/dicom_fixture.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include <dcmtk/dcmdata/dcdatset.h>
@@ -25,6 +26,16 @@ std::string Fault(const DicomFixture& fixture) {
     const auto expected = static_cast<std::size_t>(fixture.rows) * fixture.columns * fixture.frames;
     if (fixture.pixels.size() != expected) {
         return std::to_string(fixture.pixels.size()) + " pixels for " + std::to_string(expected);
+    }
+    // Words hold any value of std::uint16_t; bytes would keep only the low 8
+    // bits of a larger one and so write a different picture.
+    if (fixture.bitsAllocated == 8) {
+        const auto wide =
+            std::find_if(fixture.pixels.begin(), fixture.pixels.end(), [](std::uint16_t value) { return value > 255; });
+        if (wide != fixture.pixels.end()) {
+            return "pixel " + std::to_string(wide - fixture.pixels.begin()) + " holds " + std::to_string(*wide) +
+                   ", more than 8 allocated bits hold";
+        }
     }
     if (fixture.transferSyntax != EXS_LittleEndianExplicit && fixture.transferSyntax != EXS_RLELossless) {
         return std::string("the transfer syntax ") + DcmXfer(fixture.transferSyntax).getXferName();

@@ -47,8 +47,9 @@ struct DicomFixture {
 
 // Writes the file at the path. Fails the running test, and answers false,
 // when the description cannot be written as it stands (a pixel count that is
-// not rows * columns * frames, other allocated bits, a transfer syntax this
-// writer does not encode) or when DCMTK fails to encode or write it.
+// not rows * columns * frames, other allocated bits, a pixel value over 255
+// when 8 bits are allocated, a transfer syntax this writer does not encode)
+// or when DCMTK fails to encode or write it.
 bool WriteDicomFixture(const std::string& path, const DicomFixture& fixture);
 
 }  // namespace testsupport

@@ -125,6 +125,20 @@ TEST(DicomFixture, ADescriptionThatCannotBeWrittenFailsTheTestAndWritesNothing) 
          [](DicomFixture& d) {
              d.rows = 0;
          }},
+        {"pixel 17 holds 300, more than 8 allocated bits hold",
+         [](DicomFixture& d) {
+             d.bitsAllocated = 8;
+             d.bitsStored = 8;
+             d.pixels.assign(18, 7);
+             d.pixels[17] = 300;
+         }},
+        {"pixel 0 holds 256",
+         [](DicomFixture& d) {
+             d.bitsAllocated = 8;
+             d.bitsStored = 8;
+             d.pixels.assign(18, 255);
+             d.pixels[0] = 256;
+         }},
         {"the transfer syntax",
          [](DicomFixture& d) {
              d.transferSyntax = EXS_JPEGProcess14SV1;
