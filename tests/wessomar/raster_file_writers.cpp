@@ -1,6 +1,9 @@
 #include "raster_file_writers.h"
 
+#include <openjpeg.h>
 #include <tiffio.h>
+
+#include <algorithm>
 
 #include <cstring>
 #include <fstream>
@@ -245,6 +248,75 @@ bool WriteTiff(const std::string& path, const TiffSpec& spec) {
         ok = ok && TIFFWriteDirectory(tiff) == 1;
     }
     TIFFClose(tiff);
+    return ok;
+}
+
+bool WriteJpeg2000(const std::string& path, const cv::Mat& picture, const Jpeg2000Layout& layout) {
+    const int count = picture.channels();
+    std::vector<opj_image_cmptparm_t> parameters(static_cast<std::size_t>(count));
+    for (auto& c : parameters) {
+        std::memset(&c, 0, sizeof c);
+        c.dx = 1;
+        c.dy = 1;
+        c.x0 = static_cast<OPJ_UINT32>(layout.x0);
+        c.y0 = static_cast<OPJ_UINT32>(layout.y0);
+        c.w = static_cast<OPJ_UINT32>(picture.cols);
+        c.h = static_cast<OPJ_UINT32>(picture.rows);
+        c.prec = static_cast<OPJ_UINT32>(layout.bits);
+    }
+    opj_image_t* image = opj_image_create(static_cast<OPJ_UINT32>(count), parameters.data(),
+                                          static_cast<OPJ_COLOR_SPACE>(layout.colourSpace));
+    if (image == nullptr) {
+        return false;
+    }
+    image->x0 = static_cast<OPJ_UINT32>(layout.x0);
+    image->y0 = static_cast<OPJ_UINT32>(layout.y0);
+    image->x1 = static_cast<OPJ_UINT32>(layout.x0 + picture.cols);
+    image->y1 = static_cast<OPJ_UINT32>(layout.y0 + picture.rows);
+    cv::Mat words;
+    picture.convertTo(words, CV_32S);
+    for (int y = 0; y < picture.rows; ++y) {
+        for (int x = 0; x < picture.cols; ++x) {
+            for (int c = 0; c < count; ++c) {
+                image->comps[c].data[y * picture.cols + x] = words.ptr<std::int32_t>(y)[x * count + c];
+            }
+        }
+    }
+    opj_cparameters_t cp;
+    opj_set_default_encoder_parameters(&cp);
+    cp.tcp_numlayers = 1;
+    cp.tcp_rates[0] = 0;
+    cp.cp_disto_alloc = 1;
+    cp.irreversible = 0;
+    cp.tcp_mct = 0;
+    cp.image_offset_x0 = layout.x0;
+    cp.image_offset_y0 = layout.y0;
+    const int side =
+        layout.tile > 0 ? std::min({layout.tile, picture.rows, picture.cols}) : std::min(picture.rows, picture.cols);
+    int resolutions = 1;
+    while (resolutions < 6 && (1 << resolutions) <= side) {
+        ++resolutions;
+    }
+    cp.numresolution = resolutions;
+    if (layout.tile > 0) {
+        cp.tile_size_on = OPJ_TRUE;
+        cp.cp_tx0 = layout.x0;
+        cp.cp_ty0 = layout.y0;
+        cp.cp_tdx = layout.tile;
+        cp.cp_tdy = layout.tile;
+    }
+    opj_codec_t* codec = opj_create_compress(layout.jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
+    opj_stream_t* stream = opj_stream_create_default_file_stream(path.c_str(), OPJ_FALSE);
+    const bool ok = codec != nullptr && stream != nullptr && opj_setup_encoder(codec, &cp, image) &&
+                    opj_start_compress(codec, image, stream) && opj_encode(codec, stream) &&
+                    opj_end_compress(codec, stream);
+    if (stream != nullptr) {
+        opj_stream_destroy(stream);
+    }
+    if (codec != nullptr) {
+        opj_destroy_codec(codec);
+    }
+    opj_image_destroy(image);
     return ok;
 }
 

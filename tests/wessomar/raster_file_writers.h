@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <opencv2/core.hpp>
+
 namespace rastertest {
 
 using Bytes = std::string;
@@ -56,6 +58,22 @@ struct TiffSpec {
 };
 // Writes the file and answers false when libtiff refuses it.
 bool WriteTiff(const std::string& path, const TiffSpec& spec);
+
+// A JPEG 2000 file written with OpenJPEG (reversible, one quality layer):
+// `picture`'s channels as its components (unsigned, `bits` each, channel c
+// the c-th component), the image area's origin at (`x0`, `y0`), tiles of
+// `tile` pixels a side (0: one tile), as a JP2 file of `colourSpace` (an
+// OPJ_COLOR_SPACE: 1 sRGB, 2 grey, 3 sYCC) or as a bare codestream.
+struct Jpeg2000Layout {
+    int bits = 8;
+    int x0 = 0;
+    int y0 = 0;
+    int tile = 0;
+    int colourSpace = 1;
+    bool jp2 = true;
+};
+// Writes the file (`picture` 8- or 16-bit) and answers false when OpenJPEG refuses it.
+bool WriteJpeg2000(const std::string& path, const cv::Mat& picture, const Jpeg2000Layout& layout);
 
 // Small files of every kind the image-file readers of our own and the codec
 // libraries read, in their less common layouts, for the fuzzers' seeds:
