@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "decoded_image.h"
+#include "raster_decoder.h"
+#include "raster_readers.h"
 #include "harness/test_support.h"
 #include "wessomar/decode_fixtures.h"
 #include "wessomar/raster_file_writers.h"
@@ -150,6 +153,123 @@ TEST(RasterJpeg2000, APaletteGivesThePictureOfItsChannels) {
         const cv::Mat right = ThroughPalette(indices, c.columns, c.grey);
         ASSERT_EQ(ours.type(), right.type());
         EXPECT_EQ(cv::norm(ours, right, cv::NORM_INF), 0.0);
+    }
+}
+
+// A codestream of one empty tile part after a size segment that declares
+// `width` x `height` from (x0, y0), tiles of `tileWidth` x `tileHeight` from
+// (tileX, tileY) and `components` of 8 bits; `lengthFix` is added to the
+// segment's length field.
+struct SizeSegment {
+    std::uint32_t width = 255;
+    std::uint32_t height = 256;
+    std::uint32_t tileWidth = 255;
+    std::uint32_t tileHeight = 256;
+    std::uint32_t components = 1;
+    std::uint32_t x0 = 0;
+    std::uint32_t y0 = 0;
+    std::uint32_t tileX = 0;
+    std::uint32_t tileY = 0;
+    int lengthFix = 0;
+};
+
+std::string Codestream(const SizeSegment& s) {
+    std::string siz = PutBe(0, 2) + PutBe(s.width, 4) + PutBe(s.height, 4) + PutBe(s.x0, 4) + PutBe(s.y0, 4) +
+                      PutBe(s.tileWidth, 4) + PutBe(s.tileHeight, 4) + PutBe(s.tileX, 4) + PutBe(s.tileY, 4) +
+                      PutBe(s.components, 2);
+    for (std::uint32_t c = 0; c < s.components; ++c) {
+        siz += std::string("\x07\x01\x01", 3);
+    }
+    std::string out = std::string("\xff\x4f\xff\x51", 4) + PutBe(siz.size() + 2 + s.lengthFix, 2) + siz;
+    out += std::string("\xff\x52", 2) + PutBe(12, 2) + std::string("\x00\x00\x00\x01\x00\x00\x04\x04\x00\x01", 10);
+    out += std::string("\xff\x5c", 2) + PutBe(4, 2) + std::string("\x40\x40", 2);
+    out += std::string("\xff\x90", 2) + PutBe(10, 2) + PutBe(0, 2) + PutBe(0, 4) + std::string("\x00\x01", 2);
+    out += std::string("\xff\x93", 2) + std::string(16, '\0') + std::string("\xff\xd9", 2);
+    return out;
+}
+
+// The codestream in a JP2 file: signature, file type, header and codestream boxes.
+std::string InJp2(const std::string& codestream, std::uint32_t width, std::uint32_t height) {
+    const std::string ihdr = PutBe(height, 4) + PutBe(width, 4) + PutBe(1, 2) + std::string("\x07\x07\x00\x00", 4);
+    const std::string colr = std::string("\x01\x00\x00", 3) + PutBe(17, 4);
+    return Box("jP  ", std::string("\r\n\x87\n", 4)) + Box("ftyp", "jp2 " + PutBe(0, 4) + "jp2 ") +
+           Box("jp2h", Box("ihdr", ihdr) + Box("colr", colr)) + Box("jp2c", codestream);
+}
+
+struct HostileSize {
+    const char* name;
+    SizeSegment segment;
+};
+
+// OpenJPEG's header read takes kilobytes for every tile and component the
+// size segment declares (200 components over 1x1 tiles: 16 GB in 30 s; one
+// component: 800 MB), whatever follows: such segments are refused before it
+// runs, by the size check before the file is read and by the reader, in a
+// codestream and in a JP2 file.
+TEST(RasterJpeg2000, SizeSegmentsNoPictureHasAreRefusedBeforeOpenJpegReadsThem) {
+    auto with = [](auto change) {
+        SizeSegment s;
+        change(s);
+        return s;
+    };
+    const HostileSize cases[] = {
+        {"200 components over 1x1 tiles",
+         with([](SizeSegment& s) { s.components = 200, s.tileWidth = s.tileHeight = 1; })},
+        {"200 components", with([](SizeSegment& s) { s.components = 200; })},
+        {"5 components", with([](SizeSegment& s) { s.components = 5; })},
+        {"no components", with([](SizeSegment& s) { s.components = 0; })},
+        {"1x1 tiles", with([](SizeSegment& s) { s.tileWidth = s.tileHeight = 1; })},
+        {"16x16 tiles", with([](SizeSegment& s) { s.tileWidth = s.tileHeight = 16; })},
+        {"tiles of one row", with([](SizeSegment& s) { s.tileHeight = 1; })},
+        {"tiles of no width", with([](SizeSegment& s) { s.tileWidth = 0; })},
+        {"a tile grid that starts after the image", with([](SizeSegment& s) { s.tileX = 3; })},
+        {"a first tile that ends before the image", with([](SizeSegment& s) { s.x0 = 100, s.tileWidth = 50; })},
+        {"an image area of no pixels", with([](SizeSegment& s) { s.x0 = 255; })},
+        {"a segment length that does not fit its components", with([](SizeSegment& s) { s.lengthFix = 3; })},
+    };
+    testsupport::TempDir dir;
+    for (const HostileSize& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string j2k = Codestream(c.segment);
+        const std::string jp2 = InJp2(j2k, c.segment.width, c.segment.height);
+        for (const auto& [name, bytes] : {std::pair{"hostile.j2k", j2k}, std::pair{"hostile.jp2", jp2}}) {
+            SCOPED_TRACE(name);
+            const std::string path = dir.Write(name, bytes);
+            const auto geometry = wessomar::decode::RasterHeaderGeometry(
+                path, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+            // Stops here rather than let OpenJPEG read a header that would take gigabytes.
+            ASSERT_TRUE(geometry.has_value());
+            ASSERT_FALSE(geometry->refusal.empty());
+            std::vector<std::uint8_t> file(bytes.begin(), bytes.end());
+            cv::Mat picture;
+            std::string why;
+            EXPECT_FALSE(wessomar::decode::ReadJpeg2000(file, picture, &why));
+            EXPECT_FALSE(why.empty());
+            EXPECT_FALSE(wessomar::DecodeFile(path, 0, &why));
+        }
+    }
+}
+
+// Real tile grids pass the check and decode whole: tiles of 32 x 32 and of
+// 64 x 64 (whose last row and column are partly outside the picture).
+TEST(RasterJpeg2000, TiledFilesDecodeWhole) {
+    testsupport::TempDir dir;
+    const cv::Mat picture = Random(70, 90, CV_8UC3, 11);
+    for (const int tile : {32, 64}) {
+        for (const bool jp2 : {true, false}) {
+            SCOPED_TRACE(std::to_string(tile) + (jp2 ? " JP2" : " J2K"));
+            rastertest::Jpeg2000Layout layout;
+            layout.tile = tile;
+            layout.jp2 = jp2;
+            const std::string path = dir.Str() + (jp2 ? "/tiled.jp2" : "/tiled.j2k");
+            ASSERT_TRUE(rastertest::WriteJpeg2000(path, picture, layout));
+            std::string why;
+            const cv::Mat ours = Decode(path, &why);
+            ASSERT_FALSE(ours.empty()) << why;
+            cv::Mat bgr;
+            cv::cvtColor(picture, bgr, cv::COLOR_RGB2BGR);
+            EXPECT_EQ(cv::norm(ours, bgr, cv::NORM_INF), 0.0);
+        }
     }
 }
 

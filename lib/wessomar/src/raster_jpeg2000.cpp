@@ -50,7 +50,7 @@ struct Components {
 bool CheckComponents(const opj_image_t& image, std::uint64_t width, std::uint64_t height, bool decoded, Components& out,
                      std::string* why) {
     const OPJ_UINT32 count = image.numcomps;
-    if (count < 1 || count > 4 || image.comps == nullptr) {
+    if (count < 1 || count > kMaxJpeg2000Components || image.comps == nullptr) {
         return Fail(why, "the JPEG 2000 layout is not covered");
     }
     out.count = static_cast<int>(count);
@@ -82,6 +82,16 @@ std::uint64_t Jpeg2000WorkingPerPixel(std::uint64_t components) {
 }
 
 bool ReadJpeg2000(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::string* why) {
+    // OpenJPEG's header read takes memory for every tile and component the
+    // size segment declares: those are bounded first.
+    Jpeg2000Size size;
+    if (!CheckJpeg2000Size(bytes.data(), bytes.size(), size, why)) {
+        return false;
+    }
+    const std::uint64_t held = SaturatingSum(bytes.size(), Jpeg2000TileBytes(size));
+    if (!DecodeFits(size.width, size.height, Jpeg2000WorkingPerPixel(size.components), held)) {
+        return Fail(why, "the JPEG 2000 image is larger than 2^28 pixels or needs more memory than a load may take");
+    }
     const bool codestream =
         bytes.size() >= 4 && bytes[0] == 0xFF && bytes[1] == 0x4F && bytes[2] == 0xFF && bytes[3] == 0x51;
     const OpenJpegCodec codec = MakeOpenJpegDecoder(!codestream, 1, why);
@@ -102,7 +112,7 @@ bool ReadJpeg2000(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::str
     }
     const std::uint64_t width = image->x1 - image->x0;
     const std::uint64_t height = image->y1 - image->y0;
-    if (!DecodeFits(width, height, Jpeg2000WorkingPerPixel(image->numcomps), bytes.size())) {
+    if (!DecodeFits(width, height, Jpeg2000WorkingPerPixel(image->numcomps), held)) {
         return Fail(why, "the JPEG 2000 image is larger than 2^28 pixels or needs more memory than a load may take");
     }
     Components header;
