@@ -148,15 +148,16 @@ std::vector<std::uint8_t> Palette(int entries, bool grey, std::uint32_t seed) {
 std::string Bytes(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
 // The pattern the TIFF writer stores, as the picture it should decode to
-// (integers of up to 16 bits, B, G, R).
+// (integers of up to 16 bits, B, G, R, shifted up to 16 bits as OpenCV
+// shifted packed samples).
 cv::Mat TiffPattern(const TiffSpec& spec) {
     cv::Mat m(spec.height, spec.width, CV_MAKETYPE(CV_16U, spec.samples == 1 ? 1 : 3));
     for (int y = 0; y < spec.height; ++y) {
         for (int x = 0; x < spec.width; ++x) {
             for (int c = 0; c < m.channels(); ++c) {
                 const int sample = m.channels() == 1 ? 0 : 2 - c;
-                m.ptr<std::uint16_t>(y)[x * m.channels() + c] =
-                    static_cast<std::uint16_t>((x * 37 + y * 101 + sample * 53) % (1 << spec.bits));
+                const int v = (x * 37 + y * 101 + sample * 53) % (1 << spec.bits);
+                m.ptr<std::uint16_t>(y)[x * m.channels() + c] = static_cast<std::uint16_t>(v << (16 - spec.bits));
             }
         }
     }
@@ -691,17 +692,30 @@ const Case kCases[] = {
      Expect::SameAsOpenCv, nullptr, false},
     {"TIFF unsigned 32-bit grey (refused)", [](const auto& d) { return Tiff(d, "u32.tif", Tif(1, 32, 1)); },
      Expect::SameAsOpenCv, nullptr, false},
-    // OpenCV read packed 10- to 14-bit samples as 16-bit words.
-    {"TIFF 12-bit grey (OpenCV read packed samples as words)",
-     [](const auto& d) { return Tiff(d, "g12.tif", Tif(1, 12, 1)); }, Expect::Corrected,
-     [](const auto&) {
-         return TiffPattern(Tif(1, 12, 1));
+    // Packed 10- to 14-bit samples, which OpenCV scaled to 16 bits.
+    {"TIFF 12-bit grey",
+     [](const auto& d) {
+         return Tiff(d, "g12.tif", Tif(1, 12, 1));
      }},
-    {"TIFF 10-bit colour, strips of 4 rows (OpenCV read packed samples as words)",
-     [](const auto& d) { return Tiff(d, "c10.tif", With(Tif(3, 10, 2), [](auto& s) { s.rowsPerStrip = 4; })); },
-     Expect::Corrected,
-     [](const auto&) {
-         return TiffPattern(Tif(3, 10, 2));
+    {"TIFF 10-bit grey, strips of 4 rows",
+     [](const auto& d) {
+         return Tiff(d, "g10.tif", With(Tif(1, 10, 1), [](auto& s) { s.rowsPerStrip = 4; }));
+     }},
+    {"TIFF 14-bit grey",
+     [](const auto& d) {
+         return Tiff(d, "g14.tif", Tif(1, 14, 1));
+     }},
+    {"TIFF 10-bit colour, strips of 4 rows",
+     [](const auto& d) {
+         return Tiff(d, "c10.tif", With(Tif(3, 10, 2), [](auto& s) { s.rowsPerStrip = 4; }));
+     }},
+    {"TIFF 12-bit colour",
+     [](const auto& d) {
+         return Tiff(d, "c12.tif", Tif(3, 12, 2));
+     }},
+    {"TIFF 12-bit colour, tiled",
+     [](const auto& d) {
+         return Tiff(d, "t12.tif", With(Tif(3, 12, 2), [](auto& s) { s.width = 40, s.height = 35, s.tile = 16; }));
      }},
     {"TIFF 2-bit grey (refused)", [](const auto& d) { return Tiff(d, "g2.tif", Tif(1, 2, 1)); }, Expect::SameAsOpenCv,
      nullptr, false},
@@ -776,6 +790,33 @@ TEST(RasterComparison, TiffOrientationIsAppliedAsBefore) {
             const cv::Mat theirs = ThroughOpenCv(path);
             ASSERT_FALSE(ours.empty()) << path << ": " << why;
             EXPECT_TRUE(Same(ours, theirs)) << path << ": ours " << Describe(ours) << ", OpenCV " << Describe(theirs);
+        }
+    }
+}
+
+// Packed samples come out scaled to 16 bits whatever the layout (strips,
+// tiles, grey, colour), as OpenCV gave them: a 12-bit picture is as bright
+// as its 16-bit twin, in grey and after colour's reduction to 8 bits.
+TEST(RasterComparison, PackedTiffSamplesAreScaledToSixteenBits) {
+    testsupport::TempDir dir;
+    for (const int bits : {10, 12, 14}) {
+        for (const int samples : {1, 3}) {
+            for (const int tile : {0, 16}) {
+                TiffSpec spec = Tif(samples, bits, samples == 1 ? 1 : 2);
+                spec.tile = tile;
+                spec.width = 160;  // samples up to 2^14
+                spec.height = 35;
+                const std::string name =
+                    "p" + std::to_string(bits) + "_" + std::to_string(samples) + "_" + std::to_string(tile) + ".tif";
+                const std::string path = Tiff(dir, name, spec);
+                ASSERT_FALSE(path.empty()) << name;
+                std::string why;
+                const cv::Mat ours = ThroughLibrary(path, &why);
+                ASSERT_FALSE(ours.empty()) << name << ": " << why;
+                const cv::Mat right = Normalise(TiffPattern(spec));
+                EXPECT_TRUE(Same(ours, right)) << name << ": ours " << Describe(ours) << ", right " << Describe(right)
+                                               << ", greatest difference " << cv::norm(ours, right, cv::NORM_INF);
+            }
         }
     }
 }
