@@ -245,7 +245,8 @@ Geometry Jp2Geometry(const std::uint8_t* p, std::size_t n) {
 }
 
 // Radiance: header lines up to an empty one, then "-Y <rows> +X <columns>" (or
-// another orientation); decoded to 32-bit floats, three per pixel.
+// another orientation) on a line of its own; decoded to 32-bit floats, three
+// per pixel.
 Geometry HdrGeometry(const std::uint8_t* p, std::size_t n) {
     const std::uint8_t* blank = nullptr;
     for (std::size_t i = 0; i + 1 < n; ++i) {
@@ -271,7 +272,13 @@ Geometry HdrGeometry(const std::uint8_t* p, std::size_t n) {
             return std::nullopt;
         }
         (x ? width : height) = value;
-        SkipBlanks(p, n, i);
+        while (i < n && (p[i] == ' ' || p[i] == '\t' || (axis == 1 && p[i] == '\r'))) {
+            ++i;
+        }
+    }
+    // Nothing but blanks after the columns: the line ends.
+    if (i >= n || p[i] != '\n') {
+        return std::nullopt;
     }
     return Make(width, height, 3, PerSample(RadianceWorkingPerPixel(), 3));
 }

@@ -13,10 +13,14 @@ namespace wessomar::decode {
 
 namespace {
 
-// A header line with its line end; false at the end of the bytes.
+// The longest header line read: real headers hold short lines of text.
+constexpr std::size_t kMaxHeaderLine = 4096;
+
+// A header line with its line end; false at the end of the bytes or when no
+// line end comes within kMaxHeaderLine bytes.
 bool NextLine(ByteCursor& in, std::string& line) {
     line.clear();
-    while (in.Remaining() > 0) {
+    while (in.Remaining() > 0 && line.size() < kMaxHeaderLine) {
         const int c = in.Byte();
         line.push_back(static_cast<char>(c));
         if (c == '\n') {
@@ -50,7 +54,7 @@ bool ParseInt(const char*& p, std::int64_t& value) {
     return true;
 }
 
-// "-Y <rows> +X <columns>".
+// "-Y <rows> +X <columns>", then nothing but blanks to the line end.
 bool ParseSize(const std::string& line, std::int64_t& rows, std::int64_t& columns) {
     const char* p = line.c_str();
     if (std::strncmp(p, "-Y", 2) != 0) {
@@ -67,7 +71,13 @@ bool ParseSize(const std::string& line, std::int64_t& rows, std::int64_t& column
         return false;
     }
     p += 2;
-    return ParseInt(p, columns);
+    if (!ParseInt(p, columns)) {
+        return false;
+    }
+    while (*p == ' ' || *p == '\t' || *p == '\r') {
+        ++p;
+    }
+    return *p == '\n' && p + 1 == line.c_str() + line.size();
 }
 
 void PutPixel(float* pixel, const std::uint8_t* rgbe) {
