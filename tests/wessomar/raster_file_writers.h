@@ -19,7 +19,7 @@ using Bytes = std::string;
 // 2 (RLE4) or 3 (bit fields); `header` of 40 (Windows) or 12 (OS/2) bytes.
 // `rows` are the file's rows in stored order (bottom first unless
 // `topDown`), each without padding; `palette` B, G, R triplets.
-struct BmpSpec {
+struct BmpLayout {
     int width = 0;
     int height = 0;
     int bits = 24;
@@ -30,7 +30,7 @@ struct BmpSpec {
     std::vector<std::uint32_t> masks;   // red, green, blue for bit fields
     std::vector<std::uint8_t> pixels;   // packed rows without padding, or the RLE stream
 };
-Bytes MakeBmp(const BmpSpec& spec);
+Bytes MakeBmp(const BmpLayout& layout);
 
 // A Sun raster: `bits` of 1, 8, 24 or 32; `map` the R plane, G plane, B plane.
 Bytes MakeSunRaster(int width, int height, int bits, const std::vector<std::uint8_t>& map,
@@ -41,7 +41,7 @@ Bytes MakePam(int width, int height, int depth, int maxValue, const std::string&
               const std::vector<std::uint16_t>& samples);
 
 // What a TIFF file is made of; samples are a pattern the writer makes.
-struct TiffSpec {
+struct TiffLayout {
     int width = 23;
     int height = 17;
     int samples = 1;
@@ -57,7 +57,7 @@ struct TiffSpec {
     int pages = 1;
 };
 // Writes the file and answers false when libtiff refuses it.
-bool WriteTiff(const std::string& path, const TiffSpec& spec);
+bool WriteTiff(const std::string& path, const TiffLayout& layout);
 
 // A JPEG 2000 file written with OpenJPEG (reversible, one quality layer):
 // `picture`'s channels as its components (unsigned, `bits` each, channel c
