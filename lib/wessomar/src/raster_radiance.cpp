@@ -134,8 +134,9 @@ bool ReadRadiance(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::str
         return Fail(why,
                     "the Radiance picture is empty, larger than 2^28 pixels or needs more memory than a load may take");
     }
-    // Each pixel takes at least one byte even when run-length coded (a run of
-    // 127 covers 127 bytes of one of four planes in two bytes).
+    // Run-length coding covers at most 127 bytes of one of the four planes in
+    // two bytes: a pixel takes at least 8/127 of a byte, so 1/64 of a byte a
+    // pixel is a safe floor for what must remain.
     if (static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(columns) / 64 > in.Remaining()) {
         return Fail(why, "the Radiance picture is truncated");
     }
