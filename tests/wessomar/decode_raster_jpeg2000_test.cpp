@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "decoded_image.h"
@@ -270,6 +272,27 @@ TEST(RasterJpeg2000, TiledFilesDecodeWhole) {
             cv::cvtColor(picture, bgr, cv::COLOR_RGB2BGR);
             EXPECT_EQ(cv::norm(ours, bgr, cv::NORM_INF), 0.0);
         }
+    }
+}
+
+// An image area away from the reference grid's origin is refused, as OpenCV
+// refused it; one at the origin decodes.
+TEST(RasterJpeg2000, AnImageAreaAwayFromTheOriginIsRefusedAsOpenCvRefusedIt) {
+    testsupport::TempDir dir;
+    const cv::Mat picture = Random(40, 50, CV_8UC3, 12);
+    for (const auto& [x0, y0, tile] :
+         {std::tuple{5, 3, 0}, std::tuple{0, 17, 0}, std::tuple{40, 40, 32}, std::tuple{0, 0, 0}}) {
+        SCOPED_TRACE(std::to_string(x0) + "," + std::to_string(y0) + " tile " + std::to_string(tile));
+        rastertest::Jpeg2000Layout layout;
+        layout.x0 = x0;
+        layout.y0 = y0;
+        layout.tile = tile;
+        const std::string path = dir.Str() + "/offset.jp2";
+        ASSERT_TRUE(rastertest::WriteJpeg2000(path, picture, layout));
+        std::string why;
+        const bool atOrigin = x0 == 0 && y0 == 0;
+        EXPECT_EQ(Decode(path, &why).empty(), !atOrigin) << why;
+        EXPECT_EQ(cv::imread(path, cv::IMREAD_ANYDEPTH | cv::IMREAD_ANYCOLOR).empty(), !atOrigin);
     }
 }
 

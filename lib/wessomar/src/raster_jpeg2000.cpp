@@ -44,9 +44,10 @@ struct Components {
     OPJ_UINT32 precision = 0;  // the largest
 };
 
-// Checks `image`'s components (as its header declares them or, `decoded`, as
-// the decode left them with their samples): 1 to 4 unsigned components of 8 to
-// 16 bits and, once decoded, each of the image's full size (not subsampled).
+// Checks `image`'s components (as its header declares them, before any pixel
+// memory is taken, or, `decoded`, as the decode left them with their
+// samples): 1 to 4 unsigned components of 8 to 16 bits, each of the image's
+// full size (not subsampled) from the grid's origin.
 bool CheckComponents(const opj_image_t& image, std::uint64_t width, std::uint64_t height, bool decoded, Components& out,
                      std::string* why) {
     const OPJ_UINT32 count = image.numcomps;
@@ -60,9 +61,13 @@ bool CheckComponents(const opj_image_t& image, std::uint64_t width, std::uint64_
         if (comp.sgnd != 0) {
             return Fail(why, "signed JPEG 2000 components are not covered");
         }
-        if (decoded && (comp.dx != 1 || comp.dy != 1 || comp.x0 != 0 || comp.y0 != 0 || comp.w != width ||
-                        comp.h != height || comp.data == nullptr)) {
+        // Image areas away from the grid's origin are refused, as OpenCV
+        // refused them.
+        if (comp.dx != 1 || comp.dy != 1 || comp.x0 != 0 || comp.y0 != 0 || comp.w != width || comp.h != height) {
             return Fail(why, "subsampled or offset JPEG 2000 components are not covered");
+        }
+        if (decoded && comp.data == nullptr) {
+            return Fail(why, "the JPEG 2000 data is damaged");
         }
         out.precision = std::max(out.precision, comp.prec);
     }
