@@ -296,4 +296,29 @@ TEST(RasterJpeg2000, AnImageAreaAwayFromTheOriginIsRefusedAsOpenCvRefusedIt) {
     }
 }
 
+// sYCC files: grey (chroma at the centre of its range) comes out grey, and as
+// bright as its luma says, at every depth.
+TEST(RasterJpeg2000, SyccGreyComesOutGreyAtEveryDepth) {
+    testsupport::TempDir dir;
+    for (const int bits : {8, 10, 12, 16}) {
+        SCOPED_TRACE(std::to_string(bits) + " bits");
+        const int centre = 1 << (bits - 1);
+        const int luma = (1 << bits) / 4;  // a quarter of full scale
+        cv::Mat picture(40, 40, CV_16UC3, cv::Scalar(luma, centre, centre));
+        rastertest::Jpeg2000Layout layout;
+        layout.bits = bits;
+        layout.colourSpace = 3;  // sYCC
+        const std::string path = dir.Str() + "/sycc.jp2";
+        ASSERT_TRUE(rastertest::WriteJpeg2000(path, picture, layout));
+        std::string why;
+        const cv::Mat ours = Decode(path, &why);
+        ASSERT_FALSE(ours.empty()) << why;
+        ASSERT_EQ(ours.type(), CV_8UC3);
+        const cv::Scalar mean = cv::mean(ours);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(mean[c], 255.0 / 4, 1.5) << "channel " << c;
+        }
+    }
+}
+
 }  // namespace

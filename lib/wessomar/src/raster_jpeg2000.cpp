@@ -153,6 +153,11 @@ bool ReadJpeg2000(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::str
         CopyComponents(std::vector<const OPJ_INT32*>(static_cast<std::size_t>(channels), comps[0].data), picture);
     } else if (ycc) {
         CopyComponents({comps[0].data, comps[1].data, comps[2].data}, picture);
+        if (decoded.precision > 8 && decoded.precision < 16) {
+            // The conversion takes 16-bit chroma as centred on 2^15: samples
+            // of 9 to 15 bits are shifted up to 16 first.
+            picture.convertTo(picture, CV_16U, static_cast<double>(1u << (16 - decoded.precision)));
+        }
         cv::cvtColor(picture, picture, cv::COLOR_YUV2BGR);
     } else {
         CopyComponents({comps[2].data, comps[1].data, comps[0].data}, picture);
