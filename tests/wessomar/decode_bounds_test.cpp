@@ -402,7 +402,7 @@ TEST(DecodeBounds, HostileImageFilesOfEveryKindAreRefusedOrLoadedWithinTheBudget
     // A 64 x 64 16-bit grey TIFF in one strip, one of its LONG entries changed.
     auto patchedTiff = [](unsigned tag, unsigned value) {
         testsupport::TempDir scratch;
-        rastertest::TiffSpec spec;
+        rastertest::TiffLayout spec;
         spec.width = 64;
         spec.height = 64;
         spec.bits = 16;

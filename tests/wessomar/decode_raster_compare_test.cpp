@@ -25,8 +25,8 @@
 
 namespace {
 
-using rastertest::BmpSpec;
-using rastertest::TiffSpec;
+using rastertest::BmpLayout;
+using rastertest::TiffLayout;
 
 // The normalisation the library applies to what a reader gives (unchanged).
 cv::Mat Normalise(cv::Mat image) {
@@ -148,15 +148,16 @@ std::vector<std::uint8_t> Palette(int entries, bool grey, std::uint32_t seed) {
 std::string Bytes(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
 // The pattern the TIFF writer stores, as the picture it should decode to
-// (integers of up to 16 bits, B, G, R).
-cv::Mat TiffPattern(const TiffSpec& spec) {
-    cv::Mat m(spec.height, spec.width, CV_MAKETYPE(CV_16U, spec.samples == 1 ? 1 : 3));
-    for (int y = 0; y < spec.height; ++y) {
-        for (int x = 0; x < spec.width; ++x) {
+// (integers of up to 16 bits, B, G, R, shifted up to 16 bits as OpenCV
+// shifted packed samples).
+cv::Mat TiffPattern(const TiffLayout& layout) {
+    cv::Mat m(layout.height, layout.width, CV_MAKETYPE(CV_16U, layout.samples == 1 ? 1 : 3));
+    for (int y = 0; y < layout.height; ++y) {
+        for (int x = 0; x < layout.width; ++x) {
             for (int c = 0; c < m.channels(); ++c) {
                 const int sample = m.channels() == 1 ? 0 : 2 - c;
-                m.ptr<std::uint16_t>(y)[x * m.channels() + c] =
-                    static_cast<std::uint16_t>((x * 37 + y * 101 + sample * 53) % (1 << spec.bits));
+                const int v = (x * 37 + y * 101 + sample * 53) % (1 << layout.bits);
+                m.ptr<std::uint16_t>(y)[x * m.channels() + c] = static_cast<std::uint16_t>(v << (16 - layout.bits));
             }
         }
     }
@@ -186,13 +187,13 @@ std::string Imwrite(const testsupport::TempDir& dir, const std::string& name, co
     return cv::imwrite(path, image, parameters) ? path : std::string();
 }
 
-std::string Tiff(const testsupport::TempDir& dir, const std::string& name, const TiffSpec& spec) {
+std::string Tiff(const testsupport::TempDir& dir, const std::string& name, const TiffLayout& layout) {
     const std::string path = dir.Str() + "/" + name;
-    return rastertest::WriteTiff(path, spec) ? path : std::string();
+    return rastertest::WriteTiff(path, layout) ? path : std::string();
 }
 
-TiffSpec Tif(int samples, int bits, int photometric) {
-    TiffSpec s;
+TiffLayout Tif(int samples, int bits, int photometric) {
+    TiffLayout s;
     s.samples = samples;
     s.bits = bits;
     s.photometric = photometric;
@@ -200,7 +201,7 @@ TiffSpec Tif(int samples, int bits, int photometric) {
 }
 
 template <typename F>
-TiffSpec With(TiffSpec s, F change) {
+TiffLayout With(TiffLayout s, F change) {
     change(s);
     return s;
 }
@@ -234,80 +235,80 @@ const Case kCases[] = {
      }},
     {"BMP 1-bit colour palette",
      [](const auto& d) {
-         BmpSpec s{13, 7, 1, 0, 40, false, Palette(2, false, 9), {}, Pack(Indices(91, 1, 3), 13, 7, 1)};
+         BmpLayout s{13, 7, 1, 0, 40, false, Palette(2, false, 9), {}, Pack(Indices(91, 1, 3), 13, 7, 1)};
          return d.Write("c1.bmp", rastertest::MakeBmp(s));
      }},
     {"BMP 1-bit grey palette",
      [](const auto& d) {
-         BmpSpec s{13, 7, 1, 0, 40, false, Palette(2, true, 0), {}, Pack(Indices(91, 1, 4), 13, 7, 1)};
+         BmpLayout s{13, 7, 1, 0, 40, false, Palette(2, true, 0), {}, Pack(Indices(91, 1, 4), 13, 7, 1)};
          return d.Write("g1.bmp", rastertest::MakeBmp(s));
      }},
     {"BMP 4-bit colour palette, odd width",
      [](const auto& d) {
-         BmpSpec s{15, 9, 4, 0, 40, false, Palette(16, false, 5), {}, Pack(Indices(135, 4, 5), 15, 9, 4)};
+         BmpLayout s{15, 9, 4, 0, 40, false, Palette(16, false, 5), {}, Pack(Indices(135, 4, 5), 15, 9, 4)};
          return d.Write("c4.bmp", rastertest::MakeBmp(s));
      }},
     {"BMP 8-bit colour palette of 200 entries",
      [](const auto& d) {
          std::vector<std::uint8_t> idx = Indices(21 * 11, 8, 6);
-         BmpSpec s{21, 11, 8, 0, 40, false, Palette(200, false, 7), {}, idx};
+         BmpLayout s{21, 11, 8, 0, 40, false, Palette(200, false, 7), {}, idx};
          return d.Write("c8.bmp", rastertest::MakeBmp(s));
      }},
     {"BMP 16-bit 5-5-5",
      [](const auto& d) {
-         BmpSpec s{11, 6, 16, 0, 40, false, {}, {}, Indices(11 * 6 * 2, 8, 8)};
+         BmpLayout s{11, 6, 16, 0, 40, false, {}, {}, Indices(11 * 6 * 2, 8, 8)};
          return d.Write("c555.bmp", rastertest::MakeBmp(s));
      }},
     {"BMP 16-bit 5-6-5 bit fields",
      [](const auto& d) {
-         BmpSpec s{11, 6, 16, 3, 40, false, {}, {0xf800, 0x7e0, 0x1f}, Indices(11 * 6 * 2, 8, 9)};
+         BmpLayout s{11, 6, 16, 3, 40, false, {}, {0xf800, 0x7e0, 0x1f}, Indices(11 * 6 * 2, 8, 9)};
          return d.Write("c565.bmp", rastertest::MakeBmp(s));
      }},
     {"BMP 16-bit with other masks (refused)",
      [](const auto& d) {
-         BmpSpec s{11, 6, 16, 3, 40, false, {}, {0xf00, 0xf0, 0xf}, Indices(11 * 6 * 2, 8, 9)};
+         BmpLayout s{11, 6, 16, 3, 40, false, {}, {0xf00, 0xf0, 0xf}, Indices(11 * 6 * 2, 8, 9)};
          return d.Write("c444.bmp", rastertest::MakeBmp(s));
      },
      Expect::SameAsOpenCv, nullptr, false},
     {"BMP 32-bit",
      [](const auto& d) {
-         BmpSpec s{10, 5, 32, 0, 40, false, {}, {}, Indices(200, 8, 10)};
+         BmpLayout s{10, 5, 32, 0, 40, false, {}, {}, Indices(200, 8, 10)};
          return d.Write("c32.bmp", rastertest::MakeBmp(s));
      }},
     {"BMP 32-bit bit fields",
      [](const auto& d) {
-         BmpSpec s{10, 5, 32, 3, 40, false, {}, {0xff0000, 0xff00, 0xff}, Indices(200, 8, 11)};
+         BmpLayout s{10, 5, 32, 3, 40, false, {}, {0xff0000, 0xff00, 0xff}, Indices(200, 8, 11)};
          return d.Write("c32f.bmp", rastertest::MakeBmp(s));
      }},
     {"BMP 24-bit top-down",
      [](const auto& d) {
-         BmpSpec s{7, 5, 24, 0, 40, true, {}, {}, Indices(105, 8, 12)};
+         BmpLayout s{7, 5, 24, 0, 40, true, {}, {}, Indices(105, 8, 12)};
          return d.Write("td.bmp", rastertest::MakeBmp(s));
      }},
     {"BMP RLE8",
      [](const auto& d) {
-         BmpSpec s{9, 4, 8, 1, 40, false, Palette(8, false, 13), {}, Rle8Stream()};
+         BmpLayout s{9, 4, 8, 1, 40, false, Palette(8, false, 13), {}, Rle8Stream()};
          return d.Write("rle8.bmp", rastertest::MakeBmp(s));
      }},
     {"BMP RLE8 grey",
      [](const auto& d) {
-         BmpSpec s{9, 4, 8, 1, 40, false, Palette(8, true, 0), {}, Rle8Stream()};
+         BmpLayout s{9, 4, 8, 1, 40, false, Palette(8, true, 0), {}, Rle8Stream()};
          return d.Write("rle8g.bmp", rastertest::MakeBmp(s));
      }},
     {"BMP RLE8 run past its row (refused)",
      [](const auto& d) {
-         BmpSpec s{9, 4, 8, 1, 40, false, Palette(8, false, 13), {}, {12, 1, 0, 1}};
+         BmpLayout s{9, 4, 8, 1, 40, false, Palette(8, false, 13), {}, {12, 1, 0, 1}};
          return d.Write("rle8bad.bmp", rastertest::MakeBmp(s));
      },
      Expect::SameAsOpenCv, nullptr, false},
     {"BMP RLE4",
      [](const auto& d) {
-         BmpSpec s{9, 4, 4, 2, 40, false, Palette(16, false, 14), {}, Rle4Stream()};
+         BmpLayout s{9, 4, 4, 2, 40, false, Palette(16, false, 14), {}, Rle4Stream()};
          return d.Write("rle4.bmp", rastertest::MakeBmp(s));
      }},
     {"BMP OS/2 8-bit grey palette",
      [](const auto& d) {
-         BmpSpec s{12, 5, 8, 0, 12, false, Palette(256, true, 0), {}, Indices(60, 8, 15)};
+         BmpLayout s{12, 5, 8, 0, 12, false, Palette(256, true, 0), {}, Indices(60, 8, 15)};
          return d.Write("os2g.bmp", rastertest::MakeBmp(s));
      }},
     {"BMP truncated (refused)",
@@ -320,7 +321,7 @@ const Case kCases[] = {
     // OpenCV read OS/2 bitmaps always as grey, colour or not.
     {"BMP OS/2 24-bit (OpenCV gave grey)",
      [](const auto& d) {
-         BmpSpec s{6, 4, 24, 0, 12, false, {}, {}, Indices(72, 8, 16)};
+         BmpLayout s{6, 4, 24, 0, 12, false, {}, {}, Indices(72, 8, 16)};
          return d.Write("os2c.bmp", rastertest::MakeBmp(s));
      },
      Expect::Corrected,
@@ -691,17 +692,30 @@ const Case kCases[] = {
      Expect::SameAsOpenCv, nullptr, false},
     {"TIFF unsigned 32-bit grey (refused)", [](const auto& d) { return Tiff(d, "u32.tif", Tif(1, 32, 1)); },
      Expect::SameAsOpenCv, nullptr, false},
-    // OpenCV read packed 10- to 14-bit samples as 16-bit words.
-    {"TIFF 12-bit grey (OpenCV read packed samples as words)",
-     [](const auto& d) { return Tiff(d, "g12.tif", Tif(1, 12, 1)); }, Expect::Corrected,
-     [](const auto&) {
-         return TiffPattern(Tif(1, 12, 1));
+    // Packed 10- to 14-bit samples, which OpenCV scaled to 16 bits.
+    {"TIFF 12-bit grey",
+     [](const auto& d) {
+         return Tiff(d, "g12.tif", Tif(1, 12, 1));
      }},
-    {"TIFF 10-bit colour, strips of 4 rows (OpenCV read packed samples as words)",
-     [](const auto& d) { return Tiff(d, "c10.tif", With(Tif(3, 10, 2), [](auto& s) { s.rowsPerStrip = 4; })); },
-     Expect::Corrected,
-     [](const auto&) {
-         return TiffPattern(Tif(3, 10, 2));
+    {"TIFF 10-bit grey, strips of 4 rows",
+     [](const auto& d) {
+         return Tiff(d, "g10.tif", With(Tif(1, 10, 1), [](auto& s) { s.rowsPerStrip = 4; }));
+     }},
+    {"TIFF 14-bit grey",
+     [](const auto& d) {
+         return Tiff(d, "g14.tif", Tif(1, 14, 1));
+     }},
+    {"TIFF 10-bit colour, strips of 4 rows",
+     [](const auto& d) {
+         return Tiff(d, "c10.tif", With(Tif(3, 10, 2), [](auto& s) { s.rowsPerStrip = 4; }));
+     }},
+    {"TIFF 12-bit colour",
+     [](const auto& d) {
+         return Tiff(d, "c12.tif", Tif(3, 12, 2));
+     }},
+    {"TIFF 12-bit colour, tiled",
+     [](const auto& d) {
+         return Tiff(d, "t12.tif", With(Tif(3, 12, 2), [](auto& s) { s.width = 40, s.height = 35, s.tile = 16; }));
      }},
     {"TIFF 2-bit grey (refused)", [](const auto& d) { return Tiff(d, "g2.tif", Tif(1, 2, 1)); }, Expect::SameAsOpenCv,
      nullptr, false},
@@ -763,19 +777,46 @@ TEST(RasterComparison, TiffOrientationIsAppliedAsBefore) {
     for (int orientation = 1; orientation <= 8; ++orientation) {
         for (const auto& [bits, samples, photometric] :
              {std::tuple{8, 3, 2}, std::tuple{8, 1, 1}, std::tuple{16, 1, 1}, std::tuple{16, 3, 2}}) {
-            TiffSpec spec = Tif(samples, bits, photometric);
-            spec.orientation = orientation;
-            spec.rowsPerStrip = 5;  // the flips work strip by strip
+            TiffLayout layout = Tif(samples, bits, photometric);
+            layout.orientation = orientation;
+            layout.rowsPerStrip = 5;  // the flips work strip by strip
             const std::string path = Tiff(
                 dir,
                 "o" + std::to_string(orientation) + "_" + std::to_string(bits) + "_" + std::to_string(samples) + ".tif",
-                spec);
+                layout);
             ASSERT_FALSE(path.empty());
             std::string why;
             const cv::Mat ours = ThroughLibrary(path, &why);
             const cv::Mat theirs = ThroughOpenCv(path);
             ASSERT_FALSE(ours.empty()) << path << ": " << why;
             EXPECT_TRUE(Same(ours, theirs)) << path << ": ours " << Describe(ours) << ", OpenCV " << Describe(theirs);
+        }
+    }
+}
+
+// Packed samples come out scaled to 16 bits whatever the layout (strips,
+// tiles, grey, colour), as OpenCV gave them: a 12-bit picture is as bright
+// as its 16-bit twin, in grey and after colour's reduction to 8 bits.
+TEST(RasterComparison, PackedTiffSamplesAreScaledToSixteenBits) {
+    testsupport::TempDir dir;
+    for (const int bits : {10, 12, 14}) {
+        for (const int samples : {1, 3}) {
+            for (const int tile : {0, 16}) {
+                TiffLayout layout = Tif(samples, bits, samples == 1 ? 1 : 2);
+                layout.tile = tile;
+                layout.width = 160;  // samples up to 2^14
+                layout.height = 35;
+                const std::string name =
+                    "p" + std::to_string(bits) + "_" + std::to_string(samples) + "_" + std::to_string(tile) + ".tif";
+                const std::string path = Tiff(dir, name, layout);
+                ASSERT_FALSE(path.empty()) << name;
+                std::string why;
+                const cv::Mat ours = ThroughLibrary(path, &why);
+                ASSERT_FALSE(ours.empty()) << name << ": " << why;
+                const cv::Mat right = Normalise(TiffPattern(layout));
+                EXPECT_TRUE(Same(ours, right)) << name << ": ours " << Describe(ours) << ", right " << Describe(right)
+                                               << ", greatest difference " << cv::norm(ours, right, cv::NORM_INF);
+            }
         }
     }
 }

@@ -1,6 +1,9 @@
 #include "raster_file_writers.h"
 
+#include <openjpeg.h>
 #include <tiffio.h>
+
+#include <algorithm>
 
 #include <cstring>
 #include <fstream>
@@ -27,46 +30,46 @@ void Be32(Bytes& b, std::uint32_t v) {
 
 }  // namespace
 
-Bytes MakeBmp(const BmpSpec& spec) {
+Bytes MakeBmp(const BmpLayout& layout) {
     Bytes body;
-    const int entries = static_cast<int>(spec.palette.size() / 3);
-    if (spec.header == 12) {
+    const int entries = static_cast<int>(layout.palette.size() / 3);
+    if (layout.header == 12) {
         Le32(body, 12);
-        Le16(body, static_cast<std::uint32_t>(spec.width));
-        Le16(body, static_cast<std::uint32_t>(spec.height));
+        Le16(body, static_cast<std::uint32_t>(layout.width));
+        Le16(body, static_cast<std::uint32_t>(layout.height));
         Le16(body, 1);
-        Le16(body, static_cast<std::uint32_t>(spec.bits));
+        Le16(body, static_cast<std::uint32_t>(layout.bits));
         for (int i = 0; i < entries; ++i) {
-            body.append(reinterpret_cast<const char*>(spec.palette.data()) + 3 * i, 3);
+            body.append(reinterpret_cast<const char*>(layout.palette.data()) + 3 * i, 3);
         }
     } else {
         Le32(body, 40);
-        Le32(body, static_cast<std::uint32_t>(spec.width));
-        Le32(body, static_cast<std::uint32_t>(spec.topDown ? -spec.height : spec.height));
+        Le32(body, static_cast<std::uint32_t>(layout.width));
+        Le32(body, static_cast<std::uint32_t>(layout.topDown ? -layout.height : layout.height));
         Le16(body, 1);
-        Le16(body, static_cast<std::uint32_t>(spec.bits));
-        Le32(body, static_cast<std::uint32_t>(spec.compression));
+        Le16(body, static_cast<std::uint32_t>(layout.bits));
+        Le32(body, static_cast<std::uint32_t>(layout.compression));
         Le32(body, 0);
         Le32(body, 2835);
         Le32(body, 2835);
         Le32(body, static_cast<std::uint32_t>(entries));
         Le32(body, 0);
-        for (const std::uint32_t mask : spec.masks) {
+        for (const std::uint32_t mask : layout.masks) {
             Le32(body, mask);
         }
         for (int i = 0; i < entries; ++i) {
-            body.append(reinterpret_cast<const char*>(spec.palette.data()) + 3 * i, 3);
+            body.append(reinterpret_cast<const char*>(layout.palette.data()) + 3 * i, 3);
             body.push_back('\0');
         }
     }
     Bytes pixels;
-    if (spec.compression == 1 || spec.compression == 2) {
-        pixels.assign(spec.pixels.begin(), spec.pixels.end());
+    if (layout.compression == 1 || layout.compression == 2) {
+        pixels.assign(layout.pixels.begin(), layout.pixels.end());
     } else {
-        const std::size_t rowBytes = (static_cast<std::size_t>(spec.width) * spec.bits + 7) / 8;
+        const std::size_t rowBytes = (static_cast<std::size_t>(layout.width) * layout.bits + 7) / 8;
         const std::size_t pitch = (rowBytes + 3) & ~std::size_t{3};
-        for (int y = 0; y < spec.height; ++y) {
-            pixels.append(reinterpret_cast<const char*>(spec.pixels.data()) + y * rowBytes, rowBytes);
+        for (int y = 0; y < layout.height; ++y) {
+            pixels.append(reinterpret_cast<const char*>(layout.pixels.data()) + y * rowBytes, rowBytes);
             pixels.append(pitch - rowBytes, '\0');
         }
     }
@@ -125,21 +128,21 @@ std::uint64_t Pattern(int x, int y, int s, int page, int bits) {
     return bits >= 32 ? v * 977 : v % (std::uint64_t{1} << bits);
 }
 
-void PutSample(std::vector<std::uint8_t>& row, std::size_t index, const TiffSpec& spec, std::uint64_t v) {
-    if (spec.bits % 8 != 0) {
+void PutSample(std::vector<std::uint8_t>& row, std::size_t index, const TiffLayout& layout, std::uint64_t v) {
+    if (layout.bits % 8 != 0) {
         // Packed, most significant bit first.
-        const std::size_t first = index * static_cast<std::size_t>(spec.bits);
-        for (int b = 0; b < spec.bits; ++b) {
-            if (((v >> (spec.bits - 1 - b)) & 1u) != 0) {
+        const std::size_t first = index * static_cast<std::size_t>(layout.bits);
+        for (int b = 0; b < layout.bits; ++b) {
+            if (((v >> (layout.bits - 1 - b)) & 1u) != 0) {
                 const std::size_t bit = first + static_cast<std::size_t>(b);
                 row[bit / 8] |= static_cast<std::uint8_t>(0x80u >> (bit % 8));
             }
         }
         return;
     }
-    const int bytes = spec.bits / 8;
+    const int bytes = layout.bits / 8;
     std::uint8_t* p = row.data() + index * static_cast<std::size_t>(bytes);
-    if (spec.format == 3) {
+    if (layout.format == 3) {
         if (bytes == 4) {
             const float f = static_cast<float>(v) * 0.25f - 100.0f;
             std::memcpy(p, &f, 4);
@@ -156,7 +159,7 @@ void PutSample(std::vector<std::uint8_t>& row, std::size_t index, const TiffSpec
 
 }  // namespace
 
-bool WriteTiff(const std::string& path, const TiffSpec& spec) {
+bool WriteTiff(const std::string& path, const TiffLayout& layout) {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, QuietTiff, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, QuietTiff, nullptr);
@@ -166,24 +169,24 @@ bool WriteTiff(const std::string& path, const TiffSpec& spec) {
         return false;
     }
     bool ok = true;
-    for (int page = 0; page < spec.pages && ok; ++page) {
-        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, spec.width);
-        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, spec.height);
-        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, spec.samples);
-        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, spec.bits);
-        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, spec.photometric);
-        TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, spec.format);
-        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, spec.planar);
-        TIFFSetField(tiff, TIFFTAG_COMPRESSION, spec.compression);
-        if (spec.orientation != 0) {
-            TIFFSetField(tiff, TIFFTAG_ORIENTATION, spec.orientation);
+    for (int page = 0; page < layout.pages && ok; ++page) {
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, layout.width);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, layout.height);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, layout.samples);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, layout.bits);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, layout.photometric);
+        TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, layout.format);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, layout.planar);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, layout.compression);
+        if (layout.orientation != 0) {
+            TIFFSetField(tiff, TIFFTAG_ORIENTATION, layout.orientation);
         }
-        if (spec.extra != 0) {
-            const std::uint16_t kind = spec.extra == 1 ? EXTRASAMPLE_ASSOCALPHA : EXTRASAMPLE_UNASSALPHA;
+        if (layout.extra != 0) {
+            const std::uint16_t kind = layout.extra == 1 ? EXTRASAMPLE_ASSOCALPHA : EXTRASAMPLE_UNASSALPHA;
             TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &kind);
         }
-        if (spec.photometric == PHOTOMETRIC_PALETTE) {
-            const std::size_t entries = std::size_t{1} << spec.bits;
+        if (layout.photometric == PHOTOMETRIC_PALETTE) {
+            const std::size_t entries = std::size_t{1} << layout.bits;
             std::vector<std::uint16_t> r(entries), g(entries), b(entries);
             for (std::size_t i = 0; i < entries; ++i) {
                 r[i] = static_cast<std::uint16_t>((i * 40503u) & 0xffff);
@@ -192,29 +195,29 @@ bool WriteTiff(const std::string& path, const TiffSpec& spec) {
             }
             TIFFSetField(tiff, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
         }
-        if (spec.pages > 1) {
+        if (layout.pages > 1) {
             TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
-            TIFFSetField(tiff, TIFFTAG_PAGENUMBER, page, spec.pages);
+            TIFFSetField(tiff, TIFFTAG_PAGENUMBER, page, layout.pages);
         }
-        const bool separate = spec.planar == PLANARCONFIG_SEPARATE;
-        const int perPixel = separate ? 1 : spec.samples;
-        const int planes = separate ? spec.samples : 1;
-        if (spec.tile > 0) {
-            TIFFSetField(tiff, TIFFTAG_TILEWIDTH, spec.tile);
-            TIFFSetField(tiff, TIFFTAG_TILELENGTH, spec.tile);
+        const bool separate = layout.planar == PLANARCONFIG_SEPARATE;
+        const int perPixel = separate ? 1 : layout.samples;
+        const int planes = separate ? layout.samples : 1;
+        if (layout.tile > 0) {
+            TIFFSetField(tiff, TIFFTAG_TILEWIDTH, layout.tile);
+            TIFFSetField(tiff, TIFFTAG_TILELENGTH, layout.tile);
             const tmsize_t tileBytes = TIFFTileSize(tiff);
             for (int plane = 0; plane < planes && ok; ++plane) {
-                for (int ty = 0; ty < spec.height && ok; ty += spec.tile) {
-                    for (int tx = 0; tx < spec.width && ok; tx += spec.tile) {
+                for (int ty = 0; ty < layout.height && ok; ty += layout.tile) {
+                    for (int tx = 0; tx < layout.width && ok; tx += layout.tile) {
                         std::vector<std::uint8_t> tile(static_cast<std::size_t>(tileBytes), 0);
-                        const std::size_t rowBytes = static_cast<std::size_t>(tileBytes) / spec.tile;
-                        for (int y = 0; y < spec.tile; ++y) {
+                        const std::size_t rowBytes = static_cast<std::size_t>(tileBytes) / layout.tile;
+                        for (int y = 0; y < layout.tile; ++y) {
                             std::vector<std::uint8_t> row(rowBytes, 0);
-                            for (int x = 0; x < spec.tile; ++x) {
+                            for (int x = 0; x < layout.tile; ++x) {
                                 for (int s = 0; s < perPixel; ++s) {
                                     const int sample = separate ? plane : s;
-                                    PutSample(row, static_cast<std::size_t>(x * perPixel + s), spec,
-                                              Pattern(tx + x, ty + y, sample, page, spec.bits));
+                                    PutSample(row, static_cast<std::size_t>(x * perPixel + s), layout,
+                                              Pattern(tx + x, ty + y, sample, page, layout.bits));
                                 }
                             }
                             std::memcpy(tile.data() + y * rowBytes, row.data(), rowBytes);
@@ -225,16 +228,16 @@ bool WriteTiff(const std::string& path, const TiffSpec& spec) {
                 }
             }
         } else {
-            TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, spec.rowsPerStrip > 0 ? spec.rowsPerStrip : spec.height);
+            TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, layout.rowsPerStrip > 0 ? layout.rowsPerStrip : layout.height);
             const std::size_t rowBytes = static_cast<std::size_t>(TIFFScanlineSize(tiff));
             for (int plane = 0; plane < planes && ok; ++plane) {
-                for (int y = 0; y < spec.height && ok; ++y) {
+                for (int y = 0; y < layout.height && ok; ++y) {
                     std::vector<std::uint8_t> row(rowBytes, 0);
-                    for (int x = 0; x < spec.width; ++x) {
+                    for (int x = 0; x < layout.width; ++x) {
                         for (int s = 0; s < perPixel; ++s) {
                             const int sample = separate ? plane : s;
-                            PutSample(row, static_cast<std::size_t>(x * perPixel + s), spec,
-                                      Pattern(x, y, sample, page, spec.bits));
+                            PutSample(row, static_cast<std::size_t>(x * perPixel + s), layout,
+                                      Pattern(x, y, sample, page, layout.bits));
                         }
                     }
                     ok = TIFFWriteScanline(tiff, row.data(), static_cast<std::uint32_t>(y),
@@ -245,6 +248,75 @@ bool WriteTiff(const std::string& path, const TiffSpec& spec) {
         ok = ok && TIFFWriteDirectory(tiff) == 1;
     }
     TIFFClose(tiff);
+    return ok;
+}
+
+bool WriteJpeg2000(const std::string& path, const cv::Mat& picture, const Jpeg2000Layout& layout) {
+    const int count = picture.channels();
+    std::vector<opj_image_cmptparm_t> parameters(static_cast<std::size_t>(count));
+    for (auto& c : parameters) {
+        std::memset(&c, 0, sizeof c);
+        c.dx = 1;
+        c.dy = 1;
+        c.x0 = static_cast<OPJ_UINT32>(layout.x0);
+        c.y0 = static_cast<OPJ_UINT32>(layout.y0);
+        c.w = static_cast<OPJ_UINT32>(picture.cols);
+        c.h = static_cast<OPJ_UINT32>(picture.rows);
+        c.prec = static_cast<OPJ_UINT32>(layout.bits);
+    }
+    opj_image_t* image = opj_image_create(static_cast<OPJ_UINT32>(count), parameters.data(),
+                                          static_cast<OPJ_COLOR_SPACE>(layout.colourSpace));
+    if (image == nullptr) {
+        return false;
+    }
+    image->x0 = static_cast<OPJ_UINT32>(layout.x0);
+    image->y0 = static_cast<OPJ_UINT32>(layout.y0);
+    image->x1 = static_cast<OPJ_UINT32>(layout.x0 + picture.cols);
+    image->y1 = static_cast<OPJ_UINT32>(layout.y0 + picture.rows);
+    cv::Mat words;
+    picture.convertTo(words, CV_32S);
+    for (int y = 0; y < picture.rows; ++y) {
+        for (int x = 0; x < picture.cols; ++x) {
+            for (int c = 0; c < count; ++c) {
+                image->comps[c].data[y * picture.cols + x] = words.ptr<std::int32_t>(y)[x * count + c];
+            }
+        }
+    }
+    opj_cparameters_t cp;
+    opj_set_default_encoder_parameters(&cp);
+    cp.tcp_numlayers = 1;
+    cp.tcp_rates[0] = 0;
+    cp.cp_disto_alloc = 1;
+    cp.irreversible = 0;
+    cp.tcp_mct = 0;
+    cp.image_offset_x0 = layout.x0;
+    cp.image_offset_y0 = layout.y0;
+    const int side =
+        layout.tile > 0 ? std::min({layout.tile, picture.rows, picture.cols}) : std::min(picture.rows, picture.cols);
+    int resolutions = 1;
+    while (resolutions < 6 && (1 << resolutions) <= side) {
+        ++resolutions;
+    }
+    cp.numresolution = resolutions;
+    if (layout.tile > 0) {
+        cp.tile_size_on = OPJ_TRUE;
+        cp.cp_tx0 = layout.x0;
+        cp.cp_ty0 = layout.y0;
+        cp.cp_tdx = layout.tile;
+        cp.cp_tdy = layout.tile;
+    }
+    opj_codec_t* codec = opj_create_compress(layout.jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
+    opj_stream_t* stream = opj_stream_create_default_file_stream(path.c_str(), OPJ_FALSE);
+    const bool ok = codec != nullptr && stream != nullptr && opj_setup_encoder(codec, &cp, image) &&
+                    opj_start_compress(codec, image, stream) && opj_encode(codec, stream) &&
+                    opj_end_compress(codec, stream);
+    if (stream != nullptr) {
+        opj_stream_destroy(stream);
+    }
+    if (codec != nullptr) {
+        opj_destroy_codec(codec);
+    }
+    opj_image_destroy(image);
     return ok;
 }
 
@@ -259,12 +331,12 @@ std::vector<std::string> WriteRasterSeeds(const std::string& folder) {
     for (int i = 0; i < 16; ++i) {
         palette.insert(palette.end(), {static_cast<std::uint8_t>(i * 16), static_cast<std::uint8_t>(i * 5), 200});
     }
-    BmpSpec rle{
+    BmpLayout rle{
         9, 4, 8, 1, 40, false, palette, {}, {3, 5, 0, 4, 1, 2, 3, 4, 2, 6, 0, 0, 4, 7, 0, 0, 2, 1, 0, 2, 3, 1, 0, 1}};
     keep("rle8.bmp", MakeBmp(rle));
-    BmpSpec rle4{9, 2, 4, 2, 40, false, palette, {}, {5, 0x12, 0, 4, 0x34, 0x56, 0, 0, 9, 0xde, 0, 0, 0, 1}};
+    BmpLayout rle4{9, 2, 4, 2, 40, false, palette, {}, {5, 0x12, 0, 4, 0x34, 0x56, 0, 0, 9, 0xde, 0, 0, 0, 1}};
     keep("rle4.bmp", MakeBmp(rle4));
-    BmpSpec bits16{5, 3, 16, 3, 40, true, {}, {0xf800, 0x7e0, 0x1f}, std::vector<std::uint8_t>(30, 0x5a)};
+    BmpLayout bits16{5, 3, 16, 3, 40, true, {}, {0xf800, 0x7e0, 0x1f}, std::vector<std::uint8_t>(30, 0x5a)};
     keep("c565.bmp", MakeBmp(bits16));
     keep("plain.pgm", "P2\n# c\n3 2\n100\n0 50 100\n7 99 120\n");
     keep("plain.pbm", "P1 5 2 01010 11100\n");
@@ -289,26 +361,26 @@ std::vector<std::string> WriteRasterSeeds(const std::string& folder) {
             paths.push_back(path);
         }
     }
-    TiffSpec tiled;
+    TiffLayout tiled;
     tiled.width = 20;
     tiled.height = 18;
     tiled.bits = 16;
     tiled.tile = 16;
-    TiffSpec separate;
+    TiffLayout separate;
     separate.samples = 3;
     separate.photometric = 2;
     separate.planar = 2;
     separate.rowsPerStrip = 5;
-    TiffSpec packed;
+    TiffLayout packed;
     packed.bits = 12;
     packed.rowsPerStrip = 4;
-    TiffSpec indexed;
+    TiffLayout indexed;
     indexed.photometric = 3;
     indexed.orientation = 6;
-    for (const auto& [name, spec] : {std::pair{"tiled16.tif", tiled}, std::pair{"separate.tif", separate},
-                                     std::pair{"packed12.tif", packed}, std::pair{"palette.tif", indexed}}) {
+    for (const auto& [name, layout] : {std::pair{"tiled16.tif", tiled}, std::pair{"separate.tif", separate},
+                                       std::pair{"packed12.tif", packed}, std::pair{"palette.tif", indexed}}) {
         const std::string path = folder + "/" + name;
-        if (WriteTiff(path, spec)) {
+        if (WriteTiff(path, layout)) {
             paths.push_back(path);
         }
     }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <opencv2/core.hpp>
+
 namespace rastertest {
 
 using Bytes = std::string;
@@ -17,7 +19,7 @@ using Bytes = std::string;
 // 2 (RLE4) or 3 (bit fields); `header` of 40 (Windows) or 12 (OS/2) bytes.
 // `rows` are the file's rows in stored order (bottom first unless
 // `topDown`), each without padding; `palette` B, G, R triplets.
-struct BmpSpec {
+struct BmpLayout {
     int width = 0;
     int height = 0;
     int bits = 24;
@@ -28,7 +30,7 @@ struct BmpSpec {
     std::vector<std::uint32_t> masks;   // red, green, blue for bit fields
     std::vector<std::uint8_t> pixels;   // packed rows without padding, or the RLE stream
 };
-Bytes MakeBmp(const BmpSpec& spec);
+Bytes MakeBmp(const BmpLayout& layout);
 
 // A Sun raster: `bits` of 1, 8, 24 or 32; `map` the R plane, G plane, B plane.
 Bytes MakeSunRaster(int width, int height, int bits, const std::vector<std::uint8_t>& map,
@@ -39,7 +41,7 @@ Bytes MakePam(int width, int height, int depth, int maxValue, const std::string&
               const std::vector<std::uint16_t>& samples);
 
 // What a TIFF file is made of; samples are a pattern the writer makes.
-struct TiffSpec {
+struct TiffLayout {
     int width = 23;
     int height = 17;
     int samples = 1;
@@ -55,7 +57,23 @@ struct TiffSpec {
     int pages = 1;
 };
 // Writes the file and answers false when libtiff refuses it.
-bool WriteTiff(const std::string& path, const TiffSpec& spec);
+bool WriteTiff(const std::string& path, const TiffLayout& layout);
+
+// A JPEG 2000 file written with OpenJPEG (reversible, one quality layer):
+// `picture`'s channels as its components (unsigned, `bits` each, channel c
+// the c-th component), the image area's origin at (`x0`, `y0`), tiles of
+// `tile` pixels a side (0: one tile), as a JP2 file of `colourSpace` (an
+// OPJ_COLOR_SPACE: 1 sRGB, 2 grey, 3 sYCC) or as a bare codestream.
+struct Jpeg2000Layout {
+    int bits = 8;
+    int x0 = 0;
+    int y0 = 0;
+    int tile = 0;
+    int colourSpace = 1;
+    bool jp2 = true;
+};
+// Writes the file (`picture` 8- or 16-bit) and answers false when OpenJPEG refuses it.
+bool WriteJpeg2000(const std::string& path, const cv::Mat& picture, const Jpeg2000Layout& layout);
 
 // Small files of every kind the image-file readers of our own and the codec
 // libraries read, in their less common layouts, for the fuzzers' seeds:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "decode_common.h"
 #include "decode_refusal.h"
 
 namespace wessomar::decode {
@@ -45,6 +46,9 @@ OPJ_BOOL SeekStream(OPJ_OFF_T to, void* user) {
 }
 
 void Quiet(const char*, void*) {}
+
+std::uint32_t Be16(const std::uint8_t* p) { return (std::uint32_t{p[0]} << 8) | p[1]; }
+std::uint32_t Be32(const std::uint8_t* p) { return (Be16(p) << 16) | Be16(p + 2); }
 
 }  // namespace
 
@@ -92,6 +96,95 @@ OpenJpegImage ReadOpenJpegHeader(opj_stream_t* stream, opj_codec_t* codec) {
         return nullptr;
     }
     return OpenJpegImage(raw);
+}
+
+const std::uint8_t* FindJp2Codestream(const std::uint8_t* data, std::size_t size, std::size_t& length) {
+    length = 0;
+    std::size_t at = 0;
+    while (size - at >= 8) {
+        std::uint64_t box = Be32(data + at);
+        std::size_t header = 8;
+        if (box == 1) {
+            if (size - at < 16) {
+                return nullptr;
+            }
+            box = (std::uint64_t{Be32(data + at + 8)} << 32) | Be32(data + at + 12);
+            header = 16;
+        } else if (box == 0) {
+            box = size - at;  // the last box, to the end of the file
+        }
+        if (box < header) {
+            return nullptr;
+        }
+        if (std::memcmp(data + at + 4, "jp2c", 4) == 0) {
+            length = size - at - header;
+            return data + at + header;
+        }
+        if (box > size - at) {
+            return nullptr;
+        }
+        at += static_cast<std::size_t>(box);
+    }
+    return nullptr;
+}
+
+bool CheckJpeg2000Size(const std::uint8_t* data, std::size_t size, Jpeg2000Size& out, std::string* why) {
+    out = Jpeg2000Size{};
+    const std::uint8_t* p = data;
+    std::size_t n = size;
+    if (size >= 8 && std::memcmp(data, "\0\0\0\x0CjP  ", 8) == 0) {
+        p = FindJp2Codestream(data, size, n);
+        if (p == nullptr) {
+            return Fail(why, "the JP2 file has no codestream box");
+        }
+    }
+    // SOC, then SIZ: Lsiz(2) Rsiz(2) Xsiz(4) Ysiz(4) XOsiz(4) YOsiz(4) XTsiz(4)
+    // YTsiz(4) XTOsiz(4) YTOsiz(4) Csiz(2), then 3 bytes a component.
+    if (n < 42 || p[0] != 0xFF || p[1] != 0x4F || p[2] != 0xFF || p[3] != 0x51) {
+        return Fail(why, "the JPEG 2000 codestream does not start with its size segment");
+    }
+    const std::uint64_t xs = Be32(p + 8);
+    const std::uint64_t ys = Be32(p + 12);
+    const std::uint64_t xo = Be32(p + 16);
+    const std::uint64_t yo = Be32(p + 20);
+    const std::uint64_t tileWidth = Be32(p + 24);
+    const std::uint64_t tileHeight = Be32(p + 28);
+    const std::uint64_t tileX = Be32(p + 32);
+    const std::uint64_t tileY = Be32(p + 36);
+    const std::uint64_t components = Be16(p + 40);
+    if (Be16(p + 4) != 38 + 3 * components) {
+        return Fail(why, "the JPEG 2000 size segment is damaged");
+    }
+    if (xo >= xs || yo >= ys) {
+        return Fail(why, "the JPEG 2000 image declares no pixels");
+    }
+    if (components < 1 || components > kMaxJpeg2000Components) {
+        return Fail(why, "JPEG 2000 images of other than 1 to 4 components are not covered");
+    }
+    // The grid's origin lies at or before the image's, and its first tile
+    // reaches into the image.
+    if (tileWidth == 0 || tileHeight == 0 || tileX > xo || tileY > yo || tileX + tileWidth <= xo ||
+        tileY + tileHeight <= yo) {
+        return Fail(why, "the JPEG 2000 tile grid is damaged");
+    }
+    const std::uint64_t across = (xs - tileX + tileWidth - 1) / tileWidth;
+    const std::uint64_t down = (ys - tileY + tileHeight - 1) / tileHeight;
+    const std::uint64_t tiles = across * down;
+    if (tiles > 1 && tileWidth * tileHeight < kMinJpeg2000TilePixels) {
+        return Fail(why, "JPEG 2000 tiles this small are not covered");
+    }
+    if (tiles > kMaxJpeg2000Tiles) {
+        return Fail(why, "the JPEG 2000 image has more tiles than a codestream may");
+    }
+    out.width = xs - xo;
+    out.height = ys - yo;
+    out.components = components;
+    out.tiles = tiles;
+    return true;
+}
+
+std::uint64_t Jpeg2000TileBytes(const Jpeg2000Size& s) {
+    return SaturatingProduct(s.tiles, kJpeg2000BytesPerTile + kJpeg2000BytesPerTileComponent * s.components);
 }
 
 }  // namespace wessomar::decode

@@ -12,6 +12,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "decode_common.h"
+#include "decode_openjpeg.h"
 #include "decode_values.h"
 #include "information_xml.h"
 #include "raster_codecs.h"
@@ -206,29 +207,35 @@ Geometry PamGeometry(const std::uint8_t* p, std::size_t n) {
     return std::nullopt;
 }
 
-// SIZ follows SOC: FF4F FF51 Lsiz(2) Rsiz(2) Xsiz(4) Ysiz(4) XOsiz(4) YOsiz(4)
-// XTsiz(4) YTsiz(4) XTOsiz(4) YTOsiz(4) Csiz(2).
 Geometry Jpeg2000Make(std::uint64_t width, std::uint64_t height, std::uint64_t components) {
     const std::uint64_t samples = std::max<std::uint64_t>(components, 1);
     return Make(width, height, samples, PerSample(Jpeg2000WorkingPerPixel(samples), samples));
 }
 
+// A codestream's size segment, checked as the reader checks it before
+// OpenJPEG reads the header.
 Geometry J2kGeometry(const std::uint8_t* p, std::size_t n) {
-    if (n < 42) {
-        return std::nullopt;
+    Jpeg2000Size size;
+    std::string why;
+    if (!CheckJpeg2000Size(p, n, size, &why)) {
+        RasterGeometry refused;
+        refused.refusal = why;
+        return refused;
     }
-    const std::uint64_t xs = Be32(p + 8);
-    const std::uint64_t ys = Be32(p + 12);
-    const std::uint64_t xo = Be32(p + 16);
-    const std::uint64_t yo = Be32(p + 20);
-    const std::uint64_t components = Be16(p + 40);
-    if (xo >= xs || yo >= ys) {
-        return Make(0, 0, 1, 1);
-    }
-    return Jpeg2000Make(xs - xo, ys - yo, components);
+    Geometry g = Jpeg2000Make(size.width, size.height, size.components);
+    g->fixedBytes = Jpeg2000TileBytes(size);
+    return g;
 }
 
+// The size segment of the codestream box; when that box lies beyond the first
+// bytes, the image header box (the reader checks the codestream's own size
+// segment before it decodes).
 Geometry Jp2Geometry(const std::uint8_t* p, std::size_t n) {
+    std::size_t length = 0;
+    const std::uint8_t* codestream = FindJp2Codestream(p, n, length);
+    if (codestream != nullptr) {
+        return J2kGeometry(codestream, length);
+    }
     for (std::size_t i = 0; i + 14 <= n; ++i) {
         if (std::memcmp(p + i, "ihdr", 4) == 0) {
             return Jpeg2000Make(Be32(p + i + 8), Be32(p + i + 4), Be16(p + i + 12));
@@ -238,7 +245,8 @@ Geometry Jp2Geometry(const std::uint8_t* p, std::size_t n) {
 }
 
 // Radiance: header lines up to an empty one, then "-Y <rows> +X <columns>" (or
-// another orientation); decoded to 32-bit floats, three per pixel.
+// another orientation) on a line of its own; decoded to 32-bit floats, three
+// per pixel.
 Geometry HdrGeometry(const std::uint8_t* p, std::size_t n) {
     const std::uint8_t* blank = nullptr;
     for (std::size_t i = 0; i + 1 < n; ++i) {
@@ -264,7 +272,13 @@ Geometry HdrGeometry(const std::uint8_t* p, std::size_t n) {
             return std::nullopt;
         }
         (x ? width : height) = value;
-        SkipBlanks(p, n, i);
+        while (i < n && (p[i] == ' ' || p[i] == '\t' || (axis == 1 && p[i] == '\r'))) {
+            ++i;
+        }
+    }
+    // Nothing but blanks after the columns: the line ends.
+    if (i >= n || p[i] != '\n') {
+        return std::nullopt;
     }
     return Make(width, height, 3, PerSample(RadianceWorkingPerPixel(), 3));
 }
@@ -448,6 +462,9 @@ std::unique_ptr<DecodedImage> DecodeRaster(const std::string& path, const std::u
     }
     const std::uint64_t held = tiff ? 0 : fileBytes;
     if (declared) {
+        if (!declared->refusal.empty()) {
+            return fail(declared->refusal.c_str());
+        }
         if (declared->width == 0 || declared->height == 0) {
             return fail("the image declares no pixels");
         }
@@ -455,7 +472,8 @@ std::unique_ptr<DecodedImage> DecodeRaster(const std::string& path, const std::u
         if (pixels > kMaxFramePixels) {
             return fail("the image is larger than 2^28 pixels");
         }
-        if (!WithinLoadBudget(LoadBytes(pixels, declared->samples, declared->workingPerSample, 1, 3, held))) {
+        if (!WithinLoadBudget(LoadBytes(pixels, declared->samples, declared->workingPerSample, 1, 3,
+                                        SaturatingSum(held, declared->fixedBytes)))) {
             return fail("the image needs more memory than a load may take");
         }
     }

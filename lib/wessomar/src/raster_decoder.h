@@ -30,6 +30,8 @@ struct RasterGeometry {
     std::uint64_t height = 0;
     std::uint64_t samples = 1;
     std::uint64_t workingPerSample = 1;
+    std::uint64_t fixedBytes = 0;  // held whatever the size (a JPEG 2000 file's tiles)
+    std::string refusal;           // when not empty: the header declares what is refused, and why
 };
 
 // The geometry of a raster file from its first bytes (`head`), or for TIFF

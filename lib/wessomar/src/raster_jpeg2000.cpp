@@ -38,6 +38,45 @@ void CopyComponents(const std::vector<const OPJ_INT32*>& components, cv::Mat& im
     }
 }
 
+// What the components of an image are, once checked.
+struct Components {
+    int count = 0;
+    OPJ_UINT32 precision = 0;  // the largest
+};
+
+// Checks `image`'s components (as its header declares them, before any pixel
+// memory is taken, or, `decoded`, as the decode left them with their
+// samples): 1 to 4 unsigned components of 8 to 16 bits, each of the image's
+// full size (not subsampled) from the grid's origin.
+bool CheckComponents(const opj_image_t& image, std::uint64_t width, std::uint64_t height, bool decoded, Components& out,
+                     std::string* why) {
+    const OPJ_UINT32 count = image.numcomps;
+    if (count < 1 || count > kMaxJpeg2000Components || image.comps == nullptr) {
+        return Fail(why, "the JPEG 2000 layout is not covered");
+    }
+    out.count = static_cast<int>(count);
+    out.precision = 0;
+    for (OPJ_UINT32 c = 0; c < count; ++c) {
+        const opj_image_comp_t& comp = image.comps[c];
+        if (comp.sgnd != 0) {
+            return Fail(why, "signed JPEG 2000 components are not covered");
+        }
+        // Image areas away from the grid's origin are refused, as OpenCV
+        // refused them.
+        if (comp.dx != 1 || comp.dy != 1 || comp.x0 != 0 || comp.y0 != 0 || comp.w != width || comp.h != height) {
+            return Fail(why, "subsampled or offset JPEG 2000 components are not covered");
+        }
+        if (decoded && comp.data == nullptr) {
+            return Fail(why, "the JPEG 2000 data is damaged");
+        }
+        out.precision = std::max(out.precision, comp.prec);
+    }
+    if (out.precision < 8 || out.precision > 16) {
+        return Fail(why, "JPEG 2000 components of fewer than 8 or more than 16 bits are not covered");
+    }
+    return true;
+}
+
 }  // namespace
 
 std::uint64_t Jpeg2000WorkingPerPixel(std::uint64_t components) {
@@ -48,6 +87,16 @@ std::uint64_t Jpeg2000WorkingPerPixel(std::uint64_t components) {
 }
 
 bool ReadJpeg2000(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::string* why) {
+    // OpenJPEG's header read takes memory for every tile and component the
+    // size segment declares: those are bounded first.
+    Jpeg2000Size size;
+    if (!CheckJpeg2000Size(bytes.data(), bytes.size(), size, why)) {
+        return false;
+    }
+    const std::uint64_t held = SaturatingSum(bytes.size(), Jpeg2000TileBytes(size));
+    if (!DecodeFits(size.width, size.height, Jpeg2000WorkingPerPixel(size.components), held)) {
+        return Fail(why, "the JPEG 2000 image is larger than 2^28 pixels or needs more memory than a load may take");
+    }
     const bool codestream =
         bytes.size() >= 4 && bytes[0] == 0xFF && bytes[1] == 0x4F && bytes[2] == 0xFF && bytes[3] == 0x51;
     const OpenJpegCodec codec = MakeOpenJpegDecoder(!codestream, 1, why);
@@ -63,52 +112,52 @@ bool ReadJpeg2000(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::str
     if (!image) {
         return Fail(why, "the JPEG 2000 header is damaged");
     }
-    const int count = static_cast<int>(image->numcomps);
-    if (count < 1 || count > 4 || image->comps == nullptr || image->x1 <= image->x0 || image->y1 <= image->y0) {
+    if (image->x1 <= image->x0 || image->y1 <= image->y0) {
         return Fail(why, "the JPEG 2000 layout is not covered");
-    }
-    OPJ_UINT32 precision = 0;
-    for (int c = 0; c < count; ++c) {
-        if (image->comps[c].sgnd != 0) {
-            return Fail(why, "signed JPEG 2000 components are not covered");
-        }
-        precision = std::max(precision, image->comps[c].prec);
-    }
-    if (precision < 8 || precision > 16) {
-        return Fail(why, "JPEG 2000 components of fewer than 8 or more than 16 bits are not covered");
     }
     const std::uint64_t width = image->x1 - image->x0;
     const std::uint64_t height = image->y1 - image->y0;
-    if (!DecodeFits(width, height, Jpeg2000WorkingPerPixel(static_cast<std::uint64_t>(count)), bytes.size())) {
+    if (!DecodeFits(width, height, Jpeg2000WorkingPerPixel(image->numcomps), held)) {
         return Fail(why, "the JPEG 2000 image is larger than 2^28 pixels or needs more memory than a load may take");
     }
+    Components header;
+    if (!CheckComponents(*image, width, height, false, header, why)) {
+        return false;
+    }
+    if (!opj_decode(codec.get(), stream.get(), image.get())) {
+        return Fail(why, "the JPEG 2000 data is damaged");
+    }
+    // A JP2 file's palette and component map are applied by the decode, which
+    // replaces the components: what it leaves is checked again.
+    Components decoded;
+    if (!CheckComponents(*image, width, height, true, decoded, why)) {
+        return false;
+    }
+    // OpenJPEG sets a JP2 file's colour space with the decode.
     const OPJ_COLOR_SPACE space = image->color_space;
     const bool grey = space == OPJ_CLRSPC_GRAY;
     const bool ycc = space == OPJ_CLRSPC_SYCC;
     if (!grey && !ycc && space != OPJ_CLRSPC_SRGB && space != OPJ_CLRSPC_UNKNOWN && space != OPJ_CLRSPC_UNSPECIFIED) {
         return Fail(why, "the JPEG 2000 colour space is not covered");
     }
-    const int channels = count == 1 ? 1 : 3;
+    const int count = decoded.count;
+    // A grey file whose palette gives several channels stays grey (the first).
+    const int channels = count == 1 || (grey && header.count == 1) ? 1 : 3;
     if (channels == 3 && count == 2 && !grey) {
         return Fail(why, "a JPEG 2000 file of two components that are not grey is not covered");
     }
-    if (!opj_decode(codec.get(), stream.get(), image.get())) {
-        return Fail(why, "the JPEG 2000 data is damaged");
-    }
-    for (int c = 0; c < count; ++c) {
-        const opj_image_comp_t& comp = image->comps[c];
-        if (comp.dx != 1 || comp.dy != 1 || comp.x0 != 0 || comp.y0 != 0 || comp.w != width || comp.h != height ||
-            comp.data == nullptr) {
-            return Fail(why, "subsampled or offset JPEG 2000 components are not covered");
-        }
-    }
     cv::Mat picture(static_cast<int>(height), static_cast<int>(width),
-                    CV_MAKETYPE(precision == 8 ? CV_8U : CV_16U, channels));
+                    CV_MAKETYPE(decoded.precision == 8 ? CV_8U : CV_16U, channels));
     const opj_image_comp_t* comps = image->comps;
     if (channels == 1 || grey) {
         CopyComponents(std::vector<const OPJ_INT32*>(static_cast<std::size_t>(channels), comps[0].data), picture);
     } else if (ycc) {
         CopyComponents({comps[0].data, comps[1].data, comps[2].data}, picture);
+        if (decoded.precision > 8 && decoded.precision < 16) {
+            // The conversion takes 16-bit chroma as centred on 2^15: samples
+            // of 9 to 15 bits are shifted up to 16 first.
+            picture.convertTo(picture, CV_16U, static_cast<double>(1u << (16 - decoded.precision)));
+        }
         cv::cvtColor(picture, picture, cv::COLOR_YUV2BGR);
     } else {
         CopyComponents({comps[2].data, comps[1].data, comps[0].data}, picture);

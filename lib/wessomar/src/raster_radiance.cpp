@@ -13,10 +13,14 @@ namespace wessomar::decode {
 
 namespace {
 
-// A header line with its line end; false at the end of the bytes.
+// The longest header line read: real headers hold short lines of text.
+constexpr std::size_t kMaxHeaderLine = 4096;
+
+// A header line with its line end; false at the end of the bytes or when no
+// line end comes within kMaxHeaderLine bytes.
 bool NextLine(ByteCursor& in, std::string& line) {
     line.clear();
-    while (in.Remaining() > 0) {
+    while (in.Remaining() > 0 && line.size() < kMaxHeaderLine) {
         const int c = in.Byte();
         line.push_back(static_cast<char>(c));
         if (c == '\n') {
@@ -50,7 +54,7 @@ bool ParseInt(const char*& p, std::int64_t& value) {
     return true;
 }
 
-// "-Y <rows> +X <columns>".
+// "-Y <rows> +X <columns>", then nothing but blanks to the line end.
 bool ParseSize(const std::string& line, std::int64_t& rows, std::int64_t& columns) {
     const char* p = line.c_str();
     if (std::strncmp(p, "-Y", 2) != 0) {
@@ -67,7 +71,13 @@ bool ParseSize(const std::string& line, std::int64_t& rows, std::int64_t& column
         return false;
     }
     p += 2;
-    return ParseInt(p, columns);
+    if (!ParseInt(p, columns)) {
+        return false;
+    }
+    while (*p == ' ' || *p == '\t' || *p == '\r') {
+        ++p;
+    }
+    return *p == '\n' && p + 1 == line.c_str() + line.size();
 }
 
 void PutPixel(float* pixel, const std::uint8_t* rgbe) {
@@ -124,8 +134,9 @@ bool ReadRadiance(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::str
         return Fail(why,
                     "the Radiance picture is empty, larger than 2^28 pixels or needs more memory than a load may take");
     }
-    // Each pixel takes at least one byte even when run-length coded (a run of
-    // 127 covers 127 bytes of one of four planes in two bytes).
+    // Run-length coding covers at most 127 bytes of one of the four planes in
+    // two bytes: a pixel takes at least 8/127 of a byte, so 1/64 of a byte a
+    // pixel is a safe floor for what must remain.
     if (static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(columns) / 64 > in.Remaining()) {
         return Fail(why, "the Radiance picture is truncated");
     }

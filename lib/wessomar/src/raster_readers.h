@@ -2,8 +2,10 @@
 // field's own codec libraries (libtiff, libwebp, OpenJPEG) or small readers of
 // our own (BMP, the portable maps, Sun raster, Radiance).
 //
-// Each gives the picture the viewer has always shown for the file, before the
-// pipeline's normalisation: grey as one channel, anything with colour or more
+// Each gives the picture OpenCV's reader gave for the file, except where that
+// was plainly wrong (P7 RGB and RGB_ALPHA maps, 16-bit grey-and-alpha maps,
+// 16-bit TIFF of separate planes, Sun rasters without a colour map), before
+// the pipeline's normalisation: grey as one channel, anything with colour or more
 // than one sample as three in B, G, R order (alpha dropped), at the file's own
 // depth (8- or 16-bit integers, signed where a TIFF says so, 32- or 64-bit
 // floats). A file that does not decode gets false and a reason; hostile files

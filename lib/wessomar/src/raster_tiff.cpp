@@ -4,7 +4,8 @@
 // YCbCr, with or without alpha) go through libtiff's RGBA interface, which
 // applies the photometric interpretation; grey comes out as one channel.
 // Deeper samples are read as they are: 10-, 12-, 14- and 16-bit grey, colour
-// and colour with alpha (white-is-zero grey not inverted), 32-bit grey and
+// and colour with alpha (white-is-zero grey not inverted; 10 to 14 bits scaled
+// to 16, as OpenCV scaled them), 32-bit grey and
 // colour (floats or signed integers), LogLuv colour as floats. A deeper
 // picture of another layout (palette, two samples, CMYK) is read through the
 // RGBA interface at 8 bits. 4-bit palettes and 64-bit samples are refused, as
@@ -219,7 +220,7 @@ void PlaceRow(const std::uint8_t* src, int samples, int columns, int channels, T
 
 // Deeper samples, read as they are from each strip or tile (of each plane,
 // for separate planes) into their place; 10- to 14-bit samples, packed in the
-// file, are unpacked to 16 bits.
+// file, are unpacked and (unsigned ones) scaled to 16 bits.
 bool ReadSamples(TIFF* tiff, const Layout& l, cv::Mat& image, std::string* why) {
     if (l.depth != CV_16U && l.depth != CV_16S && l.samples != l.channels) {
         return Fail(why, "the TIFF layout is not covered");
@@ -229,6 +230,9 @@ bool ReadSamples(TIFF* tiff, const Layout& l, cv::Mat& image, std::string* why) 
     }
     const int bytes = SampleBytes(l);
     const bool packed = l.bits % 8 != 0;
+    // Unsigned packed samples are scaled to 16 bits, so that a 12-bit picture
+    // is as bright as its 16-bit twin.
+    const bool scale = packed && l.depth == CV_16U;
     const bool separate = l.planar == PLANARCONFIG_SEPARATE && l.samples > 1;
     const std::size_t perBlockPixel = separate ? 1 : l.samples;
     const std::size_t rowSamples = std::size_t{l.blockWidth} * perBlockPixel;
@@ -278,8 +282,10 @@ bool ReadSamples(TIFF* tiff, const Layout& l, cv::Mat& image, std::string* why) 
                                 held += 8;
                             }
                             held -= l.bits;
-                            const auto word = static_cast<std::uint16_t>((bits >> held) & ((1u << l.bits) - 1u));
+                            const std::uint32_t v = (bits >> held) & ((1u << l.bits) - 1u);
                             bits &= (1u << held) - 1u;
+                            // To 16 bits, shifted up as OpenCV shifted them.
+                            const auto word = static_cast<std::uint16_t>(scale ? v << (16 - l.bits) : v);
                             std::memcpy(dst, &word, 2);
                         } else {
                             std::memcpy(dst, from + i * static_cast<std::size_t>(bytes),
