@@ -47,7 +47,7 @@
 
 namespace {
 
-using decodetest::DicomSpec;
+using decodetest::DicomLayout;
 using decodetest::Fragments;
 
 enum class Outcome { Refused, Loaded, OverBudget, Killed };
@@ -236,12 +236,12 @@ TEST(DecodeBounds, HostileFilesAreRefusedOrLoadedWithinTheBudget) {
         {"JPEG 2000 DICOM declaring 12000^2 RGB",
          [](const testsupport::TempDir& d) {
              const std::string path = d.Str() + "/huge-j2k.dcm";
-             DicomSpec spec;
-             spec.samples = 3;
-             spec.bitsAllocated = 8;
-             spec.bitsStored = 8;
-             spec.photometric = "RGB";
-             EXPECT_TRUE(decodetest::WriteJpeg2000Dicom(spec, EXS_JPEG2000LosslessOnly, path, false));
+             DicomLayout layout;
+             layout.samples = 3;
+             layout.bitsAllocated = 8;
+             layout.bitsStored = 8;
+             layout.photometric = "RGB";
+             EXPECT_TRUE(decodetest::WriteJpeg2000Dicom(layout, EXS_JPEG2000LosslessOnly, path, false));
              EXPECT_TRUE(decodetest::RewriteEncapsulated(path, [](Fragments& f, DcmDataset& ds) {
                  const std::string stream = HugeCodestream(12000);
                  f.assign(1, std::vector<std::uint8_t>(stream.begin(), stream.end()));
@@ -280,7 +280,7 @@ TEST(DecodeBounds, HostileFilesAreRefusedOrLoadedWithinTheBudget) {
         {"RLE DICOM with 100000 empty fragments",
          [](const testsupport::TempDir& d) {
              const std::string path = d.Str() + "/rle-fragments.dcm";
-             EXPECT_TRUE(decodetest::WriteDicom(DicomSpec{}, EXS_RLELossless, path));
+             EXPECT_TRUE(decodetest::WriteDicom(DicomLayout{}, EXS_RLELossless, path));
              EXPECT_TRUE(
                  decodetest::RewriteEncapsulated(path, [](Fragments& f, DcmDataset&) { f.resize(f.size() + 100000); }));
              return path;
@@ -289,10 +289,10 @@ TEST(DecodeBounds, HostileFilesAreRefusedOrLoadedWithinTheBudget) {
         {"one-frame JPEG DICOM in 100000 fragments",
          [](const testsupport::TempDir& d) {
              const std::string path = d.Str() + "/jpeg-fragments.dcm";
-             DicomSpec spec;
-             spec.bitsAllocated = 8;
-             spec.bitsStored = 8;
-             EXPECT_TRUE(decodetest::WriteDicom(spec, EXS_JPEGProcess1, path));
+             DicomLayout layout;
+             layout.bitsAllocated = 8;
+             layout.bitsStored = 8;
+             EXPECT_TRUE(decodetest::WriteDicom(layout, EXS_JPEGProcess1, path));
              EXPECT_TRUE(decodetest::RewriteEncapsulated(path, [](Fragments& f, DcmDataset&) {
                  Fragments pieces;
                  for (const auto& fragment : f) {
@@ -311,9 +311,9 @@ TEST(DecodeBounds, HostileFilesAreRefusedOrLoadedWithinTheBudget) {
         {"JPEG-LS DICOM of 8 frames, each cut inside its scan",
          [](const testsupport::TempDir& d) {
              const std::string path = d.Str() + "/jpegls-cut.dcm";
-             DicomSpec spec;
-             spec.frames = 8;
-             EXPECT_TRUE(decodetest::WriteDicom(spec, EXS_JPEGLSLossless, path));
+             DicomLayout layout;
+             layout.frames = 8;
+             EXPECT_TRUE(decodetest::WriteDicom(layout, EXS_JPEGLSLossless, path));
              EXPECT_TRUE(decodetest::RewriteEncapsulated(path, [](Fragments& f, DcmDataset&) {
                  // Cut 8 bytes into the scan data, past the scan header.
                  for (auto& frame : f) {
@@ -331,9 +331,9 @@ TEST(DecodeBounds, HostileFilesAreRefusedOrLoadedWithinTheBudget) {
         {"JPEG-LS DICOM of 24 frames of 4096^2 16-bit, decoded together",
          [](const testsupport::TempDir& d) {
              const std::string path = d.Str() + "/jpegls-frames.dcm";
-             DicomSpec spec;
-             spec.frames = 24;
-             EXPECT_TRUE(decodetest::WriteDicom(spec, EXS_JPEGLSLossless, path));
+             DicomLayout layout;
+             layout.frames = 24;
+             EXPECT_TRUE(decodetest::WriteDicom(layout, EXS_JPEGLSLossless, path));
              EXPECT_TRUE(decodetest::RewriteEncapsulated(path, [](Fragments& f, DcmDataset& ds) {
                  const std::vector<std::uint16_t> flat(std::size_t{4096} * 4096, 1000);
                  charls::jpegls_encoder encoder;
@@ -402,12 +402,12 @@ TEST(DecodeBounds, HostileImageFilesOfEveryKindAreRefusedOrLoadedWithinTheBudget
     // A 64 x 64 16-bit grey TIFF in one strip, one of its LONG entries changed.
     auto patchedTiff = [](unsigned tag, unsigned value) {
         testsupport::TempDir scratch;
-        rastertest::TiffLayout spec;
-        spec.width = 64;
-        spec.height = 64;
-        spec.bits = 16;
+        rastertest::TiffLayout layout;
+        layout.width = 64;
+        layout.height = 64;
+        layout.bits = 16;
         const std::string path = scratch.Str() + "/t.tif";
-        EXPECT_TRUE(rastertest::WriteTiff(path, spec));
+        EXPECT_TRUE(rastertest::WriteTiff(path, layout));
         std::string bytes = decodetest::ReadBytes(path);
         // The entry as SHORT or LONG; written back as LONG.
         std::size_t at = bytes.find(Le16(tag) + Le16(4) + Le32(1));
@@ -523,7 +523,7 @@ TEST(DecodeBounds, RealSizeDentalImagesLoadUnderTheSameLimits) {
     testsupport::TempDir dir;
     std::vector<std::pair<const char*, std::string>> files;
 
-    DicomSpec panoramic;
+    DicomLayout panoramic;
     panoramic.rows = 1500;
     panoramic.columns = 3000;
     const std::string pano = dir.Str() + "/panoramic.dcm";
@@ -600,7 +600,7 @@ namespace {
 TEST(DecodeBounds, AFrameCountBeyondTheFragmentsIsRefusedWhicheverFrameIsAsked) {
     testsupport::TempDir dir;
     const std::string path = dir.Str() + "/frame-count.dcm";
-    ASSERT_TRUE(decodetest::WriteDicom(DicomSpec{}, EXS_RLELossless, path));
+    ASSERT_TRUE(decodetest::WriteDicom(DicomLayout{}, EXS_RLELossless, path));
     ASSERT_TRUE(decodetest::RewriteEncapsulated(
         path, [](Fragments&, DcmDataset& ds) { ds.putAndInsertString(DCM_NumberOfFrames, "100000000"); }));
     for (const int frame : {0, 1, -1}) {
@@ -650,10 +650,10 @@ TEST(DecodeBounds, FramesOfOneLoadShareTheBudget) {
     constexpr int kFrames = 20;  // 64 MB each, 1.25 GB together
     testsupport::TempDir dir;
     const std::string path = dir.Str() + "/many-frames.dcm";
-    DicomSpec spec;
-    spec.bitsAllocated = 8;
-    spec.bitsStored = 8;
-    ASSERT_TRUE(decodetest::WriteDicom(spec, EXS_RLELossless, path));
+    DicomLayout layout;
+    layout.bitsAllocated = 8;
+    layout.bitsStored = 8;
+    ASSERT_TRUE(decodetest::WriteDicom(layout, EXS_RLELossless, path));
     ASSERT_TRUE(decodetest::RewriteEncapsulated(path, [](Fragments& f, DcmDataset& ds) {
         // One segment of zeros: runs of 128.
         std::vector<std::uint8_t> frame(64, 0);

@@ -161,19 +161,19 @@ cv::Mat FrameOf(const std::string& path, int frame) {
 // Every frame of a file whose offset table runs every other frame to the last
 // fragment decodes as written: the table is left aside for one fragment a frame.
 TEST(DecodeEncapsulated, OverlappingOffsetTableLeavesEveryFrameAsWritten) {
-    decodetest::DicomSpec spec;
-    spec.frames = 4;
+    decodetest::DicomLayout layout;
+    layout.frames = 4;
     testsupport::TempDir dir;
     const std::string path = dir.Str() + "/rle.dcm";
-    ASSERT_TRUE(decodetest::WriteDicom(spec, EXS_RLELossless, path));
+    ASSERT_TRUE(decodetest::WriteDicom(layout, EXS_RLELossless, path));
     std::vector<cv::Mat> written;
-    for (int f = 0; f < spec.frames; ++f) {
+    for (int f = 0; f < layout.frames; ++f) {
         written.push_back(FrameOf(path, f));
     }
     ASSERT_TRUE(ReplaceOffsetTable(path, [](const std::vector<std::uint32_t>& at) {
         return std::vector<std::uint32_t>{at[0], at[3], at[1], at[3]};
     }));
-    for (int f = 0; f < spec.frames; ++f) {
+    for (int f = 0; f < layout.frames; ++f) {
         const cv::Mat frame = FrameOf(path, f);
         ASSERT_FALSE(frame.empty()) << "frame " << f;
         EXPECT_EQ(0, cv::norm(written[static_cast<std::size_t>(f)], frame, cv::NORM_INF)) << "frame " << f;

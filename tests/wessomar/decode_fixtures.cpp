@@ -44,38 +44,38 @@ void RegisterEncoders() {
 }
 
 // Stored value of sample s of pixel p in frame f, within the stored bits.
-unsigned PatternValue(const DicomSpec& spec, int f, std::size_t p, int s) {
-    const unsigned range = 1u << spec.bitsStored;
+unsigned PatternValue(const DicomLayout& layout, int f, std::size_t p, int s) {
+    const unsigned range = 1u << layout.bitsStored;
     return static_cast<unsigned>((p * 97u + static_cast<unsigned>(s) * 1000u + static_cast<unsigned>(f) * 331u) %
                                  range);
 }
 
 // A stored value as the allocated word: sign-extended when signed.
-unsigned AsWord(const DicomSpec& spec, unsigned value) {
-    if (spec.isSigned && (value & (1u << (spec.bitsStored - 1))) != 0) {
-        value |= ~((1u << spec.bitsStored) - 1u);
+unsigned AsWord(const DicomLayout& layout, unsigned value) {
+    if (layout.isSigned && (value & (1u << (layout.bitsStored - 1))) != 0) {
+        value |= ~((1u << layout.bitsStored) - 1u);
     }
-    return value & ((1u << spec.bitsAllocated) - 1u);
+    return value & ((1u << layout.bitsAllocated) - 1u);
 }
 
-void PutPixelModule(DcmDataset& ds, const DicomSpec& spec) {
+void PutPixelModule(DcmDataset& ds, const DicomLayout& layout) {
     ds.putAndInsertString(DCM_SOPClassUID, UID_DigitalIntraOralXRayImageStorageForPresentation);
     ds.putAndInsertString(DCM_SOPInstanceUID, "1.2.826.0.1.3680043.2.1143.99.1");
     ds.putAndInsertString(DCM_Modality, "IO");
-    ds.putAndInsertUint16(DCM_SamplesPerPixel, static_cast<Uint16>(spec.samples));
-    ds.putAndInsertString(DCM_PhotometricInterpretation, spec.photometric.c_str());
-    if (spec.samples > 1) {
-        ds.putAndInsertUint16(DCM_PlanarConfiguration, static_cast<Uint16>(spec.planar));
+    ds.putAndInsertUint16(DCM_SamplesPerPixel, static_cast<Uint16>(layout.samples));
+    ds.putAndInsertString(DCM_PhotometricInterpretation, layout.photometric.c_str());
+    if (layout.samples > 1) {
+        ds.putAndInsertUint16(DCM_PlanarConfiguration, static_cast<Uint16>(layout.planar));
     }
-    if (spec.frames > 1) {
-        ds.putAndInsertString(DCM_NumberOfFrames, std::to_string(spec.frames).c_str());
+    if (layout.frames > 1) {
+        ds.putAndInsertString(DCM_NumberOfFrames, std::to_string(layout.frames).c_str());
     }
-    ds.putAndInsertUint16(DCM_Rows, static_cast<Uint16>(spec.rows));
-    ds.putAndInsertUint16(DCM_Columns, static_cast<Uint16>(spec.columns));
-    ds.putAndInsertUint16(DCM_BitsAllocated, static_cast<Uint16>(spec.bitsAllocated));
-    ds.putAndInsertUint16(DCM_BitsStored, static_cast<Uint16>(spec.bitsStored));
-    ds.putAndInsertUint16(DCM_HighBit, static_cast<Uint16>(spec.bitsStored - 1));
-    ds.putAndInsertUint16(DCM_PixelRepresentation, spec.isSigned ? 1 : 0);
+    ds.putAndInsertUint16(DCM_Rows, static_cast<Uint16>(layout.rows));
+    ds.putAndInsertUint16(DCM_Columns, static_cast<Uint16>(layout.columns));
+    ds.putAndInsertUint16(DCM_BitsAllocated, static_cast<Uint16>(layout.bitsAllocated));
+    ds.putAndInsertUint16(DCM_BitsStored, static_cast<Uint16>(layout.bitsStored));
+    ds.putAndInsertUint16(DCM_HighBit, static_cast<Uint16>(layout.bitsStored - 1));
+    ds.putAndInsertUint16(DCM_PixelRepresentation, layout.isSigned ? 1 : 0);
 }
 
 struct OutputStream {
@@ -112,36 +112,36 @@ void Quiet(const char*, void*) {}
 
 // One frame of native words (as PatternPixels lays them out) to a reversible
 // JPEG 2000 codestream.
-bool EncodeJ2k(const DicomSpec& spec, const std::uint8_t* frame, bool mct, std::vector<std::uint8_t>& out) {
-    std::vector<opj_image_cmptparm_t> parameters(static_cast<std::size_t>(spec.samples));
+bool EncodeJ2k(const DicomLayout& layout, const std::uint8_t* frame, bool mct, std::vector<std::uint8_t>& out) {
+    std::vector<opj_image_cmptparm_t> parameters(static_cast<std::size_t>(layout.samples));
     for (auto& c : parameters) {
         std::memset(&c, 0, sizeof c);
         c.dx = 1;
         c.dy = 1;
-        c.w = static_cast<OPJ_UINT32>(spec.columns);
-        c.h = static_cast<OPJ_UINT32>(spec.rows);
-        c.prec = static_cast<OPJ_UINT32>(spec.bitsStored);
-        c.sgnd = spec.isSigned ? 1 : 0;
+        c.w = static_cast<OPJ_UINT32>(layout.columns);
+        c.h = static_cast<OPJ_UINT32>(layout.rows);
+        c.prec = static_cast<OPJ_UINT32>(layout.bitsStored);
+        c.sgnd = layout.isSigned ? 1 : 0;
     }
-    opj_image_t* image = opj_image_create(static_cast<OPJ_UINT32>(spec.samples), parameters.data(),
-                                          spec.samples == 3 ? OPJ_CLRSPC_SRGB : OPJ_CLRSPC_GRAY);
+    opj_image_t* image = opj_image_create(static_cast<OPJ_UINT32>(layout.samples), parameters.data(),
+                                          layout.samples == 3 ? OPJ_CLRSPC_SRGB : OPJ_CLRSPC_GRAY);
     if (image == nullptr) {
         return false;
     }
     image->x0 = 0;
     image->y0 = 0;
-    image->x1 = static_cast<OPJ_UINT32>(spec.columns);
-    image->y1 = static_cast<OPJ_UINT32>(spec.rows);
-    const std::size_t plane = static_cast<std::size_t>(spec.rows) * spec.columns;
-    const int bytes = spec.bitsAllocated / 8;
+    image->x1 = static_cast<OPJ_UINT32>(layout.columns);
+    image->y1 = static_cast<OPJ_UINT32>(layout.rows);
+    const std::size_t plane = static_cast<std::size_t>(layout.rows) * layout.columns;
+    const int bytes = layout.bitsAllocated / 8;
     for (std::size_t p = 0; p < plane; ++p) {
-        for (int s = 0; s < spec.samples; ++s) {
-            const std::size_t index = spec.planar == 1 ? s * plane + p : p * spec.samples + s;
+        for (int s = 0; s < layout.samples; ++s) {
+            const std::size_t index = layout.planar == 1 ? s * plane + p : p * layout.samples + s;
             unsigned word = bytes == 1 ? frame[index] : (frame[index * 2] | (frame[index * 2 + 1] << 8));
-            word &= (1u << spec.bitsStored) - 1u;
+            word &= (1u << layout.bitsStored) - 1u;
             int value = static_cast<int>(word);
-            if (spec.isSigned && (word & (1u << (spec.bitsStored - 1))) != 0) {
-                value -= 1 << spec.bitsStored;
+            if (layout.isSigned && (word & (1u << (layout.bitsStored - 1))) != 0) {
+                value -= 1 << layout.bitsStored;
             }
             image->comps[s].data[p] = value;
         }
@@ -154,7 +154,7 @@ bool EncodeJ2k(const DicomSpec& spec, const std::uint8_t* frame, bool mct, std::
     cp.irreversible = 0;
     cp.tcp_mct = mct ? 1 : 0;
     int resolutions = 1;
-    while (resolutions < 6 && (1 << resolutions) <= std::min(spec.rows, spec.columns)) {
+    while (resolutions < 6 && (1 << resolutions) <= std::min(layout.rows, layout.columns)) {
         ++resolutions;
     }
     cp.numresolution = resolutions;
@@ -182,23 +182,23 @@ bool EncodeJ2k(const DicomSpec& spec, const std::uint8_t* frame, bool mct, std::
 
 }  // namespace
 
-std::vector<std::uint8_t> PatternPixels(const DicomSpec& spec) {
-    const std::size_t plane = static_cast<std::size_t>(spec.rows) * spec.columns;
-    const int bytes = spec.bitsAllocated / 8;
-    std::vector<std::uint8_t> out(plane * spec.samples * bytes * spec.frames);
+std::vector<std::uint8_t> PatternPixels(const DicomLayout& layout) {
+    const std::size_t plane = static_cast<std::size_t>(layout.rows) * layout.columns;
+    const int bytes = layout.bitsAllocated / 8;
+    std::vector<std::uint8_t> out(plane * layout.samples * bytes * layout.frames);
     std::size_t at = 0;
-    for (int f = 0; f < spec.frames; ++f) {
-        for (std::size_t i = 0; i < plane * spec.samples; ++i) {
+    for (int f = 0; f < layout.frames; ++f) {
+        for (std::size_t i = 0; i < plane * layout.samples; ++i) {
             std::size_t p;
             int s;
-            if (spec.planar == 1) {
+            if (layout.planar == 1) {
                 s = static_cast<int>(i / plane);
                 p = i % plane;
             } else {
-                p = i / spec.samples;
-                s = static_cast<int>(i % spec.samples);
+                p = i / layout.samples;
+                s = static_cast<int>(i % layout.samples);
             }
-            const unsigned word = AsWord(spec, PatternValue(spec, f, p, s));
+            const unsigned word = AsWord(layout, PatternValue(layout, f, p, s));
             out[at++] = static_cast<std::uint8_t>(word & 0xFF);
             if (bytes == 2) {
                 out[at++] = static_cast<std::uint8_t>(word >> 8);
@@ -208,13 +208,13 @@ std::vector<std::uint8_t> PatternPixels(const DicomSpec& spec) {
     return out;
 }
 
-std::unique_ptr<DcmFileFormat> MakeDicom(const DicomSpec& spec) {
+std::unique_ptr<DcmFileFormat> MakeDicom(const DicomLayout& layout) {
     RegisterEncoders();
     auto file = std::make_unique<DcmFileFormat>();
     DcmDataset& ds = *file->getDataset();
-    PutPixelModule(ds, spec);
-    const std::vector<std::uint8_t> pixels = spec.pixels.empty() ? PatternPixels(spec) : spec.pixels;
-    if (spec.bitsAllocated == 8) {
+    PutPixelModule(ds, layout);
+    const std::vector<std::uint8_t> pixels = layout.pixels.empty() ? PatternPixels(layout) : layout.pixels;
+    if (layout.bitsAllocated == 8) {
         ds.putAndInsertUint8Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size()));
     } else {
         std::vector<Uint16> words(pixels.size() / 2);
@@ -223,24 +223,24 @@ std::unique_ptr<DcmFileFormat> MakeDicom(const DicomSpec& spec) {
         }
         ds.putAndInsertUint16Array(DCM_PixelData, words.data(), static_cast<unsigned long>(words.size()));
     }
-    if (spec.extra) {
-        spec.extra(ds);
+    if (layout.extra) {
+        layout.extra(ds);
     }
     return file;
 }
 
-bool WriteDicom(const DicomSpec& spec, E_TransferSyntax xfer, const std::string& path) {
+bool WriteDicom(const DicomLayout& layout, E_TransferSyntax xfer, const std::string& path) {
     if (xfer == EXS_JPEG2000LosslessOnly || xfer == EXS_JPEG2000) {
-        return WriteJpeg2000Dicom(spec, xfer, path, false);
+        return WriteJpeg2000Dicom(layout, xfer, path, false);
     }
     // DCMTK's JPEG-LS encoder asserts on signed words; JPEG-LS codes the bit
     // patterns alone, so encode them as unsigned and mark them signed after.
-    const bool signedJpegLs = xfer == EXS_JPEGLSLossless && spec.isSigned;
-    DicomSpec written = spec;
+    const bool signedJpegLs = xfer == EXS_JPEGLSLossless && layout.isSigned;
+    DicomLayout written = layout;
     if (signedJpegLs) {
-        written.pixels = spec.pixels.empty() ? PatternPixels(spec) : spec.pixels;
+        written.pixels = layout.pixels.empty() ? PatternPixels(layout) : layout.pixels;
         written.isSigned = false;
-        const unsigned mask = (1u << spec.bitsStored) - 1u;
+        const unsigned mask = (1u << layout.bitsStored) - 1u;
         for (std::size_t i = 0; i + 1 < written.pixels.size(); i += 2) {
             const unsigned word = (written.pixels[i] | (written.pixels[i + 1] << 8)) & mask;
             written.pixels[i] = static_cast<std::uint8_t>(word & 0xFF);
@@ -252,12 +252,12 @@ bool WriteDicom(const DicomSpec& spec, E_TransferSyntax xfer, const std::string&
     // hand it that.
     const bool dcmjpeg = xfer == EXS_JPEGProcess14 || xfer == EXS_JPEGProcess14SV1 || xfer == EXS_JPEGProcess1 ||
                          xfer == EXS_JPEGProcess2_4;
-    if (dcmjpeg && spec.planar == 1 && spec.samples == 3) {
-        const std::vector<std::uint8_t> planes = spec.pixels.empty() ? PatternPixels(spec) : spec.pixels;
-        const std::size_t plane = static_cast<std::size_t>(spec.rows) * spec.columns;
-        const int bytes = spec.bitsAllocated / 8;
+    if (dcmjpeg && layout.planar == 1 && layout.samples == 3) {
+        const std::vector<std::uint8_t> planes = layout.pixels.empty() ? PatternPixels(layout) : layout.pixels;
+        const std::size_t plane = static_cast<std::size_t>(layout.rows) * layout.columns;
+        const int bytes = layout.bitsAllocated / 8;
         written.pixels.assign(planes.size(), 0);
-        for (int f = 0; f < spec.frames; ++f) {
+        for (int f = 0; f < layout.frames; ++f) {
             const std::size_t base = f * plane * 3 * bytes;
             for (std::size_t p = 0; p < plane; ++p) {
                 for (int s = 0; s < 3; ++s) {
@@ -296,7 +296,7 @@ bool WriteDicom(const DicomSpec& spec, E_TransferSyntax xfer, const std::string&
         }
     }
     const OFCondition saved = file->saveFile(path.c_str(), xfer, EET_ExplicitLength, EGL_recalcGL, EPD_noChange, 0, 0,
-                                             spec.preamble ? EWM_fileformat : EWM_dataset);
+                                             layout.preamble ? EWM_fileformat : EWM_dataset);
     if (saved.bad()) {
         ADD_FAILURE() << "cannot write " << path << ": " << saved.text();
         return false;
@@ -304,24 +304,25 @@ bool WriteDicom(const DicomSpec& spec, E_TransferSyntax xfer, const std::string&
     return true;
 }
 
-bool WriteJpeg2000Dicom(const DicomSpec& spec, E_TransferSyntax xfer, const std::string& path, bool colourTransform) {
+bool WriteJpeg2000Dicom(const DicomLayout& layout, E_TransferSyntax xfer, const std::string& path,
+                        bool colourTransform) {
     RegisterEncoders();
-    DicomSpec described = spec;
+    DicomLayout described = layout;
     if (colourTransform) {
         described.photometric = "YBR_RCT";
     }
     auto file = MakeDicom(described);
     DcmDataset& ds = *file->getDataset();
-    const std::vector<std::uint8_t> pixels = spec.pixels.empty() ? PatternPixels(spec) : spec.pixels;
+    const std::vector<std::uint8_t> pixels = layout.pixels.empty() ? PatternPixels(layout) : layout.pixels;
     const std::size_t frameBytes =
-        static_cast<std::size_t>(spec.rows) * spec.columns * spec.samples * (spec.bitsAllocated / 8);
+        static_cast<std::size_t>(layout.rows) * layout.columns * layout.samples * (layout.bitsAllocated / 8);
     auto* sequence = new DcmPixelSequence(DcmTag(DCM_PixelData, EVR_OB));
     auto* table = new DcmPixelItem(DcmTag(DCM_Item, EVR_OB));
     sequence->insert(table);
     DcmOffsetList offsets;
-    for (int f = 0; f < spec.frames; ++f) {
+    for (int f = 0; f < layout.frames; ++f) {
         std::vector<std::uint8_t> codestream;
-        if (!EncodeJ2k(spec, pixels.data() + frameBytes * f, colourTransform, codestream)) {
+        if (!EncodeJ2k(layout, pixels.data() + frameBytes * f, colourTransform, codestream)) {
             ADD_FAILURE() << "OpenJPEG cannot encode frame " << f;
             delete sequence;
             return false;
@@ -396,15 +397,15 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 
 std::vector<std::string> WriteFuzzSeeds(const std::string& folder) {
     std::vector<std::string> paths;
-    auto dicom = [&](const char* name, DicomSpec spec, E_TransferSyntax xfer) {
-        spec.rows = 8;
-        spec.columns = 10;
+    auto dicom = [&](const char* name, DicomLayout layout, E_TransferSyntax xfer) {
+        layout.rows = 8;
+        layout.columns = 10;
         const std::string path = folder + "/" + name;
-        if (WriteDicom(spec, xfer, path)) {
+        if (WriteDicom(layout, xfer, path)) {
             paths.push_back(path);
         }
     };
-    DicomSpec grey16;
+    DicomLayout grey16;
     grey16.frames = 2;
     grey16.extra = [](DcmDataset& ds) {
         ds.putAndInsertString(DCM_WindowCenter, "2000");
@@ -416,10 +417,10 @@ std::vector<std::string> WriteFuzzSeeds(const std::string& folder) {
             item->putAndInsertString(DCM_CodeValue, "11");
         }
     };
-    DicomSpec grey8;
+    DicomLayout grey8;
     grey8.bitsAllocated = 8;
     grey8.bitsStored = 8;
-    DicomSpec rgb = grey8;
+    DicomLayout rgb = grey8;
     rgb.samples = 3;
     rgb.photometric = "RGB";
     dicom("native16.dcm", grey16, EXS_LittleEndianExplicit);

@@ -15,7 +15,7 @@
 
 namespace decodetest {
 
-struct DicomSpec {
+struct DicomLayout {
     int rows = 12;
     int columns = 16;
     int frames = 1;
@@ -37,19 +37,20 @@ struct DicomSpec {
 
 // Distinct stored values over the whole stored range, different in every frame:
 // for signed data, two's complement sign-extended to the allocated bits.
-std::vector<std::uint8_t> PatternPixels(const DicomSpec& spec);
+std::vector<std::uint8_t> PatternPixels(const DicomLayout& layout);
 
 // The described dataset, with native pixel data.
-std::unique_ptr<DcmFileFormat> MakeDicom(const DicomSpec& spec);
+std::unique_ptr<DcmFileFormat> MakeDicom(const DicomLayout& layout);
 
 // Writes the described file in a transfer syntax (native, deflate, RLE, JPEG,
 // JPEG-LS, JPEG 2000). Fails the current test and answers false when the
 // toolkit cannot write it.
-bool WriteDicom(const DicomSpec& spec, E_TransferSyntax xfer, const std::string& path);
+bool WriteDicom(const DicomLayout& layout, E_TransferSyntax xfer, const std::string& path);
 
 // Encodes frames into JPEG 2000 codestreams (lossless, reversible) and writes
 // them as encapsulated pixel data, one fragment per frame.
-bool WriteJpeg2000Dicom(const DicomSpec& spec, E_TransferSyntax xfer, const std::string& path, bool colourTransform);
+bool WriteJpeg2000Dicom(const DicomLayout& layout, E_TransferSyntax xfer, const std::string& path,
+                        bool colourTransform);
 
 // Reads an encapsulated file's fragments (not the offset table), lets
 // `change` edit them and the dataset, and writes the file back in its own

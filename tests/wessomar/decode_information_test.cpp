@@ -19,14 +19,14 @@
 
 namespace {
 
-using decodetest::DicomSpec;
+using decodetest::DicomLayout;
 using wessomar::DecodedImage;
 namespace ids = wessomar::decode;
 
-std::unique_ptr<DecodedImage> DecodeDicom(const DicomSpec& spec, const std::string& name = "image.dcm") {
+std::unique_ptr<DecodedImage> DecodeDicom(const DicomLayout& layout, const std::string& name = "image.dcm") {
     testsupport::TempDir dir;
     const std::string path = dir.Str() + "/" + name;
-    if (!decodetest::WriteDicom(spec, EXS_LittleEndianExplicit, path)) {
+    if (!decodetest::WriteDicom(layout, EXS_LittleEndianExplicit, path)) {
         return nullptr;
     }
     std::string why;
@@ -82,9 +82,9 @@ private:
     bool ok_ = false;
 };
 
-DicomSpec FullyDescribed() {
-    DicomSpec spec;
-    spec.extra = [](DcmDataset& ds) {
+DicomLayout FullyDescribed() {
+    DicomLayout layout;
+    layout.extra = [](DcmDataset& ds) {
         ds.putAndInsertString(DCM_SpecificCharacterSet, "ISO_IR 100");
         ds.putAndInsertString(DCM_PatientName, "M\xFCller^J\xFCrgen^Karl^Dr.");  // Latin-1
         ds.putAndInsertString(DCM_PatientID, "P-17 ");
@@ -117,7 +117,7 @@ DicomSpec FullyDescribed() {
             item->putAndInsertString(DCM_CodeMeaning, tooth[1]);
         }
     };
-    return spec;
+    return layout;
 }
 
 TEST(DecodeInformation, DicomAttributesReadBackThroughTheViewersLookups) {
@@ -208,13 +208,13 @@ TEST(DecodeInformation, AcquisitionDateTimeFallsBackInOrder) {
         {"nothing", {}, ""},
     };
     for (const auto& c : cases) {
-        DicomSpec spec;
-        spec.extra = [&c](DcmDataset& ds) {
+        DicomLayout layout;
+        layout.extra = [&c](DcmDataset& ds) {
             for (const auto& [tag, value] : c.attributes) {
                 ds.putAndInsertString(tag, value);
             }
         };
-        auto image = DecodeDicom(spec);
+        auto image = DecodeDicom(layout);
         ASSERT_TRUE(image) << c.name;
         Information info(image->informationXml);
         ASSERT_TRUE(info.Ok()) << c.name;
@@ -300,13 +300,13 @@ TEST(DecodeValues, PixelSpacingAlongXAndY) {
         {"none", {}, false, 0, 0},
     };
     for (const auto& c : cases) {
-        DicomSpec spec;
-        spec.extra = [&c](DcmDataset& ds) {
+        DicomLayout layout;
+        layout.extra = [&c](DcmDataset& ds) {
             for (const auto& [tag, value] : c.attributes) {
                 ds.putAndInsertString(tag, value);
             }
         };
-        auto image = DecodeDicom(spec);
+        auto image = DecodeDicom(layout);
         ASSERT_TRUE(image) << c.name;
         EXPECT_EQ(c.answered, image->floats.count(ids::kFloatSpacingX) == 1) << c.name;
         EXPECT_EQ(c.answered, image->floats.count(ids::kFloatSpacingY) == 1) << c.name;
@@ -381,15 +381,15 @@ TEST(DecodeValues, OrientationTypeAndKind) {
         {"photograph", "a.dcm", UID_VLPhotographicImageStorage, "", {}, nullptr, nullptr, "VL"},
     };
     for (const auto& c : cases) {
-        DicomSpec spec;
-        spec.extra = [&c](DcmDataset& ds) {
+        DicomLayout layout;
+        layout.extra = [&c](DcmDataset& ds) {
             ds.putAndInsertString(DCM_SOPClassUID, c.sopClass);
             ds.putAndInsertString(DCM_Modality, c.modality);
             for (const auto& [tag, value] : c.attributes) {
                 ds.putAndInsertString(tag, value);
             }
         };
-        auto image = DecodeDicom(spec, c.file);
+        auto image = DecodeDicom(layout, c.file);
         ASSERT_TRUE(image) << c.name;
         auto text = [&](int id) -> const char* {
             const auto found = image->strings.find(id);

@@ -21,7 +21,7 @@
 
 namespace {
 
-using decodetest::DicomSpec;
+using decodetest::DicomLayout;
 using decodetest::Fragments;
 
 struct Coding {
@@ -33,20 +33,20 @@ struct Coding {
 
 // One frame of native words (as PatternPixels lays them out, interleaved) as
 // CharLS 2 codes it; the samples masked to their stored bits.
-std::vector<std::uint8_t> EncodeFrame(const DicomSpec& spec, const std::uint8_t* frame, const Coding& coding) {
-    const std::size_t plane = static_cast<std::size_t>(spec.rows) * spec.columns;
-    const int bits = coding.bitsPerSample > 0 ? coding.bitsPerSample : spec.bitsStored;
+std::vector<std::uint8_t> EncodeFrame(const DicomLayout& layout, const std::uint8_t* frame, const Coding& coding) {
+    const std::size_t plane = static_cast<std::size_t>(layout.rows) * layout.columns;
+    const int bits = coding.bitsPerSample > 0 ? coding.bitsPerSample : layout.bitsStored;
     const int bytes = bits <= 8 ? 1 : 2;
-    const unsigned mask = (1u << spec.bitsStored) - 1u;
-    std::vector<std::uint8_t> source(plane * spec.samples * bytes);
+    const unsigned mask = (1u << layout.bitsStored) - 1u;
+    std::vector<std::uint8_t> source(plane * layout.samples * bytes);
     for (std::size_t p = 0; p < plane; ++p) {
-        for (int s = 0; s < spec.samples; ++s) {
-            const std::size_t from = p * spec.samples + s;
-            unsigned value = spec.bitsAllocated == 8 ? frame[from] : (frame[2 * from] | (frame[2 * from + 1] << 8));
+        for (int s = 0; s < layout.samples; ++s) {
+            const std::size_t from = p * layout.samples + s;
+            unsigned value = layout.bitsAllocated == 8 ? frame[from] : (frame[2 * from] | (frame[2 * from + 1] << 8));
             value &= mask;
             // Non-interleaved streams take their source one plane after the other.
             const std::size_t to =
-                coding.interleave == charls::interleave_mode::none ? s * plane + p : p * spec.samples + s;
+                coding.interleave == charls::interleave_mode::none ? s * plane + p : p * layout.samples + s;
             if (bytes == 1) {
                 source[to] = static_cast<std::uint8_t>(value);
             } else {
@@ -58,8 +58,8 @@ std::vector<std::uint8_t> EncodeFrame(const DicomSpec& spec, const std::uint8_t*
     charls::jpegls_encoder encoder;
     encoder
         .frame_info(
-            {static_cast<std::uint32_t>(spec.columns), static_cast<std::uint32_t>(spec.rows), bits, spec.samples})
-        .interleave_mode(spec.samples == 1 ? charls::interleave_mode::none : coding.interleave)
+            {static_cast<std::uint32_t>(layout.columns), static_cast<std::uint32_t>(layout.rows), bits, layout.samples})
+        .interleave_mode(layout.samples == 1 ? charls::interleave_mode::none : coding.interleave)
         .near_lossless(coding.nearLossless)
         .color_transformation(coding.transform);
     std::vector<std::uint8_t> out(encoder.estimated_destination_size());
@@ -71,19 +71,19 @@ std::vector<std::uint8_t> EncodeFrame(const DicomSpec& spec, const std::uint8_t*
     return out;
 }
 
-// The spec written as JPEG-LS, every frame coded by CharLS as `coding` says.
-void WriteCharLs(const DicomSpec& spec, const Coding& coding, const std::string& path) {
+// The layout written as JPEG-LS, every frame coded by CharLS as `coding` says.
+void WriteCharLs(const DicomLayout& layout, const Coding& coding, const std::string& path) {
     const E_TransferSyntax xfer = coding.nearLossless > 0 ? EXS_JPEGLSLossy : EXS_JPEGLSLossless;
-    ASSERT_TRUE(decodetest::WriteDicom(spec, EXS_JPEGLSLossless, path));
-    const std::vector<std::uint8_t> pixels = spec.pixels.empty() ? decodetest::PatternPixels(spec) : spec.pixels;
+    ASSERT_TRUE(decodetest::WriteDicom(layout, EXS_JPEGLSLossless, path));
+    const std::vector<std::uint8_t> pixels = layout.pixels.empty() ? decodetest::PatternPixels(layout) : layout.pixels;
     const std::size_t frameBytes =
-        static_cast<std::size_t>(spec.rows) * spec.columns * spec.samples * (spec.bitsAllocated / 8);
+        static_cast<std::size_t>(layout.rows) * layout.columns * layout.samples * (layout.bitsAllocated / 8);
     ASSERT_TRUE(decodetest::RewriteEncapsulated(path, [&](Fragments& f, DcmDataset& ds) {
         // DCMTK's encoder narrows the words of 8-bit samples; the file's words stay.
-        ds.putAndInsertUint16(DCM_BitsAllocated, static_cast<Uint16>(spec.bitsAllocated));
+        ds.putAndInsertUint16(DCM_BitsAllocated, static_cast<Uint16>(layout.bitsAllocated));
         f.clear();
-        for (int frame = 0; frame < spec.frames; ++frame) {
-            f.push_back(EncodeFrame(spec, pixels.data() + frameBytes * frame, coding));
+        for (int frame = 0; frame < layout.frames; ++frame) {
+            f.push_back(EncodeFrame(layout, pixels.data() + frameBytes * frame, coding));
         }
     }));
     if (xfer == EXS_JPEGLSLossy) {
@@ -112,15 +112,15 @@ double Farthest(const cv::Mat& a, const cv::Mat& b) {
     return cv::norm(a, b, cv::NORM_INF);
 }
 
-DicomSpec Kind(int bitsAllocated, int bitsStored, bool isSigned, int samples, int frames) {
-    DicomSpec spec;
-    spec.bitsAllocated = bitsAllocated;
-    spec.bitsStored = bitsStored;
-    spec.isSigned = isSigned;
-    spec.samples = samples;
-    spec.frames = frames;
-    spec.photometric = samples == 3 ? "RGB" : "MONOCHROME2";
-    return spec;
+DicomLayout Kind(int bitsAllocated, int bitsStored, bool isSigned, int samples, int frames) {
+    DicomLayout layout;
+    layout.bitsAllocated = bitsAllocated;
+    layout.bitsStored = bitsStored;
+    layout.isSigned = isSigned;
+    layout.samples = samples;
+    layout.frames = frames;
+    layout.photometric = samples == 3 ? "RGB" : "MONOCHROME2";
+    return layout;
 }
 
 TEST(DecodeJpegLs, EveryCodingGivesThePixelsOfTheNativeFile) {
@@ -128,7 +128,7 @@ TEST(DecodeJpegLs, EveryCodingGivesThePixelsOfTheNativeFile) {
     using charls::interleave_mode;
     struct Case {
         const char* name;
-        DicomSpec spec;
+        DicomLayout layout;
         Coding coding;
     };
     const Case cases[] = {
@@ -154,8 +154,8 @@ TEST(DecodeJpegLs, EveryCodingGivesThePixelsOfTheNativeFile) {
         SCOPED_TRACE(c.name);
         const std::string native = dir.Str() + "/native.dcm";
         const std::string coded = dir.Str() + "/coded.dcm";
-        ASSERT_TRUE(decodetest::WriteDicom(c.spec, EXS_LittleEndianExplicit, native));
-        WriteCharLs(c.spec, c.coding, coded);
+        ASSERT_TRUE(decodetest::WriteDicom(c.layout, EXS_LittleEndianExplicit, native));
+        WriteCharLs(c.layout, c.coding, coded);
         auto expected = Decode(native);
         auto whole = Decode(coded);
         ASSERT_TRUE(expected && whole);
@@ -174,15 +174,15 @@ TEST(DecodeJpegLs, EveryCodingGivesThePixelsOfTheNativeFile) {
 
 TEST(DecodeJpegLs, StreamsThatDoNotFitTheirDatasetAreRefused) {
     // The dataset: 12 x 16, 8 bits, grey, 2 frames; each stream differs in one way.
-    const DicomSpec dataset = Kind(8, 8, false, 1, 2);
-    auto coded = [](const DicomSpec& spec, const Coding& coding = {}) {
-        const std::vector<std::uint8_t> pixels = decodetest::PatternPixels(spec);
-        return EncodeFrame(spec, pixels.data(), coding);
+    const DicomLayout dataset = Kind(8, 8, false, 1, 2);
+    auto coded = [](const DicomLayout& layout, const Coding& coding = {}) {
+        const std::vector<std::uint8_t> pixels = decodetest::PatternPixels(layout);
+        return EncodeFrame(layout, pixels.data(), coding);
     };
-    DicomSpec larger = dataset;
+    DicomLayout larger = dataset;
     larger.rows = 300;
     larger.columns = 200;
-    DicomSpec colour = Kind(8, 8, false, 3, 1);
+    DicomLayout colour = Kind(8, 8, false, 3, 1);
     const std::vector<std::uint8_t> good = coded(dataset);
     struct Case {
         const char* name;
@@ -214,11 +214,11 @@ TEST(DecodeJpegLs, StreamsThatDoNotFitTheirDatasetAreRefused) {
 TEST(DecodeJpegLs, FramesDecodedTogetherFailAsFrameByFrame) {
     // Frames 2 and 4 of 6 are broken in different ways: the whole file is
     // refused with the reason of frame 2, whichever frame a thread meets first.
-    DicomSpec spec = Kind(16, 12, false, 1, 6);
+    DicomLayout layout = Kind(16, 12, false, 1, 6);
     testsupport::TempDir dir;
     const std::string path = dir.Str() + "/broken.dcm";
-    WriteCharLs(spec, {}, path);
-    DicomSpec other = spec;
+    WriteCharLs(layout, {}, path);
+    DicomLayout other = layout;
     other.rows = 20;
     other.frames = 1;
     const std::vector<std::uint8_t> pixels = decodetest::PatternPixels(other);
@@ -242,12 +242,12 @@ TEST(DecodeJpegLs, FramesDecodedTogetherFailAsFrameByFrame) {
 TEST(DecodeJpegLs, FramesAlreadyDecodedJoinTheWholeFile) {
     // A frame handle's load keeps its frame in the file's session; the whole
     // file decoded after it holds that frame and every other in its place.
-    DicomSpec spec = Kind(16, 12, false, 1, 5);
+    DicomLayout layout = Kind(16, 12, false, 1, 5);
     testsupport::TempDir dir;
     const std::string native = dir.Str() + "/native.dcm";
     const std::string coded = dir.Str() + "/coded.dcm";
-    ASSERT_TRUE(decodetest::WriteDicom(spec, EXS_LittleEndianExplicit, native));
-    WriteCharLs(spec, {}, coded);
+    ASSERT_TRUE(decodetest::WriteDicom(layout, EXS_LittleEndianExplicit, native));
+    WriteCharLs(layout, {}, coded);
     auto expected = Decode(native);
     auto third = Decode(coded, 3);
     auto whole = Decode(coded);
@@ -267,13 +267,13 @@ TEST(DecodeJpegLs, FrameHandlesOfOneLoadGetTheirFramesAndBrokenFramesFailAlone) 
     // along. Frames 2 and 9 of 12 are broken in different ways: their loads
     // are refused with their own reasons, every other frame has its pixels,
     // whatever order the frames are asked for in.
-    DicomSpec spec = Kind(16, 12, false, 1, 12);
+    DicomLayout layout = Kind(16, 12, false, 1, 12);
     testsupport::TempDir dir;
     const std::string native = dir.Str() + "/native.dcm";
     const std::string path = dir.Str() + "/broken.dcm";
-    ASSERT_TRUE(decodetest::WriteDicom(spec, EXS_LittleEndianExplicit, native));
-    WriteCharLs(spec, {}, path);
-    DicomSpec other = spec;
+    ASSERT_TRUE(decodetest::WriteDicom(layout, EXS_LittleEndianExplicit, native));
+    WriteCharLs(layout, {}, path);
+    DicomLayout other = layout;
     other.rows = 20;
     other.frames = 1;
     const std::vector<std::uint8_t> pixels = decodetest::PatternPixels(other);

@@ -17,7 +17,7 @@
 
 namespace {
 
-using decodetest::DicomSpec;
+using decodetest::DicomLayout;
 using decodetest::Fragments;
 
 void ExpectRefused(const std::string& path, const std::string& what) {
@@ -155,22 +155,22 @@ TEST(DecodeMalformed, PixelModulesTheDecoderRefuses) {
     };
     testsupport::TempDir dir;
     for (const auto& c : cases) {
-        DicomSpec spec;
-        spec.extra = c.change;
+        DicomLayout layout;
+        layout.extra = c.change;
         const std::string path = dir.Str() + "/case.dcm";
-        ASSERT_TRUE(decodetest::WriteDicom(spec, EXS_LittleEndianExplicit, path)) << c.name;
+        ASSERT_TRUE(decodetest::WriteDicom(layout, EXS_LittleEndianExplicit, path)) << c.name;
         ExpectRefused(path, c.name);
     }
 }
 
 // A palette whose lookup table descriptors are written as decimal strings
 // (DS), each `descriptor`, over tables of 256 16-bit entries.
-DicomSpec PaletteWithDescriptor(const std::string& descriptor) {
-    DicomSpec spec;
-    spec.bitsAllocated = 8;
-    spec.bitsStored = 8;
-    spec.photometric = "PALETTE COLOR";
-    spec.extra = [descriptor](DcmDataset& ds) {
+DicomLayout PaletteWithDescriptor(const std::string& descriptor) {
+    DicomLayout layout;
+    layout.bitsAllocated = 8;
+    layout.bitsStored = 8;
+    layout.photometric = "PALETTE COLOR";
+    layout.extra = [descriptor](DcmDataset& ds) {
         const std::vector<Uint16> table(256, 0x8000);
         for (const auto& [descriptorTag, dataTag] :
              {std::pair{DCM_RedPaletteColorLookupTableDescriptor, DCM_RedPaletteColorLookupTableData},
@@ -182,7 +182,7 @@ DicomSpec PaletteWithDescriptor(const std::string& descriptor) {
             ds.putAndInsertUint16Array(dataTag, table.data(), 256);
         }
     };
-    return spec;
+    return layout;
 }
 
 TEST(DecodeMalformed, PaletteDescriptorOutOfRangeIsRefused) {
@@ -249,14 +249,14 @@ const Encapsulated kEncapsulated[] = {
     {"JPEG-LS", EXS_JPEGLSLossless}, {"JPEG 2000", EXS_JPEG2000LosslessOnly},
 };
 
-DicomSpec EightBitTwoFrames() {
-    DicomSpec spec;
-    spec.bitsAllocated = 8;
-    spec.bitsStored = 8;
-    spec.frames = 2;
-    spec.rows = 24;
-    spec.columns = 32;
-    return spec;
+DicomLayout EightBitTwoFrames() {
+    DicomLayout layout;
+    layout.bitsAllocated = 8;
+    layout.bitsStored = 8;
+    layout.frames = 2;
+    layout.rows = 24;
+    layout.columns = 32;
+    return layout;
 }
 
 TEST(DecodeMalformed, DamagedCompressedFragments) {

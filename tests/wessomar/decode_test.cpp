@@ -22,7 +22,7 @@
 
 namespace {
 
-using decodetest::DicomSpec;
+using decodetest::DicomLayout;
 using decodetest::WriteDicom;
 using wessomar::DecodedImage;
 
@@ -58,30 +58,30 @@ void ExpectSameImage(const DecodedImage& expected, const DecodedImage& actual) {
 
 struct ImageKind {
     const char* name;
-    DicomSpec spec;
+    DicomLayout layout;
 };
 
-DicomSpec Spec(int bitsAllocated, int bitsStored, bool isSigned, int samples, int planar, int frames,
-               const char* photometric) {
-    DicomSpec spec;
-    spec.bitsAllocated = bitsAllocated;
-    spec.bitsStored = bitsStored;
-    spec.isSigned = isSigned;
-    spec.samples = samples;
-    spec.planar = planar;
-    spec.frames = frames;
-    spec.photometric = photometric;
-    return spec;
+DicomLayout Layout(int bitsAllocated, int bitsStored, bool isSigned, int samples, int planar, int frames,
+                   const char* photometric) {
+    DicomLayout layout;
+    layout.bitsAllocated = bitsAllocated;
+    layout.bitsStored = bitsStored;
+    layout.isSigned = isSigned;
+    layout.samples = samples;
+    layout.planar = planar;
+    layout.frames = frames;
+    layout.photometric = photometric;
+    return layout;
 }
 
 const ImageKind kKinds[] = {
-    {"Grey12of16ThreeFrames", Spec(16, 12, false, 1, 0, 3, "MONOCHROME2")},
-    {"Grey8", Spec(8, 8, false, 1, 0, 1, "MONOCHROME2")},
-    {"Signed12of16", Spec(16, 12, true, 1, 0, 1, "MONOCHROME2")},
-    {"Signed16", Spec(16, 16, true, 1, 0, 2, "MONOCHROME2")},
-    {"Monochrome1", Spec(16, 10, false, 1, 0, 1, "MONOCHROME1")},
-    {"Rgb8", Spec(8, 8, false, 3, 0, 1, "RGB")},
-    {"Rgb8Planar", Spec(8, 8, false, 3, 1, 2, "RGB")},
+    {"Grey12of16ThreeFrames", Layout(16, 12, false, 1, 0, 3, "MONOCHROME2")},
+    {"Grey8", Layout(8, 8, false, 1, 0, 1, "MONOCHROME2")},
+    {"Signed12of16", Layout(16, 12, true, 1, 0, 1, "MONOCHROME2")},
+    {"Signed16", Layout(16, 16, true, 1, 0, 2, "MONOCHROME2")},
+    {"Monochrome1", Layout(16, 10, false, 1, 0, 1, "MONOCHROME1")},
+    {"Rgb8", Layout(8, 8, false, 3, 0, 1, "RGB")},
+    {"Rgb8Planar", Layout(8, 8, false, 3, 1, 2, "RGB")},
 };
 
 struct Syntax {
@@ -111,28 +111,28 @@ TEST_P(DecodingMatrix, GivesThePixelsOfTheNativeFile) {
     testsupport::TempDir dir;
     const std::string native = dir.Str() + "/native.dcm";
     const std::string encoded = dir.Str() + "/encoded.dcm";
-    ASSERT_TRUE(WriteDicom(kind.spec, EXS_LittleEndianExplicit, native));
-    ASSERT_TRUE(WriteDicom(kind.spec, syntax.xfer, encoded));
+    ASSERT_TRUE(WriteDicom(kind.layout, EXS_LittleEndianExplicit, native));
+    ASSERT_TRUE(WriteDicom(kind.layout, syntax.xfer, encoded));
 
     auto expected = Decode(native);
     auto actual = Decode(encoded);
     ASSERT_TRUE(expected && actual);
-    EXPECT_EQ(kind.spec.frames, actual->frameCount);
+    EXPECT_EQ(kind.layout.frames, actual->frameCount);
     ExpectSameImage(*expected, *actual);
 
     // Every frame on its own, as a frame handle loads it, in reverse order so
     // that no decoder can lean on having decoded the frame before.
-    for (int f = kind.spec.frames - 1; f >= 0; --f) {
+    for (int f = kind.layout.frames - 1; f >= 0; --f) {
         auto single = Decode(encoded, f);
         ASSERT_TRUE(single);
         EXPECT_EQ(f, single->firstFrame);
-        EXPECT_EQ(kind.spec.frames, single->frameCount);
+        EXPECT_EQ(kind.layout.frames, single->frameCount);
         ASSERT_EQ(1u, single->frames.size());
         EXPECT_TRUE(SameMat(expected->frames[f], single->frames[0])) << "frame " << f;
         EXPECT_TRUE(expected->displayLut == single->displayLut) << "frame " << f;
     }
     std::string why;
-    EXPECT_FALSE(wessomar::DecodeFile(encoded, kind.spec.frames, &why));
+    EXPECT_FALSE(wessomar::DecodeFile(encoded, kind.layout.frames, &why));
     EXPECT_FALSE(why.empty());
 }
 
@@ -145,13 +145,13 @@ INSTANTIATE_TEST_SUITE_P(AllLossless, DecodingMatrix,
 TEST(DecodeDicom, NativeFramesHoldTheStoredValues) {
     // The reference itself must be right: stored values masked, signed ones
     // moved into unsigned order (index of value v is v + 2^(bits stored - 1)).
-    DicomSpec spec = Spec(16, 12, true, 1, 0, 1, "MONOCHROME2");
-    spec.rows = 1;
-    spec.columns = 4;
-    spec.pixels = {0xFF, 0xFF, 0x00, 0xF8, 0xFF, 0x07, 0x00, 0x00};  // -1, -2048, 2047, 0
+    DicomLayout layout = Layout(16, 12, true, 1, 0, 1, "MONOCHROME2");
+    layout.rows = 1;
+    layout.columns = 4;
+    layout.pixels = {0xFF, 0xFF, 0x00, 0xF8, 0xFF, 0x07, 0x00, 0x00};  // -1, -2048, 2047, 0
     testsupport::TempDir dir;
     const std::string path = dir.Str() + "/signed.dcm";
-    ASSERT_TRUE(WriteDicom(spec, EXS_LittleEndianExplicit, path));
+    ASSERT_TRUE(WriteDicom(layout, EXS_LittleEndianExplicit, path));
     auto image = Decode(path);
     ASSERT_TRUE(image);
     ASSERT_EQ(CV_16UC1, image->frames[0].type());
@@ -168,16 +168,16 @@ TEST(DecodeDicom, NativeFramesHoldTheStoredValues) {
 TEST(DecodeDicom, BitsAboveTheStoredBitsAndBelowTheHighBitAreDropped) {
     // 12 bits stored at bits 4..15 (high bit 15), and 12 stored bits under
     // overlay garbage in the top nibble: both decode to the plain values.
-    DicomSpec plain = Spec(16, 12, false, 1, 0, 1, "MONOCHROME2");
+    DicomLayout plain = Layout(16, 12, false, 1, 0, 1, "MONOCHROME2");
     plain.rows = 1;
     plain.columns = 3;
     plain.pixels = {0x01, 0x00, 0xFF, 0x0F, 0x34, 0x02};  // 1, 4095, 564
-    DicomSpec shifted = plain;
+    DicomLayout shifted = plain;
     shifted.pixels = {0x10, 0x00, 0xF0, 0xFF, 0x40, 0x23};
     shifted.extra = [](DcmDataset& ds) {
         ds.putAndInsertUint16(DCM_HighBit, 15);
     };
-    DicomSpec overlay = plain;
+    DicomLayout overlay = plain;
     overlay.pixels = {0x01, 0xF0, 0xFF, 0xAF, 0x34, 0x52};
     testsupport::TempDir dir;
     ASSERT_TRUE(WriteDicom(plain, EXS_LittleEndianExplicit, dir.Str() + "/plain.dcm"));
@@ -193,11 +193,11 @@ TEST(DecodeDicom, BitsAboveTheStoredBitsAndBelowTheHighBitAreDropped) {
 }
 
 TEST(DecodeDicom, BareDatasetWithoutPreambleIsFoundByContent) {
-    DicomSpec spec = Spec(16, 12, false, 1, 0, 1, "MONOCHROME2");
+    DicomLayout layout = Layout(16, 12, false, 1, 0, 1, "MONOCHROME2");
     testsupport::TempDir dir;
-    ASSERT_TRUE(WriteDicom(spec, EXS_LittleEndianExplicit, dir.Str() + "/with.dcm"));
-    spec.preamble = false;
-    ASSERT_TRUE(WriteDicom(spec, EXS_LittleEndianImplicit, dir.Str() + "/bare.img"));
+    ASSERT_TRUE(WriteDicom(layout, EXS_LittleEndianExplicit, dir.Str() + "/with.dcm"));
+    layout.preamble = false;
+    ASSERT_TRUE(WriteDicom(layout, EXS_LittleEndianImplicit, dir.Str() + "/bare.img"));
     auto with = Decode(dir.Str() + "/with.dcm");
     auto bare = Decode(dir.Str() + "/bare.img");
     ASSERT_TRUE(with && bare);
@@ -258,8 +258,8 @@ TEST(DecodeDicom, ImplicitDatasetBehindAnExplicitMetaHeaderIsReadAsImplicit) {
         {"explicit little endian", EXS_LittleEndianExplicit},
         {"JPEG baseline", EXS_JPEGProcess1},
     };
-    DicomSpec spec = Spec(8, 8, false, 1, 0, 2, "MONOCHROME2");
-    spec.extra = [](DcmDataset& ds) {
+    DicomLayout layout = Layout(8, 8, false, 1, 0, 2, "MONOCHROME2");
+    layout.extra = [](DcmDataset& ds) {
         ds.putAndInsertString(DCM_PatientName, "Doe^Jane");
         ds.putAndInsertString(DCM_PixelSpacing, "0.1\\0.2");
     };
@@ -267,7 +267,7 @@ TEST(DecodeDicom, ImplicitDatasetBehindAnExplicitMetaHeaderIsReadAsImplicit) {
     for (const auto& [name, xfer] : syntaxes) {
         const std::string right = dir.Str() + "/right.dcm";
         const std::string wrong = dir.Str() + "/wrong.dcm";
-        ASSERT_TRUE(WriteDicom(spec, xfer, right)) << name;
+        ASSERT_TRUE(WriteDicom(layout, xfer, right)) << name;
         decodetest::WriteBytes(wrong, ImplicitBehindExplicitMeta(decodetest::ReadBytes(right)));
         auto expected = Decode(right);
         auto actual = Decode(wrong);
@@ -280,10 +280,10 @@ TEST(DecodeDicom, ImplicitDatasetBehindAnExplicitMetaHeaderIsReadAsImplicit) {
 
 TEST(DecodeDicom, FrameLoadsOfOneFileShareItsParseAndDecodeEachFrameOnce) {
     // 16-bit without a window: every frame's display table comes from frame 0.
-    DicomSpec spec = Spec(16, 12, false, 1, 0, 3, "MONOCHROME2");
+    DicomLayout layout = Layout(16, 12, false, 1, 0, 3, "MONOCHROME2");
     testsupport::TempDir dir;
     const std::string path = dir.Str() + "/frames.dcm";
-    ASSERT_TRUE(WriteDicom(spec, EXS_RLELossless, path));
+    ASSERT_TRUE(WriteDicom(layout, EXS_RLELossless, path));
     auto all = Decode(path);  // a load of every frame, for reference
     ASSERT_TRUE(all);
 
@@ -301,11 +301,11 @@ TEST(DecodeDicom, FrameLoadsOfOneFileShareItsParseAndDecodeEachFrameOnce) {
 
     // Rewritten on disk while the load lives: the next load reads the new file.
     std::weak_ptr<const void> first = main->keepAlive;
-    spec.extra = [](DcmDataset& ds) {
+    layout.extra = [](DcmDataset& ds) {
         ds.putAndInsertString(DCM_WindowCenter, "100");
         ds.putAndInsertString(DCM_WindowWidth, "50");
     };
-    ASSERT_TRUE(WriteDicom(spec, EXS_RLELossless, path));
+    ASSERT_TRUE(WriteDicom(layout, EXS_RLELossless, path));
     std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(2));
     auto rewritten = Decode(path, 1);
     ASSERT_TRUE(rewritten);
@@ -322,29 +322,29 @@ TEST(DecodeDicom, FrameLoadsOfOneFileShareItsParseAndDecodeEachFrameOnce) {
 // ---------------------------------------------------------------------------
 // Monochrome rendering folded into the lookup table.
 
-std::unique_ptr<DecodedImage> DecodeSpec(const DicomSpec& spec, int frame = -1) {
+std::unique_ptr<DecodedImage> DecodeLayout(const DicomLayout& layout, int frame = -1) {
     testsupport::TempDir dir;
     const std::string path = dir.Str() + "/image.dcm";
-    if (!WriteDicom(spec, EXS_LittleEndianExplicit, path)) {
+    if (!WriteDicom(layout, EXS_LittleEndianExplicit, path)) {
         return nullptr;
     }
     return Decode(path, frame);
 }
 
 TEST(DecodeMonochrome, Monochrome1AndInversePresentationShapeInvertTheGreys) {
-    const DicomSpec two = Spec(16, 12, false, 1, 0, 1, "MONOCHROME2");
-    DicomSpec one = two;
+    const DicomLayout two = Layout(16, 12, false, 1, 0, 1, "MONOCHROME2");
+    DicomLayout one = two;
     one.photometric = "MONOCHROME1";
-    DicomSpec inverse = two;
+    DicomLayout inverse = two;
     inverse.extra = [](DcmDataset& ds) {
         ds.putAndInsertString(DCM_PresentationLUTShape, "INVERSE");
     };
-    DicomSpec both = one;  // the usual pairing of the two is still one inversion
+    DicomLayout both = one;  // the usual pairing of the two is still one inversion
     both.extra = inverse.extra;
-    auto a = DecodeSpec(two);
-    auto b = DecodeSpec(one);
-    auto c = DecodeSpec(inverse);
-    auto d = DecodeSpec(both);
+    auto a = DecodeLayout(two);
+    auto b = DecodeLayout(one);
+    auto c = DecodeLayout(inverse);
+    auto d = DecodeLayout(both);
     ASSERT_TRUE(a && b && c && d);
     for (int i = 0; i < 4096; ++i) {
         ASSERT_EQ(255 - a->displayLut[i], b->displayLut[i]) << i;
@@ -368,8 +368,8 @@ TEST(DecodeMonochrome, FirstWindowOfTheFileUsesTheLinearFunctionOnRescaledValues
         {"rescaled", "2", "-1000", {{949, 0}, {950, 1}, {1000, 128}, {1049, 253}, {1050, 255}, {4095, 255}}},
     };
     for (const auto& c : cases) {
-        DicomSpec spec = Spec(16, 12, false, 1, 0, 1, "MONOCHROME2");
-        spec.extra = [&c](DcmDataset& ds) {
+        DicomLayout layout = Layout(16, 12, false, 1, 0, 1, "MONOCHROME2");
+        layout.extra = [&c](DcmDataset& ds) {
             ds.putAndInsertString(DCM_WindowCenter, "1000\\3000");
             ds.putAndInsertString(DCM_WindowWidth, "201\\50");
             if (c.slope != nullptr) {
@@ -377,7 +377,7 @@ TEST(DecodeMonochrome, FirstWindowOfTheFileUsesTheLinearFunctionOnRescaledValues
                 ds.putAndInsertString(DCM_RescaleIntercept, c.intercept);
             }
         };
-        auto image = DecodeSpec(spec);
+        auto image = DecodeLayout(layout);
         ASSERT_TRUE(image) << c.name;
         for (const auto& [index, grey] : c.indexToGrey) {
             EXPECT_EQ(grey, image->displayLut[index]) << c.name << " index " << index;
@@ -386,12 +386,12 @@ TEST(DecodeMonochrome, FirstWindowOfTheFileUsesTheLinearFunctionOnRescaledValues
 }
 
 TEST(DecodeMonochrome, SignedValuesAreWindowedInTheirSignedUnits) {
-    DicomSpec spec = Spec(16, 12, true, 1, 0, 1, "MONOCHROME2");
-    spec.extra = [](DcmDataset& ds) {
+    DicomLayout layout = Layout(16, 12, true, 1, 0, 1, "MONOCHROME2");
+    layout.extra = [](DcmDataset& ds) {
         ds.putAndInsertString(DCM_WindowCenter, "0");
         ds.putAndInsertString(DCM_WindowWidth, "2");
     };
-    auto image = DecodeSpec(spec);
+    auto image = DecodeLayout(layout);
     ASSERT_TRUE(image);
     EXPECT_EQ(0, image->displayLut[2048 - 1]);    // -1
     EXPECT_EQ(255, image->displayLut[2048 + 1]);  // +1
@@ -402,11 +402,11 @@ TEST(DecodeMonochrome, SignedValuesAreWindowedInTheirSignedUnits) {
 TEST(DecodeMonochrome, WithoutWindowARobustWindowOfFrameZeroServesEveryFrame) {
     // Frame 0: values 1000..2000 with 0.2 % outliers at 0 and 65535; frame 1
     // holds quite other values, which must not change the window.
-    DicomSpec spec = Spec(16, 16, false, 1, 0, 2, "MONOCHROME2");
-    spec.rows = 100;
-    spec.columns = 100;
-    const int plane = spec.rows * spec.columns;
-    spec.pixels.resize(static_cast<std::size_t>(plane) * 2 * 2);
+    DicomLayout layout = Layout(16, 16, false, 1, 0, 2, "MONOCHROME2");
+    layout.rows = 100;
+    layout.columns = 100;
+    const int plane = layout.rows * layout.columns;
+    layout.pixels.resize(static_cast<std::size_t>(plane) * 2 * 2);
     for (int p = 0; p < plane; ++p) {
         int value = 1000 + p % 1001;
         if (p % 500 == 7) {
@@ -414,14 +414,14 @@ TEST(DecodeMonochrome, WithoutWindowARobustWindowOfFrameZeroServesEveryFrame) {
         } else if (p % 500 == 9) {
             value = 0;
         }
-        spec.pixels[2 * p] = static_cast<std::uint8_t>(value & 0xFF);
-        spec.pixels[2 * p + 1] = static_cast<std::uint8_t>(value >> 8);
+        layout.pixels[2 * p] = static_cast<std::uint8_t>(value & 0xFF);
+        layout.pixels[2 * p + 1] = static_cast<std::uint8_t>(value >> 8);
         const int other = 30000 + p % 1000;
-        spec.pixels[2 * (plane + p)] = static_cast<std::uint8_t>(other & 0xFF);
-        spec.pixels[2 * (plane + p) + 1] = static_cast<std::uint8_t>(other >> 8);
+        layout.pixels[2 * (plane + p)] = static_cast<std::uint8_t>(other & 0xFF);
+        layout.pixels[2 * (plane + p) + 1] = static_cast<std::uint8_t>(other >> 8);
     }
-    auto all = DecodeSpec(spec);
-    auto second = DecodeSpec(spec, 1);
+    auto all = DecodeLayout(layout);
+    auto second = DecodeLayout(layout, 1);
     ASSERT_TRUE(all && second);
     const auto& lut = all->displayLut;
     EXPECT_LE(lut[1005], 3);
@@ -434,7 +434,7 @@ TEST(DecodeMonochrome, WithoutWindowARobustWindowOfFrameZeroServesEveryFrame) {
 }
 
 TEST(DecodeMonochrome, EightBitDataWithoutWindowIsShownAsItIs) {
-    auto image = DecodeSpec(Spec(8, 8, false, 1, 0, 1, "MONOCHROME2"));
+    auto image = DecodeLayout(Layout(8, 8, false, 1, 0, 1, "MONOCHROME2"));
     ASSERT_TRUE(image);
     ASSERT_EQ(256u, image->displayLut.size());
     ASSERT_EQ(CV_8UC1, image->frames[0].type());
@@ -451,15 +451,15 @@ cv::Vec3b Bgr(const DecodedImage& image, int row, int column, int frame = 0) {
 }
 
 TEST(DecodeColour, RgbPlanarConfigurationsGiveTheSameBgrPixels) {
-    DicomSpec byPixel = Spec(8, 8, false, 3, 0, 1, "RGB");
+    DicomLayout byPixel = Layout(8, 8, false, 3, 0, 1, "RGB");
     byPixel.rows = 1;
     byPixel.columns = 2;
     byPixel.pixels = {10, 20, 30, 40, 50, 60};
-    DicomSpec byPlane = byPixel;
+    DicomLayout byPlane = byPixel;
     byPlane.planar = 1;
     byPlane.pixels = {10, 40, 20, 50, 30, 60};
-    auto a = DecodeSpec(byPixel);
-    auto b = DecodeSpec(byPlane);
+    auto a = DecodeLayout(byPixel);
+    auto b = DecodeLayout(byPlane);
     ASSERT_TRUE(a && b);
     EXPECT_FALSE(a->monochrome);
     EXPECT_TRUE(a->displayLut.empty());
@@ -476,22 +476,22 @@ void ExpectNear(const cv::Vec3b& expected, const cv::Vec3b& actual, int toleranc
 
 TEST(DecodeColour, YbrFullAndPackedYbrFull422BecomeRgb) {
     // Y, Cb, Cr of grey 128, pure red and pure blue.
-    DicomSpec full = Spec(8, 8, false, 3, 0, 1, "YBR_FULL");
+    DicomLayout full = Layout(8, 8, false, 3, 0, 1, "YBR_FULL");
     full.rows = 1;
     full.columns = 3;
     full.pixels = {128, 128, 128, 76, 85, 255, 29, 255, 107};
-    auto a = DecodeSpec(full);
+    auto a = DecodeLayout(full);
     ASSERT_TRUE(a);
     ExpectNear({128, 128, 128}, Bgr(*a, 0, 0), 1, "grey");
     ExpectNear({0, 0, 255}, Bgr(*a, 0, 1), 2, "red");
     ExpectNear({255, 0, 0}, Bgr(*a, 0, 2), 2, "blue");
 
     // 4:2:2 native data: Y1 Y2 Cb Cr for each pair of pixels.
-    DicomSpec packed = Spec(8, 8, false, 3, 0, 1, "YBR_FULL_422");
+    DicomLayout packed = Layout(8, 8, false, 3, 0, 1, "YBR_FULL_422");
     packed.rows = 2;
     packed.columns = 2;
     packed.pixels = {76, 76, 85, 255, 128, 200, 128, 128};
-    auto b = DecodeSpec(packed);
+    auto b = DecodeLayout(packed);
     ASSERT_TRUE(b);
     ExpectNear({0, 0, 255}, Bgr(*b, 0, 0), 2, "red left");
     ExpectNear({0, 0, 255}, Bgr(*b, 0, 1), 2, "red right");
@@ -500,11 +500,11 @@ TEST(DecodeColour, YbrFullAndPackedYbrFull422BecomeRgb) {
 }
 
 TEST(DecodeColour, PaletteColourLooksUpEachIndex) {
-    DicomSpec spec = Spec(8, 8, false, 1, 0, 1, "PALETTE COLOR");
-    spec.rows = 1;
-    spec.columns = 4;
-    spec.pixels = {0, 1, 2, 3};
-    spec.extra = [](DcmDataset& ds) {
+    DicomLayout layout = Layout(8, 8, false, 1, 0, 1, "PALETTE COLOR");
+    layout.rows = 1;
+    layout.columns = 4;
+    layout.pixels = {0, 1, 2, 3};
+    layout.extra = [](DcmDataset& ds) {
         // 256 entries from index 0, 16 bits each: 1 red, 2 green, 3 a mix.
         std::vector<Uint16> red(256, 0), green(256, 0), blue(256, 0);
         red[1] = 0xFFFF;
@@ -521,7 +521,7 @@ TEST(DecodeColour, PaletteColourLooksUpEachIndex) {
             ds.putAndInsertUint16Array(data, table->data(), 256);
         }
     };
-    auto image = DecodeSpec(spec);
+    auto image = DecodeLayout(layout);
     ASSERT_TRUE(image);
     EXPECT_FALSE(image->monochrome);
     EXPECT_EQ(cv::Vec3b(0, 0, 0), Bgr(*image, 0, 0));
@@ -535,25 +535,25 @@ TEST(DecodeColour, LossyJpegIsCloseToTheOriginal) {
     // (DCMTK's lossy encoder stretches monochrome values to the full range).
     struct Case {
         const char* name;
-        DicomSpec spec;
+        DicomLayout layout;
     };
-    const Case cases[] = {{"grey", Spec(8, 8, false, 1, 0, 1, "MONOCHROME2")},
-                          {"colour", Spec(8, 8, false, 3, 0, 1, "RGB")}};
+    const Case cases[] = {{"grey", Layout(8, 8, false, 1, 0, 1, "MONOCHROME2")},
+                          {"colour", Layout(8, 8, false, 3, 0, 1, "RGB")}};
     for (auto c : cases) {
-        c.spec.rows = 32;
-        c.spec.columns = 48;
-        const int samples = c.spec.samples;
-        for (int r = 0; r < c.spec.rows; ++r) {
-            for (int x = 0; x < c.spec.columns; ++x) {
+        c.layout.rows = 32;
+        c.layout.columns = 48;
+        const int samples = c.layout.samples;
+        for (int r = 0; r < c.layout.rows; ++r) {
+            for (int x = 0; x < c.layout.columns; ++x) {
                 for (int s = 0; s < samples; ++s) {
                     const int v = (r * 255 / 31 + x * 255 / 47) / 2;
-                    c.spec.pixels.push_back(static_cast<std::uint8_t>(s == 1 ? 255 - v : v));
+                    c.layout.pixels.push_back(static_cast<std::uint8_t>(s == 1 ? 255 - v : v));
                 }
             }
         }
         testsupport::TempDir dir;
-        ASSERT_TRUE(WriteDicom(c.spec, EXS_LittleEndianExplicit, dir.Str() + "/n.dcm"));
-        ASSERT_TRUE(WriteDicom(c.spec, EXS_JPEGProcess1, dir.Str() + "/j.dcm"));
+        ASSERT_TRUE(WriteDicom(c.layout, EXS_LittleEndianExplicit, dir.Str() + "/n.dcm"));
+        ASSERT_TRUE(WriteDicom(c.layout, EXS_JPEGProcess1, dir.Str() + "/j.dcm"));
         auto native = Decode(dir.Str() + "/n.dcm");
         auto lossy = Decode(dir.Str() + "/j.dcm");
         ASSERT_TRUE(native && lossy) << c.name;
@@ -683,7 +683,7 @@ TEST(DecodeSniffing, ContentNotExtensionChoosesTheDecoder) {
     ASSERT_TRUE(cv::imwrite(dir.Str() + "/real.png", grey));
     decodetest::WriteBytes(dir.Str() + "/png-named.dcm", decodetest::ReadBytes(dir.Str() + "/real.png"));
     decodetest::WriteBytes(dir.Str() + "/png-named.ceph", decodetest::ReadBytes(dir.Str() + "/real.png"));
-    ASSERT_TRUE(WriteDicom(Spec(16, 12, false, 1, 0, 1, "MONOCHROME2"), EXS_LittleEndianExplicit,
+    ASSERT_TRUE(WriteDicom(Layout(16, 12, false, 1, 0, 1, "MONOCHROME2"), EXS_LittleEndianExplicit,
                            dir.Str() + "/dicom-named.png"));
 
     auto png = Decode(dir.Str() + "/png-named.dcm");
@@ -704,17 +704,17 @@ TEST(DecodeSniffing, ContentNotExtensionChoosesTheDecoder) {
 TEST(DecodeConcurrency, LargeFramesDecodedOnEveryCoreGiveTheNativePixels) {
     // Large enough for a JPEG 2000 frame's code-blocks to be decoded on
     // several threads, and several frames at once in the whole-file decode.
-    DicomSpec spec = Spec(16, 12, false, 1, 0, 3, "MONOCHROME2");
-    spec.rows = 600;
-    spec.columns = 1000;
+    DicomLayout layout = Layout(16, 12, false, 1, 0, 3, "MONOCHROME2");
+    layout.rows = 600;
+    layout.columns = 1000;
     testsupport::TempDir dir;
     const std::string native = dir.Str() + "/native.dcm";
-    ASSERT_TRUE(WriteDicom(spec, EXS_LittleEndianExplicit, native));
+    ASSERT_TRUE(WriteDicom(layout, EXS_LittleEndianExplicit, native));
     auto expected = Decode(native);
     ASSERT_TRUE(expected);
     for (const E_TransferSyntax xfer : {EXS_JPEG2000LosslessOnly, EXS_JPEGLSLossless, EXS_RLELossless}) {
         const std::string encoded = dir.Str() + "/encoded" + std::to_string(xfer) + ".dcm";
-        ASSERT_TRUE(WriteDicom(spec, xfer, encoded));
+        ASSERT_TRUE(WriteDicom(layout, xfer, encoded));
         auto whole = Decode(encoded);
         ASSERT_TRUE(whole);
         ExpectSameImage(*expected, *whole);
@@ -727,16 +727,16 @@ TEST(DecodeConcurrency, LargeFramesDecodedOnEveryCoreGiveTheNativePixels) {
 TEST(DecodeConcurrency, ParallelDecodesGiveWhatSequentialOnesGive) {
     testsupport::TempDir dir;
     std::vector<std::string> paths;
-    const std::pair<DicomSpec, E_TransferSyntax> dicoms[] = {
-        {Spec(16, 12, false, 1, 0, 3, "MONOCHROME2"), EXS_JPEGLSLossless},
-        {Spec(16, 12, false, 1, 0, 3, "MONOCHROME2"), EXS_JPEG2000LosslessOnly},
-        {Spec(16, 12, true, 1, 0, 2, "MONOCHROME1"), EXS_JPEGProcess14SV1},
-        {Spec(8, 8, false, 3, 0, 2, "RGB"), EXS_RLELossless},
-        {Spec(16, 12, false, 1, 0, 1, "MONOCHROME2"), EXS_DeflatedLittleEndianExplicit},
+    const std::pair<DicomLayout, E_TransferSyntax> dicoms[] = {
+        {Layout(16, 12, false, 1, 0, 3, "MONOCHROME2"), EXS_JPEGLSLossless},
+        {Layout(16, 12, false, 1, 0, 3, "MONOCHROME2"), EXS_JPEG2000LosslessOnly},
+        {Layout(16, 12, true, 1, 0, 2, "MONOCHROME1"), EXS_JPEGProcess14SV1},
+        {Layout(8, 8, false, 3, 0, 2, "RGB"), EXS_RLELossless},
+        {Layout(16, 12, false, 1, 0, 1, "MONOCHROME2"), EXS_DeflatedLittleEndianExplicit},
     };
-    for (const auto& [spec, xfer] : dicoms) {
+    for (const auto& [layout, xfer] : dicoms) {
         paths.push_back(dir.Str() + "/d" + std::to_string(paths.size()) + ".dcm");
-        ASSERT_TRUE(WriteDicom(spec, xfer, paths.back()));
+        ASSERT_TRUE(WriteDicom(layout, xfer, paths.back()));
     }
     cv::Mat photo(20, 30, CV_8UC3, cv::Scalar(5, 100, 200));
     for (const char* name : {"p.png", "p.jpg", "p.tif", "p.bmp"}) {

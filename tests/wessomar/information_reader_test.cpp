@@ -36,8 +36,8 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 TEST(InformationReader, DicomFieldsReachTheViewersRecord) {
     testsupport::ScopedLocale comma(testsupport::kCommaLocale);
     ASSERT_TRUE(comma.Ok());
-    decodetest::DicomSpec spec;
-    spec.extra = [](DcmDataset& ds) {
+    decodetest::DicomLayout layout;
+    layout.extra = [](DcmDataset& ds) {
         ds.putAndInsertString(DCM_SpecificCharacterSet, "ISO_IR 100");
         ds.putAndInsertString(DCM_PatientName, "M\xFCller^J\xFCrgen");  // Latin-1
         ds.putAndInsertString(DCM_PatientID, "P-17 ");
@@ -69,7 +69,7 @@ TEST(InformationReader, DicomFieldsReachTheViewersRecord) {
     };
     testsupport::TempDir dir;
     const std::string path = dir.Str() + "/described.dcm";
-    ASSERT_TRUE(decodetest::WriteDicom(spec, EXS_LittleEndianExplicit, path));
+    ASSERT_TRUE(decodetest::WriteDicom(layout, EXS_LittleEndianExplicit, path));
 
     proc2d::ImageInformation info;
     ASSERT_TRUE(ReadInformation(path, info)) << "all five sections are present";
@@ -87,8 +87,8 @@ TEST(InformationReader, DicomFieldsReachTheViewersRecord) {
     EXPECT_EQ(UID_DigitalIntraOralXRayImageStorageForPresentation, info.instanceClass);
     EXPECT_EQ(UID_LittleEndianExplicitTransferSyntax, info.transferSyntax);
     EXPECT_EQ("3", info.instanceNumber);
-    EXPECT_EQ(spec.columns, info.columns);
-    EXPECT_EQ(spec.rows, info.rows);
+    EXPECT_EQ(layout.columns, info.columns);
+    EXPECT_EQ(layout.rows, info.rows);
     EXPECT_EQ(12, info.bitsStored);
     EXPECT_EQ(16, info.bitsAllocated);
     EXPECT_EQ(1, info.samplesPerPixel);
