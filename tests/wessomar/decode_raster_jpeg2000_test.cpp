@@ -208,13 +208,13 @@ struct HostileSize {
 // component: 800 MB), whatever follows: such segments are refused before it
 // runs, by the size check before the file is read and by the reader, in a
 // codestream and in a JP2 file.
-TEST(RasterJpeg2000, SizeSegmentsNoPictureHasAreRefusedBeforeOpenJpegReadsThem) {
+std::vector<HostileSize> HostileSizes() {
     auto with = [](auto change) {
         SizeSegment s;
         change(s);
         return s;
     };
-    const HostileSize cases[] = {
+    return {
         {"200 components over 1x1 tiles",
          with([](SizeSegment& s) { s.components = 200, s.tileWidth = s.tileHeight = 1; })},
         {"200 components", with([](SizeSegment& s) { s.components = 200; })},
@@ -229,8 +229,11 @@ TEST(RasterJpeg2000, SizeSegmentsNoPictureHasAreRefusedBeforeOpenJpegReadsThem) 
         {"an image area of no pixels", with([](SizeSegment& s) { s.x0 = 255; })},
         {"a segment length that does not fit its components", with([](SizeSegment& s) { s.lengthFix = 3; })},
     };
+}
+
+TEST(RasterJpeg2000, SizeSegmentsNoPictureHasAreRefusedBeforeOpenJpegReadsThem) {
     testsupport::TempDir dir;
-    for (const HostileSize& c : cases) {
+    for (const HostileSize& c : HostileSizes()) {
         SCOPED_TRACE(c.name);
         const std::string j2k = Codestream(c.segment);
         const std::string jp2 = InJp2(j2k, c.segment.width, c.segment.height);
@@ -249,6 +252,37 @@ TEST(RasterJpeg2000, SizeSegmentsNoPictureHasAreRefusedBeforeOpenJpegReadsThem) 
             EXPECT_FALSE(why.empty());
             EXPECT_FALSE(wessomar::DecodeFile(path, 0, &why));
         }
+    }
+}
+
+// The same size segments as the frame of a DICOM file of the declared size
+// are refused before OpenJPEG reads them, and so is a frame that declares
+// another size or number of components than the dataset.
+TEST(Jpeg2000Frames, SizeSegmentsNoPictureHasAreRefusedBeforeOpenJpegReadsThem) {
+    std::vector<HostileSize> cases = HostileSizes();
+    SizeSegment otherSize;
+    otherSize.width = otherSize.tileWidth = 254;
+    cases.push_back({"another width than the dataset's", otherSize});
+    SizeSegment moreComponents;
+    moreComponents.components = 3;
+    cases.push_back({"more components than the dataset's samples", moreComponents});
+    testsupport::TempDir dir;
+    for (const HostileSize& c : cases) {
+        SCOPED_TRACE(c.name);
+        decodetest::DicomLayout layout;
+        layout.rows = 256;
+        layout.columns = 255;
+        layout.bitsAllocated = 8;
+        layout.bitsStored = 8;
+        const std::string path = dir.Str() + "/hostile.dcm";
+        ASSERT_TRUE(decodetest::WriteJpeg2000Dicom(layout, EXS_JPEG2000LosslessOnly, path, false));
+        const std::string codestream = Codestream(c.segment);
+        ASSERT_TRUE(decodetest::RewriteEncapsulated(path, [&](decodetest::Fragments& f, DcmDataset&) {
+            f.assign(1, std::vector<std::uint8_t>(codestream.begin(), codestream.end()));
+        }));
+        std::string why;
+        EXPECT_FALSE(wessomar::DecodeFile(path, 0, &why));
+        EXPECT_FALSE(why.empty());
     }
 }
 

@@ -90,6 +90,18 @@ bool DecodeJpeg2000Frame(const std::vector<Fragment>& fragments, const FrameShap
     if (!StartsJpeg2000Codestream(data)) {
         return Fail(why, "a JPEG 2000 frame does not open with a codestream");
     }
+    // OpenJPEG's header read takes kilobytes for every tile and component its
+    // size segment declares: a frame declaring what the dataset does not have
+    // is refused before it runs.
+    Jpeg2000Size declared;
+    if (!CheckJpeg2000Size(data.data, data.size, declared, why)) {
+        return false;
+    }
+    if (declared.width != static_cast<std::uint64_t>(shape.columns) ||
+        declared.height != static_cast<std::uint64_t>(shape.rows) ||
+        declared.components != static_cast<std::uint64_t>(shape.samples)) {
+        return Fail(why, "the JPEG 2000 image does not match the dataset's size or samples");
+    }
     const OpenJpegCodec codec = MakeOpenJpegDecoder(data.data[0] == 0x00, threads, why);
     if (!codec) {
         return false;
