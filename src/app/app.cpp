@@ -120,15 +120,14 @@ int App::OnExit() {
     return wxApp::OnExit();
 }
 
-bool App::StartCommandLineLoad(const wxString& path) {
+void App::StartCommandLineLoad(const wxString& path) {
     commandLineTarget_ = std::make_unique<LoadTarget>(this);
     Bind(EVT_LOAD_IMAGE_DONE, &App::OnCommandLineLoadResult, this);
     Bind(EVT_LOAD_IMAGE_FAILED, &App::OnCommandLineLoadResult, this);
     auto document = boost::shared_ptr<ImageModel>(new ImageModel);
     document->SetPath(path);
-    if (!LoadImageThread::Start(document, *commandLineTarget_)) return false;
+    if (!LoadImageThread::Start(document, *commandLineTarget_)) return;
     commandLineDocument_ = document;
-    return true;
 }
 
 void App::OnCommandLineLoadResult(wxCommandEvent& event) {

@@ -55,8 +55,9 @@ public:
 private:
     // Starts loading the command line's file on a worker, before the window
     // is made, so that the two overlap; the main panel takes the document
-    // once it exists. False when no worker could be had.
-    bool StartCommandLineLoad(const wxString& path);
+    // once it exists. When no worker could be had, nothing is started and
+    // the window opens the file itself.
+    void StartCommandLineLoad(const wxString& path);
     // The command line load's result, handed on to the main panel.
     void OnCommandLineLoadResult(wxCommandEvent& event);
 
