@@ -120,22 +120,33 @@ int App::OnExit() {
     return wxApp::OnExit();
 }
 
-bool App::StartCommandLineLoad(const wxString& path) {
+void App::StartCommandLineLoad(const wxString& path) {
     commandLineTarget_ = std::make_unique<LoadTarget>(this);
     Bind(EVT_LOAD_IMAGE_DONE, &App::OnCommandLineLoadResult, this);
     Bind(EVT_LOAD_IMAGE_FAILED, &App::OnCommandLineLoadResult, this);
     auto document = boost::shared_ptr<ImageModel>(new ImageModel);
     document->SetPath(path);
-    if (!LoadImageThread::Start(document, *commandLineTarget_)) return false;
+    if (!LoadImageThread::Start(document, *commandLineTarget_)) return;
     commandLineDocument_ = document;
-    return true;
 }
 
 void App::OnCommandLineLoadResult(wxCommandEvent& event) {
-    // The panel acts on it when the document is still its current one.
+    // The panel acts on it when the document is still its current one; once
+    // the window has gone (closed while the load ran) nothing takes it.
     commandLineDocument_.reset();
     MainPanel* panel = mainFrame_ != nullptr ? mainFrame_->GetMainPanel() : nullptr;
     if (panel != nullptr) panel->GetEventHandler()->ProcessEvent(event);
+}
+
+void App::OnMainFrameDestroyed(wxWindowDestroyEvent& event) {
+    event.Skip();
+    if (event.GetEventObject() != mainFrame_) return;  // one of its windows
+    // The window closed while the command-line load still ran (it goes in an
+    // idle pass, before the loop ends): the load's result, whether queued
+    // already or still to come, has no window to go to and is dropped.
+    mainFrame_ = nullptr;
+    if (commandLineTarget_) commandLineTarget_->Detach();
+    commandLineDocument_.reset();
 }
 
 int App::MainLoop() { return m_mainLoop ? m_mainLoop->Run() : -1; }
@@ -161,6 +172,7 @@ void App::CreateMainFrame() {
     const wxRect area = wxDisplay(0u).GetClientArea();
     mainFrame_ = new MainFrame;
     mainFrame_->Create(nullptr, wxID_ANY, wxString(), area.GetTopLeft(), area.GetSize());
+    mainFrame_->Bind(wxEVT_DESTROY, &App::OnMainFrameDestroyed, this);
     SetTopWindow(mainFrame_);
     mainFrame_->UpdateCaption();
     SetFrameIcons();

@@ -6,6 +6,7 @@
 
 #include <boost/shared_ptr.hpp>
 #include <wx/app.h>
+#include <wx/event.h>
 #include <wx/intl.h>
 
 namespace orvane {
@@ -43,6 +44,7 @@ public:
     void CreateMainFrame();
     // The main window's icons, from the pictures built into the program.
     void SetFrameIcons();
+    // The main window; null before it is made and once it has gone.
     MainFrame* GetMainFrame() const { return mainFrame_; }
 
     // Waits until no load runs any more, at most for the exit's allowance;
@@ -55,10 +57,15 @@ public:
 private:
     // Starts loading the command line's file on a worker, before the window
     // is made, so that the two overlap; the main panel takes the document
-    // once it exists. False when no worker could be had.
-    bool StartCommandLineLoad(const wxString& path);
-    // The command line load's result, handed on to the main panel.
+    // once it exists. When no worker could be had, nothing is started and
+    // the window opens the file itself.
+    void StartCommandLineLoad(const wxString& path);
+    // The command line load's result, handed on to the main panel while the
+    // main window exists.
     void OnCommandLineLoadResult(wxCommandEvent& event);
+    // The main window goes: nothing may reach it any more, and the command
+    // line load's result is dropped.
+    void OnMainFrameDestroyed(wxWindowDestroyEvent& event);
 
     MainFrame* mainFrame_ = nullptr;
     boost::shared_ptr<ImageModel> commandLineDocument_;

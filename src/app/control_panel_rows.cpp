@@ -1,6 +1,7 @@
 #include "app/control_panel_rows.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <wx/dcclient.h>
 #include <wx/intl.h>
@@ -54,22 +55,39 @@ void FixControlPanelValueWidth(ControlPanelRow& row) {
     if (row.value == nullptr) return;
     const long long minimum = row.setting.minimum;
     const long long maximum = row.setting.maximum;
-    // The advances of the minus sign and of each digit, in one measuring (a
-    // label per value would cost milliseconds a row at start-up). No value
-    // of the range is wider than its most digits, each as wide as the widest
-    // digit, behind a minus sign when the range has negative values.
+    // The widest digit, from the advances of one measuring. No value of the
+    // range is wider than its most digits, each as wide as the widest digit,
+    // behind a minus sign when the range has negative values.
     wxClientDC dc(row.value);
     dc.SetFont(row.value->GetFont());
-    const wxString glyphs = "-0123456789";
+    const wxString digits = "0123456789";
     wxArrayInt ends;
-    if (!dc.GetPartialTextExtents(glyphs, ends) || ends.size() != glyphs.length()) return;
-    const int minus = ends[0];
-    int digit = 0;
-    for (std::size_t i = 1; i < ends.size(); ++i) digit = std::max(digit, ends[i] - ends[i - 1]);
+    if (!dc.GetPartialTextExtents(digits, ends) || ends.size() != digits.length()) return;
+    wxChar widestDigit = digits[0];
+    int widestAdvance = ends[0];
+    for (std::size_t i = 1; i < ends.size(); ++i) {
+        if (ends[i] - ends[i - 1] > widestAdvance) {
+            widestAdvance = ends[i] - ends[i - 1];
+            widestDigit = digits[i];
+        }
+    }
+    std::vector<wxString> candidates;
+    if (maximum >= 0) candidates.push_back(wxString(widestDigit, DigitCount(maximum)));
+    if (minimum < 0) candidates.push_back("-" + wxString(widestDigit, DigitCount(-minimum)));
+    if (minimum > 0) candidates.push_back(wxString(widestDigit, DigitCount(minimum)));
+    // The label's own measure: the toolkit's label is wider than the sum of
+    // the advances (its text is laid out as a whole and rounded up), so a
+    // width from the device context clips the widest value by a pixel. One
+    // label per row costs a text layout or two, not one per value.
+    const wxString shown = row.value->GetLabel();
     int widest = 0;
-    if (maximum >= 0) widest = DigitCount(maximum) * digit;
-    if (minimum < 0) widest = std::max(widest, minus + DigitCount(-minimum) * digit);
-    if (minimum > 0) widest = std::max(widest, DigitCount(minimum) * digit);
+    for (const wxString& text : candidates) {
+        row.value->SetLabel(text);
+        row.value->InvalidateBestSize();
+        widest = std::max(widest, row.value->GetBestSize().x);
+    }
+    row.value->SetLabel(shown);
+    row.value->InvalidateBestSize();
     row.value->SetMinSize(wxSize(widest, wxDefaultCoord));
 }
 

@@ -72,16 +72,12 @@ std::vector<wxString> MakeInformationLines(const InformationValues& values) {
     auto appendLibraryValue = [&lines](const std::string& text) {
         if (!text.empty() && text != kNotAvailable) lines.push_back(wxString::FromUTF8(text));
     };
-    if ((IsIntraoralRadiographKind(values.kind) || values.classification == "Intraoral") && !values.teeth.empty()) {
+    // The kind alone decides: nothing of the viewer fills the document's
+    // classification text, so no teeth line comes from it.
+    if (IsIntraoralRadiographKind(values.kind) && !values.teeth.empty()) {
         wxString text;
         if (ImagePanel::MakeTeethText(values.radiographToothSystem, kTeethRadiograph, values.teeth, values.toothSurface,
                                       text)) {
-            lines.push_back(text);
-        }
-    }
-    if (values.classification == "Intraoral Color" && !values.teeth.empty()) {
-        wxString text;
-        if (ImagePanel::MakeTeethText(utility::kToothSystemFdi, kTeethPlain, values.teeth, values.toothSurface, text)) {
             lines.push_back(text);
         }
     }
@@ -109,8 +105,6 @@ void ImagePanel::UpdateInformation() {
     const ImageModel& document = *document_;
     InformationValues values;
     values.kind = document.GetImageKind();
-    // The classification text is never filled by the viewer; the two tests on
-    // it are kept so that a filled one shows as intended.
     values.teeth = document.GetTeeth();
     values.toothSurface = document.GetToothSurface();
     values.radiographToothSystem =

@@ -232,10 +232,14 @@ void MainPanel::OnRotate90(wxCommandEvent&) {
 }
 
 void MainPanel::OnOperate(wxCommandEvent&) {
+    // A window made just now already has its page and its place.
+    const bool made = operateWindow_ == nullptr;
     OperateWindow* window = GetOperateWindow();
-    // The page decides the window's size, so it comes before the placing.
-    window->SetImageModel(IsDocumentReady() ? document_ : boost::shared_ptr<ImageModel>());
-    RepositionOperateWindow();
+    if (!made) {
+        // The page decides the window's size, so it comes before the placing.
+        window->SetImageModel(IsDocumentReady() ? document_ : boost::shared_ptr<ImageModel>());
+        RepositionOperateWindow();
+    }
     window->Show();
 }
 

@@ -14,8 +14,7 @@ namespace orvane {
 
 // What the information lines are made of, as the document answers it.
 struct InformationValues {
-    std::string kind;            // the library's image-kind code
-    std::string classification;  // never filled by the viewer
+    std::string kind;  // the library's image-kind code
     std::vector<std::string> teeth;
     std::string toothSurface;
     int radiographToothSystem = 0;  // the numbering of a radiograph's teeth (utility::kToothSystem...)
@@ -29,11 +28,9 @@ struct InformationValues {
     double doseAreaProduct = 0.0;
 };
 
-// The lines from top to bottom: the teeth of a radiograph (or of an intraoral
-// colour photograph), the date (with the time for an intraoral image), library
-// value 26 for a panoramic or cephalometric kind, the exposure, the dose and
-// library value 32; a line whose value is missing is left out, and the library
-// values also when they read exactly "(n/a)".
+// The lines from top to bottom: the teeth of an intraoral radiograph, the date (with the time for an intraoral image),
+// library value 26 for a panoramic or cephalometric kind, the exposure, the dose and library value 32; a line whose
+// value is missing is left out, and the library values also when they read exactly "(n/a)".
 std::vector<wxString> MakeInformationLines(const InformationValues& values);
 
 // "<kVp>KV <current> <time>": the current (held in microamperes) in A, mA or

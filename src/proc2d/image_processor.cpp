@@ -27,10 +27,10 @@ std::mutex& LoadingLock() {
     return lock;
 }
 
-constexpr int kStepGeometry = WSM_STEP_GEOMETRY;
+using ids::kStepAdjustments;
+using ids::kStepGeometry;
 constexpr int kStepFeature0 = WSM_STEP_LEVELS;
 constexpr int kStepFilters = WSM_STEP_FILTERS;
-constexpr int kStepAdjustments = WSM_STEP_ADJUSTMENTS;
 
 // Candidates of each feature kind, in the order they are preferred, each list
 // ended by kListEnd.

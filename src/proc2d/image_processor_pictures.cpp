@@ -8,18 +8,17 @@
 #include "proc2d/dib.h"
 #include "proc2d/image_processor.h"
 #include "proc2d/image_processor_internal.h"
-#include "wessomar/ids.h"
+#include "proc2d/library_ids.h"
 
 namespace proc2d {
 
 namespace {
 
-constexpr int kStepAdjustments = WSM_STEP_ADJUSTMENTS;
+using ids::kNegative;
+using ids::kStepAdjustments;
 // The colour maps in the order they are switched and recorded.
-constexpr int kColorMaps[4] = {WSM_ALGO_COLOUR_MAP_1, WSM_ALGO_COLOUR_MAP_2, WSM_ALGO_COLOUR_MAP_3,
-                               WSM_ALGO_COLOUR_MAP_4};
-constexpr int kWindow[3] = {WSM_ALGO_BRIGHTNESS, WSM_ALGO_CONTRAST, WSM_ALGO_GAMMA};
-constexpr int kNegative = WSM_ALGO_NEGATIVE;
+constexpr int kColorMaps[4] = {ids::kColorMap1, ids::kColorMap2, ids::kColorMap3, ids::kColorMap4};
+constexpr int kWindow[3] = {ids::kBrightness, ids::kContrast, ids::kGamma};
 // Bits per pixel of the toolkit bitmaps handed out for display.
 constexpr int kDisplayDepth = 24;
 

@@ -30,6 +30,11 @@ constexpr int kTrackInsetRight = 6;
 constexpr int kTrackMargin = 5;
 // How often a confining slider looks whether the left button is still down.
 constexpr int kReleaseCheckMilliseconds = 100;
+// Checks in a row that must find the button up before the press ends: the
+// server reports the button up as soon as it is released, while the release
+// event itself may still wait in the toolkit's queue; one check later it has
+// been handled, with its position.
+constexpr int kReleaseChecksToEnd = 2;
 
 }  // namespace
 
@@ -149,6 +154,7 @@ void BitmapSlider::Confine() {
     const wxSize size = ToPhys(GetSize());
     platform::ConfinePointer({position.x, position.y, position.x + size.x - 1, position.y + size.y - 1});
     confining_ = true;
+    releaseChecksUp_ = 0;
     releaseCheck_.Start(kReleaseCheckMilliseconds);
 }
 
@@ -201,7 +207,12 @@ void BitmapSlider::OnCaptureLost(wxMouseCaptureLostEvent&) {
 }
 
 void BitmapSlider::OnReleaseCheck(wxTimerEvent&) {
-    if (!confining_ || wxGetMouseState().LeftIsDown()) return;
+    if (!confining_) return;
+    if (wxGetMouseState().LeftIsDown()) {
+        releaseChecksUp_ = 0;
+        return;
+    }
+    if (++releaseChecksUp_ < kReleaseChecksToEnd) return;
     // The release went elsewhere (over another application's window inside
     // the rectangle): the press ends without an event, like a lost capture.
     dragging_ = false;

@@ -3,7 +3,7 @@
 // dragged with the left button. While the button is held on the slider the
 // pointer is confined to it (from each left press until the release, a lost
 // capture, or the slider's end; a release the slider never hears, made over
-// another application's window, is noticed by a check of the button's state
+// another application's window, is noticed by checks of the button's state
 // while confined); every value change made by dragging is queued to the
 // parent as wxEVT_SCROLL_CHANGED, and the end of a drag as
 // wxEVT_SCROLL_THUMBRELEASE. Sliders are made by CreateBitmapSlider, which
@@ -87,8 +87,8 @@ private:
     void OnMotion(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
-    // While confining: a left button found up ends the press as a lost
-    // capture does.
+    // While confining: a left button found up on two checks in a row ends
+    // the press as a lost capture does (a release still queued is heard first).
     void OnReleaseCheck(wxTimerEvent& event);
 
     bool dragging_ = false;
@@ -96,6 +96,8 @@ private:
     // Whether this slider's press confined the pointer (and must lift it).
     bool confining_ = false;
     wxTimer releaseCheck_;
+    // Checks in a row, since the last one that found the button down, that found it up.
+    int releaseChecksUp_ = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

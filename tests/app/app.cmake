@@ -22,7 +22,8 @@ if(TARGET wessomar)
 endif()
 
 # The executable itself on the display: started with a file, looked at through
-# screen grabs, clicked. Alone on the display, as it takes the whole screen and
+# screen grabs, clicked, its window closed as a user closes it (offpath's
+# window requests). Alone on the display, as it takes the whole screen and
 # the pointer.
 if(TARGET wessomar AND TARGET brinvale)
   brinvale_test(app_end_to_end_tests GUI
@@ -30,7 +31,7 @@ if(TARGET wessomar AND TARGET brinvale)
       ${CMAKE_CURRENT_LIST_DIR}/app_fixture.cpp
       ${CMAKE_CURRENT_LIST_DIR}/viewer_end_to_end_test.cpp
       ${CMAKE_SOURCE_DIR}/tests/image/package_fixtures.cpp
-    LIBS app brinvale_test_dicom)
+    LIBS app brinvale_test_dicom offpath)
   target_compile_definitions(app_end_to_end_tests PRIVATE
     BRINVALE_PROCESSING_DIR="${BRINVALE_PROCESSING_DIR}" BRINVALE_THEME_DIR="${BRINVALE_THEME_DIR}"
     BRINVALE_VIEWER="$<TARGET_FILE:brinvale>" BRINVALE_SHOT_DIR="${CMAKE_BINARY_DIR}")

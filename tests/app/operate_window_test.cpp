@@ -319,4 +319,42 @@ TEST_F(OperateWindowTest, TheShownWindowFollowsTheMainWindowAndAResizeShowsTheWh
     EXPECT_EQ(WindowCorner(), PanelCorner());
 }
 
+// Every value label is laid out at least as wide as the toolkit's label
+// needs for the widest value of its row's range (the x-ray page's labels in
+// their small font, the colour page's in the default one): no value is
+// clipped, whatever the slider shows.
+TEST_F(OperateWindowTest, ValueLabelsHoldEveryValueOfTheirRange) {
+    auto check = [](wxWindow* page, std::vector<orvane::ControlPanelRow>& rows) {
+        for (orvane::ControlPanelRow& row : rows) {
+            const wxString shown = row.value->GetLabel();
+            int needed = 0;
+            wxString widest;
+            for (int v = row.setting.minimum; v <= row.setting.maximum; ++v) {
+                row.value->SetLabel(wxString::Format("%d", v));
+                row.value->InvalidateBestSize();
+                if (row.value->GetBestSize().x > needed) {
+                    needed = row.value->GetBestSize().x;
+                    widest = row.value->GetLabel();
+                }
+            }
+            row.value->SetLabel(shown);
+            page->Layout();
+            EXPECT_GE(row.value->GetSize().x, needed) << row.setting.tooltip << ": \"" << widest << "\"";
+        }
+    };
+    ASSERT_TRUE(Open(apptest::WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200)));
+    Operate();
+    ASSERT_EQ(Window()->GetMode(), orvane::OperateWindow::kXray);
+    check(Window()->GetXrayPanel(), Window()->GetXrayPanel()->GetRows());
+
+    wxImage colour(120, 80);
+    colour.SetRGB(wxRect(0, 0, 120, 80), 200, 40, 30);
+    const std::string path = Path("photo.png");
+    ASSERT_TRUE(colour.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(Open(path));
+    Operate();
+    ASSERT_EQ(Window()->GetMode(), orvane::OperateWindow::kColor);
+    check(Window()->GetColorPanel(), Window()->GetColorPanel()->GetRows());
+}
+
 }  // namespace

@@ -27,6 +27,7 @@
 #include "app/main_title_bar.h"
 #include "image/package.h"
 #include "image/package_fixtures.h"
+#include "offpath/processes.h"
 #include "utility/files.h"
 #include "theme/image_ids.h"
 #include "theme/theme.h"
@@ -269,6 +270,21 @@ TEST_F(ViewerEnd, AnEndRequestDuringUnpackingLeavesNothingBehind) {
         EXPECT_EQ(WaitForExit(std::chrono::seconds(30)), 0);
         EXPECT_EQ(imagetest::ListTree(PackageFolder().string()), std::vector<std::string>());
     }
+}
+
+// Closed as a user closes it while the command line's package still unpacks,
+// the viewer ends in order: the window goes first, the load's result (queued
+// then or still to come) finds no window and is dropped, and what the load
+// unpacked goes with the end.
+TEST_F(ViewerEnd, ClosingTheWindowDuringTheCommandLineLoadEndsTheViewerInOrder) {
+    Start(SlowPackage());
+    ASSERT_TRUE(WaitForWindow("\"Arvenna Brin Vale"));
+    ASSERT_FALSE(WaitForUnpacking(std::chrono::seconds(60)).empty());
+    // Only asked here: the viewer, a child of this process, counts as ended
+    // once reaped, which WaitForExit does.
+    utility::CloseProcessWindows(pid_, 0);
+    EXPECT_EQ(WaitForExit(std::chrono::seconds(30)), 0);
+    EXPECT_EQ(imagetest::ListTree(PackageFolder().string()), std::vector<std::string>());
 }
 
 // A viewer that waits for the user gets no event but the request itself: it

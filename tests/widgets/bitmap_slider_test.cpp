@@ -2,6 +2,7 @@
 // thumb, dragging with the queued scroll events, and the pointer confinement
 // it asks the platform for.
 
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -217,6 +218,36 @@ TEST_F(BitmapSliderTest, CaptureLossAndDestructionLiftTheConfinement) {
     other->ReleaseMouse();
     Mouse(other, wxEVT_LEFT_UP, wxPoint(10, 6));
     EXPECT_EQ(confiner_.requests, (std::vector<std::string>{ScreenRectOf(other), "release"}));
+}
+
+// The server reports the button up as soon as it is released, while the
+// release event may still wait in the toolkit's queue: a check of the
+// button's state falling in between must not end the press, or the release,
+// handled next, finds no capture and its value (where it happened, not where
+// the last motion was) is lost. Here the button is up from the start (the
+// press is handed to the slider, the display never saw it): the first check
+// comes 100 ms after the press, the second 100 ms after the first; the
+// release comes between the two.
+TEST_F(BitmapSliderTest, AReleaseHandledAfterOneCheckFoundTheButtonUpKeepsItsValue) {
+    BitmapSlider* slider = Make(0, 0, 10);
+    Mouse(slider, wxEVT_LEFT_DOWN, wxPoint(10, 6));  // on the thumb
+    ASSERT_TRUE(slider->IsDragging());
+    const auto pressed = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - pressed < std::chrono::milliseconds(150)) {
+        wxYield();
+        wxMilliSleep(5);
+    }
+    EXPECT_TRUE(slider->IsDragging());
+    EXPECT_TRUE(slider->HasCapture());
+    Mouse(slider, wxEVT_LEFT_UP, wxPoint(30, 6));  // 20 * 10 / 80 + 0.5 -> 3
+    EXPECT_FALSE(slider->IsDragging());
+    EXPECT_FALSE(slider->IsConfining());
+    EXPECT_EQ(slider->GetValue(), 3);
+    EXPECT_EQ(confiner_.requests, (std::vector<std::string>{ScreenRectOf(slider), "release"}));
+    Deliver();
+    ASSERT_EQ(received_.size(), 1u);
+    EXPECT_EQ(received_[0].type, wxEVT_SCROLL_THUMBRELEASE);
+    EXPECT_EQ(received_[0].value, 3);
 }
 
 TEST_F(BitmapSliderTest, SettersRepaintOrNotifyAsTheySay) {
