@@ -25,6 +25,7 @@
 #include "annotation/shapes/straight_line.h"
 #include "annotation/shapes/text.h"
 #include "annotation/xml/limits.h"
+#include "annotation/xml/xml_reader.h"
 #include "utility/conversion.h"
 #include "utility/xml.h"
 
@@ -280,14 +281,26 @@ void Writer::VisitText(Text& node) {
 }
 
 void Writer::VisitImplant(Implant& node) {
-    TiXmlElement* element = WriteShape("implant", node, {}, kNoPointNeeded);
+    // The thread lines spend the document's points as the reader counts
+    // them: those of the implant that the dimensions as written read back
+    // into (in the implant's own calibration, which the reader's is when the
+    // document is read for the same image).
+    TiXmlElement dimensions("implant");
+    WriteImplantDimensions(node, dimensions);
+    Implant asRead;
+    asRead.SetCalibration(node.GetCalibration());
+    ReadImplantDimensions(dimensions, asRead);
+    const std::size_t points = DocumentPointsOf(asRead);
+    if (points > kMaxDocumentPoints - pointsWritten_) {
+        // Its lines no longer fit: the reader would leave it out.
+        lastGraphic_ = nullptr;
+        return;
+    }
+    TiXmlElement* element = BeginGraphic("implant");
     if (element == nullptr) return;
-    WriteNumber(*element, "length", node.GetLength());
-    WriteNumber(*element, "head_length", node.GetHeadLength());
-    WriteNumber(*element, "head_diameter", node.GetHeadDiameter());
-    WriteNumber(*element, "diameter", node.GetDiameter());
-    WriteNumber(*element, "apicaldiameter", node.GetApicalDiameter());
-    WriteBoolAttribute(*element, "modified_apical_diameter", node.HasModifiedApicalDiameter());
+    WriteCommon(node, *element, true);
+    WriteImplantDimensions(node, *element);
+    pointsWritten_ += points;
     WriteMeasurable();
 }
 
@@ -332,6 +345,15 @@ std::size_t WritablePointCount(const std::vector<Point>& points, std::size_t roo
         if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return i;
     }
     return count;
+}
+
+void WriteImplantDimensions(const Implant& implant, TiXmlElement& element) {
+    WriteNumber(element, "length", implant.GetLength());
+    WriteNumber(element, "head_length", implant.GetHeadLength());
+    WriteNumber(element, "head_diameter", implant.GetHeadDiameter());
+    WriteNumber(element, "diameter", implant.GetDiameter());
+    WriteNumber(element, "apicaldiameter", implant.GetApicalDiameter());
+    WriteBoolAttribute(element, "modified_apical_diameter", implant.HasModifiedApicalDiameter());
 }
 
 void WriteExtendedLengths(int length0, int length1, TiXmlElement& element) {
