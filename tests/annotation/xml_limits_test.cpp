@@ -4,6 +4,7 @@
 // no more of a hand-made document than the limits allow.
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -358,6 +359,21 @@ TEST(AnnotationLimits, AtEachLimitAndOnePastItWhatIsWrittenReadsBackAsWritten) {
         {"a document's points one past the limit, the last spent by an implant",
          implantsAfter(besideTheImplants + 1, implantsToTheBudget),
          readImplantsAfter(besideTheImplants + 1, implantsToTheBudget - 1)},
+        // A list cut at a point that is not a number no longer makes its
+        // shape: the shape is left out, not written with what is left.
+        {"a list cut short of its shape by a point that is not a number",
+         [shapesOf](Node& top) {
+             auto* polyline = new PolyLine;
+             polyline->SetId("p");
+             polyline->SetStyle(Pen());
+             polyline->AppendPoints({Point(1, 1), Point(std::nan(""), 3), Point(4, 4)});
+             top.AddChild(polyline);
+             shapesOf({3})(top);
+         },
+         [](const ReadResult& read) {
+             EXPECT_EQ(read.group->FindById("p"), nullptr);
+             EXPECT_NE(read.group->FindById("p0"), nullptr);
+         }},
         {"nesting at the limit", nested(deepestGroups),
          [deepestGroups](const ReadResult& read) {
              EXPECT_EQ(Depth(*read.group), deepestGroups + 1);

@@ -121,10 +121,13 @@ TiXmlElement* Writer::BeginGraphic(const std::string& type) {
 TiXmlElement* Writer::BeginShape(const char* type, const std::vector<Point>& points, std::size_t needed) {
     const std::size_t all = WritablePointCount(points, points.size());
     pending_ = std::min(all, kMaxDocumentPoints - pointsWritten_);
-    if (pending_ < all && pending_ < needed) {
-        // Cut by the document's points, the list would not make the shape
-        // when read: the shape is left out, so that the document reads back
-        // as written.
+    // The shape's own list as the document may hold it, before any cut at a
+    // point that is not a number or where the document's points run out.
+    const std::size_t own = std::min(points.size(), static_cast<std::size_t>(kMaxShapePoints));
+    if (pending_ < own && pending_ < needed) {
+        // Cut by a point that is not a number or by the document's points,
+        // the list would not make the shape when read: the shape is left out,
+        // so that the document reads back as written.
         lastGraphic_ = nullptr;
         return nullptr;
     }
