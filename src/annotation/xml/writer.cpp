@@ -1,7 +1,6 @@
 #include "annotation/xml/writer.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 #include <wx/brush.h>
@@ -69,6 +68,17 @@ void WriteNumber(TiXmlElement& element, const char* name, double value) {
     utility::SetBoundedDoubleAttribute(element, name, value, kMaxDocumentNumber);
 }
 
+// How many of the points, from the first on, a document takes: up to the
+// first one with a coordinate that is not finite, at most kMaxShapePoints.
+std::size_t WritablePointCount(const std::vector<Point>& points) {
+    const std::size_t count = std::min(points.size(), static_cast<std::size_t>(kMaxShapePoints));
+    for (std::size_t i = 0; i < count; ++i) {
+        // A point without a number ends the list for the reader; so it does here.
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return i;
+    }
+    return count;
+}
+
 }  // namespace
 
 Writer::Writer(double width, double height) : width_(width), height_(height) {}
@@ -119,7 +129,7 @@ TiXmlElement* Writer::BeginGraphic(const std::string& type) {
 }
 
 TiXmlElement* Writer::BeginShape(const char* type, const std::vector<Point>& points, std::size_t needed) {
-    const std::size_t all = WritablePointCount(points, points.size());
+    const std::size_t all = WritablePointCount(points);
     pending_ = std::min(all, kMaxDocumentPoints - pointsWritten_);
     // The shape's own list as the document may hold it, before any cut at a
     // point that is not a number or where the document's points run out.
@@ -339,15 +349,6 @@ void WritePoint(const Point& point, TiXmlElement& element) {
     WriteNumber(*child, "x", point.x);
     WriteNumber(*child, "y", point.y);
     element.LinkEndChild(child);
-}
-
-std::size_t WritablePointCount(const std::vector<Point>& points, std::size_t room) {
-    const std::size_t count = std::min({points.size(), static_cast<std::size_t>(kMaxShapePoints), room});
-    for (std::size_t i = 0; i < count; ++i) {
-        // A point without a number ends the list for the reader; so it does here.
-        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return i;
-    }
-    return count;
 }
 
 void WriteImplantDimensions(const Implant& implant, TiXmlElement& element) {

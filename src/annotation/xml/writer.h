@@ -134,10 +134,6 @@ private:
 // bound (a non-finite coordinate is left out; the reader ends the point list
 // there).
 void WritePoint(const Point& point, TiXmlElement& element);
-// How many of the points, from the first on, a document takes: up to the
-// first one with a coordinate that is not finite, at most kMaxShapePoints and
-// at most `room` (what is left of the document's points).
-std::size_t WritablePointCount(const std::vector<Point>& points, std::size_t room);
 // The implant's five dimensions, each held to the document's bound, and
 // "modified_apical_diameter".
 void WriteImplantDimensions(const Implant& implant, TiXmlElement& element);
