@@ -35,7 +35,10 @@
 // - filled_splines: filled splines of the zigzag's points: the most a point
 //   can make the view fill;
 // - canals: mandibular canals of the zigzag's points in the widest width
-//   (which scales with the view).
+//   (which scales with the view);
+// - implants: implants as long and wide as a document's numbers allow,
+//   turned 45 degrees across the image, each with the most thread lines an
+//   implant draws, as many as their lines fit in the document's points.
 // The counters "nodes" and "points" give what was read of the document.
 // Further documents: the environment variable ANNOTATION_VIEW_CASES, a
 // comma-separated list of kind:nodes:points:pen.
@@ -59,6 +62,7 @@
 #include "annotation/drawable.h"
 #include "annotation/drawing_context.h"
 #include "annotation/node.h"
+#include "annotation/shapes/implant.h"
 #include "annotation/xml/limits.h"
 #include "app/image_panel.h"
 #include "image/image_model.h"
@@ -82,10 +86,11 @@ const std::string& RadiographPath() {
 }
 
 // The kinds of documents the view is measured with (see the top).
-enum Kind : long { kLines, kZigzag, kOutline, kFilledRectangles, kFilledSplines, kCanals, kKinds };
+enum Kind : long { kLines, kZigzag, kOutline, kFilledRectangles, kFilledSplines, kCanals, kImplants, kKinds };
 
 const char* KindName(long kind) {
-    static const char* const names[] = {"lines", "zigzag", "outline", "filled_rectangles", "filled_splines", "canals"};
+    static const char* const names[] = {"lines",          "zigzag", "outline", "filled_rectangles",
+                                        "filled_splines", "canals", "implants"};
     return kind >= 0 && kind < kKinds ? names[kind] : "?";
 }
 
@@ -96,6 +101,10 @@ constexpr long kPointsPerShapeAtLimits =
 // Free-hand outlines at the point limit: each as long as a shape may be.
 constexpr long kPointsPerOutlineAtLimits = annotation::kMaxShapePoints;
 constexpr long kOutlinesAtLimits = static_cast<long>(annotation::kMaxDocumentPoints) / kPointsPerOutlineAtLimits;
+// Implants with the most thread lines: as many as their lines fit in the
+// document's points.
+constexpr long kImplantsAtLimits = static_cast<long>(
+    annotation::kMaxDocumentPoints / (annotation::kPointsPerThreadLine * annotation::Implant::kMaxThreadLines));
 
 constexpr char kDocumentHead[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\" ?>\r\n"
@@ -148,6 +157,15 @@ std::string MakeDocument(long kind, long nodes, long points, long pen) {
                           "measurable=\"true\"><point x=\"%.1f\" y=\"%.1f\" /><point x=\"%.1f\" y=\"%.1f\" />"
                           "</graphic>\r\n",
                           i, pen, x, y, x + length * std::cos(angle), y + length * std::sin(angle));
+            text += element;
+            continue;
+        }
+        if (kind == kImplants) {
+            std::snprintf(element, sizeof element,
+                          "\t\t<graphic type=\"implant\" pencolor=\"#ff0000\" penwidth=\"%ld\" "
+                          "transform=\"0.7071,0.7071,-0.7071,0.7071,%ld,%ld\" length=\"2600\" head_length=\"10\" "
+                          "head_diameter=\"4000\" diameter=\"4000\" apicaldiameter=\"4000\" />\r\n",
+                          pen, kWidth / 2 + i % 7, kHeight / 2 + i % 5);
             text += element;
             continue;
         }
@@ -385,6 +403,7 @@ void Register() {
         {kFilledRectangles, nodes, 2, widest},
         {kFilledSplines, nodes, kPointsPerShapeAtLimits, widest},
         {kCanals, nodes, kPointsPerShapeAtLimits, widest},
+        {kImplants, kImplantsAtLimits, 0, widest},
     };
     if (const char* listed = std::getenv("ANNOTATION_VIEW_CASES")) {
         for (const Case& c : ListedCases(listed)) cases.push_back(c);

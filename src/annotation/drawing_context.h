@@ -158,6 +158,13 @@ public:
     // context.
     bool GetFlipMarkedTexts() const { return flipMarkedTexts_; }
     void SetFlipMarkedTexts(bool flip) { flipMarkedTexts_ = flip; }
+    // When true, what is drawn is mirrored on its way to the picture (a
+    // mirroring canvas): every text draws itself mirrored about its own box,
+    // so that its glyphs read the right way round (a text marked as flipped
+    // then draws unmirrored). The texts themselves are not changed. False for
+    // a new context.
+    bool GetMirrorTexts() const { return mirrorTexts_; }
+    void SetMirrorTexts(bool mirror) { mirrorTexts_ = mirror; }
 
     // ---- the shared measuring context
     // Makes the shared measuring context (a 1 by 1 bitmap of the screen's depth, a
@@ -197,6 +204,7 @@ private:
     Style style_;
     bool hideHandles_ = false;
     bool flipMarkedTexts_ = true;
+    bool mirrorTexts_ = false;
 
     bool shared_ = false;           // gc_ is the shared measuring context
     bool styleSelected_ = false;    // SetStyle ran at least once

@@ -118,7 +118,16 @@ void Node::Delete() {
 
 void Node::DeleteChildren() {
     while (!children_.empty()) {
-        children_.front()->Delete();
+        Node* child = children_.front();
+        if (child->deleting_) {
+            // Its deletion is under way further up the stack (a listener of a
+            // deletion notice below it deleted this node): that deletion
+            // finishes it, without a parent once unlinked here. Asked again,
+            // it would return at once and stay first in the list for ever.
+            Unlink(child);
+            continue;
+        }
+        child->Delete();
     }
 }
 

@@ -5,7 +5,6 @@
 #include <tinyxml.h>
 
 #include "annotation/node.h"
-#include "annotation/shapes/text.h"
 #include "annotation/xml/writer.h"
 #include "annotation/xml/xml_reader.h"
 
@@ -28,8 +27,6 @@ public:
         annotation::XMLReader reader(group, calibration);
         return reader.Read(content);
     }
-
-    void FlipText(annotation::Text& text) override { text.FlipHorizontally(); }
 };
 
 std::atomic<AnnotationIo*> current{nullptr};

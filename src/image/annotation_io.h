@@ -1,11 +1,10 @@
 #pragma once
 // The seam between the image document and the annotation document format:
-// writing a content group as the "group" element of an annotation document,
-// reading such an element back into a content group, and flipping a text
-// annotation for a mirrored thumbnail.
+// writing a content group as the "group" element of an annotation document
+// and reading such an element back into a content group.
 //
 // The built-in implementation is the annotation document's own writer and
-// reader (annotation::Writer, annotation::XMLReader) and the text's own flip.
+// reader (annotation::Writer, annotation::XMLReader).
 // Tests put an implementation of their own in place (SetAnnotationIo) to see
 // what the document hands over and when.
 
@@ -17,7 +16,6 @@ class TiXmlElement;
 
 namespace annotation {
 class Node;
-class Text;
 }  // namespace annotation
 
 namespace orvane {
@@ -32,8 +30,6 @@ public:
     // every measurement the calibration.
     virtual bool ReadGroup(const TiXmlElement& group, annotation::Node& content,
                            const annotation::Calibration& calibration) = 0;
-    // Mirrors a text annotation's writing (for a mirrored thumbnail).
-    virtual void FlipText(annotation::Text& text) = 0;
 };
 
 // The current implementation (the built-in one unless replaced).

@@ -16,7 +16,6 @@
 #include "annotation/canvas.h"
 #include "annotation/drawing_context.h"
 #include "annotation/node.h"
-#include "image/against_mirror_visitor.h"
 #include "image/image_model.h"
 #include "image/picture_scaling.h"
 #include "proc2d/bitmap_bits.h"
@@ -58,27 +57,6 @@ private:
     annotation::Node* owner_;
 };
 
-// Flips every text of a tree about its own box for a scope, and back at its
-// end. Texts drawn by a mirroring canvas would read back to front: flipped
-// for the length of a rendering, the canvas's mirror puts their glyphs the
-// right way round again (measurement labels are drawn upright by their
-// shapes anyway); a thumbnail mirrored against the document does the same.
-class TextsFlipped {
-public:
-    TextsFlipped(annotation::Node* content, bool flip) : content_(flip ? content : nullptr) { Flip(); }
-    ~TextsFlipped() { Flip(); }
-    TextsFlipped(const TextsFlipped&) = delete;
-    TextsFlipped& operator=(const TextsFlipped&) = delete;
-
-private:
-    void Flip() {
-        if (content_ == nullptr) return;
-        AgainstMirrorVisitor flip;
-        content_->Accept(flip);
-    }
-    annotation::Node* content_;
-};
-
 // The layout of a library bitmap's pixels; false for a depth that has none here.
 bool RowLayoutOf(int bitsPerPixel, PictureRows::Layout& layout) {
     switch (bitsPerPixel) {
@@ -114,10 +92,14 @@ void DrawContentOverPart(ImageModel& document, wxGraphicsContext& graphics, cons
 
     annotation::DrawingContext context(&graphics);
     context.SetHideHandles(true);
+    // Texts drawn by a mirroring canvas would read back to front: each draws
+    // itself mirrored about its own box, which the canvas's mirror puts the
+    // right way round again (measurement labels are drawn upright by their
+    // shapes anyway).
+    context.SetMirrorTexts(canvas.IsMirrored());
     MuteGuard rootMuted(document.GetRootNode());
     MuteGuard contentMuted(document.GetContentGroup());
     document.ShowCurrentFrameNode();
-    TextsFlipped readable(document.GetContentGroup(), canvas.IsMirrored());
     ContentOnCanvas moved(canvas, document.GetContentGroup(), document.GetRootNode());
     canvas.Render(context);
 }
@@ -249,11 +231,12 @@ bool DrawBitmap(ImageModel& document, const RenderRequest& request, const Render
         context.SetHideHandles(true);
         if (!pictureFits) context.DrawBitmap(picture.bitmap, 0.0, 0.0, placement.width, placement.height);
         if (request.drawAnnotations) {
-            // An explicit orientation keeps its own rule for texts (a
-            // thumbnail mirrored against the document has them flipped
-            // already); the document's own geometry makes them readable on
-            // the mirroring canvas here.
-            TextsFlipped readable(document.GetContentGroup(), !request.HasExplicitOrientation() && canvas.IsMirrored());
+            // Texts read the right way round: on the mirroring canvas of the
+            // document's own geometry, and in a thumbnail mirrored against
+            // the document; an explicit orientation otherwise draws them as
+            // they are.
+            context.SetMirrorTexts(request.HasExplicitOrientation() ? request.thumbnail && picture.mirroredAgainst
+                                                                    : canvas.IsMirrored());
             ContentOnCanvas moved(canvas, document.GetContentGroup(), document.GetRootNode());
             canvas.Render(context);
         }
@@ -274,10 +257,6 @@ bool ImageModel::RenderBitmap(wxBitmap& out, bool thumbnail, bool drawAnnotation
 
     RenderPicture picture;
     if (!TakePicture(*this, request, picture)) return false;
-    // A thumbnail mirrored against the document keeps its texts readable;
-    // they are flipped back when the rendering ends, whatever its outcome.
-    TextsFlipped readableThumbnail(content_, request.thumbnail && picture.mirroredAgainst);
-
     const wxSize display = GetDisplaySize(forcePlain);
     if (display.x <= 0 || display.y <= 0) return false;
     const Placement placement = PlacePicture(request, display, picture.acrossDisplay);

@@ -192,6 +192,56 @@ TEST(NodeTree, DeletingNotifiesEachDescendantBeforeTheNode) {
     }
 }
 
+// A listener of a deletion notice that deletes an ancestor of the dying node
+// while that node's own deletion is under way further up the stack: the
+// ancestor finds its child already being deleted, lets it go to the deletion
+// under way and ends; everything is deleted once (the sanitizer build sees
+// to that) and nothing is left listed.
+TEST(NodeTree, AListenerDeletingAnAncestorOfANodeBeingDeletedEnds) {
+    // holder > root > a > c > d; `deleted` is c or d, `heardAt` the node whose
+    // notice the listener acts on and `ancestor` what it deletes then.
+    struct Case {
+        const char* what;
+        const char* deleted;
+        const char* listenAt;
+        const char* heardAt;
+        const char* ancestor;
+        std::vector<std::string> left;  // the ids still below the holder
+    };
+    const Case cases[] = {
+        {"the grandparent, heard at the dying node", "c", "d", "d", "a", {"root"}},
+        {"the grandparent, heard at the top", "c", "root", "d", "a", {"root"}},
+        {"the top, heard at the dying node", "c", "d", "d", "root", {}},
+        {"the parent of a node deleted alone", "d", "d", "d", "c", {"root", "a"}},
+        {"the node being deleted, heard at its child", "c", "d", "d", "c", {"root", "a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node holder("holder");
+        auto* root = new Node("root");
+        auto* a = new Node("a");
+        auto* child = new Node("c");
+        auto* d = new Node("d");
+        holder.AddChild(root);
+        root->AddChild(a);
+        a->AddChild(child);
+        child->AddChild(d);
+        RecordingListener listener;
+        bool acted = false;
+        listener.onChange = [&](int, Node* changed) {
+            if (acted || changed->GetId() != c.heardAt) return;
+            acted = true;
+            holder.FindInTreeById(c.ancestor)->Delete();
+        };
+        holder.FindInTreeById(c.listenAt)->AddListener(Node::Deleting, &listener);
+        holder.FindInTreeById(c.deleted)->Delete();
+        EXPECT_TRUE(acted);
+        std::vector<std::string> left;
+        for (const Node* n = holder.GetChild(0); n != nullptr; n = n->GetChild(0)) left.push_back(n->GetId());
+        EXPECT_EQ(left, c.left);
+    }
+}
+
 // While a wide group is deleted, each child's notice is heard with the
 // children after it still listed, in order, and the list shrinks by one each
 // time; the child list gives up its first element without moving the rest,

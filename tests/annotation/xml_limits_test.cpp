@@ -4,7 +4,9 @@
 // no more of a hand-made document than the limits allow.
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +55,27 @@ int Depth(const Node& node) {
     int depth = 0;
     for (const Node* child : node.GetChildren()) depth = std::max(depth, 1 + Depth(*child));
     return depth;
+}
+
+// An implant of 13 mm at the calibration the tests read with, as a document
+// written for that image holds it: about a dozen thread lines.
+Implant* ImplantOf13Mm() {
+    auto* implant = new Implant;
+    implant->SetCalibration(xmltest::kCalibration);
+    implant->SetLength(130);
+    implant->SetHeadLength(20);
+    implant->SetHeadDiameter(45);
+    implant->SetDiameter(40);
+    implant->SetApicalDiameter(35);
+    implant->SetTransform(AffineTransform(0.707107, 0.707107, -0.707107, 0.707107, 300, 200));
+    implant->SetStyle(Pen(3));
+    return implant;
+}
+
+// The document's points that one such implant spends: two a thread line.
+int ImplantPoints() {
+    const std::unique_ptr<Implant> implant(ImplantOf13Mm());
+    return static_cast<int>(kPointsPerThreadLine * implant->GetThreadLines().size());
 }
 
 // A tree under a top group, the canvas size it is written with, and what its
@@ -218,6 +241,42 @@ TEST(AnnotationLimits, AtEachLimitAndOnePastItWhatIsWrittenReadsBackAsWritten) {
         };
     };
 
+    // A polyline "p0" of the given points with a line, a landmark and a text
+    // (shapesOf), then implants "i0", "i1", ... of 13 mm, turned as across a
+    // view, whose thread lines spend the rest of the document's points.
+    const auto implantsAfter = [shapesOf](int polylinePoints, int implants) {
+        return [shapesOf, polylinePoints, implants](Node& top) {
+            shapesOf({polylinePoints})(top);
+            for (int i = 0; i < implants; ++i) {
+                Implant* implant = ImplantOf13Mm();
+                implant->SetId("i" + std::to_string(i));
+                top.AddChild(implant);
+            }
+        };
+    };
+    const auto readImplantsAfter = [](int polylinePoints, int implants) {
+        return [polylinePoints, implants](const ReadResult& read) {
+            const Node* polyline = read.group->FindById("p0");
+            ASSERT_NE(polyline, nullptr);
+            EXPECT_EQ(polyline->AsDrawable()->GetPointCount(), polylinePoints);
+            int read_implants = 0;
+            std::size_t lines = 0;
+            for (const Node* child : read.group->GetChildren()) {
+                if (const auto* implant = dynamic_cast<const Implant*>(child)) {
+                    ++read_implants;
+                    lines += implant->GetThreadLines().size();
+                }
+            }
+            EXPECT_EQ(read_implants, implants);
+            EXPECT_LE(static_cast<std::size_t>(polylinePoints) + kPointsPerThreadLine * lines, kMaxDocumentPoints);
+        };
+    };
+    const int perImplant = ImplantPoints();
+    // The polyline takes at least 2 points; the line and the landmark after
+    // it take 3.
+    const int implantsToTheBudget = (budget - 3 - 2) / perImplant;
+    const int besideTheImplants = budget - 3 - implantsToTheBudget * perImplant;
+
     const Case cases[] = {
         {"a coordinate at the bound", lineAt(kMaxDocumentNumber), readLineAt(kMaxDocumentNumber)},
         {"a coordinate past the bound", lineAt(kPastTheBound), readLineAt(kMaxDocumentNumber)},
@@ -293,6 +352,28 @@ TEST(AnnotationLimits, AtEachLimitAndOnePastItWhatIsWrittenReadsBackAsWritten) {
         {"a document's points run out a point into a list",
          shapesOf({kMaxShapePoints, budget - kMaxShapePoints - 1, 5}),
          readShapesOf({kMaxShapePoints, budget - kMaxShapePoints - 1, -1}, false, true)},
+        {"a document's points at the limit, the last spent by an implant",
+         implantsAfter(besideTheImplants, implantsToTheBudget),
+         readImplantsAfter(besideTheImplants, implantsToTheBudget)},
+        // The last implant's lines no longer fit: it is left out whole.
+        {"a document's points one past the limit, the last spent by an implant",
+         implantsAfter(besideTheImplants + 1, implantsToTheBudget),
+         readImplantsAfter(besideTheImplants + 1, implantsToTheBudget - 1)},
+        // A list cut at a point that is not a number no longer makes its
+        // shape: the shape is left out, not written with what is left.
+        {"a list cut short of its shape by a point that is not a number",
+         [shapesOf](Node& top) {
+             auto* polyline = new PolyLine;
+             polyline->SetId("p");
+             polyline->SetStyle(Pen());
+             polyline->AppendPoints({Point(1, 1), Point(std::nan(""), 3), Point(4, 4)});
+             top.AddChild(polyline);
+             shapesOf({3})(top);
+         },
+         [](const ReadResult& read) {
+             EXPECT_EQ(read.group->FindById("p"), nullptr);
+             EXPECT_NE(read.group->FindById("p0"), nullptr);
+         }},
         {"nesting at the limit", nested(deepestGroups),
          [deepestGroups](const ReadResult& read) {
              EXPECT_EQ(Depth(*read.group), deepestGroups + 1);
@@ -377,6 +458,60 @@ TEST(AnnotationLimits, ADocumentReadsItsFirstPointsUpToTheLimit) {
     EXPECT_EQ(count("d"), -1);
     EXPECT_EQ(count("l"), -1);
     EXPECT_EQ(count("f"), 0);
+}
+
+// A document of as many implants as a document may hold, each as long and
+// wide as its numbers may be and turned across the view, so that each has
+// the most thread lines an implant draws: the implants are read while their
+// lines fit in the document's points, two a line, and no further; an implant
+// that would need more than is left is not made, a smaller one after it is.
+TEST(AnnotationLimits, ImplantsSpendTheDocumentsPointsWithTheirThreadLines) {
+    const auto implant = [](const std::string& id, int length) {
+        const std::string width = length > 1000 ? "4000" : "40";
+        return "<graphic type=\"implant\" id=\"" + id +
+               "\" transform=\"0.7071,0.7071,-0.7071,0.7071,1500,750\" length=\"" + std::to_string(length) +
+               "\" head_length=\"10\" head_diameter=\"" + width + "\" diameter=\"" + width + "\" apicaldiameter=\"" +
+               width + "\" />";
+    };
+    std::string hostile;
+    for (std::size_t i = 0; i < kMaxDocumentNodes; ++i) hostile += implant("h" + std::to_string(i), 2600);
+    const std::size_t mostPoints = kPointsPerThreadLine * Implant::kMaxThreadLines;
+    // What the implants read are, by the first letter of their ids.
+    const auto tally = [](const ReadResult& read, std::map<char, std::size_t>& made) {
+        std::size_t lines = 0;
+        for (const Node* child : read.group->GetChildren()) {
+            const auto* implant = dynamic_cast<const Implant*>(child);
+            if (implant == nullptr) continue;
+            ++made[implant->GetId()[0]];
+            lines += implant->GetThreadLines().size();
+        }
+        return lines;
+    };
+
+    // The hostile ones spend the points to the last: a 13 mm implant after
+    // them is not made, a 2 mm one, which has no thread line, is.
+    {
+        const ReadResult read = ReadText(Document(hostile + implant("real", 130) + implant("short", 20)));
+        ASSERT_TRUE(read.group);
+        std::map<char, std::size_t> made;
+        const std::size_t lines = tally(read, made);
+        EXPECT_EQ(made['h'], kMaxDocumentPoints / mostPoints);
+        EXPECT_EQ(made['r'], 0u);
+        EXPECT_EQ(made['s'], 1u);
+        EXPECT_EQ(kPointsPerThreadLine * lines, kMaxDocumentPoints);
+    }
+    // After a 13 mm implant, one hostile implant fewer fits; the points it
+    // leaves are enough for another 13 mm one.
+    {
+        const ReadResult read = ReadText(Document(implant("first", 130) + hostile + implant("real", 130)));
+        ASSERT_TRUE(read.group);
+        std::map<char, std::size_t> made;
+        const std::size_t lines = tally(read, made);
+        EXPECT_EQ(made['f'], 1u);
+        EXPECT_EQ(made['h'], kMaxDocumentPoints / mostPoints - 1);
+        EXPECT_EQ(made['r'], 1u);
+        EXPECT_LE(kPointsPerThreadLine * lines, kMaxDocumentPoints);
+    }
 }
 
 }  // namespace

@@ -172,7 +172,9 @@ TEST(AnnotationWriter, ExtensionLengthsAreTruncatedHeldToTheBoundAndWrittenWhenN
 }
 
 // No infinity or NaN ever reaches the document: such a number is left out,
-// and a point with one ends the shape's point list there, as the reader ends it.
+// and a point with one ends the shape's point list there, as the reader ends
+// it; a shape whose list is then too short to make it is left out, as the
+// reader would make nothing of it.
 TEST(AnnotationWriter, WritesNoNumberThatIsNotFinite) {
     Node group;
     auto* line = Styled(new StraightLine("l", Point(0, 1), Point(2, kInf)));
@@ -182,10 +184,18 @@ TEST(AnnotationWriter, WritesNoNumberThatIsNotFinite) {
     polyline->AppendPoints({Point(kNaN, 1), Point(2, 3)});
     polyline->SetId("p");
     group.AddChild(polyline);
-    EXPECT_EQ(WriteCompact(group, kNaN, 480), "<group height=\"480\"><graphic type=\"line\" id=\"l\" " + kStyle +
-                                                  "><point x=\"0\" y=\"1\" /></graphic><graphic type=\"polyline\" "
-                                                  "id=\"p\" " +
-                                                  kStyle + " /></group>");
+    auto* moved = Styled(new StraightLine("t", Point(0, 1), Point(2, 3)));
+    moved->SetTransform(AffineTransform(1, 0, 0, 1, kInf, 0));
+    group.AddChild(moved);
+    auto* freehand = Styled(new Freehand);
+    freehand->AppendPoints({Point(5, 6), Point(kNaN, 1), Point(2, 3)});
+    freehand->SetId("f");
+    group.AddChild(freehand);
+    EXPECT_EQ(WriteCompact(group, kNaN, 480),
+              "<group height=\"480\"><graphic type=\"line\" id=\"t\" " + kStyle +
+                  "><point x=\"0\" y=\"1\" /><point x=\"2\" y=\"3\" /></graphic><graphic type=\"freehand\" "
+                  "id=\"f\" " +
+                  kStyle + "><point x=\"5\" y=\"6\" /></graphic></group>");
 }
 
 // A landmark is written at its marked point, and read back there.

@@ -113,7 +113,6 @@ public:
     bool ReadGroup(const TiXmlElement&, annotation::Node&, const annotation::Calibration&) override {
         throw std::bad_alloc();
     }
-    void FlipText(annotation::Text&) override {}
 };
 
 TEST_F(DocumentLoad, ALoadThatThrowsStillSendsItsOneResult) {

@@ -86,7 +86,6 @@ public:
         }
         return true;
     }
-    void FlipText(annotation::Text&) override {}
 };
 
 class CountingListener : public orvane::ImageListener {
@@ -168,7 +167,6 @@ public:
     std::vector<std::string> written;
     std::vector<std::string> read;
     std::vector<bool> readResults;
-    std::vector<double> flippedScales;  // the text's horizontal scale after each flip
 
     std::unique_ptr<TiXmlElement> WriteGroup(annotation::Node& content, double width, double height) override {
         std::unique_ptr<TiXmlElement> group = orvane::GetBuiltInAnnotationIo().WriteGroup(content, width, height);
@@ -180,10 +178,6 @@ public:
         read.push_back(Print(group));
         readResults.push_back(orvane::GetBuiltInAnnotationIo().ReadGroup(group, content, calibration));
         return readResults.back();
-    }
-    void FlipText(annotation::Text& text) override {
-        orvane::GetBuiltInAnnotationIo().FlipText(text);
-        flippedScales.push_back(text.GetTransform().m11);
     }
 
 private:
@@ -695,29 +689,46 @@ TEST_F(Document, AnnotationsStayOnTheirPixelsUnderEveryGeometry) {
     }
 }
 
-// A thumbnail drawn against the document's mirror flips every text while it
-// draws and flips it back afterwards; other renderings leave texts alone.
-TEST_F(Document, AThumbnailAgainstTheMirrorFlipsTextsOnlyWhileItDraws) {
+// Drawn after a text, records the text's transform as the drawing finds it.
+class TransformWitness : public annotation::Node {
+public:
+    explicit TransformWitness(const annotation::Node& text) : text_(text) {}
+    void Draw(annotation::DrawingContext&) override { seen.push_back(text_.GetTransform()); }
+    std::vector<annotation::AffineTransform> seen;
+
+private:
+    const annotation::Node& text_;
+};
+
+// Whatever a rendering mirrors, texts are drawn readable without being
+// changed: the tree reads the same while it is drawn as before and after
+// (a thumbnail against the document's mirror, one along it, the view's
+// picture of the document's own geometry, mirrored, and one of an explicit
+// orientation).
+TEST_F(Document, RenderingsLeaveTheTextsAloneWhileTheyDraw) {
     const std::string large = imagetest::WriteDicom(Path("large.dcm"), LargeImage());
     DocumentPtr document = LoadOnWorker(WritePackage("annotated.sendra", large, "", PackageAnnotations()));
     ASSERT_TRUE(document->IsMirrored());
     auto* text = dynamic_cast<annotation::Text*>(document->GetContentGroup()->FindById("T1"));
     ASSERT_NE(text, nullptr);
     const annotation::AffineTransform before = text->GetTransform();
-    WatchingIo io;
-    orvane::ScopedAnnotationIo seam(&io);
+    auto* witness = new TransformWitness(*text);
+    document->GetContentGroup()->AddChild(witness);
     struct Case {
         bool thumbnail;
+        int orientation;
         bool wantedMirror;
-        std::vector<double> flippedScales;  // mirrored while drawing, then back
     };
-    const Case cases[] = {{true, false, {-1.0, 1.0}}, {true, true, {}}, {false, false, {}}};
+    const Case cases[] = {{true, 0, false}, {true, 0, true}, {false, -1, false}, {false, 0, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "thumbnail " << c.thumbnail << " wanted mirror " << c.wantedMirror);
-        io.flippedScales.clear();
+        SCOPED_TRACE(testing::Message() << "thumbnail " << c.thumbnail << " orientation " << c.orientation
+                                        << " wanted mirror " << c.wantedMirror);
+        witness->seen.clear();
         wxBitmap bitmap;
-        ASSERT_TRUE(document->RenderBitmap(bitmap, c.thumbnail, true, false, false, false, 0, c.wantedMirror));
-        EXPECT_EQ(io.flippedScales, c.flippedScales);
+        ASSERT_TRUE(
+            document->RenderBitmap(bitmap, c.thumbnail, true, false, false, false, c.orientation, c.wantedMirror));
+        ASSERT_EQ(witness->seen.size(), 1u);
+        EXPECT_TRUE(witness->seen[0] == before);
         EXPECT_TRUE(text->GetTransform() == before);
         EXPECT_FALSE(BlueBox(bitmap.ConvertToImage()).IsEmpty());
     }
@@ -781,7 +792,7 @@ TEST_F(Document, AnExplicitOrientationTurnsPictureAndAnnotationsAlike) {
 }
 
 // A thumbnail that cannot be made (an image so narrow that its thumbnail is
-// less than a pixel wide) fails and still flips the texts it flipped back.
+// less than a pixel wide) fails and leaves the texts as they were.
 TEST_F(Document, AThumbnailThatCannotBeMadeLeavesTheTextsAsTheyWere) {
     DicomImage narrow;
     narrow.width = 1;
@@ -794,13 +805,10 @@ TEST_F(Document, AThumbnailThatCannotBeMadeLeavesTheTextsAsTheyWere) {
     auto* text = dynamic_cast<annotation::Text*>(document->GetContentGroup()->FindById("T1"));
     ASSERT_NE(text, nullptr);
     const annotation::AffineTransform before = text->GetTransform();
-    WatchingIo io;
-    orvane::ScopedAnnotationIo seam(&io);
 
     wxBitmap bitmap;
     EXPECT_FALSE(document->RenderBitmap(bitmap, true, true, false, false, false, 0, false));
     EXPECT_FALSE(bitmap.IsOk());
-    EXPECT_EQ(io.flippedScales, (std::vector<double>{-1.0, 1.0}));
     EXPECT_TRUE(text->GetTransform() == before);
     EXPECT_EQ(document->GetContentGroup()->GetParent(), document->GetRootNode());
 }

@@ -222,7 +222,8 @@ void Text::Notify(int code) {
 }
 
 void Text::Draw(DrawingContext& context) {
-    if (mirrored_ && context.GetFlipMarkedTexts()) {
+    // A marked text on a mirroring picture is mirrored twice: not at all.
+    if ((mirrored_ && context.GetFlipMarkedTexts()) != context.GetMirrorTexts()) {
         AffineTransform mirror;
         FlipTransform(mirror);
         context.Concat(mirror);

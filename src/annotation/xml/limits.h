@@ -7,8 +7,9 @@
 // writes past them either: a number is held to the bound, a point list, a
 // composite's children and the document's nodes end at their limit (what the
 // reader would have taken of a longer list; a shape whose points no longer
-// make it is left out, as the reader would make nothing of it), and nodes
-// nested deeper than a document may nest are left out.
+// make it is left out, as the reader would make nothing of it; so is an
+// implant whose thread lines no longer fit), and nodes nested deeper than a
+// document may nest are left out.
 //
 // | what                                   | limit                          |
 // |----------------------------------------|--------------------------------|
@@ -16,7 +17,9 @@
 // | dimension, extension, transform number | finite                         |
 // | points of one shape                    | kMaxShapePoints                |
 // | points of one document (all its        | kMaxDocumentPoints             |
-// | shapes' together, in document order)   |                                |
+// | shapes' together, in document order;   |                                |
+// | an implant's thread lines count        |                                |
+// | kPointsPerThreadLine points each)      |                                |
 // | children of one composite              | kMaxCompositeChildren          |
 // | nodes of one document (groups,         | kMaxDocumentNodes              |
 // | composites and shapes below its group) |                                |
@@ -52,6 +55,13 @@ inline constexpr int kMaxShapePoints = 10000;
 // a tenth of a second would take a budget of a few hundred filled points,
 // below one real outline.
 inline constexpr std::size_t kMaxDocumentPoints = 20000;
+// An implant has no points in the document, but draws its thread lines at
+// every repaint, and its dimensions ask for up to Implant::kMaxThreadLines
+// of them: each line counts against kMaxDocumentPoints as the two points it
+// strokes. An implant whose lines do not fit in what is left of the
+// document's points is left out whole (its lines are not a list to cut) and
+// spends none; a real one (up to some 75 lines) spends about 150.
+inline constexpr std::size_t kPointsPerThreadLine = 2;
 // The children a composite takes from a document at most; later ones are
 // left out.
 inline constexpr std::size_t kMaxCompositeChildren = 1000;

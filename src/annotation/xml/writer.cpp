@@ -1,7 +1,6 @@
 #include "annotation/xml/writer.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 #include <wx/brush.h>
@@ -25,6 +24,7 @@
 #include "annotation/shapes/straight_line.h"
 #include "annotation/shapes/text.h"
 #include "annotation/xml/limits.h"
+#include "annotation/xml/xml_reader.h"
 #include "utility/conversion.h"
 #include "utility/xml.h"
 
@@ -66,6 +66,17 @@ double Bounded(double value) { return std::clamp(value, -kMaxDocumentNumber, kMa
 
 void WriteNumber(TiXmlElement& element, const char* name, double value) {
     utility::SetBoundedDoubleAttribute(element, name, value, kMaxDocumentNumber);
+}
+
+// How many of the points, from the first on, a document takes: up to the
+// first one with a coordinate that is not finite, at most kMaxShapePoints.
+std::size_t WritablePointCount(const std::vector<Point>& points) {
+    const std::size_t count = std::min(points.size(), static_cast<std::size_t>(kMaxShapePoints));
+    for (std::size_t i = 0; i < count; ++i) {
+        // A point without a number ends the list for the reader; so it does here.
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return i;
+    }
+    return count;
 }
 
 }  // namespace
@@ -118,12 +129,15 @@ TiXmlElement* Writer::BeginGraphic(const std::string& type) {
 }
 
 TiXmlElement* Writer::BeginShape(const char* type, const std::vector<Point>& points, std::size_t needed) {
-    const std::size_t all = WritablePointCount(points, points.size());
+    const std::size_t all = WritablePointCount(points);
     pending_ = std::min(all, kMaxDocumentPoints - pointsWritten_);
-    if (pending_ < all && pending_ < needed) {
-        // Cut by the document's points, the list would not make the shape
-        // when read: the shape is left out, so that the document reads back
-        // as written.
+    // The shape's own list as the document may hold it, before any cut at a
+    // point that is not a number or where the document's points run out.
+    const std::size_t own = std::min(points.size(), static_cast<std::size_t>(kMaxShapePoints));
+    if (pending_ < own && pending_ < needed) {
+        // Cut by a point that is not a number or by the document's points,
+        // the list would not make the shape when read: the shape is left out,
+        // so that the document reads back as written.
         lastGraphic_ = nullptr;
         return nullptr;
     }
@@ -280,14 +294,26 @@ void Writer::VisitText(Text& node) {
 }
 
 void Writer::VisitImplant(Implant& node) {
-    TiXmlElement* element = WriteShape("implant", node, {}, kNoPointNeeded);
+    // The thread lines spend the document's points as the reader counts
+    // them: those of the implant that the dimensions as written read back
+    // into (in the implant's own calibration, which the reader's is when the
+    // document is read for the same image).
+    TiXmlElement dimensions("implant");
+    WriteImplantDimensions(node, dimensions);
+    Implant asRead;
+    asRead.SetCalibration(node.GetCalibration());
+    ReadImplantDimensions(dimensions, asRead);
+    const std::size_t points = DocumentPointsOf(asRead);
+    if (points > kMaxDocumentPoints - pointsWritten_) {
+        // Its lines no longer fit: the reader would leave it out.
+        lastGraphic_ = nullptr;
+        return;
+    }
+    TiXmlElement* element = BeginGraphic("implant");
     if (element == nullptr) return;
-    WriteNumber(*element, "length", node.GetLength());
-    WriteNumber(*element, "head_length", node.GetHeadLength());
-    WriteNumber(*element, "head_diameter", node.GetHeadDiameter());
-    WriteNumber(*element, "diameter", node.GetDiameter());
-    WriteNumber(*element, "apicaldiameter", node.GetApicalDiameter());
-    WriteBoolAttribute(*element, "modified_apical_diameter", node.HasModifiedApicalDiameter());
+    WriteCommon(node, *element, true);
+    WriteImplantDimensions(node, *element);
+    pointsWritten_ += points;
     WriteMeasurable();
 }
 
@@ -325,13 +351,13 @@ void WritePoint(const Point& point, TiXmlElement& element) {
     element.LinkEndChild(child);
 }
 
-std::size_t WritablePointCount(const std::vector<Point>& points, std::size_t room) {
-    const std::size_t count = std::min({points.size(), static_cast<std::size_t>(kMaxShapePoints), room});
-    for (std::size_t i = 0; i < count; ++i) {
-        // A point without a number ends the list for the reader; so it does here.
-        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return i;
-    }
-    return count;
+void WriteImplantDimensions(const Implant& implant, TiXmlElement& element) {
+    WriteNumber(element, "length", implant.GetLength());
+    WriteNumber(element, "head_length", implant.GetHeadLength());
+    WriteNumber(element, "head_diameter", implant.GetHeadDiameter());
+    WriteNumber(element, "diameter", implant.GetDiameter());
+    WriteNumber(element, "apicaldiameter", implant.GetApicalDiameter());
+    WriteBoolAttribute(element, "modified_apical_diameter", implant.HasModifiedApicalDiameter());
 }
 
 void WriteExtendedLengths(int length0, int length1, TiXmlElement& element) {

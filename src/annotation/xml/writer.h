@@ -20,7 +20,9 @@
 // points up to the limit (and up to the first one that is not finite) and
 // within what is left of the document's kMaxDocumentPoints points, in
 // document order; a shape whose points so cut no longer make it (fewer than
-// its kind needs) is left out, as the reader would make nothing of it. A
+// its kind needs) is left out, as the reader would make nothing of it, and so
+// is an implant whose thread lines no longer fit in what is left (they count
+// against the document's points as the reader counts them). A
 // composite writes its first kMaxCompositeChildren children, the document its
 // first kMaxDocumentNodes nodes below the first element in document order,
 // and a node whose element would lie too deep for the document's nesting is
@@ -132,10 +134,9 @@ private:
 // bound (a non-finite coordinate is left out; the reader ends the point list
 // there).
 void WritePoint(const Point& point, TiXmlElement& element);
-// How many of the points, from the first on, a document takes: up to the
-// first one with a coordinate that is not finite, at most kMaxShapePoints and
-// at most `room` (what is left of the document's points).
-std::size_t WritablePointCount(const std::vector<Point>& points, std::size_t room);
+// The implant's five dimensions, each held to the document's bound, and
+// "modified_apical_diameter".
+void WriteImplantDimensions(const Implant& implant, TiXmlElement& element);
 // "extendedlength0" and "extendedlength1" with two decimals, each only when
 // not zero.
 void WriteExtendedLengths(int length0, int length1, TiXmlElement& element);

@@ -132,8 +132,23 @@ Node* XMLReader::CreateGraphic(const std::string& type, const TiXmlElement& elem
     if (type == "arrow") return CreateArrowLine();
     if (type == "canal") return CreateMandibularCanal();
     if (type == "text") return ReadText();
-    if (type == "implant") return CreateImplant();
+    if (type == "implant") return WithinDocumentPoints(CreateImplant());
     return nullptr;
+}
+
+Node* XMLReader::WithinDocumentPoints(Node* node) {
+    auto* implant = dynamic_cast<Implant*>(node);
+    if (implant == nullptr) return node;
+    // The lines are drawn at every repaint like any shape's points: a
+    // document of implants with the most lines their dimensions allow would
+    // otherwise stroke hundreds of thousands of lines a repaint.
+    const std::size_t points = DocumentPointsOf(*implant);
+    if (points > kMaxDocumentPoints - pointsRead_) {
+        implant->Delete();
+        return nullptr;
+    }
+    pointsRead_ += points;
+    return implant;
 }
 
 std::string XMLReader::GetId() { return current_ ? utility::GetAttributeText(*current_, "id") : std::string(); }
@@ -225,8 +240,10 @@ std::string XMLReader::ReadReference() {
 }
 
 void XMLReader::ReadImplant(Implant& implant) {
-    if (current_ == nullptr) return;
-    const TiXmlElement& element = *current_;
+    if (current_ != nullptr) ReadImplantDimensions(*current_, implant);
+}
+
+void ReadImplantDimensions(const TiXmlElement& element, Implant& implant) {
     struct Dimension {
         const char* name;
         void (Implant::*set)(double);
@@ -249,6 +266,8 @@ void XMLReader::ReadImplant(Implant& implant) {
     }
     if (utility::GetAttributeBool(element, "modified_apical_diameter", false)) implant.SetModifiedApicalDiameter(true);
 }
+
+std::size_t DocumentPointsOf(const Implant& implant) { return kPointsPerThreadLine * implant.GetThreadLines().size(); }
 
 void ReadStyle(const TiXmlElement& element, Style& style) {
     if (HasAttribute(element, "pencolor")) {

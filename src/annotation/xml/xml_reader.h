@@ -25,7 +25,8 @@ public:
     // False, reading nothing, unless the element is a "group"; otherwise its
     // attributes go to the node, its children become the node's children
     // (after the existing ones; at most kMaxDocumentNodes nodes below it in
-    // all, with at most kMaxDocumentPoints points together), "width" and
+    // all, with at most kMaxDocumentPoints points together, implants' thread
+    // lines included), "width" and
     // "height" are kept, references are resolved, and the answer is true.
     bool Read(Node& node) override;
     std::string GetId() override;
@@ -48,6 +49,10 @@ public:
 
 private:
     void ReadChildren(Node& node, const TiXmlElement& element, int depth);
+    // The implant when its thread lines fit in what is left of the
+    // document's points, which they then spend; otherwise it is deleted,
+    // nothing is spent, and the answer is null.
+    Node* WithinDocumentPoints(Node* implant);
 
     const TiXmlElement& group_;
     const TiXmlElement* current_ = nullptr;
@@ -64,5 +69,10 @@ private:
 // Changes the style by the element's "pencolor", "penwidth" and "fill" (or
 // the older "brushstyle").
 void ReadStyle(const TiXmlElement& element, Style& style);
+// Sets the implant's dimensions that the element holds as finite, bounded
+// numbers, and its flag when "modified_apical_diameter" is true.
+void ReadImplantDimensions(const TiXmlElement& element, Implant& implant);
+// The points an implant's thread lines spend of the document's.
+std::size_t DocumentPointsOf(const Implant& implant);
 
 }  // namespace annotation
