@@ -5,7 +5,6 @@
 #include <mutex>
 
 #include "image/image_model.h"
-#include "platform/memory.h"
 
 namespace orvane {
 
@@ -96,9 +95,6 @@ wxThread::ExitCode LoadImageThread::Entry() {
     if (!loaded && document_->IsLoaded()) return 0;
     // The program is ending: nothing would show the result.
     if (AreLoadsAbandoned()) return 0;
-    // What the load needed only while it ran (the file's bytes, the
-    // decoder's buffers) leaves the process before the image is shown.
-    platform::ReturnFreedMemory();
     target_->Deliver(loaded ? EVT_LOAD_IMAGE_DONE : EVT_LOAD_IMAGE_FAILED, document_->GetLoadId());
     return 0;
 }

@@ -21,10 +21,4 @@ void KeepLargeBuffersForReuse() {
 #endif
 }
 
-void ReturnFreedMemory() {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
-
 }  // namespace platform

@@ -9,10 +9,4 @@ namespace platform {
 // not fault in every page anew. Call once at start-up; harmless to repeat.
 void KeepLargeBuffersForReuse();
 
-// Hands the memory that freed buffers still hold back to the system (of
-// every thread's heap). For the end of a load: what the reading and decoding
-// needed only for a while would otherwise stay resident as long as the image
-// is shown. Safe from any thread.
-void ReturnFreedMemory();
-
 }  // namespace platform
