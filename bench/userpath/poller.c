@@ -16,6 +16,8 @@
  *   poller ROWS QUIET move X Y           pointer to (X, Y), not timed
  *   poller ROWS QUIET wheel X Y UP|DOWN  one wheel step at (X, Y)
  *   poller ROWS QUIET click X Y          press and release of button 1
+ *   poller ROWS QUIET tap X Y            the same, not timed (for a control
+ *                                        whose answer the rows do not cross)
  *   poller ROWS QUIET drag X Y DX DY     press at (X, Y) (not timed), motion
  *                                        by (DX, DY) (timed), release (not timed)
  *   poller ROWS QUIET steps X Y DX DY N  press at (X, Y) (not timed), then N
@@ -210,6 +212,15 @@ int main(int argc, char** argv) {
         XTestFakeButtonEvent(display, 1, False, CurrentTime);
         XFlush(display);
         printf("%.1f\n", Timed(start, before, quiet));
+        return 0;
+    }
+    if (strcmp(command, "tap") == 0 && n == 2) {
+        Move(atoi(a[0]), atoi(a[1]));
+        Settle(quiet);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XFlush(display);
+        Settle(quiet);
         return 0;
     }
     if (strcmp(command, "drag") == 0 && n == 4) {
