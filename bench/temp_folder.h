@@ -6,6 +6,8 @@
 
 #include <stdlib.h>
 
+#include <benchmark/benchmark.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -37,6 +39,17 @@ inline void RemoveTempFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(name, ignored);
     name.clear();
+}
+
+// The main of a benchmark program without the toolkit: the registered
+// benchmarks, then the folder removed.
+inline int RunBenchmarksThenRemoveTempFolder(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    RemoveTempFolder();
+    return 0;
 }
 
 }  // namespace bench

@@ -214,11 +214,4 @@ BENCHMARK(BM_ThreeFrames_ViewerLoadOfEveryFrame)->Unit(benchmark::kMillisecond)-
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    bench::RemoveTempFolder();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunBenchmarksThenRemoveTempFolder(argc, argv); }

@@ -32,6 +32,13 @@ protected:
         Window()->Hide();
         apptest::ViewerTest::TearDown();
     }
+    // A small colour photograph (an ordinary image file); empty when it cannot be written.
+    std::string WritePhoto() {
+        wxImage colour(120, 80);
+        colour.SetRGB(wxRect(0, 0, 120, 80), 200, 40, 30);
+        const std::string path = Path("photo.png");
+        return colour.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG) ? path : std::string();
+    }
     // The panel's client corner on the screen, and the window's.
     wxPoint PanelCorner() const {
         return Panel()->ClientToScreen(wxPoint(Panel()->GetClientSize().x, Panel()->GetClientSize().y));
@@ -68,10 +75,8 @@ TEST_F(OperateWindowTest, PagesFollowTheDocumentAndTheWindowSitsInThePanelsCorne
 }
 
 TEST_F(OperateWindowTest, ColourImagesGetTheColourPage) {
-    wxImage colour(120, 80);
-    colour.SetRGB(wxRect(0, 0, 120, 80), 200, 40, 30);
-    const std::string path = Path("photo.png");
-    ASSERT_TRUE(colour.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+    const std::string path = WritePhoto();
+    ASSERT_FALSE(path.empty());
     ASSERT_TRUE(Open(path));
     Operate();
     EXPECT_EQ(Window()->GetMode(), orvane::OperateWindow::kColor);
@@ -133,10 +138,8 @@ TEST_F(OperateWindowTest, XraySlidersDriveTheDocumentAndResetReadsItsDefaults) {
 // row shows, its slider keeps its place and length, so the track does not
 // move under the pointer while it is dragged.
 TEST_F(OperateWindowTest, SlidersKeepTheirLengthWhateverTheValueShows) {
-    wxImage colour(120, 80);
-    colour.SetRGB(wxRect(0, 0, 120, 80), 200, 40, 30);
-    const std::string photo = Path("photo.png");
-    ASSERT_TRUE(colour.SaveFile(wxString::FromUTF8(photo), wxBITMAP_TYPE_PNG));
+    const std::string photo = WritePhoto();
+    ASSERT_FALSE(photo.empty());
     struct Page {
         const char* name;
         std::string path;
@@ -188,10 +191,8 @@ TEST_F(OperateWindowTest, SlidersKeepTheirLengthWhateverTheValueShows) {
 // radiograph's reset only the default window, the colour reset the colour
 // settings too).
 TEST_F(OperateWindowTest, EachSliderDrivesItsOwnAlgorithm) {
-    wxImage colour(120, 80);
-    colour.SetRGB(wxRect(0, 0, 120, 80), 200, 40, 30);
-    const std::string photo = Path("photo.png");
-    ASSERT_TRUE(colour.SaveFile(wxString::FromUTF8(photo), wxBITMAP_TYPE_PNG));
+    const std::string photo = WritePhoto();
+    ASSERT_FALSE(photo.empty());
     const std::string radiograph = apptest::WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200);
     struct Row {
         const char* tooltip;
@@ -264,10 +265,8 @@ TEST_F(OperateWindowTest, EachPagesResetPutsBackWhatItIsFor) {
     EXPECT_TRUE(document->IsAdjustmentEnabled(proc2d::ids::kNegative));
 
     // The colour reset: the colour settings back to 0 as well.
-    wxImage colour(120, 80);
-    colour.SetRGB(wxRect(0, 0, 120, 80), 200, 40, 30);
-    const std::string photo = Path("photo.png");
-    ASSERT_TRUE(colour.SaveFile(wxString::FromUTF8(photo), wxBITMAP_TYPE_PNG));
+    const std::string photo = WritePhoto();
+    ASSERT_FALSE(photo.empty());
     ASSERT_TRUE(Open(photo));
     Operate();
     document = Panel()->GetImageModel();
@@ -347,10 +346,8 @@ TEST_F(OperateWindowTest, ValueLabelsHoldEveryValueOfTheirRange) {
     ASSERT_EQ(Window()->GetMode(), orvane::OperateWindow::kXray);
     check(Window()->GetXrayPanel(), Window()->GetXrayPanel()->GetRows());
 
-    wxImage colour(120, 80);
-    colour.SetRGB(wxRect(0, 0, 120, 80), 200, 40, 30);
-    const std::string path = Path("photo.png");
-    ASSERT_TRUE(colour.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+    const std::string path = WritePhoto();
+    ASSERT_FALSE(path.empty());
     ASSERT_TRUE(Open(path));
     Operate();
     ASSERT_EQ(Window()->GetMode(), orvane::OperateWindow::kColor);
