@@ -145,9 +145,9 @@ WSM_API int ImageProcessor2DSaveImage(int handle, int format);
  * in ids.h). An algorithm is addressed by its step and its id; which
  * algorithms a processor lists depends on the loaded image: some apply only
  * to monochrome images, some only to colour ones (a processor with nothing
- * loaded counts as monochrome). Every algorithm starts switched off at value
- * 0, which leaves the picture as it is. An algorithm that the processor does
- * not list answers 0 to every call below. */
+ * loaded counts as monochrome). Every algorithm starts switched off, at value
+ * 0; one with a range of values does nothing at 0 even when switched on. An
+ * algorithm that the processor does not list answers 0 to every call below. */
 
 /* *count = the number of steps (WSM_STEP_COUNT), loaded or not. Returns 1;
  * 0 for a null count or an unknown handle. */
