@@ -15,57 +15,18 @@ struct EntrySlot {
     void (*store)(ProcessingDLL& dll, void* address);
 };
 
-#define PROC2D_ENTRY(entry)                                                        \
-    EntrySlot {                                                                    \
-#entry, [](ProcessingDLL & dll, void* address) {                           \
-            dll.entry = reinterpret_cast<decltype(ProcessingDLL::entry)>(address); \
-        }                                                                          \
-    }
+#define PROC2D_ENTRY_SLOT(entry)                                                         \
+    EntrySlot{#entry, [](ProcessingDLL& dll, void* address) {                            \
+                  dll.entry = reinterpret_cast<decltype(ProcessingDLL::entry)>(address); \
+              }},
 
 // The order of resolution is part of the library's contract.
-const EntrySlot kEntrySlots[kEntryPointCount] = {
-    PROC2D_ENTRY(ImageProcessor2DCreate),
-    PROC2D_ENTRY(ImageProcessor2DDestroy),
-    PROC2D_ENTRY(ImageProcessor2DLoadImage),
-    PROC2D_ENTRY(ImageProcessor2DLoadImageEx),
-    PROC2D_ENTRY(ImageProcessor2DLoadFrame),
-    PROC2D_ENTRY(ImageProcessor2DLoadFrameEx),
-    PROC2D_ENTRY(ImageProcessor2DGetImageInformation),
-    PROC2D_ENTRY(ImageProcessor2DSaveImage),
-    PROC2D_ENTRY(ImageProcessor2DGetStepCount),
-    PROC2D_ENTRY(ImageProcessor2DGetStepId),
-    PROC2D_ENTRY(ImageProcessor2DIsStepInExclusiveMode),
-    PROC2D_ENTRY(ImageProcessor2DGetStepAlgoCount),
-    PROC2D_ENTRY(ImageProcessor2DGetStepAlgoId),
-    PROC2D_ENTRY(ImageProcessor2DGetAlgoParameter),
-    PROC2D_ENTRY(ImageProcessor2DGetAlgoParameterRange),
-    PROC2D_ENTRY(ImageProcessor2DSetAlgoParameter),
-    PROC2D_ENTRY(ImageProcessor2DEnableAlgo),
-    PROC2D_ENTRY(ImageProcessor2DIsAlgoEnabled),
-    PROC2D_ENTRY(ImageProcessor2DLoadState),
-    PROC2D_ENTRY(ImageProcessor2DSaveState),
-    PROC2D_ENTRY(ImageProcessor2DSetState),
-    PROC2D_ENTRY(ImageProcessor2DGetState),
-    PROC2D_ENTRY(ImageProcessor2DResetState),
-    PROC2D_ENTRY(ImageProcessor2DGetOriginalHBITMAP),
-    PROC2D_ENTRY(ImageProcessor2DGetProcessedHBITMAP),
-    PROC2D_ENTRY(ImageProcessor2DGetIntegerValue),
-    PROC2D_ENTRY(ImageProcessor2DGetFloatValue),
-    PROC2D_ENTRY(ImageProcessor2DGetStringValue),
-    PROC2D_ENTRY(LocalProcessor2DCreate),
-    PROC2D_ENTRY(LocalProcessor2DDestroy),
-    PROC2D_ENTRY(LocalProcessor2DGetParameterCount),
-    PROC2D_ENTRY(LocalProcessor2DGetParameterId),
-    PROC2D_ENTRY(LocalProcessor2DGetParameter),
-    PROC2D_ENTRY(LocalProcessor2DGetParameterRange),
-    PROC2D_ENTRY(LocalProcessor2DSetParameter),
-    PROC2D_ENTRY(LocalProcessor2DExecute),
-    PROC2D_ENTRY(ImageProcessor2DInfo),
-    PROC2D_ENTRY(ImageProcessor2DPurgeBuffers),
-    PROC2D_ENTRY(ImageProcessor2DPurgeBuffersFromStep),
-};
+const EntrySlot kEntrySlots[] = {PROC2D_REQUIRED_ENTRY_POINTS(PROC2D_ENTRY_SLOT)
+                                     PROC2D_OPTIONAL_ENTRY_POINTS(PROC2D_ENTRY_SLOT)};
 
-#undef PROC2D_ENTRY
+#undef PROC2D_ENTRY_SLOT
+
+static_assert(std::size(kEntrySlots) == kEntryPointCount);
 
 // Serialises binding attempts made through the accessor; `published` lets a
 // bound library be used without taking it.
@@ -76,7 +37,7 @@ std::atomic<const ProcessingDLL*> processWide{nullptr};
 
 }  // namespace
 
-const char* EntryPointName(std::size_t index) { return index < kEntryPointCount ? kEntrySlots[index].name : nullptr; }
+const char* EntryPointName(std::size_t index) { return index < kEntryPointCount ? kEntryPointNames[index] : nullptr; }
 
 bool IsRequired(std::size_t index) { return index < kRequiredEntryPointCount; }
 

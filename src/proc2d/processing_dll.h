@@ -3,6 +3,7 @@
 // resolved by name at run time from the processing folder.
 
 #include <cstddef>
+#include <iterator>
 #include <string>
 
 #include <wx/string.h>
@@ -16,9 +17,68 @@ namespace proc2d {
 // empty). Start-up sets it once; while it is empty nothing is bound.
 extern wxString ProcessingFolder;
 
-// The entry points in the order they are resolved; the first 36 are required.
-inline constexpr std::size_t kEntryPointCount = 39;
-inline constexpr std::size_t kRequiredEntryPointCount = 36;
+// The entry points in the order they are resolved: the required ones, then
+// those a library may lack. This one list makes the binding's pointers, its
+// table of names and its counts; the checks below hold it to the library's
+// header.
+#define PROC2D_REQUIRED_ENTRY_POINTS(X)      \
+    X(ImageProcessor2DCreate)                \
+    X(ImageProcessor2DDestroy)               \
+    X(ImageProcessor2DLoadImage)             \
+    X(ImageProcessor2DLoadImageEx)           \
+    X(ImageProcessor2DLoadFrame)             \
+    X(ImageProcessor2DLoadFrameEx)           \
+    X(ImageProcessor2DGetImageInformation)   \
+    X(ImageProcessor2DSaveImage)             \
+    X(ImageProcessor2DGetStepCount)          \
+    X(ImageProcessor2DGetStepId)             \
+    X(ImageProcessor2DIsStepInExclusiveMode) \
+    X(ImageProcessor2DGetStepAlgoCount)      \
+    X(ImageProcessor2DGetStepAlgoId)         \
+    X(ImageProcessor2DGetAlgoParameter)      \
+    X(ImageProcessor2DGetAlgoParameterRange) \
+    X(ImageProcessor2DSetAlgoParameter)      \
+    X(ImageProcessor2DEnableAlgo)            \
+    X(ImageProcessor2DIsAlgoEnabled)         \
+    X(ImageProcessor2DLoadState)             \
+    X(ImageProcessor2DSaveState)             \
+    X(ImageProcessor2DSetState)              \
+    X(ImageProcessor2DGetState)              \
+    X(ImageProcessor2DResetState)            \
+    X(ImageProcessor2DGetOriginalHBITMAP)    \
+    X(ImageProcessor2DGetProcessedHBITMAP)   \
+    X(ImageProcessor2DGetIntegerValue)       \
+    X(ImageProcessor2DGetFloatValue)         \
+    X(ImageProcessor2DGetStringValue)        \
+    X(LocalProcessor2DCreate)                \
+    X(LocalProcessor2DDestroy)               \
+    X(LocalProcessor2DGetParameterCount)     \
+    X(LocalProcessor2DGetParameterId)        \
+    X(LocalProcessor2DGetParameter)          \
+    X(LocalProcessor2DGetParameterRange)     \
+    X(LocalProcessor2DSetParameter)          \
+    X(LocalProcessor2DExecute)
+#define PROC2D_OPTIONAL_ENTRY_POINTS(X) \
+    X(ImageProcessor2DInfo)             \
+    X(ImageProcessor2DPurgeBuffers)     \
+    X(ImageProcessor2DPurgeBuffersFromStep)
+
+#define PROC2D_ENTRY_POINT_NAME(entry) #entry,
+inline constexpr const char* kRequiredEntryPointNames[] = {PROC2D_REQUIRED_ENTRY_POINTS(PROC2D_ENTRY_POINT_NAME)};
+inline constexpr const char* kEntryPointNames[] = {PROC2D_REQUIRED_ENTRY_POINTS(PROC2D_ENTRY_POINT_NAME)
+                                                       PROC2D_OPTIONAL_ENTRY_POINTS(PROC2D_ENTRY_POINT_NAME)};
+#undef PROC2D_ENTRY_POINT_NAME
+
+inline constexpr std::size_t kEntryPointCount = std::size(kEntryPointNames);
+inline constexpr std::size_t kRequiredEntryPointCount = std::size(kRequiredEntryPointNames);
+// Each name is also bound to the header's declaration by the type of its
+// pointer (decltype(&::name) below), which fails to compile for a name the
+// header lacks; twice the same name fails as a second member of that name.
+// With the counts equal, the list is the header's entry points.
+static_assert(kEntryPointCount == WSM_ENTRY_POINT_COUNT, "the binding lists every entry point of the header");
+static_assert(kRequiredEntryPointCount == WSM_REQUIRED_ENTRY_POINT_COUNT,
+              "the binding requires exactly the entry points the header makes required");
+
 // Name of entry point index (0-based), or null past the end.
 const char* EntryPointName(std::size_t index);
 // Whether a library lacking entry point index cannot be bound.
@@ -52,46 +112,12 @@ public:
     // Whether a library of that folder and name can be bound (it is freed again).
     static bool CanBind(const wxString& folder, const wxString& fileName, unsigned char flag);
 
-    decltype(&::ImageProcessor2DCreate) ImageProcessor2DCreate = nullptr;
-    decltype(&::ImageProcessor2DDestroy) ImageProcessor2DDestroy = nullptr;
-    decltype(&::ImageProcessor2DLoadImage) ImageProcessor2DLoadImage = nullptr;
-    decltype(&::ImageProcessor2DLoadImageEx) ImageProcessor2DLoadImageEx = nullptr;
-    decltype(&::ImageProcessor2DLoadFrame) ImageProcessor2DLoadFrame = nullptr;
-    decltype(&::ImageProcessor2DLoadFrameEx) ImageProcessor2DLoadFrameEx = nullptr;
-    decltype(&::ImageProcessor2DGetImageInformation) ImageProcessor2DGetImageInformation = nullptr;
-    decltype(&::ImageProcessor2DSaveImage) ImageProcessor2DSaveImage = nullptr;
-    decltype(&::ImageProcessor2DGetStepCount) ImageProcessor2DGetStepCount = nullptr;
-    decltype(&::ImageProcessor2DGetStepId) ImageProcessor2DGetStepId = nullptr;
-    decltype(&::ImageProcessor2DIsStepInExclusiveMode) ImageProcessor2DIsStepInExclusiveMode = nullptr;
-    decltype(&::ImageProcessor2DGetStepAlgoCount) ImageProcessor2DGetStepAlgoCount = nullptr;
-    decltype(&::ImageProcessor2DGetStepAlgoId) ImageProcessor2DGetStepAlgoId = nullptr;
-    decltype(&::ImageProcessor2DGetAlgoParameter) ImageProcessor2DGetAlgoParameter = nullptr;
-    decltype(&::ImageProcessor2DGetAlgoParameterRange) ImageProcessor2DGetAlgoParameterRange = nullptr;
-    decltype(&::ImageProcessor2DSetAlgoParameter) ImageProcessor2DSetAlgoParameter = nullptr;
-    decltype(&::ImageProcessor2DEnableAlgo) ImageProcessor2DEnableAlgo = nullptr;
-    decltype(&::ImageProcessor2DIsAlgoEnabled) ImageProcessor2DIsAlgoEnabled = nullptr;
-    decltype(&::ImageProcessor2DLoadState) ImageProcessor2DLoadState = nullptr;
-    decltype(&::ImageProcessor2DSaveState) ImageProcessor2DSaveState = nullptr;
-    decltype(&::ImageProcessor2DSetState) ImageProcessor2DSetState = nullptr;
-    decltype(&::ImageProcessor2DGetState) ImageProcessor2DGetState = nullptr;
-    decltype(&::ImageProcessor2DResetState) ImageProcessor2DResetState = nullptr;
-    decltype(&::ImageProcessor2DGetOriginalHBITMAP) ImageProcessor2DGetOriginalHBITMAP = nullptr;
-    decltype(&::ImageProcessor2DGetProcessedHBITMAP) ImageProcessor2DGetProcessedHBITMAP = nullptr;
-    decltype(&::ImageProcessor2DGetIntegerValue) ImageProcessor2DGetIntegerValue = nullptr;
-    decltype(&::ImageProcessor2DGetFloatValue) ImageProcessor2DGetFloatValue = nullptr;
-    decltype(&::ImageProcessor2DGetStringValue) ImageProcessor2DGetStringValue = nullptr;
-    decltype(&::LocalProcessor2DCreate) LocalProcessor2DCreate = nullptr;
-    decltype(&::LocalProcessor2DDestroy) LocalProcessor2DDestroy = nullptr;
-    decltype(&::LocalProcessor2DGetParameterCount) LocalProcessor2DGetParameterCount = nullptr;
-    decltype(&::LocalProcessor2DGetParameterId) LocalProcessor2DGetParameterId = nullptr;
-    decltype(&::LocalProcessor2DGetParameter) LocalProcessor2DGetParameter = nullptr;
-    decltype(&::LocalProcessor2DGetParameterRange) LocalProcessor2DGetParameterRange = nullptr;
-    decltype(&::LocalProcessor2DSetParameter) LocalProcessor2DSetParameter = nullptr;
-    decltype(&::LocalProcessor2DExecute) LocalProcessor2DExecute = nullptr;
-    // Optional: a library without them binds all the same.
-    decltype(&::ImageProcessor2DInfo) ImageProcessor2DInfo = nullptr;
-    decltype(&::ImageProcessor2DPurgeBuffers) ImageProcessor2DPurgeBuffers = nullptr;
-    decltype(&::ImageProcessor2DPurgeBuffersFromStep) ImageProcessor2DPurgeBuffersFromStep = nullptr;
+// One pointer per entry point, typed by the header's declaration, null while
+// unbound. The optional ones stay null when the library lacks them.
+#define PROC2D_ENTRY_POINT_MEMBER(entry) decltype(&::entry) entry = nullptr;
+    PROC2D_REQUIRED_ENTRY_POINTS(PROC2D_ENTRY_POINT_MEMBER)
+    PROC2D_OPTIONAL_ENTRY_POINTS(PROC2D_ENTRY_POINT_MEMBER)
+#undef PROC2D_ENTRY_POINT_MEMBER
 
 private:
     std::string InfoText(const char* key, const char* fallback) const;

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "api_fixtures.h"
 #include "wessomar/ids.h"
@@ -209,6 +210,125 @@ TEST(HandleTest, FailedLoadsAnswerZeroAndKeepTheImageLoadedBefore) {
     EXPECT_TRUE(SamePixels(PictureOf(bitmap.get()), picture));
 }
 
+// The load flags name nothing: any value loads as the plain entry points do.
+TEST(HandleTest, LoadFlagsAreIgnored) {
+    testsupport::TempDir dir;
+    const cv::Mat picture = DistinctGrey(5, 4);
+    const std::string path = WritePng(dir, "p.png", picture);
+    for (int flags : {0, 1, -1, 0x7fffffff}) {
+        ProcessorHandle image, frame;
+        EXPECT_NE(ImageProcessor2DLoadImageEx(image, path.c_str(), flags), 0) << flags;
+        EXPECT_NE(ImageProcessor2DLoadFrameEx(frame, path.c_str(), 0, flags), 0) << flags;
+        EXPECT_EQ(ImageProcessor2DLoadFrameEx(frame, path.c_str(), 1, flags), 0) << flags;  // one frame only
+        for (int handle : {image.get(), frame.get()}) {
+            Bitmap bitmap(ImageProcessor2DGetProcessedHBITMAP(handle));
+            ASSERT_TRUE(bitmap) << flags;
+            EXPECT_TRUE(SamePixels(PictureOf(bitmap.get()), picture)) << flags;
+        }
+    }
+}
+
+// A call that answers 0 or null writes none of its out values, so a caller may
+// preset them to its own defaults.
+TEST(HandleTest, FailedCallsLeaveTheirOutValuesAsTheyWere) {
+    testsupport::TempDir dir;
+    ProcessorHandle p;
+    ASSERT_NE(ImageProcessor2DLoadImage(p, WritePng(dir, "p.png", DistinctGrey(8, 8)).c_str()), 0);
+    const int local = LocalProcessor2DCreate(p, WSM_LOCAL_CONTRAST_WINDOW, 64, 64);
+    ASSERT_NE(local, 0);
+    constexpr int kUnknown = 999;  // no step, algorithm, value or parameter has this id
+    constexpr int kSentinel = -12345;
+    constexpr float kFloatSentinel = -1.5f;
+    const char* const textSentinel = "sentinel";
+    int a = 0, b = 0;
+    float f = 0.0f;
+    const char* text = nullptr;
+    const struct {
+        const char* name;
+        std::function<bool()> succeeds;
+    } cases[] = {
+        {"GetStepCount of handle 0",
+         [&] {
+             return ImageProcessor2DGetStepCount(0, &a) != 0;
+         }},
+        {"GetStepId past the last",
+         [&] {
+             return ImageProcessor2DGetStepId(p, WSM_STEP_COUNT, &a) != 0;
+         }},
+        {"IsStepInExclusiveMode of an unknown step",
+         [&] {
+             return ImageProcessor2DIsStepInExclusiveMode(p, kUnknown, &a) != 0;
+         }},
+        {"GetStepAlgoCount of an unknown step",
+         [&] {
+             return ImageProcessor2DGetStepAlgoCount(p, kUnknown, &a) != 0;
+         }},
+        {"GetStepAlgoId past the last",
+         [&] {
+             return ImageProcessor2DGetStepAlgoId(p, WSM_STEP_GEOMETRY, kUnknown, &a) != 0;
+         }},
+        {"GetAlgoParameter of an unknown algorithm",
+         [&] {
+             return ImageProcessor2DGetAlgoParameter(p, WSM_STEP_ADJUSTMENTS, kUnknown, &a) != 0;
+         }},
+        {"GetAlgoParameter of a colour algorithm on a grey image",
+         [&] {
+             return ImageProcessor2DGetAlgoParameter(p, WSM_STEP_ADJUSTMENTS, WSM_ALGO_HUE, &a) != 0;
+         }},
+        {"GetAlgoParameterRange of an unknown algorithm",
+         [&] {
+             return ImageProcessor2DGetAlgoParameterRange(p, WSM_STEP_ADJUSTMENTS, kUnknown, &a, &b) != 0;
+         }},
+        {"IsAlgoEnabled of an unknown algorithm",
+         [&] {
+             return ImageProcessor2DIsAlgoEnabled(p, WSM_STEP_ADJUSTMENTS, kUnknown, &a) != 0;
+         }},
+        {"GetIntegerValue the image lacks",
+         [&] {
+             return ImageProcessor2DGetIntegerValue(p, kUnknown, &a) != 0;
+         }},
+        {"GetFloatValue the image lacks",
+         [&] {
+             return ImageProcessor2DGetFloatValue(p, kUnknown, &f) != 0;
+         }},
+        {"local GetParameterCount of local 0",
+         [&] {
+             return LocalProcessor2DGetParameterCount(0, &a) != 0;
+         }},
+        {"local GetParameterId past the last",
+         [&] {
+             return LocalProcessor2DGetParameterId(local, kUnknown, &a) != 0;
+         }},
+        {"local GetParameter zoom of a contrast window",
+         [&] {
+             return LocalProcessor2DGetParameter(local, WSM_LOCAL_ZOOM, &a) != 0;
+         }},
+        {"local GetParameterRange zoom of a contrast window",
+         [&] {
+             return LocalProcessor2DGetParameterRange(local, WSM_LOCAL_ZOOM, &a, &b) != 0;
+         }},
+        {"local Execute outside the picture",
+         [&] {
+             return LocalProcessor2DExecute(local, -1, 0, &a, &b) != nullptr;
+         }},
+        {"Info of an unknown key",
+         [&] {
+             return ImageProcessor2DInfo("nokey", &text) != 0;
+         }},
+    };
+    for (const auto& c : cases) {
+        a = b = kSentinel;
+        f = kFloatSentinel;
+        text = textSentinel;
+        EXPECT_FALSE(c.succeeds()) << c.name;
+        EXPECT_EQ(a, kSentinel) << c.name;
+        EXPECT_EQ(b, kSentinel) << c.name;
+        EXPECT_EQ(f, kFloatSentinel) << c.name;
+        EXPECT_EQ(text, textSentinel) << c.name;
+    }
+    LocalProcessor2DDestroy(local);
+}
+
 TEST(HandleTest, ValuesAndInformationAreForwardedFromTheDecodedFile) {
     testsupport::TempDir dir;
     ProcessorHandle grey, colour;
@@ -282,6 +402,7 @@ TEST(SharedLibraryTest, ExportsExactlyTheEntryPoints) {
                            "ImageProcessor2DInfo",
                            "ImageProcessor2DPurgeBuffers",
                            "ImageProcessor2DPurgeBuffersFromStep"};
+    static_assert(std::size(names) == WSM_ENTRY_POINT_COUNT, "every entry point of the header is looked for");
     for (const char* name : names) EXPECT_NE(dlsym(library, name), nullptr) << name;
     // The inner parts stay inside.
     EXPECT_EQ(dlsym(library, "_ZN8wessomar14AllocateBitmapEiii"), nullptr);

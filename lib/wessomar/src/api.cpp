@@ -1,6 +1,9 @@
 // The library's C entry points. Each one finds its processor in the handle
 // table, works under that processor's lock and catches every exception: a
 // failure is an answer of 0 or null, never a crash, and nothing is printed.
+// What each one answers, and the thread rule callers rely on, are written in
+// the public header "wessomar/wessomar.h"; a change here that changes an
+// answer changes that contract too.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -11,6 +14,7 @@
 #include "decoded_image.h"
 #include "local_processor.h"
 #include "processor.h"
+#include "wessomar/ids.h"
 #include "wessomar/wessomar.h"
 
 namespace wessomar {
@@ -18,7 +22,6 @@ namespace {
 
 constexpr const char* kApiVersion = "1.0";
 constexpr const char* kLibraryVersion = "1.0.0";
-constexpr int kInformationValueFrameCount = 7;
 // A state file larger than this is no state of ours.
 constexpr std::streamoff kMaxStateFileBytes = 1 << 20;
 
@@ -106,6 +109,7 @@ WSM_API void ImageProcessor2DDestroy(int handle) {
 
 WSM_API int ImageProcessor2DLoadImage(int handle, const char* utf8Path) { return wessomar::Load(handle, utf8Path, 0); }
 
+// No load flag is defined: the flags are ignored.
 WSM_API int ImageProcessor2DLoadImageEx(int handle, const char* utf8Path, int /*flags*/) {
     return wessomar::Load(handle, utf8Path, 0);
 }
@@ -271,7 +275,7 @@ WSM_API WsmBitmap ImageProcessor2DGetProcessedHBITMAP(int handle) {
 WSM_API int ImageProcessor2DGetIntegerValue(int handle, int id, int* value) {
     return wessomar::WithProcessor(handle, 0, [&](Processor& p) {
         if (value == nullptr || !p.Loaded()) return 0;
-        if (id == wessomar::kInformationValueFrameCount) {
+        if (id == WSM_INTEGER_FRAME_COUNT) {
             *value = p.Image()->frameCount;
             return 1;
         }
