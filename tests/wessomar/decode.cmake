@@ -30,20 +30,6 @@ wessomar_toolkit_jpegls_first(wessomar_decode_tests)
 target_compile_definitions(wessomar_decode_tests PRIVATE
   WESSOMAR_FUZZ_CORPUS="${CMAKE_CURRENT_SOURCE_DIR}/fuzz-corpus")
 
-# The sample image the viewer opens when started without a file (scripts/run):
-# <build>/sample/sample.dcm, written at build time by a generator of our own.
-add_executable(wessomar_sample_image ${CMAKE_CURRENT_SOURCE_DIR}/decode_sample_tool.cpp)
-target_include_directories(wessomar_sample_image SYSTEM PRIVATE ${OpenCV_INCLUDE_DIRS})
-target_link_libraries(wessomar_sample_image PRIVATE DCMTK::dcmdata DCMTK::oflog DCMTK::ofstd opencv_core opencv_imgproc)
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/sample/sample.dcm
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/sample
-  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
-          $<TARGET_FILE:wessomar_sample_image> ${CMAKE_BINARY_DIR}/sample/sample.dcm
-  DEPENDS wessomar_sample_image
-  COMMENT "Writing the sample image"
-  VERBATIM)
-add_custom_target(wessomar_sample ALL DEPENDS ${CMAKE_BINARY_DIR}/sample/sample.dcm)
-
 # fuzz_wessomar_load, which scripts/test --sanitize runs for a bounded time:
 # with clang the libFuzzer target, on its own copy of the decoders instrumented
 # for coverage; with g++ (no libFuzzer) a random mutation driver with the same
