@@ -8,6 +8,8 @@
 // loaded through the processing library of the build.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,8 +18,6 @@
 #include <boost/shared_ptr.hpp>
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
-#include <dcmtk/dcmdata/dcfilefo.h>
-#include <dcmtk/dcmdata/dcuid.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
@@ -26,6 +26,7 @@
 #include "annotation/node.h"
 #include "annotation/style.h"
 #include "app/image_panel.h"
+#include "harness/dicom_fixture.h"
 #include "image/image_model.h"
 #include "proc2d/library_ids.h"
 #include "paint_count.h"
@@ -40,34 +41,23 @@ constexpr int kAnnotations = 50;
 
 // A radiograph-like 12-bit picture: bands of bone and teeth with grain.
 std::string WriteRadiograph(const std::string& path) {
-    DcmFileFormat file;
-    DcmDataset* data = file.getDataset();
-    data->putAndInsertString(DCM_SOPClassUID, UID_DigitalIntraOralXRayImageStorageForPresentation);
-    data->putAndInsertString(DCM_SOPInstanceUID, "1.2.826.0.1.3680043.2.1143.77.1");
-    data->putAndInsertString(DCM_Modality, "IO");
-    data->putAndInsertString(DCM_PatientName, "Bench^Mark");
-    data->putAndInsertUint16(DCM_Rows, kHeight);
-    data->putAndInsertUint16(DCM_Columns, kWidth);
-    data->putAndInsertUint16(DCM_SamplesPerPixel, 1);
-    data->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
-    data->putAndInsertUint16(DCM_BitsAllocated, 16);
-    data->putAndInsertUint16(DCM_BitsStored, 12);
-    data->putAndInsertUint16(DCM_HighBit, 11);
-    data->putAndInsertUint16(DCM_PixelRepresentation, 0);
-    data->putAndInsertString(DCM_PixelSpacing, "0.02\\0.02");
-    std::vector<Uint16> pixels(static_cast<std::size_t>(kWidth) * kHeight);
+    testsupport::DicomFixture dicom;
+    dicom.sopInstance = "1.2.826.0.1.3680043.2.1143.77.1";
+    dicom.rows = kHeight;
+    dicom.columns = kWidth;
+    dicom.texts = {{DCM_PatientName, "Bench^Mark"}, {DCM_PixelSpacing, "0.02\\0.02"}};
+    dicom.values.resize(static_cast<std::size_t>(kWidth) * kHeight);
     unsigned seed = 12345;
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             seed = seed * 1103515245u + 12345u;
             const int tooth = ((x / 300) % 2 == 0 && y > 200 && y < 1300) ? 1800 : 0;
             const int bone = y > 700 ? 900 : 300;
-            pixels[static_cast<std::size_t>(y) * kWidth + x] =
-                static_cast<Uint16>(std::min(4095, bone + tooth + static_cast<int>((seed >> 16) % 200)));
+            dicom.values[static_cast<std::size_t>(y) * kWidth + x] =
+                static_cast<std::uint16_t>(std::min(4095, bone + tooth + static_cast<int>((seed >> 16) % 200)));
         }
     }
-    data->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size()));
-    file.saveFile(path.c_str(), EXS_LittleEndianExplicit);
+    testsupport::WriteDicom(dicom, EXS_LittleEndianExplicit, path);
     return path;
 }
 

@@ -14,6 +14,8 @@
 #include <dcmtk/dcmdata/dcuid.h>
 #include <opencv2/core.hpp>
 
+#include "harness/dicom_fixture.h"
+
 namespace benchfiles {
 
 // A radiograph-like 12-bit picture in `bits`-bit samples (little-endian words
@@ -38,20 +40,22 @@ inline std::vector<std::uint8_t> Picture(int width, int height, int frames, int 
     return bytes;
 }
 
+// The attributes of a `bits`-bit monochrome image (12 bits stored in 16, or
+// 8 in 8) of `frames` frames, without its pixel data, put in by the tests'
+// DICOM writer.
 inline void PixelModule(DcmDataset& ds, int width, int height, int frames, int bits) {
-    char uid[100];
-    ds.putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage);
-    ds.putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT));
-    ds.putAndInsertString(DCM_Modality, "PX");
-    ds.putAndInsertUint16(DCM_SamplesPerPixel, 1);
-    ds.putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
-    ds.putAndInsertUint16(DCM_Rows, static_cast<Uint16>(height));
-    ds.putAndInsertUint16(DCM_Columns, static_cast<Uint16>(width));
-    ds.putAndInsertString(DCM_NumberOfFrames, std::to_string(frames).c_str());
-    ds.putAndInsertUint16(DCM_BitsAllocated, static_cast<Uint16>(bits));
-    ds.putAndInsertUint16(DCM_BitsStored, static_cast<Uint16>(bits == 8 ? 8 : 12));
-    ds.putAndInsertUint16(DCM_HighBit, static_cast<Uint16>(bits == 8 ? 7 : 11));
-    ds.putAndInsertUint16(DCM_PixelRepresentation, 0);
+    testsupport::DicomFixture description;
+    description.sopClass = UID_SecondaryCaptureImageStorage;
+    description.sopInstance.clear();  // generated
+    description.modality = "PX";
+    description.rows = height;
+    description.columns = width;
+    description.frames = frames;
+    description.bitsAllocated = bits;
+    description.bitsStored = bits == 8 ? 8 : 12;
+    // Written for one frame too, as the files these benchmarks measure have it.
+    description.texts = {{DCM_NumberOfFrames, std::to_string(frames)}};
+    testsupport::PutAttributes(ds, description);
 }
 
 }  // namespace benchfiles

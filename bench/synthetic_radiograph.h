@@ -1,5 +1,6 @@
 // The radiograph the benchmarks measure: smooth shapes plus noise in 12 of
-// 16 bits, and the uncompressed DICOM file that carries it.
+// 16 bits, and the uncompressed DICOM file that carries it (written by the
+// tests' DICOM writer, tests/harness/dicom_fixture.h).
 #pragma once
 
 #include <algorithm>
@@ -11,9 +12,10 @@
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
-#include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcuid.h>
 #include <dcmtk/oflog/oflog.h>
+
+#include "harness/dicom_fixture.h"
 
 namespace bench {
 
@@ -38,33 +40,24 @@ inline std::vector<Uint16> RadiographPixels(int width, int height) {
 // file cannot be written.
 inline void WriteRadiographDicom(const std::string& file, int width, int height, int frames = 1) {
     OFLog::configure(OFLogger::FATAL_LOG_LEVEL);
-    DcmFileFormat format;
-    DcmDataset* ds = format.getDataset();
     char uid[100];
-    ds->putAndInsertString(DCM_SOPClassUID, UID_DigitalXRayImageStorageForPresentation);
-    ds->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT));
-    ds->putAndInsertString(DCM_StudyInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_STUDY_UID_ROOT));
-    ds->putAndInsertString(DCM_SeriesInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_SERIES_UID_ROOT));
-    ds->putAndInsertString(DCM_Modality, "DX");
-    ds->putAndInsertString(DCM_PatientName, "Bench^Mark");
-    ds->putAndInsertUint16(DCM_SamplesPerPixel, 1);
-    ds->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
-    ds->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(height));
-    ds->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(width));
-    ds->putAndInsertUint16(DCM_BitsAllocated, 16);
-    ds->putAndInsertUint16(DCM_BitsStored, 12);
-    ds->putAndInsertUint16(DCM_HighBit, 11);
-    ds->putAndInsertUint16(DCM_PixelRepresentation, 0);
-    ds->putAndInsertString(DCM_PixelSpacing, "0.1\\0.1");
-    if (frames > 1) ds->putAndInsertString(DCM_NumberOfFrames, std::to_string(frames).c_str());
+    testsupport::DicomFixture dicom;
+    dicom.sopClass = UID_DigitalXRayImageStorageForPresentation;
+    dicom.sopInstance.clear();  // generated
+    dicom.modality = "DX";
+    dicom.rows = height;
+    dicom.columns = width;
+    dicom.frames = std::max(frames, 1);
+    dicom.texts = {{DCM_StudyInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_STUDY_UID_ROOT)},
+                   {DCM_SeriesInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_SERIES_UID_ROOT)},
+                   {DCM_PatientName, "Bench^Mark"},
+                   {DCM_PixelSpacing, "0.1\\0.1"}};
     const std::vector<Uint16> one = RadiographPixels(width, height);
-    std::vector<Uint16> pixels;
-    pixels.reserve(one.size() * static_cast<std::size_t>(std::max(frames, 1)));
-    for (int f = 0; f < std::max(frames, 1); ++f) {
-        for (Uint16 v : one) pixels.push_back(static_cast<Uint16>(std::min(4095, v + 300 * f)));
+    dicom.values.reserve(one.size() * static_cast<std::size_t>(dicom.frames));
+    for (int f = 0; f < dicom.frames; ++f) {
+        for (Uint16 v : one) dicom.values.push_back(static_cast<Uint16>(std::min(4095, v + 300 * f)));
     }
-    ds->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size()));
-    if (!format.saveFile(file.c_str(), EXS_LittleEndianExplicit).good()) std::abort();
+    if (!testsupport::WriteDicom(dicom, EXS_LittleEndianExplicit, file)) std::abort();
 }
 
 }  // namespace bench

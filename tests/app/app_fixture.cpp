@@ -58,10 +58,10 @@ std::string WriteHalvesDicom(const std::string& path, int width, int height, int
     for (int frame = 0; frame < frames; ++frame) {
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x)
-                dicom.pixels.push_back(static_cast<Uint16>(x < brightColumns ? 4000 : darkValue));
+                dicom.values.push_back(static_cast<Uint16>(x < brightColumns ? 4000 : darkValue));
         }
     }
-    EXPECT_TRUE(testsupport::WriteDicomFixture(path, dicom));
+    EXPECT_TRUE(testsupport::WriteDicom(dicom, EXS_LittleEndianExplicit, path));
     return path;
 }
 

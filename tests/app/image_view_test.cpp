@@ -147,9 +147,9 @@ TEST_F(ImageViewFrames, TheSlidersFrameIsTheOneShown) {
     dicom.frames = 3;
     dicom.texts = {{DCM_WindowCenter, "2048"}, {DCM_WindowWidth, "4096"}};
     const std::uint16_t levels[] = {500, 2000, 3500};
-    for (std::uint16_t level : levels) dicom.pixels.insert(dicom.pixels.end(), 300 * 400, level);
+    for (std::uint16_t level : levels) dicom.values.insert(dicom.values.end(), 300 * 400, level);
     const std::string path = Path("frames.dcm");
-    ASSERT_TRUE(testsupport::WriteDicomFixture(path, dicom));
+    ASSERT_TRUE(testsupport::WriteDicom(dicom, EXS_LittleEndianExplicit, path));
     ASSERT_TRUE(Open(path));
     orvane::MainPanel* panel = Panel();
     orvane::ImagePanel* view = panel->GetImagePanel();

@@ -116,9 +116,9 @@ std::string WriteTexturedDicom(const std::string& path, int width, int height) {
     dicom.texts = {{DCM_WindowCenter, "2048"}, {DCM_WindowWidth, "4096"}};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x)
-            dicom.pixels.push_back(static_cast<Uint16>((x * 173 + y * 311 + x * y * 7) % 4096));
+            dicom.values.push_back(static_cast<Uint16>((x * 173 + y * 311 + x * y * 7) % 4096));
     }
-    EXPECT_TRUE(testsupport::WriteDicomFixture(path, dicom));
+    EXPECT_TRUE(testsupport::WriteDicom(dicom, EXS_LittleEndianExplicit, path));
     return path;
 }
 

@@ -25,16 +25,16 @@ std::string Text(DcmItem& item, const DcmTagKey& tag) {
     return item.findAndGetOFStringArray(tag, value).good() ? std::string(value.c_str()) : std::string("(missing)");
 }
 
-DicomFixture ThreeFrames(int bitsAllocated, E_TransferSyntax syntax) {
+DicomFixture ThreeFrames(int bitsAllocated) {
     DicomFixture dicom;
+    dicom.sopInstance.clear();  // generated
     dicom.rows = 2;
     dicom.columns = 3;
     dicom.frames = 3;
     dicom.bitsAllocated = bitsAllocated;
     dicom.bitsStored = bitsAllocated == 8 ? 8 : 12;
-    dicom.transferSyntax = syntax;
     for (int i = 0; i < 18; ++i)
-        dicom.pixels.push_back(static_cast<std::uint16_t>(i * 13 + (bitsAllocated == 8 ? 0 : 3000)));
+        dicom.values.push_back(static_cast<std::uint16_t>(i * 13 + (bitsAllocated == 8 ? 0 : 3000)));
     dicom.texts = {{DCM_PatientName, "Doe^Jane"}, {DCM_WindowCenter, "2048"}, {DCM_PixelSpacing, "0.2\\0.1"}};
     return dicom;
 }
@@ -49,9 +49,9 @@ TEST(DicomFixture, TheFileHoldsWhatTheTestDescribed) {
         {16, EXS_LittleEndianExplicit}, {8, EXS_LittleEndianExplicit}, {16, EXS_RLELossless}, {8, EXS_RLELossless}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.bitsAllocated) + " bits, " + DcmXfer(c.syntax).getXferName());
-        const DicomFixture dicom = ThreeFrames(c.bitsAllocated, c.syntax);
+        const DicomFixture dicom = ThreeFrames(c.bitsAllocated);
         const std::string path = (dir.Path() / "written.dcm").string();
-        ASSERT_TRUE(testsupport::WriteDicomFixture(path, dicom));
+        ASSERT_TRUE(testsupport::WriteDicom(dicom, c.syntax, path));
 
         DcmFileFormat file;
         ASSERT_TRUE(file.loadFile(path.c_str()).good());
@@ -84,13 +84,13 @@ TEST(DicomFixture, TheFileHoldsWhatTheTestDescribed) {
         if (c.bitsAllocated == 8) {
             const Uint8* bytes = nullptr;
             ASSERT_TRUE(data.findAndGetUint8Array(DCM_PixelData, bytes).good());
-            pixels.assign(bytes, bytes + dicom.pixels.size());
+            pixels.assign(bytes, bytes + dicom.values.size());
         } else {
             const Uint16* words = nullptr;
             ASSERT_TRUE(data.findAndGetUint16Array(DCM_PixelData, words).good());
-            pixels.assign(words, words + dicom.pixels.size());
+            pixels.assign(words, words + dicom.values.size());
         }
-        EXPECT_EQ(pixels, dicom.pixels);
+        EXPECT_EQ(pixels, dicom.values);
     }
     DcmRLEDecoderRegistration::cleanup();
 }
@@ -100,14 +100,15 @@ TEST(DicomFixture, ADescriptionThatCannotBeWrittenFailsTheTestAndWritesNothing) 
     const struct {
         const char* fault;
         void (*change)(DicomFixture&);
+        E_TransferSyntax syntax = EXS_LittleEndianExplicit;
     } cases[] = {
         {"17 pixels for 18",
          [](DicomFixture& d) {
-             d.pixels.pop_back();
+             d.values.pop_back();
          }},
         {"19 pixels for 18",
          [](DicomFixture& d) {
-             d.pixels.push_back(0);
+             d.values.push_back(0);
          }},
         {"allocated bits 12",
          [](DicomFixture& d) {
@@ -129,28 +130,29 @@ TEST(DicomFixture, ADescriptionThatCannotBeWrittenFailsTheTestAndWritesNothing) 
          [](DicomFixture& d) {
              d.bitsAllocated = 8;
              d.bitsStored = 8;
-             d.pixels.assign(18, 7);
-             d.pixels[17] = 300;
+             d.values.assign(18, 7);
+             d.values[17] = 300;
          }},
         {"pixel 0 holds 256",
          [](DicomFixture& d) {
              d.bitsAllocated = 8;
              d.bitsStored = 8;
-             d.pixels.assign(18, 255);
-             d.pixels[0] = 256;
+             d.values.assign(18, 255);
+             d.values[0] = 256;
          }},
-        {"the transfer syntax",
+        {"pixels given both as bytes and as values",
          [](DicomFixture& d) {
-             d.transferSyntax = EXS_JPEGProcess14SV1;
+             d.pixels.assign(36, 0);
          }},
+        {"the transfer syntax", [](DicomFixture&) {}, EXS_MPEG2MainProfileAtMainLevel},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
-        DicomFixture dicom = ThreeFrames(16, EXS_LittleEndianExplicit);
+        DicomFixture dicom = ThreeFrames(16);
         c.change(dicom);
         const std::string path = (dir.Path() / "refused.dcm").string();
         bool written = true;
-        EXPECT_NONFATAL_FAILURE(written = testsupport::WriteDicomFixture(path, dicom), c.fault);
+        EXPECT_NONFATAL_FAILURE(written = testsupport::WriteDicom(dicom, c.syntax, path), c.fault);
         EXPECT_FALSE(written);
         EXPECT_FALSE(boost::filesystem::exists(path));
     }

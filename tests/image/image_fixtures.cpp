@@ -33,11 +33,11 @@ std::string WriteDicom(const std::string& path, const DicomImage& image) {
         for (int y = 0; y < image.height; ++y) {
             for (int x = 0; x < image.width; ++x) {
                 const bool marker = x == image.markerX && y == image.markerY;
-                dicom.pixels.push_back(static_cast<Uint16>(marker ? 4000 : 200 + (x + y) % 7 * 10 + frame * 30));
+                dicom.values.push_back(static_cast<Uint16>(marker ? 4000 : 200 + (x + y) % 7 * 10 + frame * 30));
             }
         }
     }
-    EXPECT_TRUE(testsupport::WriteDicomFixture(path, dicom));
+    EXPECT_TRUE(testsupport::WriteDicom(dicom, EXS_LittleEndianExplicit, path));
     return path;
 }
 

@@ -43,10 +43,10 @@ std::string WriteDicom(const testsupport::TempDir& dir, int frames) {
                    {DCM_PixelSpacing, "0.02\\0.03"}};
     for (int frame = 0; frame < frames; ++frame) {
         for (int i = 0; i < kWidth * kHeight; ++i)
-            dicom.pixels.push_back(static_cast<Uint16>(100 + i * 300 + frame * 40));
+            dicom.values.push_back(static_cast<Uint16>(100 + i * 300 + frame * 40));
     }
     const std::string path = (dir.Path() / (frames > 1 ? "multi.dcm" : "single.dcm")).string();
-    EXPECT_TRUE(testsupport::WriteDicomFixture(path, dicom));
+    EXPECT_TRUE(testsupport::WriteDicom(dicom, EXS_LittleEndianExplicit, path));
     return path;
 }
 

@@ -21,12 +21,11 @@ std::string WriteThreeFrames(const testsupport::TempDir& dir, E_TransferSyntax x
     dicom.frames = kFrames;
     dicom.bitsAllocated = 8;
     dicom.bitsStored = 8;
-    dicom.transferSyntax = xfer;
     dicom.pixels.resize(kRows * kColumns * kFrames);
     for (size_t i = 0; i < dicom.pixels.size(); ++i) {
         dicom.pixels[i] = static_cast<Uint8>(40 * (i / (kRows * kColumns)) + 2 * (i % (kRows * kColumns)));
     }
-    EXPECT_TRUE(testsupport::WriteDicomFixture(path, dicom));
+    EXPECT_TRUE(testsupport::WriteDicom(dicom, xfer, path));
     return path;
 }
 

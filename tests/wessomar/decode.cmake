@@ -15,11 +15,12 @@ target_include_directories(wessomar_decode_testlib INTERFACE ${wessomar_src} ${C
 target_include_directories(wessomar_decode_testlib SYSTEM INTERFACE ${WESSOMAR_OPENJPEG_INCLUDE} ${OpenCV_INCLUDE_DIRS})
 target_link_libraries(wessomar_decode_testlib INTERFACE wessomar_internal ${wessomar_decode_links})
 
-# Fixtures: DCMTK's encoders write every transfer syntax, OpenJPEG the JPEG 2000 ones.
+# Fixtures: the DICOM files in every transfer syntax come from the one writer
+# (harness/dicom_fixture.h); the seeds of fuzzing and ordinary image files are
+# written here.
 add_library(wessomar_decode_fixtures STATIC ${CMAKE_CURRENT_SOURCE_DIR}/decode_fixtures.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/raster_file_writers.cpp)
-target_link_libraries(wessomar_decode_fixtures PUBLIC
-  DCMTK::dcmjpls wessomar_decode_testlib DCMTK::dcmimage GTest::gtest)
+target_link_libraries(wessomar_decode_fixtures PUBLIC brinvale_test_dicom wessomar_decode_testlib GTest::gtest)
 
 brinvale_test(wessomar_decode_tests
   SOURCES decode_test.cpp decode_information_test.cpp decode_malformed_test.cpp decode_fuzz_test.cpp
@@ -29,20 +30,6 @@ brinvale_test(wessomar_decode_tests
 wessomar_toolkit_jpegls_first(wessomar_decode_tests)
 target_compile_definitions(wessomar_decode_tests PRIVATE
   WESSOMAR_FUZZ_CORPUS="${CMAKE_CURRENT_SOURCE_DIR}/fuzz-corpus")
-
-# The sample image the viewer opens when started without a file (scripts/run):
-# <build>/sample/sample.dcm, written at build time by a generator of our own.
-add_executable(wessomar_sample_image ${CMAKE_CURRENT_SOURCE_DIR}/decode_sample_tool.cpp)
-target_include_directories(wessomar_sample_image SYSTEM PRIVATE ${OpenCV_INCLUDE_DIRS})
-target_link_libraries(wessomar_sample_image PRIVATE DCMTK::dcmdata DCMTK::oflog DCMTK::ofstd opencv_core opencv_imgproc)
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/sample/sample.dcm
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/sample
-  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
-          $<TARGET_FILE:wessomar_sample_image> ${CMAKE_BINARY_DIR}/sample/sample.dcm
-  DEPENDS wessomar_sample_image
-  COMMENT "Writing the sample image"
-  VERBATIM)
-add_custom_target(wessomar_sample ALL DEPENDS ${CMAKE_BINARY_DIR}/sample/sample.dcm)
 
 # fuzz_wessomar_load, which scripts/test --sanitize runs for a bounded time:
 # with clang the libFuzzer target, on its own copy of the decoders instrumented
@@ -62,7 +49,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   add_executable(fuzz_wessomar_load ${CMAKE_CURRENT_SOURCE_DIR}/decode_fuzz_target.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/decode_fixtures.cpp ${CMAKE_CURRENT_SOURCE_DIR}/raster_file_writers.cpp)
   target_include_directories(fuzz_wessomar_load PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(fuzz_wessomar_load PRIVATE wessomar_decode_fuzzlib DCMTK::dcmimage GTest::gtest)
+  target_link_libraries(fuzz_wessomar_load PRIVATE wessomar_decode_fuzzlib brinvale_test_dicom GTest::gtest)
   target_compile_options(fuzz_wessomar_load PRIVATE -fsanitize=fuzzer)
   target_link_options(fuzz_wessomar_load PRIVATE -fsanitize=fuzzer)
 elseif(BRINVALE_SANITIZE)

@@ -29,6 +29,7 @@
 #include "decoded_image.h"
 #include "dicom_load_budget.h"
 #include "raster_decoder.h"
+#include "harness/dicom_fixture.h"
 #include "harness/test_support.h"
 #include "wessomar/decode_fixtures.h"
 #include "wessomar/raster_file_writers.h"
@@ -47,8 +48,8 @@
 
 namespace {
 
-using decodetest::DicomLayout;
-using decodetest::Fragments;
+using testsupport::DicomFixture;
+using testsupport::Fragments;
 
 enum class Outcome { Refused, Loaded, OverBudget, Killed };
 
@@ -236,13 +237,13 @@ TEST(DecodeBounds, HostileFilesAreRefusedOrLoadedWithinTheBudget) {
         {"JPEG 2000 DICOM declaring 12000^2 RGB",
          [](const testsupport::TempDir& d) {
              const std::string path = d.Str() + "/huge-j2k.dcm";
-             DicomLayout layout;
+             DicomFixture layout;
              layout.samples = 3;
              layout.bitsAllocated = 8;
              layout.bitsStored = 8;
              layout.photometric = "RGB";
-             EXPECT_TRUE(decodetest::WriteJpeg2000Dicom(layout, EXS_JPEG2000LosslessOnly, path, false));
-             EXPECT_TRUE(decodetest::RewriteEncapsulated(path, [](Fragments& f, DcmDataset& ds) {
+             EXPECT_TRUE(testsupport::WriteJpeg2000Dicom(layout, EXS_JPEG2000LosslessOnly, path, false));
+             EXPECT_TRUE(testsupport::RewriteEncapsulated(path, [](Fragments& f, DcmDataset& ds) {
                  const std::string stream = HugeCodestream(12000);
                  f.assign(1, std::vector<std::uint8_t>(stream.begin(), stream.end()));
                  ds.putAndInsertUint16(DCM_Rows, 12000);
@@ -280,20 +281,20 @@ TEST(DecodeBounds, HostileFilesAreRefusedOrLoadedWithinTheBudget) {
         {"RLE DICOM with 100000 empty fragments",
          [](const testsupport::TempDir& d) {
              const std::string path = d.Str() + "/rle-fragments.dcm";
-             EXPECT_TRUE(decodetest::WriteDicom(DicomLayout{}, EXS_RLELossless, path));
-             EXPECT_TRUE(
-                 decodetest::RewriteEncapsulated(path, [](Fragments& f, DcmDataset&) { f.resize(f.size() + 100000); }));
+             EXPECT_TRUE(testsupport::WriteDicom(DicomFixture{}, EXS_RLELossless, path));
+             EXPECT_TRUE(testsupport::RewriteEncapsulated(
+                 path, [](Fragments& f, DcmDataset&) { f.resize(f.size() + 100000); }));
              return path;
          },
          false},
         {"one-frame JPEG DICOM in 100000 fragments",
          [](const testsupport::TempDir& d) {
              const std::string path = d.Str() + "/jpeg-fragments.dcm";
-             DicomLayout layout;
+             DicomFixture layout;
              layout.bitsAllocated = 8;
              layout.bitsStored = 8;
-             EXPECT_TRUE(decodetest::WriteDicom(layout, EXS_JPEGProcess1, path));
-             EXPECT_TRUE(decodetest::RewriteEncapsulated(path, [](Fragments& f, DcmDataset&) {
+             EXPECT_TRUE(testsupport::WriteDicom(layout, EXS_JPEGProcess1, path));
+             EXPECT_TRUE(testsupport::RewriteEncapsulated(path, [](Fragments& f, DcmDataset&) {
                  Fragments pieces;
                  for (const auto& fragment : f) {
                      for (std::size_t i = 0; i < fragment.size(); i += 2) {
@@ -311,10 +312,10 @@ TEST(DecodeBounds, HostileFilesAreRefusedOrLoadedWithinTheBudget) {
         {"JPEG-LS DICOM of 8 frames, each cut inside its scan",
          [](const testsupport::TempDir& d) {
              const std::string path = d.Str() + "/jpegls-cut.dcm";
-             DicomLayout layout;
+             DicomFixture layout;
              layout.frames = 8;
-             EXPECT_TRUE(decodetest::WriteDicom(layout, EXS_JPEGLSLossless, path));
-             EXPECT_TRUE(decodetest::RewriteEncapsulated(path, [](Fragments& f, DcmDataset&) {
+             EXPECT_TRUE(testsupport::WriteDicom(layout, EXS_JPEGLSLossless, path));
+             EXPECT_TRUE(testsupport::RewriteEncapsulated(path, [](Fragments& f, DcmDataset&) {
                  // Cut 8 bytes into the scan data, past the scan header.
                  for (auto& frame : f) {
                      const std::vector<std::uint8_t> sos = {0xFF, 0xDA};
@@ -331,10 +332,10 @@ TEST(DecodeBounds, HostileFilesAreRefusedOrLoadedWithinTheBudget) {
         {"JPEG-LS DICOM of 24 frames of 4096^2 16-bit, decoded together",
          [](const testsupport::TempDir& d) {
              const std::string path = d.Str() + "/jpegls-frames.dcm";
-             DicomLayout layout;
+             DicomFixture layout;
              layout.frames = 24;
-             EXPECT_TRUE(decodetest::WriteDicom(layout, EXS_JPEGLSLossless, path));
-             EXPECT_TRUE(decodetest::RewriteEncapsulated(path, [](Fragments& f, DcmDataset& ds) {
+             EXPECT_TRUE(testsupport::WriteDicom(layout, EXS_JPEGLSLossless, path));
+             EXPECT_TRUE(testsupport::RewriteEncapsulated(path, [](Fragments& f, DcmDataset& ds) {
                  const std::vector<std::uint16_t> flat(std::size_t{4096} * 4096, 1000);
                  charls::jpegls_encoder encoder;
                  encoder.frame_info({4096, 4096, 12, 1});
@@ -523,11 +524,11 @@ TEST(DecodeBounds, RealSizeDentalImagesLoadUnderTheSameLimits) {
     testsupport::TempDir dir;
     std::vector<std::pair<const char*, std::string>> files;
 
-    DicomLayout panoramic;
+    DicomFixture panoramic;
     panoramic.rows = 1500;
     panoramic.columns = 3000;
     const std::string pano = dir.Str() + "/panoramic.dcm";
-    ASSERT_TRUE(decodetest::WriteDicom(panoramic, EXS_LittleEndianExplicit, pano));
+    ASSERT_TRUE(testsupport::WriteDicom(panoramic, EXS_LittleEndianExplicit, pano));
     files.emplace_back("3000x1500 panoramic radiograph", pano);
 
     cv::Mat photograph(4000, 6000, CV_8UC3);
@@ -600,8 +601,8 @@ namespace {
 TEST(DecodeBounds, AFrameCountBeyondTheFragmentsIsRefusedWhicheverFrameIsAsked) {
     testsupport::TempDir dir;
     const std::string path = dir.Str() + "/frame-count.dcm";
-    ASSERT_TRUE(decodetest::WriteDicom(DicomLayout{}, EXS_RLELossless, path));
-    ASSERT_TRUE(decodetest::RewriteEncapsulated(
+    ASSERT_TRUE(testsupport::WriteDicom(DicomFixture{}, EXS_RLELossless, path));
+    ASSERT_TRUE(testsupport::RewriteEncapsulated(
         path, [](Fragments&, DcmDataset& ds) { ds.putAndInsertString(DCM_NumberOfFrames, "100000000"); }));
     for (const int frame : {0, 1, -1}) {
         const Outcome outcome =
@@ -650,11 +651,11 @@ TEST(DecodeBounds, FramesOfOneLoadShareTheBudget) {
     constexpr int kFrames = 20;  // 64 MB each, 1.25 GB together
     testsupport::TempDir dir;
     const std::string path = dir.Str() + "/many-frames.dcm";
-    DicomLayout layout;
+    DicomFixture layout;
     layout.bitsAllocated = 8;
     layout.bitsStored = 8;
-    ASSERT_TRUE(decodetest::WriteDicom(layout, EXS_RLELossless, path));
-    ASSERT_TRUE(decodetest::RewriteEncapsulated(path, [](Fragments& f, DcmDataset& ds) {
+    ASSERT_TRUE(testsupport::WriteDicom(layout, EXS_RLELossless, path));
+    ASSERT_TRUE(testsupport::RewriteEncapsulated(path, [](Fragments& f, DcmDataset& ds) {
         // One segment of zeros: runs of 128.
         std::vector<std::uint8_t> frame(64, 0);
         frame[0] = 1;

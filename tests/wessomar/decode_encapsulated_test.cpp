@@ -19,8 +19,8 @@
 #include "decoded_image.h"
 #include "dicom_encapsulated.h"
 #include "dicom_jpeg.h"
+#include "harness/dicom_fixture.h"
 #include "harness/test_support.h"
-#include "wessomar/decode_fixtures.h"
 
 namespace {
 
@@ -161,11 +161,11 @@ cv::Mat FrameOf(const std::string& path, int frame) {
 // Every frame of a file whose offset table runs every other frame to the last
 // fragment decodes as written: the table is left aside for one fragment a frame.
 TEST(DecodeEncapsulated, OverlappingOffsetTableLeavesEveryFrameAsWritten) {
-    decodetest::DicomLayout layout;
+    testsupport::DicomFixture layout;
     layout.frames = 4;
     testsupport::TempDir dir;
     const std::string path = dir.Str() + "/rle.dcm";
-    ASSERT_TRUE(decodetest::WriteDicom(layout, EXS_RLELossless, path));
+    ASSERT_TRUE(testsupport::WriteDicom(layout, EXS_RLELossless, path));
     std::vector<cv::Mat> written;
     for (int f = 0; f < layout.frames; ++f) {
         written.push_back(FrameOf(path, f));

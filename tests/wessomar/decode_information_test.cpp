@@ -14,19 +14,19 @@
 
 #include "decode_values.h"
 #include "decoded_image.h"
+#include "harness/dicom_fixture.h"
 #include "harness/test_support.h"
-#include "wessomar/decode_fixtures.h"
 
 namespace {
 
-using decodetest::DicomLayout;
+using testsupport::DicomFixture;
 using wessomar::DecodedImage;
 namespace ids = wessomar::decode;
 
-std::unique_ptr<DecodedImage> DecodeDicom(const DicomLayout& layout, const std::string& name = "image.dcm") {
+std::unique_ptr<DecodedImage> DecodeDicom(const DicomFixture& layout, const std::string& name = "image.dcm") {
     testsupport::TempDir dir;
     const std::string path = dir.Str() + "/" + name;
-    if (!decodetest::WriteDicom(layout, EXS_LittleEndianExplicit, path)) {
+    if (!testsupport::WriteDicom(layout, EXS_LittleEndianExplicit, path)) {
         return nullptr;
     }
     std::string why;
@@ -82,8 +82,8 @@ private:
     bool ok_ = false;
 };
 
-DicomLayout FullyDescribed() {
-    DicomLayout layout;
+DicomFixture FullyDescribed() {
+    DicomFixture layout;
     layout.extra = [](DcmDataset& ds) {
         ds.putAndInsertString(DCM_SpecificCharacterSet, "ISO_IR 100");
         ds.putAndInsertString(DCM_PatientName, "M\xFCller^J\xFCrgen^Karl^Dr.");  // Latin-1
@@ -208,7 +208,7 @@ TEST(DecodeInformation, AcquisitionDateTimeFallsBackInOrder) {
         {"nothing", {}, ""},
     };
     for (const auto& c : cases) {
-        DicomLayout layout;
+        DicomFixture layout;
         layout.extra = [&c](DcmDataset& ds) {
             for (const auto& [tag, value] : c.attributes) {
                 ds.putAndInsertString(tag, value);
@@ -300,7 +300,7 @@ TEST(DecodeValues, PixelSpacingAlongXAndY) {
         {"none", {}, false, 0, 0},
     };
     for (const auto& c : cases) {
-        DicomLayout layout;
+        DicomFixture layout;
         layout.extra = [&c](DcmDataset& ds) {
             for (const auto& [tag, value] : c.attributes) {
                 ds.putAndInsertString(tag, value);
@@ -381,7 +381,7 @@ TEST(DecodeValues, OrientationTypeAndKind) {
         {"photograph", "a.dcm", UID_VLPhotographicImageStorage, "", {}, nullptr, nullptr, "VL"},
     };
     for (const auto& c : cases) {
-        DicomLayout layout;
+        DicomFixture layout;
         layout.extra = [&c](DcmDataset& ds) {
             ds.putAndInsertString(DCM_SOPClassUID, c.sopClass);
             ds.putAndInsertString(DCM_Modality, c.modality);

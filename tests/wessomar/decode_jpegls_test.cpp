@@ -16,13 +16,14 @@
 #include <opencv2/core.hpp>
 
 #include "decoded_image.h"
+#include "harness/dicom_fixture.h"
 #include "harness/test_support.h"
 #include "wessomar/decode_fixtures.h"
 
 namespace {
 
-using decodetest::DicomLayout;
-using decodetest::Fragments;
+using testsupport::DicomFixture;
+using testsupport::Fragments;
 
 struct Coding {
     charls::interleave_mode interleave = charls::interleave_mode::sample;
@@ -33,7 +34,7 @@ struct Coding {
 
 // One frame of native words (as PatternPixels lays them out, interleaved) as
 // CharLS 2 codes it; the samples masked to their stored bits.
-std::vector<std::uint8_t> EncodeFrame(const DicomLayout& layout, const std::uint8_t* frame, const Coding& coding) {
+std::vector<std::uint8_t> EncodeFrame(const DicomFixture& layout, const std::uint8_t* frame, const Coding& coding) {
     const std::size_t plane = static_cast<std::size_t>(layout.rows) * layout.columns;
     const int bits = coding.bitsPerSample > 0 ? coding.bitsPerSample : layout.bitsStored;
     const int bytes = bits <= 8 ? 1 : 2;
@@ -72,13 +73,13 @@ std::vector<std::uint8_t> EncodeFrame(const DicomLayout& layout, const std::uint
 }
 
 // The layout written as JPEG-LS, every frame coded by CharLS as `coding` says.
-void WriteCharLs(const DicomLayout& layout, const Coding& coding, const std::string& path) {
+void WriteCharLs(const DicomFixture& layout, const Coding& coding, const std::string& path) {
     const E_TransferSyntax xfer = coding.nearLossless > 0 ? EXS_JPEGLSLossy : EXS_JPEGLSLossless;
-    ASSERT_TRUE(decodetest::WriteDicom(layout, EXS_JPEGLSLossless, path));
-    const std::vector<std::uint8_t> pixels = layout.pixels.empty() ? decodetest::PatternPixels(layout) : layout.pixels;
+    ASSERT_TRUE(testsupport::WriteDicom(layout, EXS_JPEGLSLossless, path));
+    const std::vector<std::uint8_t> pixels = layout.pixels.empty() ? testsupport::PatternPixels(layout) : layout.pixels;
     const std::size_t frameBytes =
         static_cast<std::size_t>(layout.rows) * layout.columns * layout.samples * (layout.bitsAllocated / 8);
-    ASSERT_TRUE(decodetest::RewriteEncapsulated(path, [&](Fragments& f, DcmDataset& ds) {
+    ASSERT_TRUE(testsupport::RewriteEncapsulated(path, [&](Fragments& f, DcmDataset& ds) {
         // DCMTK's encoder narrows the words of 8-bit samples; the file's words stay.
         ds.putAndInsertUint16(DCM_BitsAllocated, static_cast<Uint16>(layout.bitsAllocated));
         f.clear();
@@ -112,8 +113,8 @@ double Farthest(const cv::Mat& a, const cv::Mat& b) {
     return cv::norm(a, b, cv::NORM_INF);
 }
 
-DicomLayout Kind(int bitsAllocated, int bitsStored, bool isSigned, int samples, int frames) {
-    DicomLayout layout;
+DicomFixture Kind(int bitsAllocated, int bitsStored, bool isSigned, int samples, int frames) {
+    DicomFixture layout;
     layout.bitsAllocated = bitsAllocated;
     layout.bitsStored = bitsStored;
     layout.isSigned = isSigned;
@@ -128,7 +129,7 @@ TEST(DecodeJpegLs, EveryCodingGivesThePixelsOfTheNativeFile) {
     using charls::interleave_mode;
     struct Case {
         const char* name;
-        DicomLayout layout;
+        DicomFixture layout;
         Coding coding;
     };
     const Case cases[] = {
@@ -154,7 +155,7 @@ TEST(DecodeJpegLs, EveryCodingGivesThePixelsOfTheNativeFile) {
         SCOPED_TRACE(c.name);
         const std::string native = dir.Str() + "/native.dcm";
         const std::string coded = dir.Str() + "/coded.dcm";
-        ASSERT_TRUE(decodetest::WriteDicom(c.layout, EXS_LittleEndianExplicit, native));
+        ASSERT_TRUE(testsupport::WriteDicom(c.layout, EXS_LittleEndianExplicit, native));
         WriteCharLs(c.layout, c.coding, coded);
         auto expected = Decode(native);
         auto whole = Decode(coded);
@@ -174,15 +175,15 @@ TEST(DecodeJpegLs, EveryCodingGivesThePixelsOfTheNativeFile) {
 
 TEST(DecodeJpegLs, StreamsThatDoNotFitTheirDatasetAreRefused) {
     // The dataset: 12 x 16, 8 bits, grey, 2 frames; each stream differs in one way.
-    const DicomLayout dataset = Kind(8, 8, false, 1, 2);
-    auto coded = [](const DicomLayout& layout, const Coding& coding = {}) {
-        const std::vector<std::uint8_t> pixels = decodetest::PatternPixels(layout);
+    const DicomFixture dataset = Kind(8, 8, false, 1, 2);
+    auto coded = [](const DicomFixture& layout, const Coding& coding = {}) {
+        const std::vector<std::uint8_t> pixels = testsupport::PatternPixels(layout);
         return EncodeFrame(layout, pixels.data(), coding);
     };
-    DicomLayout larger = dataset;
+    DicomFixture larger = dataset;
     larger.rows = 300;
     larger.columns = 200;
-    DicomLayout colour = Kind(8, 8, false, 3, 1);
+    DicomFixture colour = Kind(8, 8, false, 3, 1);
     const std::vector<std::uint8_t> good = coded(dataset);
     struct Case {
         const char* name;
@@ -202,7 +203,7 @@ TEST(DecodeJpegLs, StreamsThatDoNotFitTheirDatasetAreRefused) {
     for (const auto& c : cases) {
         const std::string path = dir.Str() + "/bad.dcm";
         WriteCharLs(dataset, {}, path);
-        ASSERT_TRUE(decodetest::RewriteEncapsulated(path, [&](Fragments& f, DcmDataset&) { f[1] = c.second; }));
+        ASSERT_TRUE(testsupport::RewriteEncapsulated(path, [&](Fragments& f, DcmDataset&) { f[1] = c.second; }));
         std::string why;
         EXPECT_FALSE(wessomar::DecodeFile(path, -1, &why)) << c.name;
         EXPECT_FALSE(why.empty()) << c.name;
@@ -214,16 +215,16 @@ TEST(DecodeJpegLs, StreamsThatDoNotFitTheirDatasetAreRefused) {
 TEST(DecodeJpegLs, FramesDecodedTogetherFailAsFrameByFrame) {
     // Frames 2 and 4 of 6 are broken in different ways: the whole file is
     // refused with the reason of frame 2, whichever frame a thread meets first.
-    DicomLayout layout = Kind(16, 12, false, 1, 6);
+    DicomFixture layout = Kind(16, 12, false, 1, 6);
     testsupport::TempDir dir;
     const std::string path = dir.Str() + "/broken.dcm";
     WriteCharLs(layout, {}, path);
-    DicomLayout other = layout;
+    DicomFixture other = layout;
     other.rows = 20;
     other.frames = 1;
-    const std::vector<std::uint8_t> pixels = decodetest::PatternPixels(other);
+    const std::vector<std::uint8_t> pixels = testsupport::PatternPixels(other);
     const std::vector<std::uint8_t> mismatched = EncodeFrame(other, pixels.data(), {});
-    ASSERT_TRUE(decodetest::RewriteEncapsulated(path, [&](Fragments& f, DcmDataset&) {
+    ASSERT_TRUE(testsupport::RewriteEncapsulated(path, [&](Fragments& f, DcmDataset&) {
         f[2] = mismatched;
         f[4].resize(f[4].size() / 2);
     }));
@@ -242,11 +243,11 @@ TEST(DecodeJpegLs, FramesDecodedTogetherFailAsFrameByFrame) {
 TEST(DecodeJpegLs, FramesAlreadyDecodedJoinTheWholeFile) {
     // A frame handle's load keeps its frame in the file's session; the whole
     // file decoded after it holds that frame and every other in its place.
-    DicomLayout layout = Kind(16, 12, false, 1, 5);
+    DicomFixture layout = Kind(16, 12, false, 1, 5);
     testsupport::TempDir dir;
     const std::string native = dir.Str() + "/native.dcm";
     const std::string coded = dir.Str() + "/coded.dcm";
-    ASSERT_TRUE(decodetest::WriteDicom(layout, EXS_LittleEndianExplicit, native));
+    ASSERT_TRUE(testsupport::WriteDicom(layout, EXS_LittleEndianExplicit, native));
     WriteCharLs(layout, {}, coded);
     auto expected = Decode(native);
     auto third = Decode(coded, 3);
@@ -267,18 +268,18 @@ TEST(DecodeJpegLs, FrameHandlesOfOneLoadGetTheirFramesAndBrokenFramesFailAlone) 
     // along. Frames 2 and 9 of 12 are broken in different ways: their loads
     // are refused with their own reasons, every other frame has its pixels,
     // whatever order the frames are asked for in.
-    DicomLayout layout = Kind(16, 12, false, 1, 12);
+    DicomFixture layout = Kind(16, 12, false, 1, 12);
     testsupport::TempDir dir;
     const std::string native = dir.Str() + "/native.dcm";
     const std::string path = dir.Str() + "/broken.dcm";
-    ASSERT_TRUE(decodetest::WriteDicom(layout, EXS_LittleEndianExplicit, native));
+    ASSERT_TRUE(testsupport::WriteDicom(layout, EXS_LittleEndianExplicit, native));
     WriteCharLs(layout, {}, path);
-    DicomLayout other = layout;
+    DicomFixture other = layout;
     other.rows = 20;
     other.frames = 1;
-    const std::vector<std::uint8_t> pixels = decodetest::PatternPixels(other);
+    const std::vector<std::uint8_t> pixels = testsupport::PatternPixels(other);
     const std::vector<std::uint8_t> mismatched = EncodeFrame(other, pixels.data(), {});
-    ASSERT_TRUE(decodetest::RewriteEncapsulated(path, [&](Fragments& f, DcmDataset&) {
+    ASSERT_TRUE(testsupport::RewriteEncapsulated(path, [&](Fragments& f, DcmDataset&) {
         f[2] = mismatched;
         f[9].resize(f[9].size() / 2);
     }));

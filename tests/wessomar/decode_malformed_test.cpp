@@ -12,13 +12,14 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "decoded_image.h"
+#include "harness/dicom_fixture.h"
 #include "harness/test_support.h"
 #include "wessomar/decode_fixtures.h"
 
 namespace {
 
-using decodetest::DicomLayout;
-using decodetest::Fragments;
+using testsupport::DicomFixture;
+using testsupport::Fragments;
 
 void ExpectRefused(const std::string& path, const std::string& what) {
     std::string why;
@@ -155,18 +156,18 @@ TEST(DecodeMalformed, PixelModulesTheDecoderRefuses) {
     };
     testsupport::TempDir dir;
     for (const auto& c : cases) {
-        DicomLayout layout;
+        DicomFixture layout;
         layout.extra = c.change;
         const std::string path = dir.Str() + "/case.dcm";
-        ASSERT_TRUE(decodetest::WriteDicom(layout, EXS_LittleEndianExplicit, path)) << c.name;
+        ASSERT_TRUE(testsupport::WriteDicom(layout, EXS_LittleEndianExplicit, path)) << c.name;
         ExpectRefused(path, c.name);
     }
 }
 
 // A palette whose lookup table descriptors are written as decimal strings
 // (DS), each `descriptor`, over tables of 256 16-bit entries.
-DicomLayout PaletteWithDescriptor(const std::string& descriptor) {
-    DicomLayout layout;
+DicomFixture PaletteWithDescriptor(const std::string& descriptor) {
+    DicomFixture layout;
     layout.bitsAllocated = 8;
     layout.bitsStored = 8;
     layout.photometric = "PALETTE COLOR";
@@ -198,7 +199,7 @@ TEST(DecodeMalformed, PaletteDescriptorOutOfRangeIsRefused) {
     testsupport::TempDir dir;
     for (const Case& c : cases) {
         const std::string path = dir.Str() + "/palette.dcm";
-        ASSERT_TRUE(decodetest::WriteDicom(PaletteWithDescriptor(c.descriptor), EXS_LittleEndianExplicit, path))
+        ASSERT_TRUE(testsupport::WriteDicom(PaletteWithDescriptor(c.descriptor), EXS_LittleEndianExplicit, path))
             << c.descriptor;
         std::string why;
         const auto image = wessomar::DecodeFile(path, 0, &why);
@@ -249,8 +250,8 @@ const Encapsulated kEncapsulated[] = {
     {"JPEG-LS", EXS_JPEGLSLossless}, {"JPEG 2000", EXS_JPEG2000LosslessOnly},
 };
 
-DicomLayout EightBitTwoFrames() {
-    DicomLayout layout;
+DicomFixture EightBitTwoFrames() {
+    DicomFixture layout;
     layout.bitsAllocated = 8;
     layout.bitsStored = 8;
     layout.frames = 2;
@@ -314,8 +315,8 @@ TEST(DecodeMalformed, DamagedCompressedFragments) {
     for (const auto& syntax : kEncapsulated) {
         for (const auto& damage : damages) {
             const std::string path = dir.Str() + "/case.dcm";
-            ASSERT_TRUE(decodetest::WriteDicom(EightBitTwoFrames(), syntax.xfer, path)) << syntax.name;
-            ASSERT_TRUE(decodetest::RewriteEncapsulated(path, damage.change)) << syntax.name;
+            ASSERT_TRUE(testsupport::WriteDicom(EightBitTwoFrames(), syntax.xfer, path)) << syntax.name;
+            ASSERT_TRUE(testsupport::RewriteEncapsulated(path, damage.change)) << syntax.name;
             const std::string what = std::string(syntax.name) + ": " + damage.name;
             // Some damage leaves a decodable (if wrong) picture, as lossy or
             // loosely checked coding may; what counts is a clear answer and a
@@ -364,8 +365,8 @@ TEST(DecodeMalformed, StructuralDamageIsAlwaysRefused) {
         }
         for (const auto& damage : damages) {
             const std::string path = dir.Str() + "/case.dcm";
-            ASSERT_TRUE(decodetest::WriteDicom(EightBitTwoFrames(), syntax.xfer, path)) << syntax.name;
-            ASSERT_TRUE(decodetest::RewriteEncapsulated(path, damage.change)) << syntax.name;
+            ASSERT_TRUE(testsupport::WriteDicom(EightBitTwoFrames(), syntax.xfer, path)) << syntax.name;
+            ASSERT_TRUE(testsupport::RewriteEncapsulated(path, damage.change)) << syntax.name;
             ExpectRefused(path, std::string(syntax.name) + ": " + damage.name);
         }
     }
@@ -376,8 +377,8 @@ TEST(DecodeMalformed, JpegMarkerThatStallsTheToolkitsScanIsRefused) {
     // (FF01) before the frame header: such a fragment must not reach it.
     testsupport::TempDir dir;
     const std::string path = dir.Str() + "/tem.dcm";
-    ASSERT_TRUE(decodetest::WriteDicom(EightBitTwoFrames(), EXS_JPEGProcess14SV1, path));
-    ASSERT_TRUE(decodetest::RewriteEncapsulated(path, [](Fragments& f, DcmDataset&) {
+    ASSERT_TRUE(testsupport::WriteDicom(EightBitTwoFrames(), EXS_JPEGProcess14SV1, path));
+    ASSERT_TRUE(testsupport::RewriteEncapsulated(path, [](Fragments& f, DcmDataset&) {
         f[1].insert(f[1].begin() + 2, {0xFF, 0x01});
     }));
     ExpectRefused(path, "a TEM marker before the frame header");
@@ -397,7 +398,7 @@ TEST(DecodeMalformed, FilesCutAnywhere) {
     testsupport::TempDir dir;
     for (const auto& [name, xfer] : syntaxes) {
         const std::string whole = dir.Str() + "/whole.dcm";
-        ASSERT_TRUE(decodetest::WriteDicom(EightBitTwoFrames(), xfer, whole)) << name;
+        ASSERT_TRUE(testsupport::WriteDicom(EightBitTwoFrames(), xfer, whole)) << name;
         const std::string bytes = decodetest::ReadBytes(whole);
         for (std::size_t cut = 0; cut < bytes.size(); cut += 1 + bytes.size() / 97) {
             const std::string path = dir.Str() + "/cut.dcm";

@@ -16,6 +16,7 @@
 #include "decoded_image.h"
 #include "raster_decoder.h"
 #include "raster_readers.h"
+#include "harness/dicom_fixture.h"
 #include "harness/test_support.h"
 #include "wessomar/decode_fixtures.h"
 #include "wessomar/raster_file_writers.h"
@@ -269,15 +270,15 @@ TEST(Jpeg2000Frames, SizeSegmentsNoPictureHasAreRefusedBeforeOpenJpegReadsThem) 
     testsupport::TempDir dir;
     for (const HostileSize& c : cases) {
         SCOPED_TRACE(c.name);
-        decodetest::DicomLayout layout;
+        testsupport::DicomFixture layout;
         layout.rows = 256;
         layout.columns = 255;
         layout.bitsAllocated = 8;
         layout.bitsStored = 8;
         const std::string path = dir.Str() + "/hostile.dcm";
-        ASSERT_TRUE(decodetest::WriteJpeg2000Dicom(layout, EXS_JPEG2000LosslessOnly, path, false));
+        ASSERT_TRUE(testsupport::WriteJpeg2000Dicom(layout, EXS_JPEG2000LosslessOnly, path, false));
         const std::string codestream = Codestream(c.segment);
-        ASSERT_TRUE(decodetest::RewriteEncapsulated(path, [&](decodetest::Fragments& f, DcmDataset&) {
+        ASSERT_TRUE(testsupport::RewriteEncapsulated(path, [&](testsupport::Fragments& f, DcmDataset&) {
             f.assign(1, std::vector<std::uint8_t>(codestream.begin(), codestream.end()));
         }));
         std::string why;

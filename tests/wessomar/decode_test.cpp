@@ -17,13 +17,14 @@
 
 #include "decode_values.h"
 #include "decoded_image.h"
+#include "harness/dicom_fixture.h"
 #include "harness/test_support.h"
 #include "wessomar/decode_fixtures.h"
 
 namespace {
 
-using decodetest::DicomLayout;
-using decodetest::WriteDicom;
+using testsupport::DicomFixture;
+using testsupport::WriteDicom;
 using wessomar::DecodedImage;
 
 std::unique_ptr<DecodedImage> Decode(const std::string& path, int frame = -1) {
@@ -58,12 +59,12 @@ void ExpectSameImage(const DecodedImage& expected, const DecodedImage& actual) {
 
 struct ImageKind {
     const char* name;
-    DicomLayout layout;
+    DicomFixture layout;
 };
 
-DicomLayout Layout(int bitsAllocated, int bitsStored, bool isSigned, int samples, int planar, int frames,
-                   const char* photometric) {
-    DicomLayout layout;
+DicomFixture Layout(int bitsAllocated, int bitsStored, bool isSigned, int samples, int planar, int frames,
+                    const char* photometric) {
+    DicomFixture layout;
     layout.bitsAllocated = bitsAllocated;
     layout.bitsStored = bitsStored;
     layout.isSigned = isSigned;
@@ -145,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(AllLossless, DecodingMatrix,
 TEST(DecodeDicom, NativeFramesHoldTheStoredValues) {
     // The reference itself must be right: stored values masked, signed ones
     // moved into unsigned order (index of value v is v + 2^(bits stored - 1)).
-    DicomLayout layout = Layout(16, 12, true, 1, 0, 1, "MONOCHROME2");
+    DicomFixture layout = Layout(16, 12, true, 1, 0, 1, "MONOCHROME2");
     layout.rows = 1;
     layout.columns = 4;
     layout.pixels = {0xFF, 0xFF, 0x00, 0xF8, 0xFF, 0x07, 0x00, 0x00};  // -1, -2048, 2047, 0
@@ -168,16 +169,16 @@ TEST(DecodeDicom, NativeFramesHoldTheStoredValues) {
 TEST(DecodeDicom, BitsAboveTheStoredBitsAndBelowTheHighBitAreDropped) {
     // 12 bits stored at bits 4..15 (high bit 15), and 12 stored bits under
     // overlay garbage in the top nibble: both decode to the plain values.
-    DicomLayout plain = Layout(16, 12, false, 1, 0, 1, "MONOCHROME2");
+    DicomFixture plain = Layout(16, 12, false, 1, 0, 1, "MONOCHROME2");
     plain.rows = 1;
     plain.columns = 3;
     plain.pixels = {0x01, 0x00, 0xFF, 0x0F, 0x34, 0x02};  // 1, 4095, 564
-    DicomLayout shifted = plain;
+    DicomFixture shifted = plain;
     shifted.pixels = {0x10, 0x00, 0xF0, 0xFF, 0x40, 0x23};
     shifted.extra = [](DcmDataset& ds) {
         ds.putAndInsertUint16(DCM_HighBit, 15);
     };
-    DicomLayout overlay = plain;
+    DicomFixture overlay = plain;
     overlay.pixels = {0x01, 0xF0, 0xFF, 0xAF, 0x34, 0x52};
     testsupport::TempDir dir;
     ASSERT_TRUE(WriteDicom(plain, EXS_LittleEndianExplicit, dir.Str() + "/plain.dcm"));
@@ -193,7 +194,7 @@ TEST(DecodeDicom, BitsAboveTheStoredBitsAndBelowTheHighBitAreDropped) {
 }
 
 TEST(DecodeDicom, BareDatasetWithoutPreambleIsFoundByContent) {
-    DicomLayout layout = Layout(16, 12, false, 1, 0, 1, "MONOCHROME2");
+    DicomFixture layout = Layout(16, 12, false, 1, 0, 1, "MONOCHROME2");
     testsupport::TempDir dir;
     ASSERT_TRUE(WriteDicom(layout, EXS_LittleEndianExplicit, dir.Str() + "/with.dcm"));
     layout.preamble = false;
@@ -258,7 +259,7 @@ TEST(DecodeDicom, ImplicitDatasetBehindAnExplicitMetaHeaderIsReadAsImplicit) {
         {"explicit little endian", EXS_LittleEndianExplicit},
         {"JPEG baseline", EXS_JPEGProcess1},
     };
-    DicomLayout layout = Layout(8, 8, false, 1, 0, 2, "MONOCHROME2");
+    DicomFixture layout = Layout(8, 8, false, 1, 0, 2, "MONOCHROME2");
     layout.extra = [](DcmDataset& ds) {
         ds.putAndInsertString(DCM_PatientName, "Doe^Jane");
         ds.putAndInsertString(DCM_PixelSpacing, "0.1\\0.2");
@@ -280,7 +281,7 @@ TEST(DecodeDicom, ImplicitDatasetBehindAnExplicitMetaHeaderIsReadAsImplicit) {
 
 TEST(DecodeDicom, FrameLoadsOfOneFileShareItsParseAndDecodeEachFrameOnce) {
     // 16-bit without a window: every frame's display table comes from frame 0.
-    DicomLayout layout = Layout(16, 12, false, 1, 0, 3, "MONOCHROME2");
+    DicomFixture layout = Layout(16, 12, false, 1, 0, 3, "MONOCHROME2");
     testsupport::TempDir dir;
     const std::string path = dir.Str() + "/frames.dcm";
     ASSERT_TRUE(WriteDicom(layout, EXS_RLELossless, path));
@@ -322,7 +323,7 @@ TEST(DecodeDicom, FrameLoadsOfOneFileShareItsParseAndDecodeEachFrameOnce) {
 // ---------------------------------------------------------------------------
 // Monochrome rendering folded into the lookup table.
 
-std::unique_ptr<DecodedImage> DecodeLayout(const DicomLayout& layout, int frame = -1) {
+std::unique_ptr<DecodedImage> DecodeLayout(const DicomFixture& layout, int frame = -1) {
     testsupport::TempDir dir;
     const std::string path = dir.Str() + "/image.dcm";
     if (!WriteDicom(layout, EXS_LittleEndianExplicit, path)) {
@@ -332,14 +333,14 @@ std::unique_ptr<DecodedImage> DecodeLayout(const DicomLayout& layout, int frame 
 }
 
 TEST(DecodeMonochrome, Monochrome1AndInversePresentationShapeInvertTheGreys) {
-    const DicomLayout two = Layout(16, 12, false, 1, 0, 1, "MONOCHROME2");
-    DicomLayout one = two;
+    const DicomFixture two = Layout(16, 12, false, 1, 0, 1, "MONOCHROME2");
+    DicomFixture one = two;
     one.photometric = "MONOCHROME1";
-    DicomLayout inverse = two;
+    DicomFixture inverse = two;
     inverse.extra = [](DcmDataset& ds) {
         ds.putAndInsertString(DCM_PresentationLUTShape, "INVERSE");
     };
-    DicomLayout both = one;  // the usual pairing of the two is still one inversion
+    DicomFixture both = one;  // the usual pairing of the two is still one inversion
     both.extra = inverse.extra;
     auto a = DecodeLayout(two);
     auto b = DecodeLayout(one);
@@ -368,7 +369,7 @@ TEST(DecodeMonochrome, FirstWindowOfTheFileUsesTheLinearFunctionOnRescaledValues
         {"rescaled", "2", "-1000", {{949, 0}, {950, 1}, {1000, 128}, {1049, 253}, {1050, 255}, {4095, 255}}},
     };
     for (const auto& c : cases) {
-        DicomLayout layout = Layout(16, 12, false, 1, 0, 1, "MONOCHROME2");
+        DicomFixture layout = Layout(16, 12, false, 1, 0, 1, "MONOCHROME2");
         layout.extra = [&c](DcmDataset& ds) {
             ds.putAndInsertString(DCM_WindowCenter, "1000\\3000");
             ds.putAndInsertString(DCM_WindowWidth, "201\\50");
@@ -386,7 +387,7 @@ TEST(DecodeMonochrome, FirstWindowOfTheFileUsesTheLinearFunctionOnRescaledValues
 }
 
 TEST(DecodeMonochrome, SignedValuesAreWindowedInTheirSignedUnits) {
-    DicomLayout layout = Layout(16, 12, true, 1, 0, 1, "MONOCHROME2");
+    DicomFixture layout = Layout(16, 12, true, 1, 0, 1, "MONOCHROME2");
     layout.extra = [](DcmDataset& ds) {
         ds.putAndInsertString(DCM_WindowCenter, "0");
         ds.putAndInsertString(DCM_WindowWidth, "2");
@@ -402,7 +403,7 @@ TEST(DecodeMonochrome, SignedValuesAreWindowedInTheirSignedUnits) {
 TEST(DecodeMonochrome, WithoutWindowARobustWindowOfFrameZeroServesEveryFrame) {
     // Frame 0: values 1000..2000 with 0.2 % outliers at 0 and 65535; frame 1
     // holds quite other values, which must not change the window.
-    DicomLayout layout = Layout(16, 16, false, 1, 0, 2, "MONOCHROME2");
+    DicomFixture layout = Layout(16, 16, false, 1, 0, 2, "MONOCHROME2");
     layout.rows = 100;
     layout.columns = 100;
     const int plane = layout.rows * layout.columns;
@@ -451,11 +452,11 @@ cv::Vec3b Bgr(const DecodedImage& image, int row, int column, int frame = 0) {
 }
 
 TEST(DecodeColour, RgbPlanarConfigurationsGiveTheSameBgrPixels) {
-    DicomLayout byPixel = Layout(8, 8, false, 3, 0, 1, "RGB");
+    DicomFixture byPixel = Layout(8, 8, false, 3, 0, 1, "RGB");
     byPixel.rows = 1;
     byPixel.columns = 2;
     byPixel.pixels = {10, 20, 30, 40, 50, 60};
-    DicomLayout byPlane = byPixel;
+    DicomFixture byPlane = byPixel;
     byPlane.planar = 1;
     byPlane.pixels = {10, 40, 20, 50, 30, 60};
     auto a = DecodeLayout(byPixel);
@@ -476,7 +477,7 @@ void ExpectNear(const cv::Vec3b& expected, const cv::Vec3b& actual, int toleranc
 
 TEST(DecodeColour, YbrFullAndPackedYbrFull422BecomeRgb) {
     // Y, Cb, Cr of grey 128, pure red and pure blue.
-    DicomLayout full = Layout(8, 8, false, 3, 0, 1, "YBR_FULL");
+    DicomFixture full = Layout(8, 8, false, 3, 0, 1, "YBR_FULL");
     full.rows = 1;
     full.columns = 3;
     full.pixels = {128, 128, 128, 76, 85, 255, 29, 255, 107};
@@ -487,7 +488,7 @@ TEST(DecodeColour, YbrFullAndPackedYbrFull422BecomeRgb) {
     ExpectNear({255, 0, 0}, Bgr(*a, 0, 2), 2, "blue");
 
     // 4:2:2 native data: Y1 Y2 Cb Cr for each pair of pixels.
-    DicomLayout packed = Layout(8, 8, false, 3, 0, 1, "YBR_FULL_422");
+    DicomFixture packed = Layout(8, 8, false, 3, 0, 1, "YBR_FULL_422");
     packed.rows = 2;
     packed.columns = 2;
     packed.pixels = {76, 76, 85, 255, 128, 200, 128, 128};
@@ -500,7 +501,7 @@ TEST(DecodeColour, YbrFullAndPackedYbrFull422BecomeRgb) {
 }
 
 TEST(DecodeColour, PaletteColourLooksUpEachIndex) {
-    DicomLayout layout = Layout(8, 8, false, 1, 0, 1, "PALETTE COLOR");
+    DicomFixture layout = Layout(8, 8, false, 1, 0, 1, "PALETTE COLOR");
     layout.rows = 1;
     layout.columns = 4;
     layout.pixels = {0, 1, 2, 3};
@@ -535,7 +536,7 @@ TEST(DecodeColour, LossyJpegIsCloseToTheOriginal) {
     // (DCMTK's lossy encoder stretches monochrome values to the full range).
     struct Case {
         const char* name;
-        DicomLayout layout;
+        DicomFixture layout;
     };
     const Case cases[] = {{"grey", Layout(8, 8, false, 1, 0, 1, "MONOCHROME2")},
                           {"colour", Layout(8, 8, false, 3, 0, 1, "RGB")}};
@@ -704,7 +705,7 @@ TEST(DecodeSniffing, ContentNotExtensionChoosesTheDecoder) {
 TEST(DecodeConcurrency, LargeFramesDecodedOnEveryCoreGiveTheNativePixels) {
     // Large enough for a JPEG 2000 frame's code-blocks to be decoded on
     // several threads, and several frames at once in the whole-file decode.
-    DicomLayout layout = Layout(16, 12, false, 1, 0, 3, "MONOCHROME2");
+    DicomFixture layout = Layout(16, 12, false, 1, 0, 3, "MONOCHROME2");
     layout.rows = 600;
     layout.columns = 1000;
     testsupport::TempDir dir;
@@ -727,7 +728,7 @@ TEST(DecodeConcurrency, LargeFramesDecodedOnEveryCoreGiveTheNativePixels) {
 TEST(DecodeConcurrency, ParallelDecodesGiveWhatSequentialOnesGive) {
     testsupport::TempDir dir;
     std::vector<std::string> paths;
-    const std::pair<DicomLayout, E_TransferSyntax> dicoms[] = {
+    const std::pair<DicomFixture, E_TransferSyntax> dicoms[] = {
         {Layout(16, 12, false, 1, 0, 3, "MONOCHROME2"), EXS_JPEGLSLossless},
         {Layout(16, 12, false, 1, 0, 3, "MONOCHROME2"), EXS_JPEG2000LosslessOnly},
         {Layout(16, 12, true, 1, 0, 2, "MONOCHROME1"), EXS_JPEGProcess14SV1},

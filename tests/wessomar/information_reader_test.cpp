@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 
+#include "harness/dicom_fixture.h"
 #include "harness/test_support.h"
 #include "proc2d/image_information.h"
-#include "wessomar/decode_fixtures.h"
 #include "wessomar/wessomar.h"
 
 namespace {
@@ -36,7 +36,7 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 TEST(InformationReader, DicomFieldsReachTheViewersRecord) {
     testsupport::ScopedLocale comma(testsupport::kCommaLocale);
     ASSERT_TRUE(comma.Ok());
-    decodetest::DicomLayout layout;
+    testsupport::DicomFixture layout;
     layout.extra = [](DcmDataset& ds) {
         ds.putAndInsertString(DCM_SpecificCharacterSet, "ISO_IR 100");
         ds.putAndInsertString(DCM_PatientName, "M\xFCller^J\xFCrgen");  // Latin-1
@@ -69,7 +69,7 @@ TEST(InformationReader, DicomFieldsReachTheViewersRecord) {
     };
     testsupport::TempDir dir;
     const std::string path = dir.Str() + "/described.dcm";
-    ASSERT_TRUE(decodetest::WriteDicom(layout, EXS_LittleEndianExplicit, path));
+    ASSERT_TRUE(testsupport::WriteDicom(layout, EXS_LittleEndianExplicit, path));
 
     proc2d::ImageInformation info;
     ASSERT_TRUE(ReadInformation(path, info)) << "all five sections are present";

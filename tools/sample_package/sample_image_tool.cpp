@@ -1,7 +1,7 @@
 // Writes the sample image the viewer opens when started without a file: a
 // synthetic 16-bit (12 bits stored) intraoral radiograph of two lower molars,
 // with the patient, study, exposure and tooth attributes a real one carries.
-// Usage: wessomar_sample_image <output.dcm>
+// Usage: brinvale_sample_image <output.dcm>
 // Everything is generated here, deterministically; nothing is read.
 
 #include <algorithm>
