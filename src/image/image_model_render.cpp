@@ -16,6 +16,7 @@
 #include "annotation/canvas.h"
 #include "annotation/drawing_context.h"
 #include "annotation/node.h"
+#include "image/against_mirror_visitor.h"
 #include "image/image_model.h"
 #include "image/picture_scaling.h"
 #include "proc2d/bitmap_bits.h"
@@ -55,6 +56,25 @@ public:
 private:
     annotation::Node* content_;
     annotation::Node* owner_;
+};
+
+// Flips every text of a tree about its own box for a scope, and back at its
+// end, whatever way the scope is left: a thumbnail mirrored against the
+// document's mirror keeps its texts readable only while it is drawn.
+class TextsAgainstMirror {
+public:
+    TextsAgainstMirror(annotation::Node* content, bool flip) : content_(flip ? content : nullptr) { Flip(); }
+    ~TextsAgainstMirror() { Flip(); }
+    TextsAgainstMirror(const TextsAgainstMirror&) = delete;
+    TextsAgainstMirror& operator=(const TextsAgainstMirror&) = delete;
+
+private:
+    void Flip() {
+        if (content_ == nullptr) return;
+        AgainstMirrorVisitor flip;
+        content_->Accept(flip);
+    }
+    annotation::Node* content_;
 };
 
 // The layout of a library bitmap's pixels; false for a depth that has none here.
@@ -231,12 +251,11 @@ bool DrawBitmap(ImageModel& document, const RenderRequest& request, const Render
         context.SetHideHandles(true);
         if (!pictureFits) context.DrawBitmap(picture.bitmap, 0.0, 0.0, placement.width, placement.height);
         if (request.drawAnnotations) {
-            // Texts read the right way round: on the mirroring canvas of the
-            // document's own geometry, and in a thumbnail mirrored against
-            // the document; an explicit orientation otherwise draws them as
-            // they are.
-            context.SetMirrorTexts(request.HasExplicitOrientation() ? request.thumbnail && picture.mirroredAgainst
-                                                                    : canvas.IsMirrored());
+            // Texts read the right way round on the mirroring canvas of the
+            // document's own geometry. An explicit orientation draws them as
+            // the tree holds them (a thumbnail mirrored against the document
+            // has flipped them there for its rendering).
+            context.SetMirrorTexts(!request.HasExplicitOrientation() && canvas.IsMirrored());
             ContentOnCanvas moved(canvas, document.GetContentGroup(), document.GetRootNode());
             canvas.Render(context);
         }
@@ -257,6 +276,9 @@ bool ImageModel::RenderBitmap(wxBitmap& out, bool thumbnail, bool drawAnnotation
 
     RenderPicture picture;
     if (!TakePicture(*this, request, picture)) return false;
+    // A thumbnail mirrored against the document flips its texts in the tree
+    // for the rendering; they are flipped back on every way out of it.
+    TextsAgainstMirror readableThumbnail(content_, request.thumbnail && picture.mirroredAgainst);
     const wxSize display = GetDisplaySize(forcePlain);
     if (display.x <= 0 || display.y <= 0) return false;
     const Placement placement = PlacePicture(request, display, picture.acrossDisplay);

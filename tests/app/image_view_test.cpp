@@ -3,6 +3,8 @@
 // which changes of the document send the view back to the whole picture; and
 // the frame a multi-frame image shows.
 
+#include <functional>
+
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <gtest/gtest.h>
 
@@ -131,6 +133,36 @@ TEST_F(ImageView, PictureChangesGoBackToTheWholePictureButTheDisplayModeDoesNot)
     ASSERT_TRUE(Panel()->GetImageModel()->SetMirror(true, true));  // the view listens
     EXPECT_EQ(view_->GetLevel(), 0u);
     EXPECT_EQ(view_->GetVisibleRect(), wxRect(0, 0, 2400, 1600));
+}
+
+// Every change of the document's picture that the view listens for makes
+// it ask for the picture again and go back to the whole of it: the rotation
+// shows the turned picture, the others the changed one, at level 0.
+TEST_F(ImageView, EachPictureChangeRebuildsThePictureWhileTheViewListens) {
+    const auto& document = Panel()->GetImageModel();
+    const wxRect r = view_->GetImageRect();
+    const wxPoint middle(r.x + r.width / 2, r.y + r.height / 2);
+    struct Case {
+        const char* name;
+        std::function<bool(orvane::ImageModel&)> change;
+        wxSize picture;  // the whole picture afterwards
+    };
+    const Case cases[] = {
+        {"mirror (code 4)", [](orvane::ImageModel& d) { return d.SetMirror(true, true); }, wxSize(2400, 1600)},
+        {"rotation (code 5)", [](orvane::ImageModel& d) { return d.Rotate90(true); }, wxSize(1600, 2400)},
+        {"flip (code 6)", [](orvane::ImageModel& d) { return d.Flip(true); }, wxSize(1600, 2400)},
+        {"processing parameter (code 8)", [](orvane::ImageModel& d) { return d.ResetXray(true); }, wxSize(1600, 2400)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Wheel(middle, 120);
+        Wheel(middle, 120);
+        ASSERT_EQ(view_->GetLevel(), 2u);
+        ASSERT_TRUE(c.change(*document));
+        EXPECT_EQ(view_->GetPictureSize(), c.picture);
+        EXPECT_EQ(view_->GetLevel(), 0u);
+        EXPECT_EQ(view_->GetVisibleRect(), wxRect(wxPoint(0, 0), c.picture));
+    }
 }
 
 }  // namespace

@@ -275,8 +275,12 @@ protected:
         EXPECT_TRUE(processor.GetState(state));
         return state;
     }
+    static constexpr const char* kValidCalibration =
+        "<calibration><parameter key=\"cx\" value=\"0.25\"/>"
+        "<parameter key=\"cy\" value=\"0.5\"/><parameter key=\"state\" value=\"true\"/></calibration>";
     std::string WritePackage(const std::string& name, const std::string& dicom, const std::string& extraGeneral = "",
-                             const std::string& annotations = Annotations("<graphic x=\"7\" y=\"5\"/>")) {
+                             const std::string& annotations = Annotations("<graphic x=\"7\" y=\"5\"/>"),
+                             const std::string& calibration = kValidCalibration) {
         std::string image;
         utility::ReadFileToString(wxString::FromUTF8(dicom), image);
         const std::string general =
@@ -284,9 +288,7 @@ protected:
             "<parameter key=\"tooth_numbers\" value=\"3, 14\"/>"
             "<parameter key=\"acquisition_date_time\" value=\"2019-08-07T06:05:04+02:00\"/>"
             "<parameter key=\"tooth_surface\" value=\"ignored\"/>" +
-            extraGeneral +
-            "</presentation_state><calibration><parameter key=\"cx\" value=\"0.25\"/>"
-            "<parameter key=\"cy\" value=\"0.5\"/><parameter key=\"state\" value=\"true\"/></calibration></root>";
+            extraGeneral + "</presentation_state>" + calibration + "</root>";
         const std::string path = Path(name);
         imagetest::WriteZip(path, {{"general.xml", general},
                                    {"annotation.xml", annotations},
@@ -434,6 +436,55 @@ TEST_F(Document, PackageGivesStateCalibrationProcessingAndAnnotations) {
 
     // Nothing of the package stays behind: not its image, side files or thumbnail.
     EXPECT_EQ(imagetest::ListTree(PackageFolder().string()), std::vector<std::string>());
+}
+
+// A package's presentation state decides the stored calibration, which its
+// measurements are read with; without a valid calibration of its own the
+// document's calibration is the library's pixel spacing (widened from
+// float), and applying the calibration puts that spacing into the store and
+// into every measurement.
+TEST_F(Document, APackageWithoutAValidCalibrationTakesThePixelSpacing) {
+    const std::string large = imagetest::WriteDicom(Path("large.dcm"), LargeImage());
+    const annotation::Calibration spacing(static_cast<double>(0.1f), static_cast<double>(0.2f));
+    struct Case {
+        const char* name;
+        std::string calibration;  // the element of "general.xml"
+        annotation::Calibration stored;
+        bool valid;
+        annotation::Calibration answered;  // GetCalibration, and the store after ApplyCalibration
+    };
+    const Case cases[] = {
+        {"no calibration element", "", {-1.0, -1.0}, false, spacing},
+        {"a calibration that is not valid",
+         "<calibration><parameter key=\"cx\" value=\"0.3\"/><parameter key=\"cy\" value=\"0.4\"/>"
+         "<parameter key=\"state\" value=\"false\"/></calibration>",
+         {0.3, 0.4},
+         false,
+         spacing},
+        {"a valid calibration", kValidCalibration, {0.25, 0.5}, true, {0.25, 0.5}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentPtr document = LoadOnWorker(WritePackage("calibrated" + std::to_string(n++) + ".sendra", large, "",
+                                                         PackageAnnotations(), c.calibration));
+        ASSERT_TRUE(document->IsLoaded());
+        EXPECT_EQ(document->IsCalibrationValid(), c.valid);
+        EXPECT_EQ(document->GetStoredCalibration().x, c.stored.x);
+        EXPECT_EQ(document->GetStoredCalibration().y, c.stored.y);
+        EXPECT_EQ(document->GetCalibration().x, c.answered.x);
+        EXPECT_EQ(document->GetCalibration().y, c.answered.y);
+        auto* line = dynamic_cast<annotation::MeasurementLine*>(document->GetContentGroup()->FindById("M1"));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->GetCalibration().x, c.stored.x);
+
+        document->ApplyCalibration();
+        EXPECT_EQ(document->IsCalibrationValid(), c.valid);
+        EXPECT_EQ(document->GetStoredCalibration().x, c.answered.x);
+        EXPECT_EQ(document->GetStoredCalibration().y, c.answered.y);
+        EXPECT_EQ(line->GetCalibration().x, c.answered.x);
+        EXPECT_EQ(line->GetCalibration().y, c.answered.y);
+    }
 }
 
 TEST_F(Document, DicomForProcessingKindsWriteAndReadTheirEmptyTree) {
@@ -700,26 +751,32 @@ private:
     const annotation::Node& text_;
 };
 
-// Whatever a rendering mirrors, texts are drawn readable without being
-// changed: the tree reads the same while it is drawn as before and after
-// (a thumbnail against the document's mirror, one along it, the view's
-// picture of the document's own geometry, mirrored, and one of an explicit
-// orientation).
-TEST_F(Document, RenderingsLeaveTheTextsAloneWhileTheyDraw) {
+// Only a thumbnail mirrored against the document's mirror changes the tree
+// while it draws: it flips each text about its own box for its rendering and
+// back afterwards. The view's picture of the document's own geometry
+// (mirrored) draws its texts readable without changing them, and so do a
+// thumbnail along the document's mirror and a picture of an explicit
+// orientation that is not a thumbnail.
+TEST_F(Document, OnlyAThumbnailAgainstTheMirrorFlipsItsTextsWhileItDraws) {
     const std::string large = imagetest::WriteDicom(Path("large.dcm"), LargeImage());
     DocumentPtr document = LoadOnWorker(WritePackage("annotated.sendra", large, "", PackageAnnotations()));
     ASSERT_TRUE(document->IsMirrored());
     auto* text = dynamic_cast<annotation::Text*>(document->GetContentGroup()->FindById("T1"));
     ASSERT_NE(text, nullptr);
     const annotation::AffineTransform before = text->GetTransform();
+    annotation::AffineTransform flipped = before;
+    text->FlipTransform(flipped);
+    ASSERT_FALSE(flipped == before);
     auto* witness = new TransformWitness(*text);
     document->GetContentGroup()->AddChild(witness);
     struct Case {
         bool thumbnail;
         int orientation;
         bool wantedMirror;
+        bool flippedWhileDrawn;
     };
-    const Case cases[] = {{true, 0, false}, {true, 0, true}, {false, -1, false}, {false, 0, false}};
+    const Case cases[] = {
+        {true, 0, false, true}, {true, 0, true, false}, {false, -1, false, false}, {false, 0, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "thumbnail " << c.thumbnail << " orientation " << c.orientation
                                         << " wanted mirror " << c.wantedMirror);
@@ -728,9 +785,109 @@ TEST_F(Document, RenderingsLeaveTheTextsAloneWhileTheyDraw) {
         ASSERT_TRUE(
             document->RenderBitmap(bitmap, c.thumbnail, true, false, false, false, c.orientation, c.wantedMirror));
         ASSERT_EQ(witness->seen.size(), 1u);
-        EXPECT_TRUE(witness->seen[0] == before);
+        EXPECT_TRUE(witness->seen[0] == (c.flippedWhileDrawn ? flipped : before));
         EXPECT_TRUE(text->GetTransform() == before);
         EXPECT_FALSE(BlueBox(bitmap.ConvertToImage()).IsEmpty());
+    }
+}
+
+// How a text's glyphs lie in a picture: the centre of its blue ink against
+// the centre of its ink's box, taken back through the way the picture shows
+// the image, along the text's own writing direction. Its sign tells a text
+// that reads as written from one mirrored about its own box.
+double InkLean(const wxImage& picture, int way) {
+    const wxRect box = BlueBox(picture);
+    double sx = 0.0;
+    double sy = 0.0;
+    int n = 0;
+    for (int y = box.y; y < box.y + box.height; ++y) {
+        for (int x = box.x; x < box.x + box.width; ++x) {
+            if (picture.GetBlue(x, y) > 150 && picture.GetRed(x, y) < 100 && picture.GetGreen(x, y) < 100) {
+                sx += x + 0.5;
+                sy += y + 0.5;
+                ++n;
+            }
+        }
+    }
+    if (n == 0) return 0.0;
+    const double ox = sx / n - (box.x + box.width / 2.0);
+    const double oy = sy / n - (box.y + box.height / 2.0);
+    // The way's linear part turns the image's x axis into this picture axis.
+    const auto axis = InPicture(way, 1.0, 0.0, 0.0, 0.0);
+    return axis.first * ox + axis.second * oy;
+}
+
+// A thumbnail of an explicit orientation, under each geometry of the
+// document: its texts are flipped in the tree exactly while it draws when
+// the wanted mirror differs from the document's, and are as before
+// afterwards; each text's ink lies where its box lands in the thumbnail; and
+// its glyphs come out mirrored exactly when the document's own mirror is on
+// (the canvas mirrors by the wanted mirror, the flip undoes the difference
+// between the two), never flipped once more at drawing time.
+TEST_F(Document, AThumbnailOfAnExplicitOrientationFlipsItsTextsUnderEveryGeometry) {
+    const DicomImage large = LargeImage();
+    DocumentPtr document = LoadOnWorker(
+        WritePackage("oriented.sendra", imagetest::WriteDicom(Path("oriented.dcm"), large), "", PackageAnnotations()));
+    ASSERT_TRUE(document->IsLoaded());
+    auto* text = dynamic_cast<annotation::Text*>(document->GetContentGroup()->FindById("T1"));
+    ASSERT_NE(text, nullptr);
+    const annotation::AffineTransform before = text->GetTransform();
+    annotation::AffineTransform flipped = before;
+    text->FlipTransform(flipped);
+    auto* witness = new TransformWitness(*text);
+    document->GetContentGroup()->AddChild(witness);
+    const double w = large.width;
+    const double h = large.height;
+    const double scale = 320.0 / std::max(w, h);
+    const std::pair<double, double> textCentre = {before.dx + text->GetWidth() / 2.0,
+                                                  before.dy + text->GetHeight() / 2.0};
+    struct Orientation {
+        int degrees;
+        bool mirror;
+        int way;  // of InPicture
+    };
+    const Orientation orientations[] = {{0, false, 0},   {0, true, 1},   {90, false, 5},  {90, true, 7},
+                                        {180, false, 3}, {180, true, 2}, {270, false, 6}, {270, true, 4}};
+
+    // The text as written: a thumbnail of a document without any geometry.
+    for (int algorithm : {proc2d::ids::kMirror, proc2d::ids::kFlip, proc2d::ids::kRotate90}) {
+        ASSERT_TRUE(document->ApplyAlgo(proc2d::ids::kStepGeometry, algorithm, false, 0));
+    }
+    wxBitmap written;
+    ASSERT_TRUE(document->RenderBitmap(written, true, true, false, false, false, 0, false));
+    const double writtenLean = InkLean(written.ConvertToImage(), 0);
+    ASSERT_GT(std::abs(writtenLean), 1.0) << "the text's ink leans to one side";
+
+    for (int geometry = 0; geometry < 8; ++geometry) {
+        const bool mirror = geometry & 1;
+        const bool flip = geometry & 2;
+        const bool rotate = geometry & 4;
+        ASSERT_TRUE(document->ApplyAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kMirror, mirror, 0));
+        ASSERT_TRUE(document->ApplyAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kFlip, flip, 0));
+        ASSERT_TRUE(document->ApplyAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kRotate90, rotate, 0));
+        for (const Orientation& o : orientations) {
+            SCOPED_TRACE(testing::Message() << "document mirror " << mirror << " flip " << flip << " rotate " << rotate
+                                            << "; orientation " << o.degrees << " mirror " << o.mirror);
+            witness->seen.clear();
+            wxBitmap thumbnail;
+            ASSERT_TRUE(document->RenderBitmap(thumbnail, true, true, false, false, false, o.degrees, o.mirror));
+            ASSERT_EQ(witness->seen.size(), 1u);
+            EXPECT_TRUE(witness->seen[0] == (mirror != o.mirror ? flipped : before));
+            EXPECT_TRUE(text->GetTransform() == before);
+            EXPECT_EQ(document->GetContentGroup()->GetParent(), document->GetRootNode());
+
+            const wxImage shown = thumbnail.ConvertToImage();
+            const wxRect ink = BlueBox(shown);
+            ASSERT_FALSE(ink.IsEmpty());
+            const auto at = InPicture(o.way, textCentre.first, textCentre.second, w, h);
+            EXPECT_NEAR(ink.x + ink.width / 2.0, at.first * scale, 3.0 * scale);
+            EXPECT_NEAR(ink.y + ink.height / 2.0, at.second * scale, 3.0 * scale);
+            // Back in the image's own axes the glyphs are mirrored by the
+            // flip; the thumbnail's way mirrors them again by the wanted mirror.
+            const double lean = InkLean(shown, o.way);
+            const bool mirroredInThumbnail = (lean * writtenLean < 0.0) != o.mirror;
+            EXPECT_EQ(mirroredInThumbnail, mirror) << "lean " << lean << " as written " << writtenLean;
+        }
     }
 }
 
