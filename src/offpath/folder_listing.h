@@ -2,7 +2,9 @@
 // Counting and listing the files and folders below a folder, and their sizes.
 // Walks that follow links to folders enter each folder once at most (told by
 // its device and node, whichever path leads to it), so that a link back up
-// the tree does not lead them round for ever.
+// the tree does not lead them round for ever. A folder whose path runs
+// through more links than the system resolves in one path (40 on Linux) is
+// not entered.
 
 #include <cstdint>
 #include <set>
