@@ -42,13 +42,20 @@ inline bool Run(const std::function<bool(const boost::filesystem::path& folder)>
         if (setgroups(0, nullptr) != 0 || setgid(kNobodyGroup) != 0 || setuid(kNobodyUser) != 0 || geteuid() == 0) {
             _exit(2);
         }
-        // The test run's home is root's alone: the folder goes into the system's temporary folder.
+        // The test run's home is root's alone: the folder goes into the system's
+        // temporary folder, or /tmp when that one is closed to the user too.
         boost::system::error_code ec;
-        std::string pattern = (fs::temp_directory_path(ec) / "brinvale-unprivileged-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (mkdtemp(buffer.data()) == nullptr) _exit(3);
-        const fs::path folder(buffer.data());
+        fs::path folder;
+        for (const fs::path& base : {fs::temp_directory_path(ec), fs::path("/tmp")}) {
+            const std::string pattern = (base / "brinvale-unprivileged-XXXXXX").string();
+            std::vector<char> buffer(pattern.begin(), pattern.end());
+            buffer.push_back('\0');
+            if (!base.empty() && mkdtemp(buffer.data()) != nullptr) {
+                folder = buffer.data();
+                break;
+            }
+        }
+        if (folder.empty()) _exit(3);
         const bool passed = check(folder);
         fs::remove_all(folder, ec);
         _exit(passed ? 0 : 1);
