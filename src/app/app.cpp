@@ -23,6 +23,7 @@
 #include "image/load_thread.h"
 #include "image/package.h"
 #include "platform/memory.h"
+#include "platform/native_dialogs.h"
 #include "proc2d/processing_dll.h"
 #include "theme/theme.h"
 #include "utility/install_paths.h"
@@ -69,6 +70,9 @@ bool App::OnInit() {
     }
 
     wxInitAllImageHandlers();
+    // The open dialog would add every file opened, patients' names in them,
+    // to the desktop's recent files, which other programs show.
+    platform::KeepFilesOutOfRecentList();
     if (!CheckThemeFiles()) return false;
     proc2d::ProcessingFolder = utility::GetProcessingFolder();
 
@@ -78,7 +82,9 @@ bool App::OnInit() {
 
     // Unpack folders left by viewers that were killed hold patients' images:
     // those that no running viewer holds go before this viewer unpacks anything.
-    RemoveStaleUnpackFolders(GetPackageFolder(kPackageFolderName));
+    // Without a package folder there is nothing to clear, and none is made.
+    const wxString packageFolder = FindPackageFolder(kPackageFolderName);
+    if (!packageFolder.empty()) RemoveStaleUnpackFolders(packageFolder);
     // The file loads while the window is being made.
     if (!path.empty()) StartCommandLineLoad(path);
 

@@ -214,9 +214,34 @@ bool RemoveIfStale(const boost::filesystem::path& folder) {
     return isFolder && !ec;
 }
 
+// The folder with every link on its way resolved; empty when it is no folder.
+boost::filesystem::path ResolveFolder(const wxString& folder) {
+    namespace fs = boost::filesystem;
+    if (folder.empty()) return fs::path();
+    boost::system::error_code ec;
+    const fs::path resolved = fs::canonical(platform::ToNativePath(utility::StripTrailingSeparator(folder)), ec);
+    // What canonical answers holds no link, so its own status is the folder's.
+    if (ec || !fs::is_directory(fs::symlink_status(resolved, ec))) return fs::path();
+    return resolved;
+}
+
+wxString AsFolderText(const boost::filesystem::path& folder) {
+    return utility::EnsureTrailingSeparator(platform::FromNativePath(folder.string()));
+}
+
 }  // namespace
 
-wxString GetPackageFolder(const wxString& name) { return utility::GetLocalDataFolder(name); }
+wxString GetPackageFolder(const wxString& name) {
+    const wxString folder = utility::GetLocalDataFolder(name);
+    const boost::filesystem::path resolved = ResolveFolder(folder);
+    // One that could not be made is still answered: the unpacking then fails there.
+    return resolved.empty() ? folder : AsFolderText(resolved);
+}
+
+wxString FindPackageFolder(const wxString& name) {
+    const boost::filesystem::path resolved = ResolveFolder(utility::GetLocalDataFolderPath(name));
+    return resolved.empty() ? wxString() : AsFolderText(resolved);
+}
 
 bool IsSafeMemberName(const wxString& name) {
     if (name.empty() || name[0] == '/' || name.length() > kMaxMemberNameLength) return false;
@@ -347,10 +372,11 @@ UnpackFolder::~UnpackFolder() {
 
 std::size_t RemoveStaleUnpackFolders(const wxString& parent) {
     namespace fs = boost::filesystem;
-    if (parent.empty()) return 0;
-    const fs::path root(platform::ToNativePath(utility::StripTrailingSeparator(parent)));
+    // Resolved here once, as the unpacking resolves it; below it every entry
+    // is taken as it is, links not followed.
+    const fs::path root = ResolveFolder(parent);
+    if (root.empty()) return 0;
     boost::system::error_code ec;
-    if (!fs::is_directory(fs::symlink_status(root, ec))) return 0;
     // The names first: removing while listing would upset the listing.
     std::vector<std::string> folders;
     std::vector<std::string> lockFiles;

@@ -45,8 +45,15 @@ inline constexpr const char* kThumbnailFile = "thumbnail.png";
 
 // The package folder of that name beside the application's user-local data
 // folder, created when missing; ends in a separator (empty when the local
-// application-data folder cannot be had).
+// application-data folder cannot be had). A folder reached through links
+// (the package folder itself a link to another disk, say) is answered as the
+// folder they lead to, so that unpacking and the start-up's clean-up work in
+// the same folder, whatever the links do afterwards.
 wxString GetPackageFolder(const wxString& name);
+
+// The package folder of that name when it exists, resolved as above; empty
+// when there is none. Nothing is created: for those that only look into it.
+wxString FindPackageFolder(const wxString& name);
 
 // The largest side files taken, in bytes; a larger one is skipped like an
 // unreadable one. Real packages stay far below them: a presentation state or
@@ -139,8 +146,9 @@ private:
 // that no running viewer holds, and every such lock file left without its
 // folder (a lock that the file system cannot take keeps both). Nothing else
 // is touched and no link is followed: a link of such a name, a file, or a
-// folder of any other name stays. Answers the number of folders removed. For
-// the start of the viewer.
+// folder of any other name stays. The parent itself may be reached through
+// links: it is resolved once, and nothing below it is reached through one.
+// Answers the number of folders removed. For the start of the viewer.
 std::size_t RemoveStaleUnpackFolders(const wxString& parent);
 
 // Removes the folders (and lock files) of this process's unpack folders that

@@ -6,6 +6,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include "platform/file_identity.h"
 #include "platform/paths.h"
 #include "offpath/file_queries.h"
 #include "utility/files.h"
@@ -20,39 +21,41 @@ namespace {
 constexpr std::uint64_t kBytesPerKB = 1024;
 constexpr std::uint64_t kBytesPerMB = 1024 * 1024;
 
-bool IsLink(const wxString& path) {
-    boost::system::error_code ec;
-    return fs::is_symlink(fs::symlink_status(fs::path(platform::ToNativePath(path)), ec));
+using EnteredFolders = std::set<platform::FileIdentity>;
+
+// True the first time the walk comes to the folder (whichever path leads to it).
+bool FirstEntry(const wxString& folder, EnteredFolders& entered) {
+    platform::FileIdentity identity;
+    return platform::GetFileIdentity(folder, identity) && entered.insert(identity).second;
 }
 
-void ListMatchingFiles(const wxString& folder, const wxString& extension, bool recursive,
-                       std::vector<wxString>& files) {
+bool IsFolderKind(FolderEntryKind kind) {
+    return kind == FolderEntryKind::Folder || kind == FolderEntryKind::LinkedFolder;
+}
+
+void ListMatchingFiles(const wxString& folder, const wxString& extension, bool recursive, std::vector<wxString>& files,
+                       EnteredFolders& entered) {
     std::vector<FolderEntry> entries;
     if (!ListFolderEntries(folder, true, entries)) return;
     for (const FolderEntry& entry : entries) {
         const wxString item = JoinPath(folder, entry.name);
-        switch (entry.kind) {
-            case FolderEntryKind::Folder:
-                if (recursive) ListMatchingFiles(item, extension, recursive, files);
-                break;
-            case FolderEntryKind::LinkedFolder:
-                break;
-            case FolderEntryKind::File:
-            case FolderEntryKind::Other:
-                if (GetFileExtension(entry.name).IsSameAs(extension, false)) files.push_back(item);
-                break;
+        if (IsFolderKind(entry.kind)) {
+            if (recursive && FirstEntry(item, entered)) ListMatchingFiles(item, extension, recursive, files, entered);
+        } else if (GetFileExtension(entry.name).IsSameAs(extension, false)) {
+            files.push_back(item);
         }
     }
 }
 
-void ListFolders(const wxString& folder, bool includeHidden, bool recursive, std::vector<wxString>& folders) {
+void ListFolders(const wxString& folder, bool includeHidden, bool recursive, std::vector<wxString>& folders,
+                 EnteredFolders& entered) {
     std::vector<FolderEntry> entries;
     if (!ListFolderEntries(folder, includeHidden, entries)) return;
     for (const FolderEntry& entry : entries) {
-        if (entry.kind != FolderEntryKind::Folder && entry.kind != FolderEntryKind::LinkedFolder) continue;
+        if (!IsFolderKind(entry.kind)) continue;
         const wxString item = JoinPath(folder, entry.name);
         folders.push_back(item);
-        if (recursive && entry.kind == FolderEntryKind::Folder) ListFolders(item, includeHidden, recursive, folders);
+        if (recursive && FirstEntry(item, entered)) ListFolders(item, includeHidden, recursive, folders, entered);
     }
 }
 
@@ -60,7 +63,11 @@ void ListFolders(const wxString& folder, bool includeHidden, bool recursive, std
 
 wxDirTraverseResult DirFileCounter::OnFile(const wxString&) { return wxDIR_CONTINUE; }
 
-wxDirTraverseResult DirFileCounter::OnDir(const wxString& name) { return IsLink(name) ? wxDIR_IGNORE : wxDIR_CONTINUE; }
+void DirFileCounter::StartAt(const wxString& folder) { FirstEntry(folder, entered_); }
+
+wxDirTraverseResult DirFileCounter::OnDir(const wxString& name) {
+    return FirstEntry(name, entered_) ? wxDIR_CONTINUE : wxDIR_IGNORE;
+}
 
 unsigned CountFiles(const wxString& folder, bool recursive, bool includeHidden, bool doNotFollowLinks) {
     wxLogNull quiet;  // an unreadable folder answers 0, it is not logged
@@ -72,6 +79,7 @@ unsigned CountFiles(const wxString& folder, bool recursive, bool includeHidden, 
     if (includeHidden) flags |= wxDIR_HIDDEN;
     if (doNotFollowLinks) flags |= wxDIR_NO_FOLLOW;
     DirFileCounter counter;
+    counter.StartAt(folder);
     const size_t count = dir.Traverse(counter, wxString(), flags);
     if (count == static_cast<size_t>(-1)) return 0;
     return static_cast<unsigned>(count);
@@ -80,12 +88,16 @@ unsigned CountFiles(const wxString& folder, bool recursive, bool includeHidden, 
 void ListFilesWithExtension(const wxString& folder, const wxString& extension, bool recursive,
                             std::vector<wxString>* files) {
     if (!files || !IsDirectory(folder)) return;
-    ListMatchingFiles(folder, extension, recursive, *files);
+    EnteredFolders entered;
+    FirstEntry(folder, entered);
+    ListMatchingFiles(folder, extension, recursive, *files, entered);
 }
 
 void ListSubfolders(const wxString& folder, bool includeHidden, bool recursive, std::vector<wxString>* folders) {
     if (!folders || !IsDirectory(folder)) return;
-    ListFolders(folder, includeHidden, recursive, *folders);
+    EnteredFolders entered;
+    FirstEntry(folder, entered);
+    ListFolders(folder, includeHidden, recursive, *folders, entered);
 }
 
 std::uint64_t GetFileSize(const wxString& path) {

@@ -13,8 +13,14 @@ using GetTypeFunction = unsigned long (*)();
 using IsAFunction = int (*)(void* instance, unsigned long type);
 using ResponseFunction = void (*)(void* dialog, int response);
 
+using GetDefaultFunction = void* (*)();
+using FindPropertyFunction = void* (*)(void* objectClass, const char* name);
+using SetPropertiesFunction = void (*)(void* object, const char* firstName, ...);
+
 // GTK_RESPONSE_CANCEL
 constexpr int kCancelResponse = -6;
+// The setting that lets GTK (its file chooser among others) add to the list.
+constexpr const char* kRecentFilesEnabled = "gtk-recent-files-enabled";
 
 template <class Function>
 Function Find(const char* name) {
@@ -31,6 +37,22 @@ bool CancelNativeDialog(void* handle) {
     if (dialogType == nullptr || isA == nullptr || respond == nullptr) return false;
     if (!isA(handle, dialogType())) return false;
     respond(handle, kCancelResponse);
+    return true;
+}
+
+bool KeepFilesOutOfRecentList() {
+    const auto defaultSettings = Find<GetDefaultFunction>("gtk_settings_get_default");
+    const auto findProperty = Find<FindPropertyFunction>("g_object_class_find_property");
+    const auto set = Find<SetPropertiesFunction>("g_object_set");
+    if (defaultSettings == nullptr || findProperty == nullptr || set == nullptr) return false;
+    void* settings = defaultSettings();
+    if (settings == nullptr) return false;
+    // An instance's first member is its class (GTypeInstance); asking for the
+    // property first keeps a GTK without it from warning.
+    void* settingsClass = *static_cast<void**>(settings);
+    if (findProperty(settingsClass, kRecentFilesEnabled) == nullptr) return false;
+    // Not the maximum age: 0 there would empty the shared list for every program.
+    set(settings, kRecentFilesEnabled, 0, static_cast<const char*>(nullptr));
     return true;
 }
 

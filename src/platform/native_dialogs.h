@@ -11,4 +11,12 @@ namespace platform {
 // library is not in the process. Interface thread only.
 bool CancelNativeDialog(void* handle);
 
+// Keeps this process's file dialogs out of the desktop's list of recently
+// used files (~/.local/share/recently-used.xbel), which every other program
+// of the user shows: the names of patients' files must not land there. Only
+// this process's setting changes; the list itself is left as it is. False
+// when the desktop library is not in the process. Interface thread only,
+// once the toolkit has opened its display.
+bool KeepFilesOutOfRecentList();
+
 }  // namespace platform

@@ -93,17 +93,22 @@ wxString GetDownloadsFolder() {
     return EnsureTrailingSeparator(folder);
 }
 
-wxString GetLocalDataFolder(const wxString& name) {
+wxString GetLocalDataFolderPath(const wxString& name) {
     const wxString local = GetUserLocalDataDir();
     if (local.empty()) return wxString();
-    MakeFolder(local);
     // The last element (the application's name) counts as a file name, so
     // the named folder lies beside it.
     wxFileName folder(local);
     folder.AppendDir(name);
-    const wxString path = folder.GetPath(wxPATH_GET_VOLUME);
-    CreateOneLevel(path);
-    return EnsureTrailingSeparator(path);
+    return EnsureTrailingSeparator(folder.GetPath(wxPATH_GET_VOLUME));
+}
+
+wxString GetLocalDataFolder(const wxString& name) {
+    const wxString path = GetLocalDataFolderPath(name);
+    if (path.empty()) return wxString();
+    MakeFolder(GetUserLocalDataDir());
+    CreateOneLevel(StripTrailingSeparator(path));
+    return path;
 }
 
 wxString GetLocalDataFile(const wxString& folderName, const wxString& fileName, const wxString& extension) {

@@ -51,6 +51,10 @@ wxString GetDownloadsFolder();
 // application-data folder), ending in a separator; the user-local data folder
 // is created with its parents and the named folder (one level) when missing.
 wxString GetLocalDataFolder(const wxString& name);
+// The path GetLocalDataFolder(name) answers, ending in a separator, with
+// nothing created (for those that only look into the folder); empty when the
+// local application-data folder cannot be had.
+wxString GetLocalDataFolderPath(const wxString& name);
 // GetLocalDataFolder(folderName), the file name and, with an extension, a point and the extension.
 wxString GetLocalDataFile(const wxString& folderName, const wxString& fileName, const wxString& extension);
 // The subfolder of GetLocalDataFolder(folderName), created (one level) when

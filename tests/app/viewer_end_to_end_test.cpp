@@ -101,15 +101,19 @@ protected:
     void SetUp() override { apptest::SetUpViewerEnvironment(); }
     void TearDown() override { Stop(); }
 
-    // Starts the viewer on the file, or on none when the path is empty.
-    void Start(const std::string& path) {
+    // Starts the viewer on the file, or on none when the path is empty, with
+    // this process's environment or the one given.
+    void Start(const std::string& path, char* const* environment = environ) {
         Stop();  // one viewer at a time
         pid_ = fork();
         if (pid_ == 0) {
             if (path.empty()) {
-                execl(BRINVALE_VIEWER, BRINVALE_VIEWER, static_cast<char*>(nullptr));
+                char* const arguments[] = {const_cast<char*>(BRINVALE_VIEWER), nullptr};
+                execve(BRINVALE_VIEWER, arguments, environment);
             } else {
-                execl(BRINVALE_VIEWER, BRINVALE_VIEWER, path.c_str(), static_cast<char*>(nullptr));
+                char* const arguments[] = {const_cast<char*>(BRINVALE_VIEWER), const_cast<char*>(path.c_str()),
+                                           nullptr};
+                execve(BRINVALE_VIEWER, arguments, environment);
             }
             _exit(127);
         }
@@ -330,6 +334,93 @@ TEST_F(ViewerEnd, TheNextStartRemovesAKilledViewersFolderAndKeepsARunningOnes) {
     EXPECT_TRUE(running.End());
     Stop();
     EXPECT_EQ(imagetest::ListTree(PackageFolder().string()), std::vector<std::string>());
+}
+
+// A viewer in a home of its own, as a user's first start finds it: what the
+// viewer and the desktop library leave in the home shows there.
+class ViewerInAFreshHome : public Viewer {
+protected:
+    void SetUp() override {
+        Viewer::SetUp();
+        home_ = dir_.Path() / "home";
+        boost::filesystem::create_directories(home_);
+        // This run's environment without its folders: the desktop's defaults in the new home.
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string text(*entry);
+            if (text.rfind("HOME=", 0) == 0 || text.rfind("XDG_", 0) == 0 || text.rfind("GSETTINGS_BACKEND=", 0) == 0) {
+                continue;
+            }
+            environment_.push_back(text);
+        }
+        environment_.push_back("HOME=" + home_.string());
+        // The file dialog keeps its own settings in memory: no settings service runs here.
+        environment_.push_back("GSETTINGS_BACKEND=memory");
+    }
+    void StartInHome(const std::string& path) {
+        std::vector<char*> pointers;
+        for (std::string& entry : environment_) pointers.push_back(entry.data());
+        pointers.push_back(nullptr);
+        Start(path, pointers.data());
+    }
+    // Ends the viewer as the desktop ends it; true when it ended in order.
+    bool End() {
+        kill(pid_, SIGTERM);
+        return WaitForExit(std::chrono::seconds(30)) == 0;
+    }
+    // The folders in the home's data folder.
+    std::vector<std::string> DataFolders() const {
+        std::vector<std::string> found;
+        boost::system::error_code ec;
+        for (boost::filesystem::directory_iterator it(home_ / ".local/share", ec), end; !ec && it != end;
+             it.increment(ec)) {
+            if (boost::filesystem::is_directory(it->symlink_status())) found.push_back(it->path().string());
+        }
+        return found;
+    }
+
+    boost::filesystem::path home_;
+    std::vector<std::string> environment_;
+};
+
+// Started without a file and ended, the viewer makes no folder: the start-up
+// clean-up of unpack folders only looks for the package folder.
+TEST_F(ViewerInAFreshHome, AStartWithoutAFileMakesNoFolders) {
+    StartInHome(std::string());
+    ASSERT_TRUE(WaitForWindow("\"Arvenna Brin Vale"));
+    apptest::Pump(500);
+    EXPECT_TRUE(End());
+    EXPECT_EQ(DataFolders(), std::vector<std::string>());
+}
+
+// A file opened through the open dialog stays out of the desktop's list of
+// recent files, which every other program of the user shows.
+TEST_F(ViewerInAFreshHome, AFileOpenedThroughTheDialogStaysOutOfTheRecentFiles) {
+    const std::string name = "doe-jane-radiograph.dcm";
+    const std::string path = apptest::WriteHalvesDicom((dir_.Path() / name).string(), 800, 500, 400, 1, 1500);
+    StartInHome(std::string());
+    ASSERT_TRUE(WaitForWindow("\"Arvenna Brin Vale"));
+    // The import button, the first of the tool row.
+    const wxSize button = theme::Theme::Instance()->GetImage(theme::ids::kToolbarButtonImport2d).GetSize();
+    wxUIActionSimulator input;
+    input.MouseMove(2 + button.x / 2, orvane::MainTitleBar::kHeight + 2 + button.y / 2);
+    apptest::Pump(100);
+    input.MouseClick();
+    ASSERT_TRUE(WaitForWindow("\"Open\""));
+    // Typed, a path opens the dialog's location field; Return opens the file.
+    apptest::Pump(500);
+    input.Text(path.c_str());
+    apptest::Pump(300);
+    input.Char(WXK_RETURN);
+    const wxImage screen =
+        WaitForScreen([](const wxImage& s) { return BannerLetterPixels(s) > 20; }, std::chrono::seconds(60));
+    ASSERT_GT(BannerLetterPixels(screen), 20) << "the file did not open";
+    input.MouseMove(800, 990);
+    apptest::Pump(1000);  // the desktop library writes its list shortly after a change
+    EXPECT_TRUE(End());
+
+    std::string recent;
+    utility::ReadFileToString(wxString::FromUTF8((home_ / ".local/share/recently-used.xbel").string()), recent);
+    EXPECT_EQ(recent.find(name), std::string::npos) << recent;
 }
 
 }  // namespace

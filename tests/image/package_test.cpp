@@ -19,6 +19,7 @@
 #include "image/package_fixtures.h"
 #include "platform/file_lock.h"
 #include "utility/files.h"
+#include "utility/folder_doubles.h"
 
 namespace {
 
@@ -472,6 +473,50 @@ TEST_F(Package, FoldersInUseGoAtTheEnd) {
         EXPECT_FALSE(fs::exists(path));
         EXPECT_FALSE(fs::exists(path + ".lock"));
     }
+}
+
+// A package folder reached through a link (kept on another disk, say): the
+// start-up clears in it what a killed viewer left, as loads unpack there,
+// and still follows no link inside it.
+TEST_F(Package, AFolderReachedThroughALinkIsClearedAsItIsUnpackedInto) {
+    const fs::path real = Root() / "disk" / "packages";
+    fs::create_directories(real);
+    const fs::path linkedParent = Root() / "packages";
+    fs::create_directory_symlink(real, linkedParent);
+    const wxString parentText = W(linkedParent.string());
+
+    imagetest::FolderHolder killed(linkedParent.string());
+    ASSERT_FALSE(killed.Path().empty());
+    killed.Kill();
+    orvane::UnpackFolder own(parentText);
+    ASSERT_TRUE(own.Ok());
+    const std::string linked = "aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee";
+    dir_.Write("elsewhere/precious.txt", "not the viewer's");
+    fs::create_directory_symlink(Root() / "elsewhere", real / linked);
+
+    EXPECT_EQ(orvane::RemoveStaleUnpackFolders(parentText), 1u);
+    EXPECT_FALSE(fs::exists(killed.Folder()));
+    EXPECT_FALSE(fs::exists(killed.Folder() + ".lock"));
+    EXPECT_TRUE(fs::is_directory(own.GetPath().utf8_string()));
+    EXPECT_TRUE(fs::is_symlink(linkedParent));
+    EXPECT_TRUE(fs::is_symlink(real / linked));
+    EXPECT_EQ(Read(Root() / "elsewhere" / "precious.txt"), "not the viewer's");
+}
+
+// The package folder is answered as the folder that links lead to; looking
+// for it makes nothing.
+TEST(PackageFolder, IsFoundWithoutBeingMadeAndAnsweredResolved) {
+    testsupport::TempDir dir;
+    foldertest::ScopedEnv data("XDG_DATA_HOME", (dir.Path() / "data").c_str());
+    EXPECT_EQ(orvane::FindPackageFolder(orvane::kPackageFolderName), "");
+    EXPECT_FALSE(fs::exists(dir.Path() / "data"));
+
+    fs::create_directories(dir.Path() / "data");
+    fs::create_directories(dir.Path() / "disk" / "packages");
+    fs::create_directory_symlink(dir.Path() / "disk" / "packages", dir.Path() / "data" / orvane::kPackageFolderName);
+    const std::string resolved = (dir.Path() / "disk" / "packages").string() + "/";
+    EXPECT_EQ(orvane::FindPackageFolder(orvane::kPackageFolderName).utf8_string(), resolved);
+    EXPECT_EQ(orvane::GetPackageFolder(orvane::kPackageFolderName).utf8_string(), resolved);
 }
 
 TEST(PackageFolder, LiesInTheLocalApplicationDataFolder) {

@@ -52,10 +52,57 @@ TEST(CountFiles, CountsFilesOnlyAtTheTopOrBelowIt) {
 TEST(CountFiles, ALinkBackUpTheTreeIsNotWalkedAgain) {
     CountTree tree;
     fs::create_directory_symlink(tree.root, tree.root / "sub" / "loop");
-    // Following links: the link is seen as a folder but not entered.
+    // Following links: the link leads to a folder already entered, which is not walked again.
     EXPECT_EQ(utility::CountFiles(Text(tree.root), true, false, false), 5u);
     // Not following them: the link is an entry of its own.
     EXPECT_EQ(utility::CountFiles(Text(tree.root), true, false, true), 6u);
+}
+
+// A root holding one file and a link to a folder of two files, in which a
+// link leads back to the root: where links are followed, the linked folder
+// is walked like any other, and the link back, to a folder already entered,
+// is not walked again.
+struct LinkedTree {
+    testsupport::TempDir dir;
+    fs::path root = dir.Path() / "root";
+    std::string rootText = root.string();
+    LinkedTree() {
+        dir.Write("root/a.tif", "a");
+        dir.Write("outside/b.tif", "b");
+        dir.Write("outside/c.tif", "c");
+        fs::create_directory_symlink(dir.Path() / "outside", root / "linked");
+        fs::create_directory_symlink(root, dir.Path() / "outside" / "back");
+    }
+};
+
+TEST(CountFiles, FollowsLinksToFoldersWhenAskedAndEntersEachFolderOnce) {
+    LinkedTree tree;
+    struct Case {
+        bool recursive;
+        bool doNotFollowLinks;
+        unsigned expected;
+    };
+    const Case cases[] = {
+        {true, false, 3},   // a.tif, linked/b.tif, linked/c.tif; linked/back is the root again
+        {true, true, 2},    // a.tif and the link as an entry of its own
+        {false, false, 1},  // the link is a folder, not a file
+        {false, true, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(utility::CountFiles(Text(tree.root), c.recursive, false, c.doNotFollowLinks), c.expected)
+            << "recursive " << c.recursive << " doNotFollowLinks " << c.doNotFollowLinks;
+    }
+}
+
+TEST(FolderListing, ListingsEnterLinkedFoldersOnce) {
+    LinkedTree tree;
+    const std::string& root = tree.rootText;
+    std::vector<wxString> files;
+    utility::ListFilesWithExtension(Text(tree.root), "tif", true, &files);
+    EXPECT_THAT(files, UnorderedElementsAre(root + "/a.tif", root + "/linked/b.tif", root + "/linked/c.tif"));
+    std::vector<wxString> folders;
+    utility::ListSubfolders(Text(tree.root), false, true, &folders);
+    EXPECT_THAT(folders, ElementsAre(root + "/linked", root + "/linked/back"));
 }
 
 TEST(ListFilesWithExtension, MatchesWithoutRegardToCaseAndRecursesWhenAsked) {
@@ -76,8 +123,8 @@ TEST(ListFilesWithExtension, MatchesWithoutRegardToCaseAndRecursesWhenAsked) {
 
     std::vector<wxString> deep{"kept"};
     utility::ListFilesWithExtension(Text(root), "tif", true, &deep);
-    EXPECT_THAT(deep,
-                UnorderedElementsAre("kept", root + "/a.tif", root + "/b.Tif", root + "/.d.TIF", root + "/sub/e.tif"));
+    EXPECT_THAT(deep, UnorderedElementsAre("kept", root + "/a.tif", root + "/b.Tif", root + "/.d.TIF",
+                                           root + "/sub/e.tif", root + "/linked/f.tif"));
 
     std::vector<wxString> bare;
     utility::ListFilesWithExtension(Text(root), "", false, &bare);

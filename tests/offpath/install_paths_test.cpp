@@ -77,6 +77,20 @@ TEST(InstallPaths, FoldersUnderTheShellFolders) {
     for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, expected);
 }
 
+// The common documents folder's subfolder is made, with every missing parent.
+TEST(InstallPaths, CommonDocumentsFilePathMakesItsFolder) {
+    const testsupport::TempDir dir;
+    FakeShellFolders shell;
+    shell.folders = {{ShellFolder::CommonDocuments, wxString::FromUTF8((dir.Path() / "public").string())}};
+    platform::ScopedShellFolderSource scoped(&shell);
+    const std::string folder = (dir.Path() / "public" / "Reports" / "March").string();
+    EXPECT_EQ(utility::MakeCommonDocumentsFilePath("/Reports/March", "scan", "png"),
+              wxString::FromUTF8(folder + "/scan.png"));
+    EXPECT_TRUE(wxDirExists(wxString::FromUTF8(folder)));
+    EXPECT_EQ(utility::MakeCommonDocumentsFilePath("/Reports/March", "notes", ""),
+              wxString::FromUTF8(folder + "/notes"));
+}
+
 TEST(InstallPaths, RegistryValues) {
     FakeShellFolders shell;
     shell.folders = {{ShellFolder::LocalAppData, "/local"}, {ShellFolder::CommonAppData, "/common"}};

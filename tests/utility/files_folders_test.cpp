@@ -1,3 +1,4 @@
+#include <fstream>
 #include <string>
 
 #include <boost/filesystem/operations.hpp>
@@ -6,6 +7,7 @@
 
 #include "harness/test_support.h"
 #include "utility/files.h"
+#include "utility/unprivileged.h"
 
 namespace fs = boost::filesystem;
 
@@ -31,14 +33,16 @@ TEST(MakeFolder, FailsWhereAFileStandsInTheWay) {
     EXPECT_FALSE(utility::MakeFolder(""));
 }
 
+// Root writes everywhere: the check runs as a user without privileges.
 TEST(MakeFolder, FailsInAFolderWithoutWriteRights) {
-    if (testsupport::RunningAsRoot()) GTEST_SKIP() << "root writes everywhere";
-    testsupport::TempDir dir;
-    const fs::path locked = dir.Path() / "locked";
-    fs::create_directory(locked);
-    chmod(locked.c_str(), 0555);
-    EXPECT_FALSE(utility::MakeFolder(Text(locked / "sub")));
-    chmod(locked.c_str(), 0755);
+    EXPECT_TRUE(unprivileged::Run([](const fs::path& folder) {
+        const fs::path locked = folder / "locked";
+        boost::system::error_code ec;
+        if (!fs::create_directory(locked, ec) || chmod(locked.c_str(), 0555) != 0) return false;
+        const bool made = utility::MakeFolder(Text(locked / "sub"));
+        chmod(locked.c_str(), 0755);
+        return !made && !fs::exists(locked / "sub");
+    }));
 }
 
 TEST(RecreateFolder, EmptiesAnExistingFolder) {
@@ -64,14 +68,18 @@ TEST(RecreateFolder, NeverRemovesTheRoot) {
     EXPECT_TRUE(fs::is_directory("/tmp"));
 }
 
+// Root removes everything: the check runs as a user without privileges.
 TEST(RecreateFolder, FolderThatCannotBeEmptiedIsAFailure) {
-    if (testsupport::RunningAsRoot()) GTEST_SKIP() << "root removes everything";
-    testsupport::TempDir dir;
-    dir.Write("work/locked/file", "x");
-    const fs::path locked = dir.Path() / "work" / "locked";
-    chmod(locked.c_str(), 0555);
-    EXPECT_FALSE(utility::RecreateFolder(Text(dir.Path() / "work"), true));
-    chmod(locked.c_str(), 0755);
+    EXPECT_TRUE(unprivileged::Run([](const fs::path& folder) {
+        const fs::path locked = folder / "work" / "locked";
+        boost::system::error_code ec;
+        fs::create_directories(locked, ec);
+        std::ofstream(locked / "file") << "x";
+        if (ec || !fs::exists(locked / "file") || chmod(locked.c_str(), 0555) != 0) return false;
+        const bool recreated = utility::RecreateFolder(Text(folder / "work"), true);
+        chmod(locked.c_str(), 0755);
+        return !recreated;
+    }));
 }
 
 TEST(ScopedFolder, RemovesItsFolderWithEverythingInIt) {

@@ -1,3 +1,4 @@
+#include <fstream>
 #include <string>
 
 #include <boost/filesystem/operations.hpp>
@@ -7,6 +8,7 @@
 
 #include "harness/test_support.h"
 #include "utility/files.h"
+#include "utility/unprivileged.h"
 
 namespace {
 
@@ -73,14 +75,16 @@ TEST(ReadFileToString, FileThatEndsBeforeItsLengthIsAFailure) {
     EXPECT_EQ(out, "kept") << chosen;
 }
 
+// Root reads every file: the check runs as a user without privileges.
 TEST(ReadFileToString, UnreadableFileIsAFailure) {
-    if (testsupport::RunningAsRoot()) GTEST_SKIP() << "root reads every file";
-    testsupport::TempDir dir;
-    const std::string path = dir.Write("secret", "abc");
-    ASSERT_EQ(chmod(path.c_str(), 0), 0);
-    std::string out = "kept";
-    EXPECT_FALSE(utility::ReadFileToString(Text(path), out));
-    EXPECT_EQ(out, "kept");
+    EXPECT_TRUE(unprivileged::Run([](const boost::filesystem::path& folder) {
+        const std::string path = (folder / "secret").string();
+        std::ofstream(path) << "abc";
+        if (chmod(path.c_str(), 0) != 0) return false;
+        std::string out = "kept";
+        const bool read = utility::ReadFileToString(Text(path), out);
+        return !read && out == "kept";
+    }));
 }
 
 TEST(WriteTextFile, WritesUtf8WithoutMarkAndReplacesContent) {

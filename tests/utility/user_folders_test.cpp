@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <boost/filesystem/operations.hpp>
@@ -34,6 +35,9 @@ protected:
 
 TEST_F(UserFolders, LocalDataFoldersLieBesideTheApplicationsOwn) {
     EXPECT_EQ(utility::GetApplicationName(), "Brinvale");
+    // Only the path: nothing is made for it.
+    EXPECT_EQ(utility::GetLocalDataFolderPath("Reports"), Under("data/Reports/"));
+    EXPECT_FALSE(fs::exists(dir_.Path() / "data"));
     EXPECT_EQ(utility::GetUserLocalDataDir(), Under("data/Brinvale"));
     EXPECT_EQ(utility::GetLocalDataFolder("Reports"), Under("data/Reports/"));
     EXPECT_TRUE(fs::is_directory(dir_.Path() / "data/Brinvale"));
@@ -77,6 +81,15 @@ TEST_F(UserFolders, UniqueFoldersAreUuids) {
 
 TEST_F(UserFolders, UserDataAndResources) {
     EXPECT_EQ(utility::GetUserDataFile("stderr.log"), Under("config/Brinvale/stderr.log"));
+    const wxString resources = utility::GetExecutableFolder();
+    ASSERT_TRUE(resources.EndsWith("/"));
+    const std::pair<wxString, wxString> paths[] = {
+        {utility::GetStderrLogPath(), Under("config/Brinvale/stderr.log")},
+        {utility::GetResourcesFile("medium.tar"), resources + "medium.tar"},
+        {utility::GetResourcesSubfolder("theme"), resources + "theme/"},
+        {utility::GetDemoToolbarConfigPath(), resources + "demo_acquire_toolbar_config.xml"},
+    };
+    for (const auto& [actual, expected] : paths) EXPECT_EQ(actual, expected);
     EXPECT_TRUE(fs::is_directory(dir_.Path() / "config/Brinvale"));
     EXPECT_EQ(utility::GetUserConfigFilePath(), Under("config/Brinvale/config.xml"));
     EXPECT_EQ(utility::GetHelpFolder(), Under("config/Brinvale/help/"));
