@@ -23,7 +23,8 @@ public:
     // An empty id, no defaults record; attaches the content (a null content
     // attaches nothing).
     explicit Canvas(Node* content = nullptr);
-    // Unlinks the children (one 0x40000 list notification) without deleting them.
+    // Unlinks the children (one Unlinked (0x40000) list notification) without
+    // deleting them.
     ~Canvas() override;
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;

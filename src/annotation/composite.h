@@ -33,7 +33,7 @@ public:
     Composite* AsComposite() override { return this; }
     const Composite* AsComposite() const override { return this; }
     // Every child is (de)selected; when any of them changed, the composite's own
-    // state follows and it sends 0x20.
+    // state follows and it sends StateChanged (0x20).
     bool Select(bool select) override;
     // The composite's state, and a clone of it for each child.
     void SetState(State* state) override;
@@ -43,8 +43,9 @@ public:
     Point GetHandle(int index) const override;
     int HitTestHandle(const Point& local) const override;
     std::vector<int> GetHandlesInRect(const Rect& globalRect) const override;
-    // Between 0x4000 and 0x8000: the covering child's handle moves (the vector
-    // converted into its space) and the position follows the content's centre.
+    // Between ContentChanging (0x4000) and ContentChanged (0x8000): the covering
+    // child's handle moves (the vector converted into its space) and the
+    // position follows the content's centre.
     // An index no child covers comes back unchanged and nothing happens.
     int DragHandle(int index, const Point& vector) override;
     // Collected as a whole when its global box lies inside; the children are

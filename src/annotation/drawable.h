@@ -35,8 +35,8 @@ public:
     int HitTestHandle(const Point& local) const override;
     std::vector<int> GetHandlesInRect(const Rect& globalRect) const override;
     // When shown: save, concatenate the transform, take the style, Draw, the
-    // handles (unless the context hides them), the centre cross (flag 0x1000),
-    // restore.
+    // handles (unless the context hides them), the centre cross
+    // (FlagCentreMarker 0x1000), restore.
     void Render(DrawingContext& context) override;
     Node* AsGroup() override { return nullptr; }
     const Node* AsGroup() const override { return nullptr; }
@@ -50,10 +50,11 @@ public:
     virtual int GetPointCount() const = 0;
     virtual bool HasFixedPointCount() const = 0;
     virtual Point GetPoint(int index) const = 0;
-    // Implementations send 0x4000 before and 0x8000 after the change.
+    // Implementations send ContentChanging (0x4000) before and ContentChanged
+    // (0x8000) after the change.
     virtual void SetPoint(int index, const Point& point) = 0;
 
-    // Flag 0x8000; the setter answers the previous value.
+    // FlagHandlesEnabled (0x8000); the setter answers the previous value.
     bool HasHandlesEnabled() const { return Has(FlagHandlesEnabled); }
     bool SetHandlesEnabled(bool on) { return SwapFlag(FlagHandlesEnabled, on); }
     // The handle half size and handle pen width, the pen width and one unit:

@@ -138,11 +138,13 @@ public:
         FlagAngle = 0x4000,
         FlagHandlesEnabled = 0x8000,
     };
-    static constexpr std::int32_t kInitialFlags = 0x63D;
+    // A new node's flag word (0x63D).
+    static constexpr std::int32_t kInitialFlags = FlagVisible | FlagSelectable | FlagGeneral1 | FlagGeneral2 |
+                                                  FlagGeneral3 | FlagGlobalTransformStale | FlagToleranceStale;
     // The codes a registration mask must touch to enter a listener (bits 0 to 20).
     static constexpr int kKnownChangeBits = 0x1FFFFF;
-    // The codes a suppressed node lets through.
-    static constexpr int kStructuralChanges = 0xE0000;
+    // The codes a suppressed node lets through (0xE0000).
+    static constexpr int kStructuralChanges = SuppressionChanged | Unlinked | Deleting;
     // The hit distance in global units.
     static constexpr double kHitDistance = 3.0;
     // Pen widths that SetStyle and SetPenWidth keep.

@@ -7,6 +7,22 @@
 // reader (annotation::Writer, annotation::XMLReader).
 // Tests put an implementation of their own in place (SetAnnotationIo) to see
 // what the document hands over and when.
+//
+// Threads: the seam runs on the loader thread. A document's Load, on its
+// LoadImageThread, calls WriteGroup (for a DICOM file for processing) and
+// then ReadGroup (for the annotation text of the load); outside a load, SerializeAnnotations and LoadAnnotations call
+// them on the interface thread. Several documents may load at once, so an
+// implementation may be called from several threads at the same time and
+// keeps no shared state without a lock of its own. It works only on what it
+// is handed: the document's content group, which the interface thread does
+// not see before the load is published, and the XML element. It makes and
+// touches no toolkit window objects (windows, a window's device context),
+// sends no events and never waits for the interface thread; text is measured
+// only through the shared measuring context (annotation::DrawingContext),
+// which the start-up makes on the interface thread before any load. The
+// current implementation is swapped atomically, but a load that has already
+// taken it may still be calling it: one put in place stays alive until no
+// load can use it.
 
 #include <memory>
 

@@ -24,6 +24,14 @@
 // (RemoveStaleUnpackFolders). On a file system that takes no locks, folders
 // are made unlocked and the start-up leaves them all: there it cannot tell a
 // folder in use from a stale one.
+//
+// Threads: unpacking (UnpackFolder, UnzipPackage, ScanPackageFolder) runs on
+// the loader thread, in a document's Load; loads of several documents may
+// unpack at once, each into its own folder. RemoveStaleUnpackFolders runs at
+// start-up on the interface thread, before the first load starts.
+// RemoveUnpackFoldersInUse runs at the end on the interface thread, after the
+// loads were abandoned, while a load that did not end in time may still be
+// unpacking; a lock guards the folders in use between them.
 #include <cstdint>
 #include <functional>
 #include <vector>

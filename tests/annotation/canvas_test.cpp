@@ -131,22 +131,22 @@ TEST(Canvas, DestroyingTheCanvasUnlinksItsContentWithoutDeletingIt) {
     auto* child = new drawtest::Blob;
     content->AddChild(child);
     Recorder atContent;
-    content->AddListener(0x1FFFFF, &atContent);
+    content->AddListener(Node::kKnownChangeBits, &atContent);
     Recorder atCanvas;
     {
         Canvas canvas(content.get());
         EXPECT_EQ(canvas.GetContent(), content.get());
         EXPECT_EQ(content->GetParent(), &canvas);
-        canvas.AddListener(0x40000 | 0x80000, &atCanvas);
+        canvas.AddListener(Node::Unlinked | Node::Deleting, &atCanvas);
     }
     EXPECT_EQ(content->GetParent(), nullptr);
     ASSERT_EQ(content->GetChildCount(), 1u);
     EXPECT_EQ(content->GetChild(0), child);
     // One list notification of the unlinking, and no deletion anywhere.
     ASSERT_EQ(atCanvas.entries.size(), 1u);
-    EXPECT_EQ(atCanvas.entries[0].code, 0x40000);
+    EXPECT_EQ(atCanvas.entries[0].code, Node::Unlinked);
     EXPECT_EQ(atCanvas.entries[0].nodes, NodeList{content.get()});
-    for (const auto& entry : atContent.entries) EXPECT_NE(entry.code, 0x80000);
+    for (const auto& entry : atContent.entries) EXPECT_NE(entry.code, Node::Deleting);
 }
 
 TEST(Canvas, SetContentReplacesTheContent) {

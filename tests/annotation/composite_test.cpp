@@ -68,11 +68,11 @@ TEST(Composite, ChildrenAreMutedAndTheCompositeSpeaksForThem) {
     auto* composite = new Composite;
     root.AddChild(composite);
     Recorder atRoot;
-    root.AddListener(0x1FFFFF, &atRoot);
+    root.AddListener(Node::kKnownChangeBits, &atRoot);
 
     auto* child = TwoPoints();
     Recorder atChild;
-    child->AddListener(0x4000 | 0x8000, &atChild);
+    child->AddListener(Node::ContentChanging | Node::ContentChanged, &atChild);
     composite->AddChild(child);
     EXPECT_TRUE(child->IsMuted());
     atRoot.heard.clear();
@@ -84,12 +84,12 @@ TEST(Composite, ChildrenAreMutedAndTheCompositeSpeaksForThem) {
     // A handle drag is announced by the composite, to its ancestors and to the
     // listeners it took over from the child.
     composite->DragHandle(1, Point(1, 1));
-    EXPECT_EQ(atRoot.Count(0x4000), 1);
-    EXPECT_EQ(atRoot.Count(0x8000), 1);
+    EXPECT_EQ(atRoot.Count(Node::ContentChanging), 1);
+    EXPECT_EQ(atRoot.Count(Node::ContentChanged), 1);
     ASSERT_EQ(atChild.heard.size(), 2u);
-    EXPECT_EQ(atChild.heard[0], std::make_pair(0x4000, static_cast<Node*>(composite)));
-    EXPECT_EQ(atChild.heard[1], std::make_pair(0x8000, static_cast<Node*>(composite)));
-    EXPECT_TRUE(composite->HasListener(&atChild, 0x4000));
+    EXPECT_EQ(atChild.heard[0], std::make_pair(int{Node::ContentChanging}, static_cast<Node*>(composite)));
+    EXPECT_EQ(atChild.heard[1], std::make_pair(int{Node::ContentChanged}, static_cast<Node*>(composite)));
+    EXPECT_TRUE(composite->HasListener(&atChild, Node::ContentChanging));
 }
 
 TEST(Composite, HandlesAreNumberedAcrossTheChildren) {
@@ -120,7 +120,7 @@ TEST(Composite, DraggingAHandleMovesTheCoveringChildAndRecentres) {
     second->SetTransform(AffineTransform(2, 0, 0, 2, 0, 0));  // its space is half the composite's
     composite.AddChild(second);
     Recorder heard;
-    composite.AddListener(0x1FFFFF, &heard);
+    composite.AddListener(Node::kKnownChangeBits, &heard);
 
     // Beyond the handles: answered unchanged, nothing moves, nothing is sent.
     EXPECT_EQ(composite.DragHandle(7, Point(4, 4)), 7);
@@ -128,16 +128,16 @@ TEST(Composite, DraggingAHandleMovesTheCoveringChildAndRecentres) {
 
     EXPECT_EQ(composite.DragHandle(3, Point(4, 6)), 3);
     EXPECT_EQ(second->GetHandle(1), Point(32, 23));  // the vector halved in the child's space
-    EXPECT_EQ(heard.Count(0x4000), 1);
-    EXPECT_EQ(heard.Count(0x8000), 1);
+    EXPECT_EQ(heard.Count(Node::ContentChanging), 1);
+    EXPECT_EQ(heard.Count(Node::ContentChanged), 1);
     // The position is the centre of the content's box: x 0..64, y 0..60.
     EXPECT_EQ(composite.GetPosition(), Point(32, 30));
 
     // Several handles at once: one announcement pair, the answers in order.
     heard.heard.clear();
     EXPECT_EQ(composite.DragHandles({0, 4}, Point(1, 0)), (std::vector<int>{0, 4}));
-    EXPECT_EQ(heard.Count(0x100), 1);
-    EXPECT_EQ(heard.Count(0x4000), 0);  // muted while the single handles move
+    EXPECT_EQ(heard.Count(Node::HandlesDragging), 1);
+    EXPECT_EQ(heard.Count(Node::ContentChanging), 0);  // muted while the single handles move
 }
 
 TEST(Composite, PositionFollowsTheContentAndStateIsTakenOver) {
@@ -173,16 +173,16 @@ TEST(Composite, SelectionGoesThroughTheChildren) {
     composite.SetState(new StateNS);  // a clone for every child
     for (Node* child : composite.GetChildren()) EXPECT_EQ(child->GetState()->GetName(), "StateNS");
     Recorder heard;
-    composite.AddListener(0x20, &heard);
+    composite.AddListener(Node::StateChanged, &heard);
 
     EXPECT_TRUE(composite.Select(true));
     EXPECT_EQ(composite.GetState()->GetValue(), 1);
     for (Node* child : composite.GetChildren()) EXPECT_EQ(child->GetState()->GetValue(), 1);
-    EXPECT_EQ(heard.Count(0x20), 1);
+    EXPECT_EQ(heard.Count(Node::StateChanged), 1);
     EXPECT_TRUE(composite.Select(false));
     EXPECT_EQ(composite.GetState()->GetValue(), 0);
     EXPECT_FALSE(composite.Select(false));  // no child changed
-    EXPECT_EQ(heard.Count(0x20), 2);
+    EXPECT_EQ(heard.Count(Node::StateChanged), 2);
 
     composite.SetSelectable(false);
     EXPECT_FALSE(composite.Select(true));
@@ -254,7 +254,7 @@ TEST(Composite, UngroupKeepsTheChildrenInPlaceAtTheEndOfTheParent) {
     composite->Select(true);
     composite->SetTransform(AffineTransform(1, 0, 0, 1, 100, 50));
     Recorder old;
-    composite->AddListener(0x1FFFFF, &old);
+    composite->AddListener(Node::kKnownChangeBits, &old);
     const Point firstOnScreen = first->ToGlobal(Point(10, 0));
     const Point secondOnScreen = second->ToGlobal(Point(30, 30));
 

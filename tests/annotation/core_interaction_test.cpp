@@ -74,7 +74,7 @@ TEST(NodeGeometry, TransformOperationsNotifyAroundTheChange) {
     parent.AddChild(node);
     RecordingListener heard;
     node->AddListener(kAll, &heard);
-    // At 0x2 a listener already gets the new global transform.
+    // At TransformChanged (0x2) a listener already gets the new global transform.
     std::vector<Point> seenAtChange;
     heard.onChange = [&](int code, Node* n) {
         if (code == Node::TransformChanged) {

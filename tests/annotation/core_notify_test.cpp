@@ -39,9 +39,16 @@ TEST(Notification, MaskMustHoldEveryBitOfTheCode) {
         int code;
         bool heard;
     };
+    constexpr int kTransformPair = Node::TransformChanging | Node::TransformChanged;  // 0x3
     const Case cases[] = {
-        {0x3, 0x1, true}, {0x3, 0x2, true},         {0x3, 0x4, false},          {0x1, 0x3, false},
-        {0x3, 0x3, true}, {0x80000, 0x80000, true}, {0x100000, 0x100000, true}, {0x8000, 0x4000, false},
+        {kTransformPair, Node::TransformChanging, true},
+        {kTransformPair, Node::TransformChanged, true},
+        {kTransformPair, Node::VisibilityChanging, false},
+        {Node::TransformChanging, kTransformPair, false},
+        {kTransformPair, kTransformPair, true},
+        {Node::Deleting, Node::Deleting, true},
+        {Node::ShapeChanged, Node::ShapeChanged, true},
+        {Node::ContentChanged, Node::ContentChanging, false},
     };
     for (const Case& c : cases) {
         Node node;
@@ -119,12 +126,12 @@ TEST(Notification, SuppressedNodeLetsOnlyStructuralCodesThrough) {
     chain.child->Suppress(true);
     EXPECT_THAT(atGroup.heard, ElementsAre(Heard{Node::SuppressionChanged, chain.child, false}));
     atGroup.Clear();
-    chain.child->SetLabel("x");       // 0x4000/0x8000: blocked
+    chain.child->SetLabel("x");       // ContentChanging/ContentChanged (0x4000/0x8000): blocked
     chain.grandchild->SetLabel("y");  // blocked at the suppressed ancestor
     EXPECT_THAT(atGroup.heard, IsEmpty());
     Node* grandchild = chain.grandchild;
     std::unique_ptr<Node> keep(grandchild);
-    chain.child->RemoveChild(grandchild);  // 0x40000 passes
+    chain.child->RemoveChild(grandchild);  // Unlinked (0x40000) passes
     EXPECT_THAT(atGroup.heard, ElementsAre(Heard{Node::Unlinked, grandchild, false}));
     EXPECT_TRUE(chain.child->IsBlocked(Node::ContentChanged));
     EXPECT_FALSE(chain.child->IsBlocked(Node::SuppressionChanged | Node::Deleting));
@@ -140,10 +147,10 @@ TEST(Notification, BatchDeliversListsByAscendingCodeAtTheFlush) {
     {
         Node::BatchGuard batch(chain.group);
         EXPECT_TRUE(chain.group.IsBatching());
-        chain.grandchild->SetLabel("a");  // 0x4000, 0x8000
-        sibling->SetLabel("b");           // 0x4000, 0x8000
-        chain.child->Suppress(true);      // 0x20000
-        chain.child->Suppress(false);     // 0x20000 again: one entry per node and code
+        chain.grandchild->SetLabel("a");  // ContentChanging (0x4000), ContentChanged (0x8000)
+        sibling->SetLabel("b");           // ContentChanging (0x4000), ContentChanged (0x8000)
+        chain.child->Suppress(true);      // SuppressionChanged (0x20000)
+        chain.child->Suppress(false);     // SuppressionChanged again: one entry per node and code
         EXPECT_THAT(atGroup.heard, IsEmpty());
     }
     EXPECT_FALSE(chain.group.IsBatching());
@@ -247,7 +254,8 @@ TEST(Notification, ListenerDeletingANodeDuringTheFlushRemovesItFromLaterCodes) {
     a->SetLabel("x");
     b->SetLabel("y");
     group.FlushBatch();
-    // b's 0x8000 was pending when b was deleted during the 0x4000 delivery.
+    // b's ContentChanged (0x8000) was pending when b was deleted during the
+    // ContentChanging (0x4000) delivery.
     for (const Heard& h : atGroup.heard) {
         if (h.code == Node::ContentChanged) {
             EXPECT_EQ(h.node, a);

@@ -107,7 +107,7 @@ TEST(InteractionState, SetStateDeselectsThenReplaces) {
     State* replacement = new StateNR;
     node.SetState(replacement);
     EXPECT_EQ(node.GetState(), replacement);
-    // The old state was reset (0x20) before the replacement pair.
+    // The old state was reset (StateChanged, 0x20) before the replacement pair.
     EXPECT_THAT(heard.Codes(), ElementsAre(Node::StateChanged, Node::StateReplacing, Node::StateChanged));
 
     heard.Clear();

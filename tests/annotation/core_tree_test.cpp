@@ -50,6 +50,8 @@ struct Tree {
 
 TEST(NodeTree, ConstructionDefaults) {
     Node node("n1");
+    // FlagVisible, FlagSelectable, FlagGeneral1 to 3, FlagGlobalTransformStale
+    // and FlagToleranceStale.
     EXPECT_EQ(node.GetFlags(), 0x63D);
     EXPECT_TRUE(node.IsVisible());
     EXPECT_FALSE(node.IsAtomic());

@@ -1043,7 +1043,8 @@ TEST_F(Document, ListenersAndParameterOperations) {
         EXPECT_TRUE(a->ResetXray(true));  // back to the image's default window
         EXPECT_EQ(a->GetAdjustmentParameter(proc2d::ids::kBrightness), 0);
         EXPECT_TRUE(a->IsAdjustmentEnabled(proc2d::ids::kBrightness));
-        EXPECT_EQ(listener.codes, (std::vector<int>{6, 6, 4, 8, 8}));
+        EXPECT_EQ(listener.codes, (std::vector<int>{ImageModel::Flipped, ImageModel::Flipped, ImageModel::MirrorChanged,
+                                                    ImageModel::ParameterChanged, ImageModel::ParameterChanged}));
         EXPECT_EQ(a->GetOrientationAngle(), 270);
     }
     // The listener went: neither document still knows it.

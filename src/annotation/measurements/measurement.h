@@ -37,8 +37,8 @@ public:
     // Millimetres (or degrees) when calibrated is set and a calibration is in
     // force, pixels otherwise.
     virtual double GetValue(bool calibrated, int index = kWholeValue) const = 0;
-    // Stores the calibration; the measured node sends 0x8000 when it differs
-    // from the held one in x or y.
+    // Stores the calibration; the measured node sends ContentChanged (0x8000)
+    // when it differs from the held one in x or y.
     virtual void SetCalibration(const Calibration& calibration);
     // The value label's rectangle in the coordinates the transform maps to
     // (the shape's own without one).

@@ -18,10 +18,11 @@ public:
 
     // The flag word's Set stays visible next to the points' Set.
     using BitFlags::Set;
-    // 0x4000, the three points stored, handles refreshed, 0x8000.
+    // ContentChanging (0x4000), the three points stored, handles refreshed,
+    // ContentChanged (0x8000).
     void Set(const Point& vertex, const Point& firstEnd, const Point& secondEnd);
-    // 0x4000, one point replaced, handles refreshed, 0x8000; indices 0 to 2
-    // only, others are ignored.
+    // ContentChanging (0x4000), one point replaced, handles refreshed,
+    // ContentChanged (0x8000); indices 0 to 2 only, others are ignored.
     void SetPointAt(int index, const Point& point);
     // The stored point: 0 the vertex, 1 the first end, 2 the second end (the
     // vertex for any other index).
@@ -40,11 +41,13 @@ public:
     void Assign(const Node& source) override;
     // Near either arm.
     bool HitTest(const Point& local) const override;
-    // Indices 0 to 2: 0x4000, the point moved, handles refreshed, 0x8000; the
-    // index is answered. Other indices change nothing.
+    // Indices 0 to 2: ContentChanging (0x4000), the point moved, handles
+    // refreshed, ContentChanged (0x8000); the index is answered. Other indices
+    // change nothing.
     int DragHandle(int index, const Point& vector) override;
     // A cross at a vertex that lies on an end, the first arm, and the second
-    // arm unless it lies on the first (white with the angle mark, flag 0x4000).
+    // arm unless it lies on the first (white with the angle mark, FlagAngle
+    // 0x4000).
     void Draw(DrawingContext& context) override;
 
 private:

@@ -40,8 +40,9 @@ public:
     Rect GetDrawnBoundingBox(const AffineTransform* transform = nullptr) const override;
     // The line's drag, then the head.
     int DragHandle(int index, const Point& vector) override;
-    // A new pen width moves the head: listeners hear one 0x40 before and one
-    // 0x80 after the head has moved; the node's mute state is kept.
+    // A new pen width moves the head: listeners hear one StyleChanging (0x40)
+    // before and one StyleChanged (0x80) after the head has moved; the node's
+    // mute state is kept.
     void SetStyle(const Style& style) override;
     // The line, then the two strokes of the head from the tip.
     void Draw(DrawingContext& context) override;

@@ -21,7 +21,8 @@ public:
     explicit Circle(const std::string& id = std::string(), double radius = 0.0);
     Circle(const Circle& other) = default;
 
-    // 0x4000, centre and radius replaced, handles refreshed, 0x8000.
+    // ContentChanging (0x4000), centre and radius replaced, handles
+    // refreshed, ContentChanged (0x8000).
     void SetCentreAndPoint(const Point& centre, const Point& onCircle);
     // The absolute value of the radius.
     double GetRadius() const;

@@ -20,8 +20,8 @@ public:
     explicit Ellipse(const std::string& id = std::string()) : Ellipse(id, Point(), 0.0, 0.0) {}
     Ellipse(const Ellipse& other) = default;
 
-    // 0x4000, the box spanned by the two corners (never negative), handles
-    // refreshed, 0x8000.
+    // ContentChanging (0x4000), the box spanned by the two corners (never
+    // negative), handles refreshed, ContentChanged (0x8000).
     void SetCorners(const Point& corner, const Point& opposite);
     // The box with a negative width or height flipped to a positive one.
     Rect GetNormalizedBox() const;

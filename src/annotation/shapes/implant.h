@@ -52,8 +52,9 @@ public:
     double GetHeadDiameter() const { return headDiameter_; }
     double GetDiameter() const { return diameter_; }
     double GetApicalDiameter() const { return apicalDiameter_; }
-    // Nothing for a value fuzzily equal to the held one; otherwise 0x4000, the
-    // value, outline and threads, 0x8000.
+    // Nothing for a value fuzzily equal to the held one; otherwise
+    // ContentChanging (0x4000), the value, outline and threads, ContentChanged
+    // (0x8000).
     void SetLength(double pixels);
     void SetHeadLength(double pixels);
     void SetHeadDiameter(double pixels);

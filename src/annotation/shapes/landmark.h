@@ -19,11 +19,12 @@ public:
     explicit Landmark(const Point& location);
     Landmark(const Landmark& other);
 
-    // Nothing for the same location; otherwise 0x4000, the location stored,
-    // the handle refreshed, 0x8000.
+    // Nothing for the same location; otherwise ContentChanging (0x4000), the
+    // location stored, the handle refreshed, ContentChanged (0x8000).
     void MoveTo(const Point& location);
     const Point& GetLocation() const { return location_; }
-    // Nothing when unchanged; otherwise stored and 0x100000 sent.
+    // Nothing when unchanged; otherwise stored and ShapeChanged (0x100000)
+    // sent.
     void SetCircled(bool circled);
     bool IsCircled() const { return circled_; }
     static double GetMarkerSize() { return kMarkerSize; }

@@ -17,7 +17,8 @@ public:
     Line(const std::string& id, const Point& start, const Point& end);
     Line(const Line& other);
 
-    // 0x4000, both ends stored, handles refreshed, 0x8000.
+    // ContentChanging (0x4000), both ends stored, handles refreshed,
+    // ContentChanged (0x8000).
     virtual void SetEnds(const Point& start, const Point& end);
 
     const Point& GetStart() const { return start_; }
@@ -35,8 +36,9 @@ public:
     void Assign(const Node& source) override;
     // Near the segment (square-ended band of the hit tolerance).
     bool HitTest(const Point& local) const override;
-    // Index 0 or 1: 0x4000, that end moved, handles refreshed, 0x8000; the
-    // index is answered. Other indices change nothing and are answered as given.
+    // Index 0 or 1: ContentChanging (0x4000), that end moved, handles
+    // refreshed, ContentChanged (0x8000); the index is answered. Other indices
+    // change nothing and are answered as given.
     int DragHandle(int index, const Point& vector) override;
     // A cross of 3 device pixels for coinciding ends, else the segment.
     void Draw(DrawingContext& context) override;

@@ -5,8 +5,9 @@
 // Invariants kept by every operation: the handle vector has one handle per
 // point, equal to it, in the same order (a subclass may add handles of its own
 // after them), and the node's position is the centroid of the points. Every
-// change of the points is bracketed by 0x4000 and 0x8000 and ends in
-// OnPointsChanged, so subclasses with derived data (cached paths) hear of it.
+// change of the points is bracketed by ContentChanging (0x4000) and
+// ContentChanged (0x8000) and ends in OnPointsChanged, so subclasses with
+// derived data (cached paths) hear of it.
 
 #include <vector>
 
@@ -19,13 +20,15 @@ public:
     MultiPointShape();
     MultiPointShape(const MultiPointShape& other);
 
-    // 0x4000, appended (with its handle), position, OnPointsChanged, 0x8000. The
-    // point may be one of the shape's own points.
+    // ContentChanging (0x4000), appended (with its handle), position,
+    // OnPointsChanged, ContentChanged (0x8000). The point may be one of the
+    // shape's own points.
     void AppendPoint(const Point& point);
-    // As AppendPoint for each point in order, with one 0x4000 before and one
-    // 0x8000 after them all, and the position and OnPointsChanged once: a
-    // shape built from a list costs the list's length, where appending one by
-    // one re-averages every point each time. Nothing for an empty list.
+    // As AppendPoint for each point in order, with one ContentChanging
+    // (0x4000) before and one ContentChanged (0x8000) after them all, and the
+    // position and OnPointsChanged once: a shape built from a list costs the
+    // list's length, where appending one by one re-averages every point each
+    // time. Nothing for an empty list.
     void AppendPoints(const std::vector<Point>& points);
     // Removes the point at the index, or the last one for -1; false for any
     // other index or a shape without points.
@@ -55,8 +58,8 @@ public:
     // The point, or (0, 0) for an index that is not a point's.
     Point GetPoint(int index) const override;
     // Replaces the point at the index, or the last one for -1; any other index
-    // changes nothing but still sends 0x4000 and 0x8000; a shape without points
-    // sends nothing.
+    // changes nothing but still sends ContentChanging (0x4000) and
+    // ContentChanged (0x8000); a shape without points sends nothing.
     void SetPoint(int index, const Point& point) override;
 
 protected:

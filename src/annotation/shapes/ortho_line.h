@@ -27,9 +27,9 @@ class OrthoLine : public Drawable, public Listener {
 public:
     // The marker's leg length in device pixels (before the pen width is added).
     static constexpr double kMarkerSize = 5.0;
-    // The reference's changes the line follows: 0x2, 0x8, 0x200, 0x8000,
-    // 0x20000, 0x40000 and 0x80000.
-    static constexpr int kReferenceChanges = 0xE820A;
+    // The reference's changes the line follows (0xE820A).
+    static constexpr int kReferenceChanges = TransformChanged | VisibilityChanged | HandlesDragged | ContentChanged |
+                                             SuppressionChanged | Unlinked | Deleting;
 
     // All points at (0, 0).
     OrthoLine();
@@ -43,8 +43,8 @@ public:
     ~OrthoLine() override;
 
     // Unregisters from the old reference; registers with the node (null: no
-    // reference), which then sends 0x2 so that its listeners, this one
-    // included, update at once.
+    // reference), which then sends TransformChanged (0x2) so that its
+    // listeners, this one included, update at once.
     void SetReference(Node* node);
     // The reference while the line is registered with it; null otherwise.
     Node* GetReference() const;
@@ -53,7 +53,8 @@ public:
     const std::string& GetReferenceId() const { return referenceId_; }
     void SetReferenceId(const std::string& id) { referenceId_ = id; }
 
-    // 0x4000, the start stored, the foot updated, handles refreshed, 0x8000.
+    // ContentChanging (0x4000), the start stored, the foot updated, handles
+    // refreshed, ContentChanged (0x8000).
     void SetStart(const Point& start);
     const Point& GetStart() const { return start_; }
     const Point& GetFoot() const { return foot_; }
@@ -86,11 +87,13 @@ public:
     int HitTestHandle(const Point& local) const override;
     bool HitTest(const Point& local) const override;
     Rect GetDrawnBoundingBox(const AffineTransform* transform = nullptr) const override;
-    // The node's move, keeping the foot on the reference: 0x1 and 0x4000,
-    // transform, foot, handles, 0x2 and 0x8000.
+    // The node's move, keeping the foot on the reference: TransformChanging
+    // (0x1) and ContentChanging (0x4000), transform, foot, handles,
+    // TransformChanged (0x2) and ContentChanged (0x8000).
     void Translate(const Point& vector) override;
     void SetTransform(const AffineTransform& transform) override;
-    // 0x4000; index 0 moves the start; 0x8000; the index is answered.
+    // ContentChanging (0x4000); index 0 moves the start; ContentChanged
+    // (0x8000); the index is answered.
     int DragHandle(int index, const Point& vector) override;
     // Visible, not suppressed, with a reference that is visible in its tree.
     bool IsShown() const override;

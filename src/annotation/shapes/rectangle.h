@@ -20,7 +20,8 @@ public:
     explicit Rectangle(const std::string& id = std::string());
     Rectangle(const Rectangle& other) = default;
 
-    // 0x4000, the box spanned by the two corners, handles refreshed, 0x8000.
+    // ContentChanging (0x4000), the box spanned by the two corners, handles
+    // refreshed, ContentChanged (0x8000).
     void SetCorners(const Point& corner, const Point& opposite);
     Point GetTopRight() const { return Point(x_ + width_, y_); }
     Point GetBottomLeft() const { return Point(x_, y_ + height_); }

@@ -16,7 +16,8 @@ public:
     StraightLine(const std::string& id, const Point& start, const Point& end);
     StraightLine(const StraightLine& other);
 
-    // Store the length, then send 0x4000 (one code, after the change).
+    // Store the length, then send ContentChanging (0x4000): one code, after
+    // the change.
     void SetExtendedLength0(double length);
     void SetExtendedLength1(double length);
     // Length of the extension beyond the start, and beyond the end.

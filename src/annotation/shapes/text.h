@@ -28,7 +28,8 @@ public:
 
     // ---- the text
     const wxString& GetText() const { return text_; }
-    // 0x100, replaced, measured, 0x200. The caret is kept inside the new text.
+    // HandlesDragging (0x100), replaced, measured, HandlesDragged (0x200). The
+    // caret is kept inside the new text.
     void SetText(const wxString& text);
     // Width and height become the extent of the whole text.
     void Measure();
@@ -54,12 +55,13 @@ public:
     // changed) when the parent's global transform cannot be inverted.
     bool MakeUpright();
 
-    // ---- editing (0x100 before and 0x200 after every change)
+    // ---- editing (HandlesDragging (0x100) before and HandlesDragged (0x200)
+    // after every change)
     void InsertChar(wxUniChar character);
     void DeleteChar();
     void Backspace();
     // Moves the caret to the index, clamped to the text; with notify and the
-    // text mark set (flag 0x2000), sends 0x100000.
+    // text mark set (FlagText 0x2000), sends ShapeChanged (0x100000).
     void SetCaret(std::size_t index, bool notify);
     std::size_t GetCaret() const { return caretIndex_; }
     double GetCaretX() const { return caretX_; }
@@ -81,7 +83,8 @@ public:
     // The backing box (and, with a transform, its upright form too), grown by the
     // drawing margin.
     Rect GetDrawnBoundingBox(const AffineTransform* transform = nullptr) const override;
-    // Measures again when the font changes; 0x40 and 0x80 once each.
+    // Measures again when the font changes; StyleChanging (0x40) and
+    // StyleChanged (0x80) once each.
     void SetStyle(const Style& style) override;
     // Unlike other nodes, a muted text holds back the deletion code too.
     void Notify(int code) override;
