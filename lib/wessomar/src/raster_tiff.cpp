@@ -167,6 +167,24 @@ int SampleBytes(const Layout& l) { return l.bits <= 8 ? 1 : (l.bits + 15) / 16 *
 
 bool ThroughRgba(const Layout& l) { return l.bits <= 8; }
 
+// A row of libtiff's RGBA pixels as B, G, R or grey.
+void PutRgbaRow(const std::uint32_t* src, int columns, int channels, std::uint8_t* dst) {
+    for (int c = 0; c < columns; ++c) {
+        const std::uint32_t p = src[c];
+        const int r = static_cast<int>(TIFFGetR(p));
+        const int g = static_cast<int>(TIFFGetG(p));
+        const int b = static_cast<int>(TIFFGetB(p));
+        if (channels == 3) {
+            dst[3 * c] = static_cast<std::uint8_t>(b);
+            dst[3 * c + 1] = static_cast<std::uint8_t>(g);
+            dst[3 * c + 2] = static_cast<std::uint8_t>(r);
+        } else {
+            // The grey of R, G, B (equal for grey files), rounded.
+            dst[c] = static_cast<std::uint8_t>((b * 1868 + g * 9617 + r * 4899 + (1 << 13)) >> 14);
+        }
+    }
+}
+
 // Files of up to 8 bits: libtiff's RGBA blocks (strip or tile) in stored
 // order (libtiff flips blocks to suit the orientation it is told: it is told
 // the file's rows run as its blocks are read).
@@ -199,20 +217,7 @@ bool ReadRgba(TIFF* tiff, const Layout& l, cv::Mat& image, std::string* why) {
             for (int i = 0; i < rows; ++i) {
                 const std::uint32_t* src = first + static_cast<std::size_t>(i) * l.blockWidth;
                 std::uint8_t* dst = image.ptr<std::uint8_t>(y + i) + static_cast<std::size_t>(x) * l.channels;
-                for (int c = 0; c < columns; ++c) {
-                    const std::uint32_t p = src[c];
-                    const int r = static_cast<int>(TIFFGetR(p));
-                    const int g = static_cast<int>(TIFFGetG(p));
-                    const int b = static_cast<int>(TIFFGetB(p));
-                    if (l.channels == 3) {
-                        dst[3 * c] = static_cast<std::uint8_t>(b);
-                        dst[3 * c + 1] = static_cast<std::uint8_t>(g);
-                        dst[3 * c + 2] = static_cast<std::uint8_t>(r);
-                    } else {
-                        // The grey of R, G, B (equal for grey files), rounded.
-                        dst[c] = static_cast<std::uint8_t>((b * 1868 + g * 9617 + r * 4899 + (1 << 13)) >> 14);
-                    }
-                }
+                PutRgbaRow(src, columns, l.channels, dst);
             }
         }
     }
