@@ -50,6 +50,19 @@ bool PlausibleDatasetStart(const std::uint8_t* head, std::size_t size) {
     return plausible(little) || plausible(big);
 }
 
+// The first kHeadBytes of the file (fewer when it is shorter): `size` of
+// them read; false when it cannot be opened.
+bool ReadHead(const std::filesystem::path& path, std::vector<std::uint8_t>& head, std::size_t& size) {
+    head.resize(kHeadBytes);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    size = static_cast<std::size_t>(in.gcount());
+    return true;
+}
+
 }  // namespace
 
 std::string KindCodeFromExtension(const std::string& path) {
@@ -93,15 +106,10 @@ std::unique_ptr<DecodedImage> DecodeFile(const std::string& utf8Path, int frame,
         if (utf8Path.empty() || !std::filesystem::is_regular_file(path, error)) {
             return refuse("not a file");
         }
-        std::vector<std::uint8_t> head(decode::kHeadBytes);
+        std::vector<std::uint8_t> head;
         std::size_t size = 0;
-        {
-            std::ifstream in(path, std::ios::binary);
-            if (!in) {
-                return refuse("the file cannot be opened");
-            }
-            in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-            size = static_cast<std::size_t>(in.gcount());
+        if (!decode::ReadHead(path, head, size)) {
+            return refuse("the file cannot be opened");
         }
         if (size == 0) {
             return refuse("the file is empty");

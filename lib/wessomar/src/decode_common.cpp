@@ -141,6 +141,84 @@ double LinearWindow(double x, double centre, double width) {
     return ((x - (centre - 0.5)) / (width - 1.0) + 0.5) * 255.0;
 }
 
+namespace {
+
+// How many of the frame's samples hold each stored value (`size` of them).
+std::vector<std::uint64_t> Histogram(const cv::Mat& frame, int size, std::uint64_t& total) {
+    std::vector<std::uint64_t> histogram(static_cast<std::size_t>(size), 0);
+    total = 0;
+    for (int r = 0; r < frame.rows; ++r) {
+        if (frame.depth() == CV_8U) {
+            const auto* row = frame.ptr<std::uint8_t>(r);
+            for (int c = 0; c < frame.cols; ++c) {
+                ++histogram[row[c]];
+            }
+        } else {
+            const auto* row = frame.ptr<std::uint16_t>(r);
+            for (int c = 0; c < frame.cols; ++c) {
+                ++histogram[row[c]];
+            }
+        }
+        total += static_cast<std::uint64_t>(frame.cols);
+    }
+    return histogram;
+}
+
+// The stored values at the 0.5th and 99.5th percentile of `histogram`.
+void PercentileRange(const std::vector<std::uint64_t>& histogram, std::uint64_t total, int& low, int& high) {
+    const double lowCount = static_cast<double>(total) * 0.005;
+    const double highCount = static_cast<double>(total) * 0.995;
+    const int size = static_cast<int>(histogram.size());
+    low = -1;
+    high = 0;
+    std::uint64_t cumulative = 0;
+    for (int i = 0; i < size; ++i) {
+        cumulative += histogram[i];
+        if (low < 0 && histogram[i] != 0 && static_cast<double>(cumulative) > lowCount) {
+            low = i;
+        }
+        if (histogram[i] != 0) {
+            high = i;
+        }
+        if (low >= 0 && static_cast<double>(cumulative) >= highCount) {
+            high = i;
+            break;
+        }
+    }
+    low = std::max(low, 0);
+}
+
+// Robust window: the stored values between the 0.5th and 99.5th percentile
+// of the reference frame span the grey range.
+void FillRobustWindow(const MonochromeRules& rules, const cv::Mat& referenceFrame, int size, int used,
+                      std::vector<unsigned char>& lut) {
+    std::uint64_t total = 0;
+    const std::vector<std::uint64_t> histogram = Histogram(referenceFrame, size, total);
+    int low = 0;
+    int high = 0;
+    PercentileRange(histogram, total, low, high);
+    double lowValue = ModalityValue(rules, low);
+    double highValue = ModalityValue(rules, high);
+    if (lowValue > highValue) {
+        std::swap(lowValue, highValue);
+    }
+    for (int i = 0; i < used; ++i) {
+        const double value = ModalityValue(rules, i);
+        if (highValue > lowValue) {
+            lut[i] = ToGrey((value - lowValue) * 255.0 / (highValue - lowValue));
+        } else if (value < lowValue) {
+            lut[i] = 0;
+        } else if (value > lowValue) {
+            lut[i] = 255;
+        } else {
+            // A flat image: its grey is where its value lies in the stored range.
+            lut[i] = ToGrey(i * 255.0 / (used - 1));
+        }
+    }
+}
+
+}  // namespace
+
 std::vector<unsigned char> BuildDisplayLut(const MonochromeRules& rules, const cv::Mat& referenceFrame) {
     const int size = rules.bitsAllocated == 8 ? 256 : 65536;
     const int bits = std::clamp(rules.bitsStored, 1, rules.bitsAllocated);
@@ -162,61 +240,7 @@ std::vector<unsigned char> BuildDisplayLut(const MonochromeRules& rules, const c
             lut[i] = ToGrey(i * 255.0 / (used - 1));
         }
     } else {
-        // Robust window: the stored values between the 0.5th and 99.5th percentile
-        // of the reference frame span the grey range.
-        std::vector<std::uint64_t> histogram(static_cast<std::size_t>(size), 0);
-        std::uint64_t total = 0;
-        for (int r = 0; r < referenceFrame.rows; ++r) {
-            if (referenceFrame.depth() == CV_8U) {
-                const auto* row = referenceFrame.ptr<std::uint8_t>(r);
-                for (int c = 0; c < referenceFrame.cols; ++c) {
-                    ++histogram[row[c]];
-                }
-            } else {
-                const auto* row = referenceFrame.ptr<std::uint16_t>(r);
-                for (int c = 0; c < referenceFrame.cols; ++c) {
-                    ++histogram[row[c]];
-                }
-            }
-            total += static_cast<std::uint64_t>(referenceFrame.cols);
-        }
-        const double lowCount = static_cast<double>(total) * 0.005;
-        const double highCount = static_cast<double>(total) * 0.995;
-        int low = -1;
-        int high = 0;
-        std::uint64_t cumulative = 0;
-        for (int i = 0; i < size; ++i) {
-            cumulative += histogram[i];
-            if (low < 0 && histogram[i] != 0 && static_cast<double>(cumulative) > lowCount) {
-                low = i;
-            }
-            if (histogram[i] != 0) {
-                high = i;
-            }
-            if (low >= 0 && static_cast<double>(cumulative) >= highCount) {
-                high = i;
-                break;
-            }
-        }
-        low = std::max(low, 0);
-        double lowValue = ModalityValue(rules, low);
-        double highValue = ModalityValue(rules, high);
-        if (lowValue > highValue) {
-            std::swap(lowValue, highValue);
-        }
-        for (int i = 0; i < used; ++i) {
-            const double value = ModalityValue(rules, i);
-            if (highValue > lowValue) {
-                lut[i] = ToGrey((value - lowValue) * 255.0 / (highValue - lowValue));
-            } else if (value < lowValue) {
-                lut[i] = 0;
-            } else if (value > lowValue) {
-                lut[i] = 255;
-            } else {
-                // A flat image: its grey is where its value lies in the stored range.
-                lut[i] = ToGrey(i * 255.0 / (used - 1));
-            }
-        }
+        FillRobustWindow(rules, referenceFrame, size, used, lut);
     }
     for (int i = used; i < size; ++i) {
         lut[i] = lut[used - 1];  // not reachable by a stored value

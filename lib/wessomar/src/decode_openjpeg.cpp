@@ -128,8 +128,25 @@ const std::uint8_t* FindJp2Codestream(const std::uint8_t* data, std::size_t size
     return nullptr;
 }
 
-bool CheckJpeg2000Size(const std::uint8_t* data, std::size_t size, Jpeg2000Size& out, std::string* why) {
-    out = Jpeg2000Size{};
+namespace {
+
+// The fields of a codestream's SIZ segment that bound a decode.
+struct SizeSegment {
+    std::uint32_t length = 0;  // Lsiz
+    std::uint64_t xs = 0;      // the reference grid's size
+    std::uint64_t ys = 0;
+    std::uint64_t xo = 0;  // the image area's origin on it
+    std::uint64_t yo = 0;
+    std::uint64_t tileWidth = 0;
+    std::uint64_t tileHeight = 0;
+    std::uint64_t tileX = 0;  // the tile grid's origin
+    std::uint64_t tileY = 0;
+    std::uint64_t components = 0;
+};
+
+// The SIZ segment right after SOC, in a bare codestream or in a JP2 file's
+// first codestream box.
+bool ReadSizeSegment(const std::uint8_t* data, std::size_t size, SizeSegment& s, std::string* why) {
     const std::uint8_t* p = data;
     std::size_t n = size;
     if (size >= 8 && std::memcmp(data, "\0\0\0\x0CjP  ", 8) == 0) {
@@ -143,42 +160,54 @@ bool CheckJpeg2000Size(const std::uint8_t* data, std::size_t size, Jpeg2000Size&
     if (n < 42 || p[0] != 0xFF || p[1] != 0x4F || p[2] != 0xFF || p[3] != 0x51) {
         return Fail(why, "the JPEG 2000 codestream does not start with its size segment");
     }
-    const std::uint64_t xs = Be32(p + 8);
-    const std::uint64_t ys = Be32(p + 12);
-    const std::uint64_t xo = Be32(p + 16);
-    const std::uint64_t yo = Be32(p + 20);
-    const std::uint64_t tileWidth = Be32(p + 24);
-    const std::uint64_t tileHeight = Be32(p + 28);
-    const std::uint64_t tileX = Be32(p + 32);
-    const std::uint64_t tileY = Be32(p + 36);
-    const std::uint64_t components = Be16(p + 40);
-    if (Be16(p + 4) != 38 + 3 * components) {
+    s.length = Be16(p + 4);
+    s.xs = Be32(p + 8);
+    s.ys = Be32(p + 12);
+    s.xo = Be32(p + 16);
+    s.yo = Be32(p + 20);
+    s.tileWidth = Be32(p + 24);
+    s.tileHeight = Be32(p + 28);
+    s.tileX = Be32(p + 32);
+    s.tileY = Be32(p + 36);
+    s.components = Be16(p + 40);
+    return true;
+}
+
+}  // namespace
+
+bool CheckJpeg2000Size(const std::uint8_t* data, std::size_t size, Jpeg2000Size& out, std::string* why) {
+    out = Jpeg2000Size{};
+    SizeSegment s;
+    if (!ReadSizeSegment(data, size, s, why)) {
+        return false;
+    }
+    if (s.length != 38 + 3 * s.components) {
         return Fail(why, "the JPEG 2000 size segment is damaged");
     }
-    if (xo >= xs || yo >= ys) {
+    if (s.xo >= s.xs || s.yo >= s.ys) {
         return Fail(why, "the JPEG 2000 image declares no pixels");
     }
-    if (components < 1 || components > kMaxJpeg2000Components) {
+    if (s.components < 1 || s.components > kMaxJpeg2000Components) {
         return Fail(why, "JPEG 2000 images of other than 1 to 4 components are not covered");
     }
     // The grid's origin lies at or before the image's, and its first tile
     // reaches into the image.
-    if (tileWidth == 0 || tileHeight == 0 || tileX > xo || tileY > yo || tileX + tileWidth <= xo ||
-        tileY + tileHeight <= yo) {
+    if (s.tileWidth == 0 || s.tileHeight == 0 || s.tileX > s.xo || s.tileY > s.yo || s.tileX + s.tileWidth <= s.xo ||
+        s.tileY + s.tileHeight <= s.yo) {
         return Fail(why, "the JPEG 2000 tile grid is damaged");
     }
-    const std::uint64_t across = (xs - tileX + tileWidth - 1) / tileWidth;
-    const std::uint64_t down = (ys - tileY + tileHeight - 1) / tileHeight;
+    const std::uint64_t across = (s.xs - s.tileX + s.tileWidth - 1) / s.tileWidth;
+    const std::uint64_t down = (s.ys - s.tileY + s.tileHeight - 1) / s.tileHeight;
     const std::uint64_t tiles = across * down;
-    if (tiles > 1 && tileWidth * tileHeight < kMinJpeg2000TilePixels) {
+    if (tiles > 1 && s.tileWidth * s.tileHeight < kMinJpeg2000TilePixels) {
         return Fail(why, "JPEG 2000 tiles this small are not covered");
     }
     if (tiles > kMaxJpeg2000Tiles) {
         return Fail(why, "the JPEG 2000 image has more tiles than a codestream may");
     }
-    out.width = xs - xo;
-    out.height = ys - yo;
-    out.components = components;
+    out.width = s.xs - s.xo;
+    out.height = s.ys - s.yo;
+    out.components = s.components;
     out.tiles = tiles;
     return true;
 }

@@ -74,6 +74,151 @@ std::uint32_t Read32(const std::uint8_t* p, bool little) {
     return little ? (Read16(p, true) | (Read16(p + 2, true) << 16)) : ((Read16(p, false) << 16) | Read16(p + 2, false));
 }
 
+// The steps of the PNG and JPEG readers run under their reader's setjmp: a
+// library error jumps back over them, so they hold no object that needs
+// destroying, and everything they make lives in the reader's state.
+
+// The header's size, before any pixel memory is taken.
+bool CheckPngHeader(const PngState& s, std::uint64_t maxPixels, std::string* why) {
+    const png_uint_32 width = png_get_image_width(s.png, s.info);
+    const png_uint_32 height = png_get_image_height(s.png, s.info);
+    if (width == 0 || height == 0 || static_cast<std::uint64_t>(width) * height > maxPixels || width > 0x7fffffffu ||
+        height > 0x7fffffffu) {
+        return Fail(why, "the PNG image is empty or larger than 2^28 pixels");
+    }
+    return true;
+}
+
+// libpng's transforms to the picture's forms: palettes to colour, grey of
+// fewer than 8 bits to 8, alpha dropped, 16-bit words native, B, G, R.
+void SetPngTransforms(const PngState& s) {
+    const int depth = png_get_bit_depth(s.png, s.info);
+    const int type = png_get_color_type(s.png, s.info);
+    if (type == PNG_COLOR_TYPE_PALETTE) {
+        png_set_palette_to_rgb(s.png);
+    }
+    if (type == PNG_COLOR_TYPE_GRAY && depth < 8) {
+        png_set_expand_gray_1_2_4_to_8(s.png);
+    }
+    if ((type & PNG_COLOR_MASK_ALPHA) != 0) {
+        png_set_strip_alpha(s.png);
+    }
+    if (depth == 16) {
+        png_set_swap(s.png);  // native little-endian words
+    }
+    png_set_bgr(s.png);
+    png_set_interlace_handling(s.png);
+    png_read_update_info(s.png, s.info);
+}
+
+// The picture the transforms give (grey or colour, 8 or 16 bits), once the
+// load may take it.
+bool MakePngPicture(PngState& s, std::size_t fileBytes, std::string* why) {
+    const png_uint_32 width = png_get_image_width(s.png, s.info);
+    const png_uint_32 height = png_get_image_height(s.png, s.info);
+    const int channels = png_get_channels(s.png, s.info);
+    const int outDepth = png_get_bit_depth(s.png, s.info);
+    if ((channels != 1 && channels != 3) || (outDepth != 8 && outDepth != 16)) {
+        return Fail(why, "the PNG layout is not covered");
+    }
+    // The file's bytes, the image at its depth and the 8-bit copy made of it.
+    if (!WithinLoadBudget(LoadBytes(std::uint64_t{width} * height, static_cast<std::uint64_t>(channels),
+                                    static_cast<std::uint64_t>(outDepth / 8), 1, 3, fileBytes))) {
+        return Fail(why, "the PNG image needs more memory than a load may take");
+    }
+    s.image.create(static_cast<int>(height), static_cast<int>(width),
+                   CV_MAKETYPE(outDepth == 16 ? CV_16U : CV_8U, channels));
+    if (png_get_rowbytes(s.png, s.info) != s.image.step[0]) {
+        return Fail(why, "the PNG layout is not covered");
+    }
+    return true;
+}
+
+void ReadPngRows(PngState& s) {
+    const png_uint_32 height = png_get_image_height(s.png, s.info);
+    s.rows.resize(height);
+    for (png_uint_32 r = 0; r < height; ++r) {
+        s.rows[r] = s.image.ptr<png_byte>(static_cast<int>(r));
+    }
+    png_read_image(s.png, s.rows.data());
+}
+
+// The header's size against the frame limit and the load, and its scans
+// against what a load may decode.
+bool CheckJpegHeader(const JpegState& s, const std::vector<std::uint8_t>& bytes, std::uint64_t maxPixels,
+                     std::string* why) {
+    if (s.info.image_width == 0 || s.info.image_height == 0 ||
+        static_cast<std::uint64_t>(s.info.image_width) * s.info.image_height > maxPixels) {
+        return Fail(why, "the JPEG image is empty or larger than 2^28 pixels");
+    }
+    const std::uint64_t samples =
+        std::uint64_t{s.info.image_width} * s.info.image_height * static_cast<std::uint64_t>(s.info.num_components);
+    // The image, a coefficient buffer of the whole image (progressive files)
+    // and the upright-turned copy.
+    if (!WithinLoadBudget(SaturatingSum(SaturatingProduct(samples, 4), bytes.size()))) {
+        return Fail(why, "the JPEG image needs more memory than a load may take");
+    }
+    if (!JpegScansWithinBounds(JpegScanCount(bytes.data(), bytes.size(), kMaxJpegScans), samples)) {
+        return Fail(why, "the JPEG image has more scans than a load may decode");
+    }
+    return true;
+}
+
+// The orientation of the first EXIF block; 1 (upright) without one.
+int JpegOrientation(const jpeg_decompress_struct& info) {
+    for (jpeg_saved_marker_ptr m = info.marker_list; m != nullptr; m = m->next) {
+        if (m->marker == JPEG_APP0 + 1 && m->data_length > 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0) {
+            return ExifOrientation(m->data + 6, m->data_length - 6);
+        }
+    }
+    return 1;
+}
+
+// The decode started to grey, B, G, R or (for CMYK and YCCK files) CMYK, and
+// the picture made.
+bool StartJpegDecode(JpegState& s, bool& cmyk, std::string* why) {
+    const bool grey = s.info.jpeg_color_space == JCS_GRAYSCALE;
+    cmyk = s.info.jpeg_color_space == JCS_CMYK || s.info.jpeg_color_space == JCS_YCCK;
+    s.info.out_color_space = grey ? JCS_GRAYSCALE : (cmyk ? JCS_CMYK : JCS_EXT_BGR);
+    jpeg_start_decompress(&s.info);
+    const int width = static_cast<int>(s.info.output_width);
+    const int height = static_cast<int>(s.info.output_height);
+    const int components = s.info.output_components;
+    if (components != (grey ? 1 : (cmyk ? 4 : 3))) {
+        return Fail(why, "the JPEG layout is not covered");
+    }
+    s.image.create(height, width, grey ? CV_8UC1 : CV_8UC3);
+    s.row.resize(static_cast<std::size_t>(width) * components);
+    return true;
+}
+
+// Inverted (Adobe) CMYK, as photographs carry it, to B, G, R.
+void CmykToBgr(const std::uint8_t* cmyk, int width, std::uint8_t* bgr) {
+    for (int x = 0; x < width; ++x) {
+        const int c = cmyk[x * 4];
+        const int m = cmyk[x * 4 + 1];
+        const int y = cmyk[x * 4 + 2];
+        const int k = cmyk[x * 4 + 3];
+        bgr[x * 3] = static_cast<std::uint8_t>(y * k / 255);
+        bgr[x * 3 + 1] = static_cast<std::uint8_t>(m * k / 255);
+        bgr[x * 3 + 2] = static_cast<std::uint8_t>(c * k / 255);
+    }
+}
+
+bool ReadJpegRows(JpegState& s, bool cmyk, std::string* why) {
+    while (s.info.output_scanline < s.info.output_height) {
+        const int r = static_cast<int>(s.info.output_scanline);
+        JSAMPROW row = cmyk ? s.row.data() : s.image.ptr<JSAMPLE>(r);
+        if (jpeg_read_scanlines(&s.info, &row, 1) != 1) {
+            return Fail(why, "the JPEG file is damaged");
+        }
+        if (cmyk) {
+            CmykToBgr(s.row.data(), s.image.cols, s.image.ptr<std::uint8_t>(r));
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ReadPng(const std::vector<std::uint8_t>& bytes, std::uint64_t maxPixels, cv::Mat& out, std::string* why) {
@@ -93,49 +238,14 @@ bool ReadPng(const std::vector<std::uint8_t>& bytes, std::uint64_t maxPixels, cv
     }
     png_set_read_fn(s->png, &input, PngRead);
     png_read_info(s->png, s->info);
-    const png_uint_32 width = png_get_image_width(s->png, s->info);
-    const png_uint_32 height = png_get_image_height(s->png, s->info);
-    if (width == 0 || height == 0 || static_cast<std::uint64_t>(width) * height > maxPixels || width > 0x7fffffffu ||
-        height > 0x7fffffffu) {
-        return Fail(why, "the PNG image is empty or larger than 2^28 pixels");
+    if (!CheckPngHeader(*s, maxPixels, why)) {
+        return false;
     }
-    const int depth = png_get_bit_depth(s->png, s->info);
-    const int type = png_get_color_type(s->png, s->info);
-    if (type == PNG_COLOR_TYPE_PALETTE) {
-        png_set_palette_to_rgb(s->png);
+    SetPngTransforms(*s);
+    if (!MakePngPicture(*s, bytes.size(), why)) {
+        return false;
     }
-    if (type == PNG_COLOR_TYPE_GRAY && depth < 8) {
-        png_set_expand_gray_1_2_4_to_8(s->png);
-    }
-    if ((type & PNG_COLOR_MASK_ALPHA) != 0) {
-        png_set_strip_alpha(s->png);
-    }
-    if (depth == 16) {
-        png_set_swap(s->png);  // native little-endian words
-    }
-    png_set_bgr(s->png);
-    png_set_interlace_handling(s->png);
-    png_read_update_info(s->png, s->info);
-    const int channels = png_get_channels(s->png, s->info);
-    const int outDepth = png_get_bit_depth(s->png, s->info);
-    if ((channels != 1 && channels != 3) || (outDepth != 8 && outDepth != 16)) {
-        return Fail(why, "the PNG layout is not covered");
-    }
-    // The file's bytes, the image at its depth and the 8-bit copy made of it.
-    if (!WithinLoadBudget(LoadBytes(std::uint64_t{width} * height, static_cast<std::uint64_t>(channels),
-                                    static_cast<std::uint64_t>(outDepth / 8), 1, 3, bytes.size()))) {
-        return Fail(why, "the PNG image needs more memory than a load may take");
-    }
-    s->image.create(static_cast<int>(height), static_cast<int>(width),
-                    CV_MAKETYPE(outDepth == 16 ? CV_16U : CV_8U, channels));
-    if (png_get_rowbytes(s->png, s->info) != s->image.step[0]) {
-        return Fail(why, "the PNG layout is not covered");
-    }
-    s->rows.resize(height);
-    for (png_uint_32 r = 0; r < height; ++r) {
-        s->rows[r] = s->image.ptr<png_byte>(static_cast<int>(r));
-    }
-    png_read_image(s->png, s->rows.data());
+    ReadPngRows(*s);
     out = s->image;
     return true;
 }
@@ -155,58 +265,13 @@ bool ReadJpeg(const std::vector<std::uint8_t>& bytes, std::uint64_t maxPixels, c
     jpeg_mem_src(&s->info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_save_markers(&s->info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&s->info, TRUE);
-    if (s->info.image_width == 0 || s->info.image_height == 0 ||
-        static_cast<std::uint64_t>(s->info.image_width) * s->info.image_height > maxPixels) {
-        return Fail(why, "the JPEG image is empty or larger than 2^28 pixels");
+    if (!CheckJpegHeader(*s, bytes, maxPixels, why)) {
+        return false;
     }
-    const std::uint64_t samples =
-        std::uint64_t{s->info.image_width} * s->info.image_height * static_cast<std::uint64_t>(s->info.num_components);
-    // The image, a coefficient buffer of the whole image (progressive files)
-    // and the upright-turned copy.
-    if (!WithinLoadBudget(SaturatingSum(SaturatingProduct(samples, 4), bytes.size()))) {
-        return Fail(why, "the JPEG image needs more memory than a load may take");
-    }
-    if (!JpegScansWithinBounds(JpegScanCount(bytes.data(), bytes.size(), kMaxJpegScans), samples)) {
-        return Fail(why, "the JPEG image has more scans than a load may decode");
-    }
-    int orientation = 1;
-    for (jpeg_saved_marker_ptr m = s->info.marker_list; m != nullptr; m = m->next) {
-        if (m->marker == JPEG_APP0 + 1 && m->data_length > 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0) {
-            orientation = ExifOrientation(m->data + 6, m->data_length - 6);
-            break;
-        }
-    }
-    const bool grey = s->info.jpeg_color_space == JCS_GRAYSCALE;
-    const bool cmyk = s->info.jpeg_color_space == JCS_CMYK || s->info.jpeg_color_space == JCS_YCCK;
-    s->info.out_color_space = grey ? JCS_GRAYSCALE : (cmyk ? JCS_CMYK : JCS_EXT_BGR);
-    jpeg_start_decompress(&s->info);
-    const int width = static_cast<int>(s->info.output_width);
-    const int height = static_cast<int>(s->info.output_height);
-    const int components = s->info.output_components;
-    if (components != (grey ? 1 : (cmyk ? 4 : 3))) {
-        return Fail(why, "the JPEG layout is not covered");
-    }
-    s->image.create(height, width, grey ? CV_8UC1 : CV_8UC3);
-    s->row.resize(static_cast<std::size_t>(width) * components);
-    while (s->info.output_scanline < s->info.output_height) {
-        const int r = static_cast<int>(s->info.output_scanline);
-        JSAMPROW row = cmyk ? s->row.data() : s->image.ptr<JSAMPLE>(r);
-        if (jpeg_read_scanlines(&s->info, &row, 1) != 1) {
-            return Fail(why, "the JPEG file is damaged");
-        }
-        if (cmyk) {
-            // Inverted (Adobe) CMYK, as photographs carry it.
-            auto* bgr = s->image.ptr<std::uint8_t>(r);
-            for (int x = 0; x < width; ++x) {
-                const int c = s->row[x * 4];
-                const int m = s->row[x * 4 + 1];
-                const int y = s->row[x * 4 + 2];
-                const int k = s->row[x * 4 + 3];
-                bgr[x * 3] = static_cast<std::uint8_t>(y * k / 255);
-                bgr[x * 3 + 1] = static_cast<std::uint8_t>(m * k / 255);
-                bgr[x * 3 + 2] = static_cast<std::uint8_t>(c * k / 255);
-            }
-        }
+    const int orientation = JpegOrientation(s->info);
+    bool cmyk = false;
+    if (!StartJpegDecode(*s, cmyk, why) || !ReadJpegRows(*s, cmyk, why)) {
+        return false;
     }
     jpeg_finish_decompress(&s->info);
     out = s->image;

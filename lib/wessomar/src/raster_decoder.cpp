@@ -13,6 +13,7 @@
 
 #include "decode_common.h"
 #include "decode_openjpeg.h"
+#include "decode_refusal.h"
 #include "decode_values.h"
 #include "information_xml.h"
 #include "raster_codecs.h"
@@ -85,6 +86,25 @@ Geometry JpegGeometry(const std::uint8_t* p, std::size_t n) {
         i += 2 + length;
     }
     return std::nullopt;
+}
+
+// BMP: the width and height of the info header (negative heights run top
+// down) or of the old core header.
+Geometry BmpGeometry(const std::uint8_t* p, std::size_t n) {
+    if (n < 26) {
+        return std::nullopt;
+    }
+    if (Le32(p + 14) == 12) {
+        // The old core header: 16-bit width and height.
+        return Make(Le16(p + 18), Le16(p + 20), 3, PerSample(BmpWorkingPerPixel(), 3));
+    }
+    const auto width = static_cast<std::int32_t>(Le32(p + 18));
+    const auto height = static_cast<std::int32_t>(Le32(p + 22));
+    auto magnitude = [](std::int32_t v) {
+        return v < 0 ? -static_cast<std::int64_t>(v) : std::int64_t{v};
+    };
+    return Make(static_cast<std::uint64_t>(magnitude(width)), static_cast<std::uint64_t>(magnitude(height)), 3,
+                PerSample(BmpWorkingPerPixel(), 3));
 }
 
 int QuietTiffExt(TIFF*, void*, const char*, const char*, va_list) { return 1; }
@@ -363,6 +383,144 @@ bool ReadAll(const std::string& path, std::uint64_t size, std::vector<std::uint8
     return !in.bad();
 }
 
+// The kinds whose readers differ in how their size is checked.
+struct RasterKind {
+    bool png = false;
+    bool jpeg = false;
+    bool tiff = false;
+};
+
+RasterKind SniffKind(const std::uint8_t* head, std::size_t headSize) {
+    RasterKind kind;
+    kind.png = StartsWith(head, headSize, "\x89PNG\r\n\x1a\n", 8);
+    kind.jpeg = StartsWith(head, headSize, "\xFF\xD8\xFF", 3);
+    kind.tiff = StartsWith(head, headSize, "II*\0", 4) || StartsWith(head, headSize, "MM\0*", 4);
+    return kind;
+}
+
+// Every format but TIFF is read whole into memory. PNG and JPEG readers
+// check the budget again once their header is parsed (a JPEG's frame
+// header may lie beyond the first bytes); every other format must show
+// its size first, and its reader checks the size it parses again.
+bool DeclaredWithinBudget(const std::string& path, const std::uint8_t* head, std::size_t headSize,
+                          const RasterKind& kind, std::uint64_t fileBytes, std::string* why) {
+    const auto declared = RasterHeaderGeometry(path, head, headSize);
+    if (!declared && !kind.png && !kind.jpeg) {
+        return Fail(why, "the image size cannot be read before decoding");
+    }
+    if (!declared) {
+        return true;
+    }
+    const std::uint64_t held = kind.tiff ? 0 : fileBytes;
+    if (!declared->refusal.empty()) {
+        return Fail(why, declared->refusal);
+    }
+    if (declared->width == 0 || declared->height == 0) {
+        return Fail(why, "the image declares no pixels");
+    }
+    const std::uint64_t pixels = SaturatingProduct(declared->width, declared->height);
+    if (pixels > kMaxFramePixels) {
+        return Fail(why, "the image is larger than 2^28 pixels");
+    }
+    if (!WithinLoadBudget(LoadBytes(pixels, declared->samples, declared->workingPerSample, 1, 3,
+                                    SaturatingSum(held, declared->fixedBytes)))) {
+        return Fail(why, "the image needs more memory than a load may take");
+    }
+    return true;
+}
+
+// The reader of a file in memory, by its magic number.
+bool ReadFromMemory(const std::vector<std::uint8_t>& bytes, const std::uint8_t* head, std::size_t headSize,
+                    const RasterKind& kind, cv::Mat& image, std::string* reason) {
+    if (kind.png) {
+        return ReadPng(bytes, kMaxFramePixels, image, reason);
+    }
+    if (kind.jpeg) {
+        return ReadJpeg(bytes, kMaxFramePixels, image, reason);
+    }
+    if (StartsWith(head, headSize, "BM", 2)) {
+        return ReadBmp(bytes, image, reason);
+    }
+    if (StartsWith(head, headSize, "\xFF\x4F\xFF\x51", 4) || StartsWith(head, headSize, "\0\0\0\x0CjP  ", 8)) {
+        return ReadJpeg2000(bytes, image, reason);
+    }
+    if (StartsWith(head, headSize, "RIFF", 4)) {
+        return ReadWebp(bytes, image, reason);
+    }
+    if (StartsWith(head, headSize, "#?RADIANCE", 10)) {
+        return ReadRadiance(bytes, image, reason);
+    }
+    if (StartsWith(head, headSize, "\x59\xA6\x6A\x95", 4)) {
+        return ReadSunRaster(bytes, image, reason);
+    }
+    return ReadNetpbm(bytes, image, reason);
+}
+
+// The picture as its reader gives it: TIFF from its path, anything else from
+// the whole file in memory.
+bool ReadPicture(const std::string& path, const std::uint8_t* head, std::size_t headSize, const RasterKind& kind,
+                 std::uint64_t fileBytes, cv::Mat& image, std::string* why) {
+    std::string reason;
+    bool ok = false;
+    if (kind.tiff) {
+        ok = ReadTiff(path, image, &reason);
+    } else {
+        if (!WithinLoadBudget(fileBytes)) {
+            return Fail(why, "the image needs more memory than a load may take");
+        }
+        std::vector<std::uint8_t> bytes;
+        if (!ReadAll(path, fileBytes, bytes)) {
+            return Fail(why, "the image file cannot be read");
+        }
+        ok = ReadFromMemory(bytes, head, headSize, kind, image, &reason);
+    }
+    return ok || Fail(why, reason);
+}
+
+// What a reader gave, checked once more whatever the reader.
+bool CheckDecoded(const cv::Mat& image, std::string* why) {
+    if (image.empty() || image.dims != 2 || image.rows < 1 || image.cols < 1) {
+        return Fail(why, "the image file could not be read");
+    }
+    if (static_cast<std::uint64_t>(image.rows) * static_cast<std::uint64_t>(image.cols) > kMaxFramePixels) {
+        return Fail(why, "the image is larger than 2^28 pixels");
+    }
+    return true;
+}
+
+// The picture in the pipeline's form, with the values and information an
+// image file has.
+std::unique_ptr<DecodedImage> MakeDecodedImage(cv::Mat image, const std::string& kindCode) {
+    const int sourceDepth = image.depth();
+    bool monochrome = true;
+    image = Normalise(std::move(image), monochrome);
+
+    auto result = std::make_unique<DecodedImage>();
+    result->frameCount = 1;
+    result->firstFrame = 0;
+    result->monochrome = monochrome;
+    ImageInformationData info;
+    info.columns = image.cols;
+    info.rows = image.rows;
+    info.samplesPerPixel = monochrome ? 1 : 3;
+    info.bitsAllocated = monochrome && image.depth() == CV_16U ? 16 : 8;
+    info.bitsStored = monochrome && sourceDepth == CV_16U ? 16 : info.bitsAllocated;
+    info.photometric = monochrome ? "MONOCHROME2" : "RGB";
+    if (monochrome) {
+        MonochromeRules rules;
+        rules.bitsAllocated = info.bitsAllocated;
+        rules.bitsStored = info.bitsAllocated;
+        result->displayLut = BuildDisplayLut(rules, image);
+    }
+    result->frames.push_back(std::move(image));
+    result->integers[kIntegerFrameCount] = 1;
+    result->integers[kIntegerDefaultWindow] = 0;
+    result->integers[kIntegerHasOrientation] = 0;
+    result->strings[kStringKindCode] = !kindCode.empty() ? kindCode : (monochrome ? "SC" : "VL");
+    result->informationXml = BuildInformationXml(info);
+    return result;
+}
+
 }  // namespace
 
 bool LooksLikeRaster(const std::uint8_t* head, std::size_t size) {
@@ -391,20 +549,7 @@ std::optional<RasterGeometry> RasterHeaderGeometry(const std::string& path, cons
         return JpegGeometry(head, size);
     }
     if (StartsWith(head, size, "BM", 2)) {
-        if (size < 26) {
-            return std::nullopt;
-        }
-        if (Le32(head + 14) == 12) {
-            // The old core header: 16-bit width and height.
-            return Make(Le16(head + 18), Le16(head + 20), 3, PerSample(BmpWorkingPerPixel(), 3));
-        }
-        const auto width = static_cast<std::int32_t>(Le32(head + 18));
-        const auto height = static_cast<std::int32_t>(Le32(head + 22));
-        auto magnitude = [](std::int32_t v) {
-            return v < 0 ? -static_cast<std::int64_t>(v) : std::int64_t{v};
-        };
-        return Make(static_cast<std::uint64_t>(magnitude(width)), static_cast<std::uint64_t>(magnitude(height)), 3,
-                    PerSample(BmpWorkingPerPixel(), 3));
+        return BmpGeometry(head, size);
     }
     if (StartsWith(head, size, "II*\0", 4) || StartsWith(head, size, "MM\0*", 4)) {
         return TiffGeometry(path);
@@ -435,120 +580,23 @@ std::optional<RasterGeometry> RasterHeaderGeometry(const std::string& path, cons
 
 std::unique_ptr<DecodedImage> DecodeRaster(const std::string& path, const std::uint8_t* head, std::size_t headSize,
                                            int frame, const std::string& kindCode, std::string* why) {
-    auto fail = [why](const char* reason) -> std::unique_ptr<DecodedImage> {
-        if (why != nullptr) {
-            *why = reason;
-        }
-        return nullptr;
-    };
     if (frame > 0) {
-        return fail("an image file has only frame 0");
+        Fail(why, "an image file has only frame 0");
+        return nullptr;
     }
-    const bool png = StartsWith(head, headSize, "\x89PNG\r\n\x1a\n", 8);
-    const bool jpeg = StartsWith(head, headSize, "\xFF\xD8\xFF", 3);
-    const bool tiff = StartsWith(head, headSize, "II*\0", 4) || StartsWith(head, headSize, "MM\0*", 4);
+    const RasterKind kind = SniffKind(head, headSize);
     std::error_code error;
     const std::uint64_t fileBytes = std::filesystem::file_size(path, error);
     if (error) {
-        return fail("the image file cannot be read");
-    }
-    // Every format but TIFF is read whole into memory. PNG and JPEG readers
-    // check the budget again once their header is parsed (a JPEG's frame
-    // header may lie beyond the first bytes); every other format must show
-    // its size first, and its reader checks the size it parses again.
-    const auto declared = RasterHeaderGeometry(path, head, headSize);
-    if (!declared && !png && !jpeg) {
-        return fail("the image size cannot be read before decoding");
-    }
-    const std::uint64_t held = tiff ? 0 : fileBytes;
-    if (declared) {
-        if (!declared->refusal.empty()) {
-            return fail(declared->refusal.c_str());
-        }
-        if (declared->width == 0 || declared->height == 0) {
-            return fail("the image declares no pixels");
-        }
-        const std::uint64_t pixels = SaturatingProduct(declared->width, declared->height);
-        if (pixels > kMaxFramePixels) {
-            return fail("the image is larger than 2^28 pixels");
-        }
-        if (!WithinLoadBudget(LoadBytes(pixels, declared->samples, declared->workingPerSample, 1, 3,
-                                        SaturatingSum(held, declared->fixedBytes)))) {
-            return fail("the image needs more memory than a load may take");
-        }
-    }
-    cv::Mat image;
-    std::string reason;
-    bool ok = false;
-    if (tiff) {
-        ok = ReadTiff(path, image, &reason);
-    } else {
-        if (!WithinLoadBudget(fileBytes)) {
-            return fail("the image needs more memory than a load may take");
-        }
-        std::vector<std::uint8_t> bytes;
-        if (!ReadAll(path, fileBytes, bytes)) {
-            return fail("the image file cannot be read");
-        }
-        if (png) {
-            ok = ReadPng(bytes, kMaxFramePixels, image, &reason);
-        } else if (jpeg) {
-            ok = ReadJpeg(bytes, kMaxFramePixels, image, &reason);
-        } else if (StartsWith(head, headSize, "BM", 2)) {
-            ok = ReadBmp(bytes, image, &reason);
-        } else if (StartsWith(head, headSize, "\xFF\x4F\xFF\x51", 4) ||
-                   StartsWith(head, headSize, "\0\0\0\x0CjP  ", 8)) {
-            ok = ReadJpeg2000(bytes, image, &reason);
-        } else if (StartsWith(head, headSize, "RIFF", 4)) {
-            ok = ReadWebp(bytes, image, &reason);
-        } else if (StartsWith(head, headSize, "#?RADIANCE", 10)) {
-            ok = ReadRadiance(bytes, image, &reason);
-        } else if (StartsWith(head, headSize, "\x59\xA6\x6A\x95", 4)) {
-            ok = ReadSunRaster(bytes, image, &reason);
-        } else {
-            ok = ReadNetpbm(bytes, image, &reason);
-        }
-    }
-    if (!ok) {
-        if (why != nullptr) {
-            *why = reason;
-        }
+        Fail(why, "the image file cannot be read");
         return nullptr;
     }
-    if (image.empty() || image.dims != 2 || image.rows < 1 || image.cols < 1) {
-        return fail("the image file could not be read");
+    cv::Mat image;
+    if (!DeclaredWithinBudget(path, head, headSize, kind, fileBytes, why) ||
+        !ReadPicture(path, head, headSize, kind, fileBytes, image, why) || !CheckDecoded(image, why)) {
+        return nullptr;
     }
-    if (static_cast<std::uint64_t>(image.rows) * static_cast<std::uint64_t>(image.cols) > kMaxFramePixels) {
-        return fail("the image is larger than 2^28 pixels");
-    }
-    const int sourceDepth = image.depth();
-    bool monochrome = true;
-    image = Normalise(std::move(image), monochrome);
-
-    auto result = std::make_unique<DecodedImage>();
-    result->frameCount = 1;
-    result->firstFrame = 0;
-    result->monochrome = monochrome;
-    ImageInformationData info;
-    info.columns = image.cols;
-    info.rows = image.rows;
-    info.samplesPerPixel = monochrome ? 1 : 3;
-    info.bitsAllocated = monochrome && image.depth() == CV_16U ? 16 : 8;
-    info.bitsStored = monochrome && sourceDepth == CV_16U ? 16 : info.bitsAllocated;
-    info.photometric = monochrome ? "MONOCHROME2" : "RGB";
-    if (monochrome) {
-        MonochromeRules rules;
-        rules.bitsAllocated = info.bitsAllocated;
-        rules.bitsStored = info.bitsAllocated;
-        result->displayLut = BuildDisplayLut(rules, image);
-    }
-    result->frames.push_back(std::move(image));
-    result->integers[kIntegerFrameCount] = 1;
-    result->integers[kIntegerDefaultWindow] = 0;
-    result->integers[kIntegerHasOrientation] = 0;
-    result->strings[kStringKindCode] = !kindCode.empty() ? kindCode : (monochrome ? "SC" : "VL");
-    result->informationXml = BuildInformationXml(info);
-    return result;
+    return MakeDecodedImage(std::move(image), kindCode);
 }
 
 }  // namespace wessomar::decode

@@ -77,64 +77,80 @@ bool CheckComponents(const opj_image_t& image, std::uint64_t width, std::uint64_
     return true;
 }
 
-}  // namespace
+// OpenJPEG's decoder over the file's bytes, and the image whose header it
+// read. `memory` is the stream's: a reader stays where it was made.
+struct Jpeg2000Reader {
+    OpenJpegMemory memory;
+    OpenJpegCodec codec;
+    OpenJpegStream stream;
+    OpenJpegImage image;
+    std::uint64_t width = 0;  // of the image area
+    std::uint64_t height = 0;
+};
 
-std::uint64_t Jpeg2000WorkingPerPixel(std::uint64_t components) {
-    // OpenJPEG keeps a 32-bit value per sample in the picture and another in
-    // the tile it decodes; then the 16-bit picture, a colour conversion's
-    // copy and the 8-bit copy normalisation makes.
-    return std::max<std::uint64_t>(components, 1) * 8 + 3 * 2 * 2 + 3;
-}
-
-bool ReadJpeg2000(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::string* why) {
-    // OpenJPEG's header read takes memory for every tile and component the
-    // size segment declares: those are bounded first.
+// OpenJPEG's header read takes memory for every tile and component the size
+// segment declares: those are bounded first. `held` is what the load holds
+// beyond the picture (the file, and OpenJPEG's tile records).
+bool CheckDeclaredSize(const std::vector<std::uint8_t>& bytes, std::uint64_t& held, std::string* why) {
     Jpeg2000Size size;
     if (!CheckJpeg2000Size(bytes.data(), bytes.size(), size, why)) {
         return false;
     }
-    const std::uint64_t held = SaturatingSum(bytes.size(), Jpeg2000TileBytes(size));
+    held = SaturatingSum(bytes.size(), Jpeg2000TileBytes(size));
     if (!DecodeFits(size.width, size.height, Jpeg2000WorkingPerPixel(size.components), held)) {
         return Fail(why, "the JPEG 2000 image is larger than 2^28 pixels or needs more memory than a load may take");
     }
+    return true;
+}
+
+// The decoder for a bare codestream or a JP2 file, and the header it reads.
+bool ReadHeader(const std::vector<std::uint8_t>& bytes, Jpeg2000Reader& r, std::string* why) {
     const bool codestream =
         bytes.size() >= 4 && bytes[0] == 0xFF && bytes[1] == 0x4F && bytes[2] == 0xFF && bytes[3] == 0x51;
-    const OpenJpegCodec codec = MakeOpenJpegDecoder(!codestream, 1, why);
-    if (!codec) {
+    r.codec = MakeOpenJpegDecoder(!codestream, 1, why);
+    if (!r.codec) {
         return false;
     }
-    OpenJpegMemory memory{bytes.data(), bytes.size(), 0};
-    const OpenJpegStream stream = MakeOpenJpegStream(memory);
-    if (!stream) {
+    r.memory = OpenJpegMemory{bytes.data(), bytes.size(), 0};
+    r.stream = MakeOpenJpegStream(r.memory);
+    if (!r.stream) {
         return Fail(why, "the JPEG 2000 decoder cannot be made");
     }
-    const OpenJpegImage image = ReadOpenJpegHeader(stream.get(), codec.get());
-    if (!image) {
+    r.image = ReadOpenJpegHeader(r.stream.get(), r.codec.get());
+    if (!r.image) {
         return Fail(why, "the JPEG 2000 header is damaged");
     }
-    if (image->x1 <= image->x0 || image->y1 <= image->y0) {
+    const opj_image_t& image = *r.image;
+    if (image.x1 <= image.x0 || image.y1 <= image.y0) {
         return Fail(why, "the JPEG 2000 layout is not covered");
     }
-    const std::uint64_t width = image->x1 - image->x0;
-    const std::uint64_t height = image->y1 - image->y0;
-    if (!DecodeFits(width, height, Jpeg2000WorkingPerPixel(image->numcomps), held)) {
+    r.width = image.x1 - image.x0;
+    r.height = image.y1 - image.y0;
+    return true;
+}
+
+// The header's image area against the load, and its components as declared.
+bool CheckHeader(const Jpeg2000Reader& r, std::uint64_t held, Components& header, std::string* why) {
+    if (!DecodeFits(r.width, r.height, Jpeg2000WorkingPerPixel(r.image->numcomps), held)) {
         return Fail(why, "the JPEG 2000 image is larger than 2^28 pixels or needs more memory than a load may take");
     }
-    Components header;
-    if (!CheckComponents(*image, width, height, false, header, why)) {
-        return false;
-    }
-    if (!opj_decode(codec.get(), stream.get(), image.get())) {
+    return CheckComponents(*r.image, r.width, r.height, false, header, why);
+}
+
+// The decode. A JP2 file's palette and component map are applied by it,
+// which replaces the components: what it leaves is checked again.
+bool Decode(Jpeg2000Reader& r, Components& decoded, std::string* why) {
+    if (!opj_decode(r.codec.get(), r.stream.get(), r.image.get())) {
         return Fail(why, "the JPEG 2000 data is damaged");
     }
-    // A JP2 file's palette and component map are applied by the decode, which
-    // replaces the components: what it leaves is checked again.
-    Components decoded;
-    if (!CheckComponents(*image, width, height, true, decoded, why)) {
-        return false;
-    }
-    // OpenJPEG sets a JP2 file's colour space with the decode.
-    const OPJ_COLOR_SPACE space = image->color_space;
+    return CheckComponents(*r.image, r.width, r.height, true, decoded, why);
+}
+
+// The picture's channels from the colour space (which OpenJPEG sets for a
+// JP2 file with the decode) and the components.
+bool ChooseChannels(const opj_image_t& image, const Components& header, const Components& decoded, int& channels,
+                    std::string* why) {
+    const OPJ_COLOR_SPACE space = image.color_space;
     const bool grey = space == OPJ_CLRSPC_GRAY;
     const bool ycc = space == OPJ_CLRSPC_SYCC;
     if (!grey && !ycc && space != OPJ_CLRSPC_SRGB && space != OPJ_CLRSPC_UNKNOWN && space != OPJ_CLRSPC_UNSPECIFIED) {
@@ -142,16 +158,22 @@ bool ReadJpeg2000(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::str
     }
     const int count = decoded.count;
     // A grey file whose palette gives several channels stays grey (the first).
-    const int channels = count == 1 || (grey && header.count == 1) ? 1 : 3;
+    channels = count == 1 || (grey && header.count == 1) ? 1 : 3;
     if (channels == 3 && count == 2 && !grey) {
         return Fail(why, "a JPEG 2000 file of two components that are not grey is not covered");
     }
-    cv::Mat picture(static_cast<int>(height), static_cast<int>(width),
+    return true;
+}
+
+// The decoded components as grey or B, G, R.
+cv::Mat MakePicture(const Jpeg2000Reader& r, const Components& decoded, int channels) {
+    cv::Mat picture(static_cast<int>(r.height), static_cast<int>(r.width),
                     CV_MAKETYPE(decoded.precision == 8 ? CV_8U : CV_16U, channels));
-    const opj_image_comp_t* comps = image->comps;
-    if (channels == 1 || grey) {
+    const opj_image_comp_t* comps = r.image->comps;
+    const OPJ_COLOR_SPACE space = r.image->color_space;
+    if (channels == 1 || space == OPJ_CLRSPC_GRAY) {
         CopyComponents(std::vector<const OPJ_INT32*>(static_cast<std::size_t>(channels), comps[0].data), picture);
-    } else if (ycc) {
+    } else if (space == OPJ_CLRSPC_SYCC) {
         CopyComponents({comps[0].data, comps[1].data, comps[2].data}, picture);
         if (decoded.precision > 8 && decoded.precision < 16) {
             // The conversion takes 16-bit chroma as centred on 2^15: samples
@@ -162,7 +184,32 @@ bool ReadJpeg2000(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::str
     } else {
         CopyComponents({comps[2].data, comps[1].data, comps[0].data}, picture);
     }
-    out = picture;
+    return picture;
+}
+
+}  // namespace
+
+std::uint64_t Jpeg2000WorkingPerPixel(std::uint64_t components) {
+    // OpenJPEG keeps a 32-bit value per sample in the picture and another in
+    // the tile it decodes; then the 16-bit picture, a colour conversion's
+    // copy and the 8-bit copy normalisation makes.
+    return std::max<std::uint64_t>(components, 1) * 8 + 3 * 2 * 2 + 3;
+}
+
+bool ReadJpeg2000(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::string* why) {
+    std::uint64_t held = 0;
+    if (!CheckDeclaredSize(bytes, held, why)) {
+        return false;
+    }
+    Jpeg2000Reader reader;
+    Components header;
+    Components decoded;
+    int channels = 1;
+    if (!ReadHeader(bytes, reader, why) || !CheckHeader(reader, held, header, why) || !Decode(reader, decoded, why) ||
+        !ChooseChannels(*reader.image, header, decoded, channels, why)) {
+        return false;
+    }
+    out = MakePicture(reader, decoded, channels);
     return true;
 }
 

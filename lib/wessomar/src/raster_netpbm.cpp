@@ -97,71 +97,287 @@ void CopyRow(const std::uint8_t* row, bool wide, int channels, int columns, std:
     }
 }
 
-// P1..P6.
-bool ReadPortableMap(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::string* why) {
-    ByteCursor in(bytes.data(), bytes.size());
+// What a P1..P6 header says, once checked.
+struct PortableLayout {
+    bool bitmap = false;
+    bool colour = false;
+    bool plain = false;  // samples as decimal text
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::int64_t maxValue = 1;
+    bool wide = false;  // 16-bit samples
+    int channels = 1;
+    std::uint64_t samplesPerRow = 0;
+    std::uint64_t rowBytes = 0;  // of a raw row
+};
+
+bool ReadPortableHeader(ByteCursor& in, PortableLayout& l, std::string* why) {
     in.Skip(1);
     const int kind = in.Byte() - '0';
-    const bool bitmap = kind == 1 || kind == 4;
-    const bool colour = kind == 3 || kind == 6;
-    const bool plain = kind <= 3;
-    const std::int64_t width = ReadNumber(in);
-    const std::int64_t height = ReadNumber(in);
-    const std::int64_t maxValue = bitmap ? 1 : ReadNumber(in);
-    if (width <= 0 || height <= 0 || maxValue <= 0 || maxValue > 65535) {
+    l.bitmap = kind == 1 || kind == 4;
+    l.colour = kind == 3 || kind == 6;
+    l.plain = kind <= 3;
+    l.width = ReadNumber(in);
+    l.height = ReadNumber(in);
+    l.maxValue = l.bitmap ? 1 : ReadNumber(in);
+    if (l.width <= 0 || l.height <= 0 || l.maxValue <= 0 || l.maxValue > 65535) {
         return Fail(why, "the portable map's header is damaged");
     }
-    const bool wide = maxValue > 255;
-    const int channels = colour ? 3 : 1;
-    if (!DecodeFits(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height),
-                    NetpbmWorkingPerPixel(static_cast<std::uint64_t>(channels), wide ? 2 : 1), bytes.size())) {
+    l.wide = l.maxValue > 255;
+    l.channels = l.colour ? 3 : 1;
+    l.samplesPerRow = static_cast<std::uint64_t>(l.width) * static_cast<std::uint64_t>(l.channels);
+    l.rowBytes = l.bitmap ? (static_cast<std::uint64_t>(l.width) + 7) / 8 : l.samplesPerRow * (l.wide ? 2 : 1);
+    return true;
+}
+
+// The picture's size against the load, and its samples against the bytes left.
+bool CheckPortableSize(const ByteCursor& in, const PortableLayout& l, std::size_t fileBytes, std::string* why) {
+    if (!DecodeFits(static_cast<std::uint64_t>(l.width), static_cast<std::uint64_t>(l.height),
+                    NetpbmWorkingPerPixel(static_cast<std::uint64_t>(l.channels), l.wide ? 2 : 1), fileBytes)) {
         return Fail(why, "the portable map is larger than 2^28 pixels or needs more memory than a load may take");
     }
-    const std::uint64_t samplesPerRow = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(channels);
-    const std::uint64_t rowBytes =
-        bitmap ? (static_cast<std::uint64_t>(width) + 7) / 8 : samplesPerRow * (wide ? 2 : 1);
-    if (!plain && rowBytes * static_cast<std::uint64_t>(height) > in.Remaining()) {
+    if (!l.plain && l.rowBytes * static_cast<std::uint64_t>(l.height) > in.Remaining()) {
         return Fail(why, "the portable map is truncated");
     }
     // A plain-text sample takes at least two bytes (a digit and a blank), a
     // plain bitmap's at least one: more pixels than that is a truncated file.
-    if (plain && SaturatingProduct(samplesPerRow, static_cast<std::uint64_t>(height)) > in.Remaining()) {
+    if (l.plain && SaturatingProduct(l.samplesPerRow, static_cast<std::uint64_t>(l.height)) > in.Remaining()) {
         return Fail(why, "the portable map is truncated");
     }
-    cv::Mat image(static_cast<int>(height), static_cast<int>(width), CV_MAKETYPE(wide ? CV_16U : CV_8U, channels));
+    return true;
+}
+
+// Raw rows, whose bytes were checked to be there.
+void ReadRawRows(ByteCursor& in, const PortableLayout& l, cv::Mat& image) {
     for (int y = 0; y < image.rows; ++y) {
-        if (!plain) {
-            const std::uint8_t* row = in.Take(rowBytes);
-            if (bitmap) {
-                auto* dst = image.ptr<std::uint8_t>(y);
-                for (int x = 0; x < image.cols; ++x) {
-                    dst[x] = ((row[x / 8] >> (7 - x % 8)) & 1) != 0 ? 0 : 255;
-                }
-            } else {
-                CopyRow(row, wide, channels, image.cols, image.ptr(y));
+        const std::uint8_t* row = in.Take(l.rowBytes);
+        if (l.bitmap) {
+            auto* dst = image.ptr<std::uint8_t>(y);
+            for (int x = 0; x < image.cols; ++x) {
+                dst[x] = ((row[x / 8] >> (7 - x % 8)) & 1) != 0 ? 0 : 255;
             }
-            continue;
+        } else {
+            CopyRow(row, l.wide, l.channels, image.cols, image.ptr(y));
         }
+    }
+}
+
+// Plain-text samples: a bitmap's one digit each, any other's a number.
+bool ReadPlainSamples(ByteCursor& in, const PortableLayout& l, cv::Mat& image, std::string* why) {
+    for (int y = 0; y < image.rows; ++y) {
         for (int x = 0; x < image.cols; ++x) {
-            for (int c = 0; c < channels; ++c) {
-                std::int64_t value = ReadNumber(in, bitmap ? 1 : 0);
+            for (int c = 0; c < l.channels; ++c) {
+                std::int64_t value = ReadNumber(in, l.bitmap ? 1 : 0);
                 if (value < 0) {
                     return Fail(why, "the portable map's samples are damaged or truncated");
                 }
-                if (bitmap) {
+                if (l.bitmap) {
                     value = value != 0 ? 0 : 255;
                 } else {
-                    value = std::min(value, maxValue);
-                    if (!wide) {
-                        value = value * 255 / maxValue;
+                    value = std::min(value, l.maxValue);
+                    if (!l.wide) {
+                        value = value * 255 / l.maxValue;
                     }
                 }
-                PutSample(image, y, x, colour ? 2 - c : 0, static_cast<std::uint32_t>(value));
+                PutSample(image, y, x, l.colour ? 2 - c : 0, static_cast<std::uint32_t>(value));
             }
         }
     }
+    return true;
+}
+
+// P1..P6.
+bool ReadPortableMap(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::string* why) {
+    ByteCursor in(bytes.data(), bytes.size());
+    PortableLayout l;
+    if (!ReadPortableHeader(in, l, why) || !CheckPortableSize(in, l, bytes.size(), why)) {
+        return false;
+    }
+    cv::Mat image(static_cast<int>(l.height), static_cast<int>(l.width),
+                  CV_MAKETYPE(l.wide ? CV_16U : CV_8U, l.channels));
+    if (!l.plain) {
+        ReadRawRows(in, l, image);
+    } else if (!ReadPlainSamples(in, l, image, why)) {
+        return false;
+    }
     out = image;
     return true;
+}
+
+// What a P7 header says.
+struct ArbitraryLayout {
+    std::int64_t fields[4] = {-1, -1, -1, -1};  // width, height, depth, maximum value
+    std::string tupleType;
+    // Once the header is checked:
+    bool rgb = false;       // colour samples R, G, B (else as stored)
+    bool greyType = false;  // grey whatever the depth
+    bool wide = false;      // 16-bit samples
+    bool blackAndWhite = false;
+    int sampleBytes = 1;
+    int channels = 1;  // of the picture
+    std::uint64_t rowBytes = 0;
+
+    std::int64_t Width() const { return fields[0]; }
+    std::int64_t Height() const { return fields[1]; }
+    std::int64_t Depth() const { return fields[2]; }
+    std::int64_t MaxValue() const { return fields[3]; }
+};
+
+void SkipToLineEnd(ByteCursor& in) {
+    while (in.Remaining() > 0 && *in.Here() != '\n' && *in.Here() != '\r') {
+        in.Skip(1);
+    }
+}
+
+// The next blank-separated word of a header; false when the header ends
+// before a blank follows it.
+bool NextWord(ByteCursor& in, const std::vector<std::uint8_t>& bytes, std::string& word) {
+    while (in.Remaining() > 0 && IsBlank(*in.Here())) {
+        in.Skip(1);
+    }
+    const std::size_t start = in.Position();
+    while (in.Remaining() > 0 && !IsBlank(*in.Here())) {
+        in.Skip(1);
+    }
+    if (!in.Ok() || in.Remaining() == 0) {
+        return false;
+    }
+    word.assign(reinterpret_cast<const char*>(bytes.data() + start), in.Position() - start);
+    return true;
+}
+
+// The rest of a TUPLTYPE line, blanks around it dropped; false for a kind
+// not covered.
+bool ReadTupleType(ByteCursor& in, const std::vector<std::uint8_t>& bytes, std::string& tupleType) {
+    while (in.Remaining() > 0 && IsBlank(*in.Here()) && *in.Here() != '\n' && *in.Here() != '\r') {
+        in.Skip(1);
+    }
+    const std::size_t from = in.Position();
+    SkipToLineEnd(in);
+    tupleType.assign(reinterpret_cast<const char*>(bytes.data() + from), in.Position() - from);
+    while (!tupleType.empty() && IsBlank(tupleType.back())) {
+        tupleType.pop_back();
+    }
+    static const char* const kTypes[] = {"BLACKANDWHITE", "GRAYSCALE", "GRAYSCALE_ALPHA", "RGB", "RGB_ALPHA"};
+    return std::any_of(std::begin(kTypes), std::end(kTypes), [&](const char* t) { return tupleType == t; });
+}
+
+// Which of WIDTH, HEIGHT, DEPTH and MAXVAL `word` is; -1 for none.
+int FieldIndex(const std::string& word) {
+    static const char* const kNames[] = {"WIDTH", "HEIGHT", "DEPTH", "MAXVAL"};
+    for (int i = 0; i < 4; ++i) {
+        if (word == kNames[i]) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The header's lines up to ENDHDR; the cursor is left on the first sample.
+bool ReadArbitraryHeader(ByteCursor& in, const std::vector<std::uint8_t>& bytes, ArbitraryLayout& l, std::string* why) {
+    in.Skip(2);
+    const int first = in.Byte();
+    if (first != '\n' && first != '\r') {
+        return Fail(why, "the arbitrary map's header is damaged");
+    }
+    for (;;) {
+        std::string word;
+        if (!NextWord(in, bytes, word)) {
+            return Fail(why, "the arbitrary map's header is damaged");
+        }
+        if (word.size() > 0 && word[0] == '#') {
+            SkipToLineEnd(in);
+            continue;
+        }
+        if (word == "ENDHDR") {
+            // The line ends; the samples follow.
+            SkipToLineEnd(in);
+            in.Skip(1);
+            return true;
+        }
+        if (word == "TUPLTYPE") {
+            if (!ReadTupleType(in, bytes, l.tupleType)) {
+                return Fail(why, "the arbitrary map's tuple type is not covered");
+            }
+            continue;
+        }
+        const int field = FieldIndex(word);
+        if (field < 0 || l.fields[field] >= 0) {
+            return Fail(why, "the arbitrary map's header is damaged");
+        }
+        l.fields[field] = ReadNumber(in);
+    }
+}
+
+// The header's fields against what is read, the picture's size against the
+// load, and its samples against the bytes left.
+bool CheckArbitraryLayout(const ByteCursor& in, ArbitraryLayout& l, std::size_t fileBytes, std::string* why) {
+    const std::int64_t depth = l.Depth();
+    const std::int64_t maxValue = l.MaxValue();
+    if (!in.Ok() || l.Width() <= 0 || l.Height() <= 0 || depth <= 0 || depth > 4 || maxValue <= 0 || maxValue > 65535) {
+        return Fail(why, "the arbitrary map's header is damaged or its layout is not covered");
+    }
+    if (l.tupleType.empty() && !((depth == 1 || depth == 3) && maxValue < 256)) {
+        return Fail(why, "an arbitrary map of this depth needs a tuple type");
+    }
+    const std::string& type = l.tupleType;
+    l.rgb = type == "RGB" || type == "RGB_ALPHA";
+    l.greyType = type == "GRAYSCALE" || type == "GRAYSCALE_ALPHA" || type == "BLACKANDWHITE";
+    l.wide = maxValue > 255;
+    l.sampleBytes = l.wide ? 2 : 1;
+    l.channels = depth == 1 ? 1 : 3;
+    l.blackAndWhite = maxValue == 1;
+    if (!DecodeFits(static_cast<std::uint64_t>(l.Width()), static_cast<std::uint64_t>(l.Height()),
+                    NetpbmWorkingPerPixel(static_cast<std::uint64_t>(depth), static_cast<std::uint64_t>(l.sampleBytes)),
+                    fileBytes)) {
+        return Fail(why, "the arbitrary map is larger than 2^28 pixels or needs more memory than a load may take");
+    }
+    l.rowBytes = static_cast<std::uint64_t>(l.Width()) * static_cast<std::uint64_t>(depth) *
+                 static_cast<std::uint64_t>(l.sampleBytes);
+    if (l.rowBytes * static_cast<std::uint64_t>(l.Height()) > in.Remaining()) {
+        return Fail(why, "the arbitrary map is truncated");
+    }
+    return true;
+}
+
+// A row sample by sample: grey (with alpha, or of any depth with a grey
+// tuple type) as the grey in every channel, colour to B, G, R.
+void PutArbitraryRow(const std::uint8_t* row, const ArbitraryLayout& l, cv::Mat& image, int y) {
+    const auto depth = static_cast<int>(l.Depth());
+    for (int x = 0; x < image.cols; ++x) {
+        const std::uint8_t* pixel = row + static_cast<std::size_t>(x) * static_cast<std::size_t>(depth * l.sampleBytes);
+        if (depth <= 2 || l.greyType) {
+            std::uint32_t grey = Sample(pixel, l.wide);
+            if (l.blackAndWhite) {
+                grey = grey != 0 ? 255 : 0;
+            }
+            for (int c = 0; c < l.channels; ++c) {
+                PutSample(image, y, x, c, grey);
+            }
+            continue;
+        }
+        const bool asStored = depth == 3 && !l.rgb;
+        for (int c = 0; c < 3; ++c) {
+            std::uint32_t value = Sample(pixel + c * l.sampleBytes, l.wide);
+            if (l.blackAndWhite) {
+                value = value != 0 ? 255 : 0;
+            }
+            PutSample(image, y, x, asStored ? c : 2 - c, value);
+        }
+    }
+}
+
+// The rows, whose bytes were checked to be there.
+void ReadArbitraryRows(ByteCursor& in, const ArbitraryLayout& l, cv::Mat& image) {
+    const std::int64_t depth = l.Depth();
+    for (int y = 0; y < image.rows; ++y) {
+        const std::uint8_t* row = in.Take(l.rowBytes);
+        if (!l.blackAndWhite && (depth == 1 || (depth == 3 && !l.greyType))) {
+            CopyRow(row, l.wide, l.channels, image.cols, image.ptr(y), !l.rgb);
+        } else {
+            PutArbitraryRow(row, l, image, y);
+        }
+    }
 }
 
 // P7: "KEY value" lines up to ENDHDR; WIDTH, HEIGHT, DEPTH and MAXVAL once
@@ -171,142 +387,35 @@ bool ReadPortableMap(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::
 // Black and white maps hold a byte a sample, 1 for white.
 bool ReadArbitraryMap(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::string* why) {
     ByteCursor in(bytes.data(), bytes.size());
-    in.Skip(2);
-    const int first = in.Byte();
-    if (first != '\n' && first != '\r') {
-        return Fail(why, "the arbitrary map's header is damaged");
+    ArbitraryLayout l;
+    if (!ReadArbitraryHeader(in, bytes, l, why) || !CheckArbitraryLayout(in, l, bytes.size(), why)) {
+        return false;
     }
-    std::int64_t fields[4] = {-1, -1, -1, -1};  // width, height, depth, maximum value
-    std::string tupleType;
-    static const char* const kNames[] = {"WIDTH", "HEIGHT", "DEPTH", "MAXVAL"};
-    for (;;) {
-        while (in.Remaining() > 0 && IsBlank(*in.Here())) {
-            in.Skip(1);
-        }
-        const std::size_t start = in.Position();
-        while (in.Remaining() > 0 && !IsBlank(*in.Here())) {
-            in.Skip(1);
-        }
-        if (!in.Ok() || in.Remaining() == 0) {
-            return Fail(why, "the arbitrary map's header is damaged");
-        }
-        const std::string word(reinterpret_cast<const char*>(bytes.data() + start), in.Position() - start);
-        if (word.size() > 0 && word[0] == '#') {
-            while (in.Remaining() > 0 && *in.Here() != '\n' && *in.Here() != '\r') {
-                in.Skip(1);
-            }
-            continue;
-        }
-        if (word == "ENDHDR") {
-            // The line ends; the samples follow.
-            while (in.Remaining() > 0 && *in.Here() != '\n' && *in.Here() != '\r') {
-                in.Skip(1);
-            }
-            in.Skip(1);
-            break;
-        }
-        if (word == "TUPLTYPE") {
-            while (in.Remaining() > 0 && IsBlank(*in.Here()) && *in.Here() != '\n' && *in.Here() != '\r') {
-                in.Skip(1);
-            }
-            const std::size_t from = in.Position();
-            while (in.Remaining() > 0 && *in.Here() != '\n' && *in.Here() != '\r') {
-                in.Skip(1);
-            }
-            tupleType.assign(reinterpret_cast<const char*>(bytes.data() + from), in.Position() - from);
-            while (!tupleType.empty() && IsBlank(tupleType.back())) {
-                tupleType.pop_back();
-            }
-            static const char* const kTypes[] = {"BLACKANDWHITE", "GRAYSCALE", "GRAYSCALE_ALPHA", "RGB", "RGB_ALPHA"};
-            if (std::none_of(std::begin(kTypes), std::end(kTypes), [&](const char* t) { return tupleType == t; })) {
-                return Fail(why, "the arbitrary map's tuple type is not covered");
-            }
-            continue;
-        }
-        int field = -1;
-        for (int i = 0; i < 4; ++i) {
-            if (word == kNames[i]) {
-                field = i;
-            }
-        }
-        if (field < 0 || fields[field] >= 0) {
-            return Fail(why, "the arbitrary map's header is damaged");
-        }
-        fields[field] = ReadNumber(in);
-    }
-    const std::int64_t width = fields[0];
-    const std::int64_t height = fields[1];
-    const std::int64_t depth = fields[2];
-    const std::int64_t maxValue = fields[3];
-    if (!in.Ok() || width <= 0 || height <= 0 || depth <= 0 || depth > 4 || maxValue <= 0 || maxValue > 65535) {
-        return Fail(why, "the arbitrary map's header is damaged or its layout is not covered");
-    }
-    if (tupleType.empty() && !((depth == 1 || depth == 3) && maxValue < 256)) {
-        return Fail(why, "an arbitrary map of this depth needs a tuple type");
-    }
-    const bool rgb = tupleType == "RGB" || tupleType == "RGB_ALPHA";
-    const bool greyType = tupleType == "GRAYSCALE" || tupleType == "GRAYSCALE_ALPHA" || tupleType == "BLACKANDWHITE";
-    const bool wide = maxValue > 255;
-    const int sampleBytes = wide ? 2 : 1;
-    const int channels = depth == 1 ? 1 : 3;
-    if (!DecodeFits(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height),
-                    NetpbmWorkingPerPixel(static_cast<std::uint64_t>(depth), static_cast<std::uint64_t>(sampleBytes)),
-                    bytes.size())) {
-        return Fail(why, "the arbitrary map is larger than 2^28 pixels or needs more memory than a load may take");
-    }
-    const std::uint64_t rowBytes =
-        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(depth) * static_cast<std::uint64_t>(sampleBytes);
-    if (rowBytes * static_cast<std::uint64_t>(height) > in.Remaining()) {
-        return Fail(why, "the arbitrary map is truncated");
-    }
-    cv::Mat image(static_cast<int>(height), static_cast<int>(width), CV_MAKETYPE(wide ? CV_16U : CV_8U, channels));
-    const bool blackAndWhite = maxValue == 1;
-    for (int y = 0; y < image.rows; ++y) {
-        const std::uint8_t* row = in.Take(rowBytes);
-        if (!blackAndWhite && (depth == 1 || (depth == 3 && !greyType))) {
-            CopyRow(row, wide, channels, image.cols, image.ptr(y), !rgb);
-            continue;
-        }
-        for (int x = 0; x < image.cols; ++x) {
-            const std::uint8_t* pixel =
-                row + static_cast<std::size_t>(x) * static_cast<std::size_t>(depth * sampleBytes);
-            if (depth <= 2 || greyType) {
-                // Grey, or grey and alpha shown as the grey in every channel.
-                std::uint32_t grey = Sample(pixel, wide);
-                if (blackAndWhite) {
-                    grey = grey != 0 ? 255 : 0;
-                }
-                for (int c = 0; c < channels; ++c) {
-                    PutSample(image, y, x, c, grey);
-                }
-                continue;
-            }
-            const bool asStored = depth == 3 && !rgb;
-            for (int c = 0; c < 3; ++c) {
-                std::uint32_t value = Sample(pixel + c * sampleBytes, wide);
-                if (blackAndWhite) {
-                    value = value != 0 ? 255 : 0;
-                }
-                PutSample(image, y, x, asStored ? c : 2 - c, value);
-            }
-        }
-    }
+    cv::Mat image(static_cast<int>(l.Height()), static_cast<int>(l.Width()),
+                  CV_MAKETYPE(l.wide ? CV_16U : CV_8U, l.channels));
+    ReadArbitraryRows(in, l, image);
     out = image;
     return true;
 }
 
-// PF (colour) and Pf (grey): width, height and a scale whose sign gives the
-// byte order (negative: little-endian); rows bottom first; samples divided by
-// the scale's magnitude.
-bool ReadFloatMap(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::string* why) {
-    ByteCursor in(bytes.data(), bytes.size());
+// What a PF or Pf header says, once checked.
+struct FloatLayout {
+    bool colour = false;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    double scale = 0.0;  // negative: little-endian samples
+    int channels = 1;
+    std::uint64_t rowBytes = 0;
+};
+
+bool ReadFloatHeader(ByteCursor& in, const std::vector<std::uint8_t>& bytes, FloatLayout& l, std::string* why) {
     in.Skip(1);
-    const bool colour = in.Byte() == 'F';
+    l.colour = in.Byte() == 'F';
     if (!IsBlank(in.Byte())) {
         return Fail(why, "the float map's header is damaged");
     }
-    const std::int64_t width = ReadNumber(in);
-    const std::int64_t height = ReadNumber(in);
+    l.width = ReadNumber(in);
+    l.height = ReadNumber(in);
     // The scale: a decimal number, then one blank.
     while (in.Remaining() > 0 && IsBlank(*in.Here())) {
         in.Skip(1);
@@ -317,24 +426,34 @@ bool ReadFloatMap(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::str
     }
     const std::string text(reinterpret_cast<const char*>(bytes.data() + start), in.Position() - start);
     char* end = nullptr;
-    const double scale = text.empty() ? 0.0 : std::strtod(text.c_str(), &end);
-    if (width <= 0 || height <= 0 || text.empty() || end != text.c_str() + text.size() || !std::isfinite(scale) ||
-        scale == 0.0 || !IsBlank(in.Byte())) {
+    l.scale = text.empty() ? 0.0 : std::strtod(text.c_str(), &end);
+    if (l.width <= 0 || l.height <= 0 || text.empty() || end != text.c_str() + text.size() || !std::isfinite(l.scale) ||
+        l.scale == 0.0 || !IsBlank(in.Byte())) {
         return Fail(why, "the float map's header is damaged");
     }
-    const int channels = colour ? 3 : 1;
-    if (!DecodeFits(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height),
-                    NetpbmWorkingPerPixel(static_cast<std::uint64_t>(channels), 4), bytes.size())) {
+    l.channels = l.colour ? 3 : 1;
+    l.rowBytes = static_cast<std::uint64_t>(l.width) * static_cast<std::uint64_t>(l.channels) * 4;
+    return true;
+}
+
+bool CheckFloatSize(const ByteCursor& in, const FloatLayout& l, std::size_t fileBytes, std::string* why) {
+    if (!DecodeFits(static_cast<std::uint64_t>(l.width), static_cast<std::uint64_t>(l.height),
+                    NetpbmWorkingPerPixel(static_cast<std::uint64_t>(l.channels), 4), fileBytes)) {
         return Fail(why, "the float map is larger than 2^28 pixels or needs more memory than a load may take");
     }
-    const std::uint64_t rowBytes = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(channels) * 4;
-    if (rowBytes * static_cast<std::uint64_t>(height) > in.Remaining()) {
+    if (l.rowBytes * static_cast<std::uint64_t>(l.height) > in.Remaining()) {
         return Fail(why, "the float map is truncated");
     }
-    const bool little = scale < 0;
-    cv::Mat image(static_cast<int>(height), static_cast<int>(width), CV_MAKETYPE(CV_32F, channels));
+    return true;
+}
+
+// The rows, bottom first, whose bytes were checked to be there; divided by
+// the scale's magnitude.
+void ReadFloatRows(ByteCursor& in, const FloatLayout& l, cv::Mat& image) {
+    const bool little = l.scale < 0;
+    const int channels = l.channels;
     for (int y = image.rows - 1; y >= 0; --y) {
-        const std::uint8_t* row = in.Take(rowBytes);
+        const std::uint8_t* row = in.Take(l.rowBytes);
         auto* dst = image.ptr<float>(y);
         for (int x = 0; x < image.cols; ++x) {
             for (int c = 0; c < channels; ++c) {
@@ -345,11 +464,24 @@ bool ReadFloatMap(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::str
                         : (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
                 float value = 0.0f;
                 std::memcpy(&value, &bits, sizeof value);
-                dst[x * channels + (colour ? 2 - c : 0)] = value;
+                dst[x * channels + (l.colour ? 2 - c : 0)] = value;
             }
         }
     }
-    image *= 1.f / std::fabs(scale);
+    image *= 1.f / std::fabs(l.scale);
+}
+
+// PF (colour) and Pf (grey): width, height and a scale whose sign gives the
+// byte order (negative: little-endian); rows bottom first; samples divided by
+// the scale's magnitude.
+bool ReadFloatMap(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::string* why) {
+    ByteCursor in(bytes.data(), bytes.size());
+    FloatLayout l;
+    if (!ReadFloatHeader(in, bytes, l, why) || !CheckFloatSize(in, l, bytes.size(), why)) {
+        return false;
+    }
+    cv::Mat image(static_cast<int>(l.height), static_cast<int>(l.width), CV_MAKETYPE(CV_32F, l.channels));
+    ReadFloatRows(in, l, image);
     out = image;
     return true;
 }

@@ -103,15 +103,9 @@ bool ReadFlat(ByteCursor& in, float* pixel, std::uint64_t count) {
     return true;
 }
 
-}  // namespace
-
-std::uint64_t RadianceWorkingPerPixel() {
-    // Three floats, the 8-bit copy normalisation makes, one scanline's bytes.
-    return 3 * 4 + 3 + 4;
-}
-
-bool ReadRadiance(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::string* why) {
-    ByteCursor in(bytes.data(), bytes.size());
+// The header lines up to "FORMAT=32-bit_rle_rgbe", the blank line after it,
+// and the size line.
+bool ReadRadianceHeader(ByteCursor& in, std::int64_t& rows, std::int64_t& columns, std::string* why) {
     std::string line;
     bool format = false;
     for (int lines = 0; lines < 4096 && NextLine(in, line); ++lines) {
@@ -123,14 +117,18 @@ bool ReadRadiance(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::str
             break;
         }
     }
-    std::int64_t rows = 0;
-    std::int64_t columns = 0;
     if (!format || !NextLine(in, line) || line != "\n" || !NextLine(in, line) || !ParseSize(line, rows, columns)) {
         return Fail(why, "the Radiance header is damaged or not covered");
     }
+    return true;
+}
+
+// The picture's size against the load, and against the bytes left.
+bool CheckRadianceSize(const ByteCursor& in, std::int64_t rows, std::int64_t columns, std::size_t fileBytes,
+                       std::string* why) {
     if (rows <= 0 || columns <= 0 ||
         !DecodeFits(static_cast<std::uint64_t>(columns), static_cast<std::uint64_t>(rows), RadianceWorkingPerPixel(),
-                    bytes.size())) {
+                    fileBytes)) {
         return Fail(why,
                     "the Radiance picture is empty, larger than 2^28 pixels or needs more memory than a load may take");
     }
@@ -140,17 +138,58 @@ bool ReadRadiance(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::str
     if (static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(columns) / 64 > in.Remaining()) {
         return Fail(why, "the Radiance picture is truncated");
     }
-    cv::Mat image(static_cast<int>(rows), static_cast<int>(columns), CV_32FC3);
-    const int width = image.cols;
-    auto* pixel = image.ptr<float>(0);  // continuous
-    const std::uint64_t total = static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(columns);
-    if (width < 8 || width > 0x7fff) {
-        if (!ReadFlat(in, pixel, total)) {
+    return true;
+}
+
+// One plane of a run-length coded scanline, from `at` to `end`: runs and
+// literal groups.
+bool ReadPlane(ByteCursor& in, std::uint8_t* at, std::uint8_t* const end, std::string* why) {
+    while (at < end) {
+        const std::uint8_t* code = in.Take(2);
+        if (code == nullptr) {
             return Fail(why, "the Radiance picture is truncated");
         }
-        out = image;
-        return true;
+        const bool run = code[0] > 128;
+        const int count = run ? code[0] - 128 : code[0];
+        if (count == 0 || count > end - at) {
+            return Fail(why, "the Radiance scanline data is damaged");
+        }
+        if (run) {
+            std::memset(at, code[1], static_cast<std::size_t>(count));
+            at += count;
+            continue;
+        }
+        *at++ = code[1];
+        if (count > 1) {
+            const std::uint8_t* rest = in.Take(static_cast<std::uint64_t>(count - 1));
+            if (rest == nullptr) {
+                return Fail(why, "the Radiance picture is truncated");
+            }
+            std::memcpy(at, rest, static_cast<std::size_t>(count - 1));
+            at += count - 1;
+        }
     }
+    return true;
+}
+
+// The four planes (R, G, B, E) of a scanline into its pixels.
+void PutPlanes(const std::vector<std::uint8_t>& planes, int width, float* pixel) {
+    for (int x = 0; x < width; ++x) {
+        const std::uint8_t rgbe[4] = {planes[static_cast<std::size_t>(x)], planes[static_cast<std::size_t>(x + width)],
+                                      planes[static_cast<std::size_t>(x + 2 * width)],
+                                      planes[static_cast<std::size_t>(x + 3 * width)]};
+        PutPixel(pixel, rgbe);
+        pixel += 3;
+    }
+}
+
+// Scanlines that may be run-length coded: the first that is not makes flat
+// pixels of the rest of the picture.
+bool ReadCodedRows(ByteCursor& in, cv::Mat& image, std::string* why) {
+    const int width = image.cols;
+    const std::int64_t rows = image.rows;
+    auto* pixel = image.ptr<float>(0);  // continuous
+    const std::uint64_t total = static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(width);
     std::vector<std::uint8_t> planes(static_cast<std::size_t>(width) * 4);
     for (std::int64_t row = 0; row < rows; ++row) {
         const std::uint8_t* start = in.Take(4);
@@ -158,55 +197,49 @@ bool ReadRadiance(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::str
             return Fail(why, "the Radiance picture is truncated");
         }
         if (start[0] != 2 || start[1] != 2 || (start[2] & 0x80) != 0) {
-            // Not run-length coded: flat pixels from here to the end.
             PutPixel(pixel, start);
             const std::uint64_t done = static_cast<std::uint64_t>(row) * static_cast<std::uint64_t>(width) + 1;
-            if (!ReadFlat(in, pixel + 3, total - done)) {
-                return Fail(why, "the Radiance picture is truncated");
-            }
-            out = image;
-            return true;
+            return ReadFlat(in, pixel + 3, total - done) || Fail(why, "the Radiance picture is truncated");
         }
         if (((start[2] << 8) | start[3]) != width) {
             return Fail(why, "the Radiance scanline width is wrong");
         }
-        // Four planes (R, G, B, E), each of runs and literal groups.
         for (int plane = 0; plane < 4; ++plane) {
             std::uint8_t* at = planes.data() + static_cast<std::size_t>(plane) * width;
-            std::uint8_t* const end = at + width;
-            while (at < end) {
-                const std::uint8_t* code = in.Take(2);
-                if (code == nullptr) {
-                    return Fail(why, "the Radiance picture is truncated");
-                }
-                const bool run = code[0] > 128;
-                const int count = run ? code[0] - 128 : code[0];
-                if (count == 0 || count > end - at) {
-                    return Fail(why, "the Radiance scanline data is damaged");
-                }
-                if (run) {
-                    std::memset(at, code[1], static_cast<std::size_t>(count));
-                    at += count;
-                    continue;
-                }
-                *at++ = code[1];
-                if (count > 1) {
-                    const std::uint8_t* rest = in.Take(static_cast<std::uint64_t>(count - 1));
-                    if (rest == nullptr) {
-                        return Fail(why, "the Radiance picture is truncated");
-                    }
-                    std::memcpy(at, rest, static_cast<std::size_t>(count - 1));
-                    at += count - 1;
-                }
+            if (!ReadPlane(in, at, at + width, why)) {
+                return false;
             }
         }
-        for (int x = 0; x < width; ++x) {
-            const std::uint8_t rgbe[4] = {
-                planes[static_cast<std::size_t>(x)], planes[static_cast<std::size_t>(x + width)],
-                planes[static_cast<std::size_t>(x + 2 * width)], planes[static_cast<std::size_t>(x + 3 * width)]};
-            PutPixel(pixel, rgbe);
-            pixel += 3;
+        PutPlanes(planes, width, pixel);
+        pixel += 3 * static_cast<std::size_t>(width);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::uint64_t RadianceWorkingPerPixel() {
+    // Three floats, the 8-bit copy normalisation makes, one scanline's bytes.
+    return 3 * 4 + 3 + 4;
+}
+
+bool ReadRadiance(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::string* why) {
+    ByteCursor in(bytes.data(), bytes.size());
+    std::int64_t rows = 0;
+    std::int64_t columns = 0;
+    if (!ReadRadianceHeader(in, rows, columns, why) || !CheckRadianceSize(in, rows, columns, bytes.size(), why)) {
+        return false;
+    }
+    cv::Mat image(static_cast<int>(rows), static_cast<int>(columns), CV_32FC3);
+    const int width = image.cols;
+    // Scanlines too narrow or too wide to be run-length coded are flat.
+    if (width < 8 || width > 0x7fff) {
+        const std::uint64_t total = static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(columns);
+        if (!ReadFlat(in, image.ptr<float>(0), total)) {
+            return Fail(why, "the Radiance picture is truncated");
         }
+    } else if (!ReadCodedRows(in, image, why)) {
+        return false;
     }
     out = image;
     return true;

@@ -52,16 +52,18 @@ struct Layout {
     int channels = 1;               // of the decoded picture: 1 or 3
 };
 
-bool ReadBlocks(TIFF* tiff, Layout& l, std::string* why);
+bool IsGrey(const Layout& l) {
+    return l.photometric == PHOTOMETRIC_MINISWHITE || l.photometric == PHOTOMETRIC_MINISBLACK;
+}
 
-bool ReadLayout(TIFF* tiff, Layout& l, std::string* why) {
+// The directory's tags, with the defaults of those a file may leave out.
+bool ReadTags(TIFF* tiff, Layout& l, std::string* why) {
     if (TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &l.width) != 1 ||
         TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &l.height) != 1 ||
         TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &l.photometric) != 1) {
         return Fail(why, "the TIFF directory lacks its size or photometric interpretation");
     }
-    const bool grey = l.photometric == PHOTOMETRIC_MINISWHITE || l.photometric == PHOTOMETRIC_MINISBLACK;
-    l.samples = grey ? 1 : 3;
+    l.samples = IsGrey(l) ? 1 : 3;
     if (TIFFGetField(tiff, TIFFTAG_BITSPERSAMPLE, &l.bits) != 1) {
         l.bits = 1;  // bilevel files may leave it out
     }
@@ -72,13 +74,12 @@ bool ReadLayout(TIFF* tiff, Layout& l, std::string* why) {
     if (l.width == 0 || l.height == 0 || l.samples < 1 || l.samples > 4) {
         return Fail(why, "the TIFF layout is not covered");
     }
-    if (l.photometric == PHOTOMETRIC_LOGLUV && l.samples == 3) {
-        l.logLuv = true;
-        l.depth = CV_32F;
-        l.channels = 3;
-        l.bits = 32;
-        return ReadBlocks(tiff, l, why);
-    }
+    return true;
+}
+
+// The decoded picture's depth from the sample size and format; deeper
+// samples of layouts read only through the RGBA interface are read at 8 bits.
+bool ChooseDepth(Layout& l, std::string* why) {
     if (l.bits > 8 && (l.photometric > PHOTOMETRIC_RGB || (l.samples != 1 && l.samples != 3 && l.samples != 4))) {
         l.bits = 8;  // read through the RGBA interface
     }
@@ -91,7 +92,7 @@ bool ReadLayout(TIFF* tiff, Layout& l, std::string* why) {
                 return Fail(why, "the TIFF sample format is not covered");
             }
             l.depth = isSigned ? CV_8S : CV_8U;
-            break;
+            return true;
         case 10:
         case 12:
         case 14:
@@ -100,22 +101,44 @@ bool ReadLayout(TIFF* tiff, Layout& l, std::string* why) {
                 return Fail(why, "the TIFF sample format is not covered");
             }
             l.depth = isSigned ? CV_16S : CV_16U;
-            break;
+            return true;
         case 32:
             if (l.format != SAMPLEFORMAT_IEEEFP && l.format != SAMPLEFORMAT_INT) {
                 return Fail(why, "the TIFF sample format is not covered");
             }
             l.depth = l.format == SAMPLEFORMAT_IEEEFP ? CV_32F : CV_32S;
-            break;
+            return true;
         default:
             return Fail(why, "the TIFF sample size is not covered");
     }
-    // Palettes of 4 and 8 bits give colour, grey files grey whatever their
-    // samples (alpha, say), 32 and 64 bits one channel a sample, anything
-    // else one a sample; more than one is shown as B, G, R.
+}
+
+// Palettes of 4 and 8 bits give colour, grey files grey whatever their
+// samples (alpha, say), 32 and 64 bits one channel a sample, anything
+// else one a sample; more than one is shown as B, G, R.
+int DecodedChannels(const Layout& l) {
     const bool palette = l.photometric == PHOTOMETRIC_PALETTE && l.bits == 8;
-    const int samples = l.bits >= 32 ? l.samples : palette ? 3 : grey ? 1 : l.samples;
-    l.channels = samples > 1 ? 3 : 1;
+    const int samples = l.bits >= 32 ? l.samples : palette ? 3 : IsGrey(l) ? 1 : l.samples;
+    return samples > 1 ? 3 : 1;
+}
+
+bool ReadBlocks(TIFF* tiff, Layout& l, std::string* why);
+
+bool ReadLayout(TIFF* tiff, Layout& l, std::string* why) {
+    if (!ReadTags(tiff, l, why)) {
+        return false;
+    }
+    if (l.photometric == PHOTOMETRIC_LOGLUV && l.samples == 3) {
+        l.logLuv = true;
+        l.depth = CV_32F;
+        l.channels = 3;
+        l.bits = 32;
+        return ReadBlocks(tiff, l, why);
+    }
+    if (!ChooseDepth(l, why)) {
+        return false;
+    }
+    l.channels = DecodedChannels(l);
     return ReadBlocks(tiff, l, why);
 }
 
@@ -143,6 +166,24 @@ bool ReadBlocks(TIFF* tiff, Layout& l, std::string* why) {
 int SampleBytes(const Layout& l) { return l.bits <= 8 ? 1 : (l.bits + 15) / 16 * 2; }
 
 bool ThroughRgba(const Layout& l) { return l.bits <= 8; }
+
+// A row of libtiff's RGBA pixels as B, G, R or grey.
+void PutRgbaRow(const std::uint32_t* src, int columns, int channels, std::uint8_t* dst) {
+    for (int c = 0; c < columns; ++c) {
+        const std::uint32_t p = src[c];
+        const int r = static_cast<int>(TIFFGetR(p));
+        const int g = static_cast<int>(TIFFGetG(p));
+        const int b = static_cast<int>(TIFFGetB(p));
+        if (channels == 3) {
+            dst[3 * c] = static_cast<std::uint8_t>(b);
+            dst[3 * c + 1] = static_cast<std::uint8_t>(g);
+            dst[3 * c + 2] = static_cast<std::uint8_t>(r);
+        } else {
+            // The grey of R, G, B (equal for grey files), rounded.
+            dst[c] = static_cast<std::uint8_t>((b * 1868 + g * 9617 + r * 4899 + (1 << 13)) >> 14);
+        }
+    }
+}
 
 // Files of up to 8 bits: libtiff's RGBA blocks (strip or tile) in stored
 // order (libtiff flips blocks to suit the orientation it is told: it is told
@@ -176,20 +217,7 @@ bool ReadRgba(TIFF* tiff, const Layout& l, cv::Mat& image, std::string* why) {
             for (int i = 0; i < rows; ++i) {
                 const std::uint32_t* src = first + static_cast<std::size_t>(i) * l.blockWidth;
                 std::uint8_t* dst = image.ptr<std::uint8_t>(y + i) + static_cast<std::size_t>(x) * l.channels;
-                for (int c = 0; c < columns; ++c) {
-                    const std::uint32_t p = src[c];
-                    const int r = static_cast<int>(TIFFGetR(p));
-                    const int g = static_cast<int>(TIFFGetG(p));
-                    const int b = static_cast<int>(TIFFGetB(p));
-                    if (l.channels == 3) {
-                        dst[3 * c] = static_cast<std::uint8_t>(b);
-                        dst[3 * c + 1] = static_cast<std::uint8_t>(g);
-                        dst[3 * c + 2] = static_cast<std::uint8_t>(r);
-                    } else {
-                        // The grey of R, G, B (equal for grey files), rounded.
-                        dst[c] = static_cast<std::uint8_t>((b * 1868 + g * 9617 + r * 4899 + (1 << 13)) >> 14);
-                    }
-                }
+                PutRgbaRow(src, columns, l.channels, dst);
             }
         }
     }
@@ -218,6 +246,110 @@ void PlaceRow(const std::uint8_t* src, int samples, int columns, int channels, T
     }
 }
 
+// How the blocks (strips or tiles) of deeper samples are read and gathered.
+struct BlockPlan {
+    int bytes = 1;        // of a decoded sample
+    bool packed = false;  // 10- to 14-bit samples, packed in the file
+    // Unsigned packed samples are scaled to 16 bits, so that a 12-bit
+    // picture is as bright as its 16-bit twin.
+    bool scale = false;
+    bool separate = false;          // one block a plane
+    std::size_t perBlockPixel = 1;  // samples a pixel has in a block
+    std::size_t rowSamples = 0;     // of a block's row
+    std::size_t rawRowBytes = 0;    // of a block's row as the file holds it
+    tmsize_t blockBytes = 0;        // of a block as the file holds it
+    std::size_t pixelBytes = 0;     // of a pixel's samples at their decoded size
+    int planes = 1;
+    std::uint32_t across = 0;  // blocks across the picture
+    std::uint32_t down = 0;    // and down
+
+    // The block's bytes are its samples.
+    bool Direct() const { return !packed && !separate; }
+};
+
+BlockPlan PlanBlocks(const Layout& l) {
+    BlockPlan p;
+    p.bytes = SampleBytes(l);
+    p.packed = l.bits % 8 != 0;
+    p.scale = p.packed && l.depth == CV_16U;
+    p.separate = l.planar == PLANARCONFIG_SEPARATE && l.samples > 1;
+    p.perBlockPixel = p.separate ? 1 : l.samples;
+    p.rowSamples = std::size_t{l.blockWidth} * p.perBlockPixel;
+    p.rawRowBytes = (p.rowSamples * l.bits + 7) / 8;
+    p.blockBytes = static_cast<tmsize_t>(p.rawRowBytes * l.blockHeight);
+    p.pixelBytes = std::size_t{l.samples} * static_cast<std::size_t>(p.bytes);
+    p.planes = p.separate ? l.samples : 1;
+    p.across = (l.width + l.blockWidth - 1) / l.blockWidth;
+    p.down = (l.height + l.blockHeight - 1) / l.blockHeight;
+    return p;
+}
+
+// One row of a block (of `plane`, for separate planes) into place: sample s
+// of pixel p at (p * samples + s) * bytes; packed samples unpacked.
+void GatherRow(const Layout& l, const BlockPlan& p, int plane, const std::uint8_t* from, std::uint8_t* to) {
+    std::uint32_t bits = 0;  // unread bits of a packed row, most significant first
+    int held = 0;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < p.rowSamples; ++i) {
+        const std::size_t pixel = p.separate ? i : i / p.perBlockPixel;
+        const std::size_t sample = p.separate ? static_cast<std::size_t>(plane) : i % p.perBlockPixel;
+        std::uint8_t* dst = to + (pixel * l.samples + sample) * static_cast<std::size_t>(p.bytes);
+        if (!p.packed) {
+            std::memcpy(dst, from + i * static_cast<std::size_t>(p.bytes), static_cast<std::size_t>(p.bytes));
+            continue;
+        }
+        while (held < l.bits) {
+            bits = (bits << 8) | from[next++];
+            held += 8;
+        }
+        held -= l.bits;
+        const std::uint32_t v = (bits >> held) & ((1u << l.bits) - 1u);
+        bits &= (1u << held) - 1u;
+        // To 16 bits, shifted up as OpenCV shifted them.
+        const auto word = static_cast<std::uint16_t>(p.scale ? v << (16 - l.bits) : v);
+        std::memcpy(dst, &word, 2);
+    }
+}
+
+// The block at (bx, by), of every plane, decoded into `samples` (through
+// `raw` unless its bytes are its samples).
+bool ReadBlock(TIFF* tiff, const Layout& l, const BlockPlan& p, std::uint32_t bx, std::uint32_t by,
+               std::vector<std::uint8_t>& raw, std::vector<std::uint8_t>& samples, std::string* why) {
+    for (int plane = 0; plane < p.planes; ++plane) {
+        const std::uint32_t index = static_cast<std::uint32_t>(plane) * p.across * p.down + by * p.across + bx;
+        std::uint8_t* into = p.Direct() ? samples.data() : raw.data();
+        const tmsize_t got = l.tiled ? TIFFReadEncodedTile(tiff, index, into, p.blockBytes)
+                                     : TIFFReadEncodedStrip(tiff, index, into, p.blockBytes);
+        if (got < 0) {
+            return Fail(why, "the TIFF data is damaged");
+        }
+        if (p.Direct()) {
+            continue;
+        }
+        for (std::size_t r = 0; r < l.blockHeight; ++r) {
+            GatherRow(l, p, plane, raw.data() + r * p.rawRowBytes, samples.data() + r * l.blockWidth * p.pixelBytes);
+        }
+    }
+    return true;
+}
+
+// A block's `rows` x `columns` pixels into the picture at (x, y).
+void PlaceBlock(const Layout& l, const BlockPlan& p, const std::vector<std::uint8_t>& samples, int x, int y, int rows,
+                int columns, cv::Mat& image) {
+    for (int i = 0; i < rows; ++i) {
+        const std::uint8_t* src = samples.data() + static_cast<std::size_t>(i) * l.blockWidth * p.pixelBytes;
+        std::uint8_t* dst = image.ptr<std::uint8_t>(y + i) + static_cast<std::size_t>(x) * image.elemSize();
+        if (p.bytes == 2) {
+            PlaceRow(src, l.samples, columns, l.channels, reinterpret_cast<std::uint16_t*>(dst));
+        } else if (l.logLuv) {
+            // X, Y, Z as they are; turned into colour afterwards.
+            std::memcpy(dst, src, static_cast<std::size_t>(columns) * p.pixelBytes);
+        } else {
+            PlaceRow(src, l.samples, columns, l.channels, reinterpret_cast<std::uint32_t*>(dst));
+        }
+    }
+}
+
 // Deeper samples, read as they are from each strip or tile (of each plane,
 // for separate planes) into their place; 10- to 14-bit samples, packed in the
 // file, are unpacked and (unsigned ones) scaled to 16 bits.
@@ -228,84 +360,22 @@ bool ReadSamples(TIFF* tiff, const Layout& l, cv::Mat& image, std::string* why) 
     if (l.logLuv) {
         TIFFSetField(tiff, TIFFTAG_SGILOGDATAFMT, SGILOGDATAFMT_FLOAT);
     }
-    const int bytes = SampleBytes(l);
-    const bool packed = l.bits % 8 != 0;
-    // Unsigned packed samples are scaled to 16 bits, so that a 12-bit picture
-    // is as bright as its 16-bit twin.
-    const bool scale = packed && l.depth == CV_16U;
-    const bool separate = l.planar == PLANARCONFIG_SEPARATE && l.samples > 1;
-    const std::size_t perBlockPixel = separate ? 1 : l.samples;
-    const std::size_t rowSamples = std::size_t{l.blockWidth} * perBlockPixel;
-    const std::size_t rawRowBytes = (rowSamples * l.bits + 7) / 8;
-    const auto blockBytes = static_cast<tmsize_t>(rawRowBytes * l.blockHeight);
-    std::vector<std::uint8_t> raw(packed || separate ? static_cast<std::size_t>(blockBytes) : 0);
+    const BlockPlan p = PlanBlocks(l);
+    std::vector<std::uint8_t> raw(p.packed || p.separate ? static_cast<std::size_t>(p.blockBytes) : 0);
     // One block's samples at their decoded size, interleaved.
-    const std::size_t pixelBytes = std::size_t{l.samples} * static_cast<std::size_t>(bytes);
-    std::vector<std::uint8_t> samples(std::size_t{l.blockWidth} * l.blockHeight * pixelBytes);
+    std::vector<std::uint8_t> samples(std::size_t{l.blockWidth} * l.blockHeight * p.pixelBytes);
     const int height = static_cast<int>(l.height);
     const int width = static_cast<int>(l.width);
-    const int planes = separate ? l.samples : 1;
-    const std::uint32_t across = (l.width + l.blockWidth - 1) / l.blockWidth;
-    const std::uint32_t down = (l.height + l.blockHeight - 1) / l.blockHeight;
-    for (std::uint32_t by = 0; by < down; ++by) {
+    for (std::uint32_t by = 0; by < p.down; ++by) {
         const int y = static_cast<int>(by * l.blockHeight);
         const int rows = std::min(static_cast<int>(l.blockHeight), height - y);
-        for (std::uint32_t bx = 0; bx < across; ++bx) {
+        for (std::uint32_t bx = 0; bx < p.across; ++bx) {
             const int x = static_cast<int>(bx * l.blockWidth);
             const int columns = std::min(static_cast<int>(l.blockWidth), width - x);
-            const bool direct = !packed && !separate;  // the block's bytes are its samples
-            for (int plane = 0; plane < planes; ++plane) {
-                const std::uint32_t index = static_cast<std::uint32_t>(plane) * across * down + by * across + bx;
-                std::uint8_t* into = direct ? samples.data() : raw.data();
-                const tmsize_t got = l.tiled ? TIFFReadEncodedTile(tiff, index, into, blockBytes)
-                                             : TIFFReadEncodedStrip(tiff, index, into, blockBytes);
-                if (got < 0) {
-                    return Fail(why, "the TIFF data is damaged");
-                }
-                if (direct) {
-                    continue;
-                }
-                // Into place: sample s of pixel p at (p * samples + s) * bytes.
-                for (std::size_t r = 0; r < l.blockHeight; ++r) {
-                    const std::uint8_t* from = raw.data() + r * rawRowBytes;
-                    std::uint8_t* to = samples.data() + r * l.blockWidth * pixelBytes;
-                    std::uint32_t bits = 0;  // unread bits of a packed row, most significant first
-                    int held = 0;
-                    std::size_t next = 0;
-                    for (std::size_t i = 0; i < rowSamples; ++i) {
-                        const std::size_t pixel = separate ? i : i / perBlockPixel;
-                        const std::size_t sample = separate ? static_cast<std::size_t>(plane) : i % perBlockPixel;
-                        std::uint8_t* dst = to + (pixel * l.samples + sample) * static_cast<std::size_t>(bytes);
-                        if (packed) {
-                            while (held < l.bits) {
-                                bits = (bits << 8) | from[next++];
-                                held += 8;
-                            }
-                            held -= l.bits;
-                            const std::uint32_t v = (bits >> held) & ((1u << l.bits) - 1u);
-                            bits &= (1u << held) - 1u;
-                            // To 16 bits, shifted up as OpenCV shifted them.
-                            const auto word = static_cast<std::uint16_t>(scale ? v << (16 - l.bits) : v);
-                            std::memcpy(dst, &word, 2);
-                        } else {
-                            std::memcpy(dst, from + i * static_cast<std::size_t>(bytes),
-                                        static_cast<std::size_t>(bytes));
-                        }
-                    }
-                }
+            if (!ReadBlock(tiff, l, p, bx, by, raw, samples, why)) {
+                return false;
             }
-            for (int i = 0; i < rows; ++i) {
-                const std::uint8_t* src = samples.data() + static_cast<std::size_t>(i) * l.blockWidth * pixelBytes;
-                std::uint8_t* dst = image.ptr<std::uint8_t>(y + i) + static_cast<std::size_t>(x) * image.elemSize();
-                if (bytes == 2) {
-                    PlaceRow(src, l.samples, columns, l.channels, reinterpret_cast<std::uint16_t*>(dst));
-                } else if (l.logLuv) {
-                    // X, Y, Z as they are; turned into colour below.
-                    std::memcpy(dst, src, static_cast<std::size_t>(columns) * pixelBytes);
-                } else {
-                    PlaceRow(src, l.samples, columns, l.channels, reinterpret_cast<std::uint32_t*>(dst));
-                }
-            }
+            PlaceBlock(l, p, samples, x, y, rows, columns, image);
         }
     }
     if (l.logLuv) {
