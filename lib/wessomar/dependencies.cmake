@@ -31,3 +31,6 @@ find_package(JPEG REQUIRED)
 find_package(TIFF REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(WESSOMAR_WEBP REQUIRED IMPORTED_TARGET libwebp)
+# File queries (sizes, times, canonical paths) through the same file-system
+# library as the viewer.
+find_package(Boost 1.74 REQUIRED COMPONENTS filesystem)

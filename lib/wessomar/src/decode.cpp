@@ -1,10 +1,11 @@
 // Entry to the decoders: sniffs a file's content (never its extension) and
 // hands it to the DICOM or the image-file decoder.
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <new>
+
+#include <boost/filesystem.hpp>
 
 #include <opencv2/core.hpp>
 #include <opencv2/core/utils/logger.hpp>
@@ -52,9 +53,9 @@ bool PlausibleDatasetStart(const std::uint8_t* head, std::size_t size) {
 
 // The first kHeadBytes of the file (fewer when it is shorter): `size` of
 // them read; false when it cannot be opened.
-bool ReadHead(const std::filesystem::path& path, std::vector<std::uint8_t>& head, std::size_t& size) {
+bool ReadHead(const boost::filesystem::path& path, std::vector<std::uint8_t>& head, std::size_t& size) {
     head.resize(kHeadBytes);
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path.string(), std::ios::binary);
     if (!in) {
         return false;
     }
@@ -101,9 +102,9 @@ std::unique_ptr<DecodedImage> DecodeFile(const std::string& utf8Path, int frame,
         }
         decode::PrepareImageToolkit();
         decode::PrepareDicomToolkit();
-        std::error_code error;
-        const std::filesystem::path path(utf8Path);
-        if (utf8Path.empty() || !std::filesystem::is_regular_file(path, error)) {
+        boost::system::error_code error;
+        const boost::filesystem::path path(utf8Path);
+        if (utf8Path.empty() || !boost::filesystem::is_regular_file(path, error)) {
             return refuse("not a file");
         }
         std::vector<std::uint8_t> head;

@@ -1,8 +1,10 @@
 #include "dicom_decoder.h"
 
-#include <filesystem>
+#include <ctime>
 #include <mutex>
 #include <vector>
+
+#include <boost/filesystem.hpp>
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmjpeg/djdecode.h>
@@ -29,21 +31,21 @@ namespace {
 struct FileIdentity {
     std::string path;
     std::uintmax_t size = 0;
-    std::filesystem::file_time_type written;
+    std::time_t written = 0;
     bool operator==(const FileIdentity& o) const { return path == o.path && size == o.size && written == o.written; }
 };
 
 bool IdentityOf(const std::string& path, FileIdentity& identity) {
-    std::error_code error;
-    identity.path = std::filesystem::canonical(path, error).string();
+    boost::system::error_code error;
+    identity.path = boost::filesystem::canonical(path, error).string();
     if (error) {
         return false;
     }
-    identity.size = std::filesystem::file_size(identity.path, error);
+    identity.size = boost::filesystem::file_size(identity.path, error);
     if (error) {
         return false;
     }
-    identity.written = std::filesystem::last_write_time(identity.path, error);
+    identity.written = boost::filesystem::last_write_time(identity.path, error);
     return !error;
 }
 

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include <boost/filesystem.hpp>
 
 #include <opencv2/imgproc.hpp>
 
@@ -585,8 +586,8 @@ std::unique_ptr<DecodedImage> DecodeRaster(const std::string& path, const std::u
         return nullptr;
     }
     const RasterKind kind = SniffKind(head, headSize);
-    std::error_code error;
-    const std::uint64_t fileBytes = std::filesystem::file_size(path, error);
+    boost::system::error_code error;
+    const std::uint64_t fileBytes = boost::filesystem::file_size(path, error);
     if (error) {
         Fail(why, "the image file cannot be read");
         return nullptr;
