@@ -43,8 +43,8 @@ void ColorControlPanel::CreateControls() {
     for (ControlPanelRow& row : rows_) {
         row.value = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, "staticText");
         row.value->SetForegroundColour(*wxWHITE);
-        FixControlPanelValueWidth(row);
     }
+    FixControlPanelValueWidths(rows_);
 
     rowsSizer_ = new wxBoxSizer(wxVERTICAL);
     rowsSizer_->AddStretchSpacer(1);
@@ -88,11 +88,15 @@ bool ColorControlPanel::Show(bool show) {
 void ColorControlPanel::OnSlider(wxScrollEvent& event) {
     ApplyControlPanelSlider(document_, rows_, event.GetId(), event.GetPosition());
     if (rowsSizer_ != nullptr) rowsSizer_->Layout();
+    // The view has painted its new picture already; the values show with it,
+    // not a display frame later.
+    Update();
 }
 
 void ColorControlPanel::OnReset(wxCommandEvent&) {
     if (document_) document_->ResetColor(true);
     RefreshFromModel();
+    Update();
 }
 
 }  // namespace orvane

@@ -51,8 +51,10 @@ std::vector<ControlPanelRow> MakeControlPanelRows(wxWindow* parent, const Contro
     return rows;
 }
 
-void FixControlPanelValueWidth(ControlPanelRow& row) {
-    if (row.value == nullptr) return;
+namespace {
+
+// The width the toolkit's label needs for the widest value of the row's range.
+int WidestValueWidth(ControlPanelRow& row) {
     const long long minimum = row.setting.minimum;
     const long long maximum = row.setting.maximum;
     // The widest digit, from the advances of one measuring. No value of the
@@ -62,7 +64,7 @@ void FixControlPanelValueWidth(ControlPanelRow& row) {
     dc.SetFont(row.value->GetFont());
     const wxString digits = "0123456789";
     wxArrayInt ends;
-    if (!dc.GetPartialTextExtents(digits, ends) || ends.size() != digits.length()) return;
+    if (!dc.GetPartialTextExtents(digits, ends) || ends.size() != digits.length()) return 0;
     wxChar widestDigit = digits[0];
     int widestAdvance = ends[0];
     for (std::size_t i = 1; i < ends.size(); ++i) {
@@ -88,7 +90,22 @@ void FixControlPanelValueWidth(ControlPanelRow& row) {
     }
     row.value->SetLabel(shown);
     row.value->InvalidateBestSize();
-    row.value->SetMinSize(wxSize(widest, wxDefaultCoord));
+    return widest;
+}
+
+}  // namespace
+
+void FixControlPanelValueWidths(std::vector<ControlPanelRow>& rows) {
+    // One width for every row of the page: a row whose range has narrower
+    // values would otherwise give its slider the difference and end its
+    // track and value further right than the others.
+    int widest = 0;
+    for (ControlPanelRow& row : rows) {
+        if (row.value != nullptr) widest = std::max(widest, WidestValueWidth(row));
+    }
+    for (ControlPanelRow& row : rows) {
+        if (row.value != nullptr) row.value->SetMinSize(wxSize(widest, wxDefaultCoord));
+    }
 }
 
 kelto::BitmapButton* MakeControlPanelResetButton(wxWindow* parent) {

@@ -39,10 +39,10 @@ struct ControlPanelRow {
 
 // Makes the icon and the slider (at value 0, with its tooltip) of each setting.
 std::vector<ControlPanelRow> MakeControlPanelRows(wxWindow* parent, const ControlPanelRowSetting* settings, int count);
-// Gives the row's value label (its font set) the width of the widest value
-// of the row's range, so that the slider beside it keeps its length whatever
-// value the label shows.
-void FixControlPanelValueWidth(ControlPanelRow& row);
+// Gives every row's value label (its font set) one width: that of the widest
+// value of any row's range. The slider beside a label keeps its length
+// whatever value the label shows, and every row of a page is laid out alike.
+void FixControlPanelValueWidths(std::vector<ControlPanelRow>& rows);
 // The reset button with its three bitmaps and tooltip.
 kelto::BitmapButton* MakeControlPanelResetButton(wxWindow* parent);
 // Each row's slider and value label take the document's current parameter.

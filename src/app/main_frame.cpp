@@ -4,6 +4,7 @@
 
 #include "app/main_panel.h"
 #include "app/main_title_bar.h"
+#include "platform/window_moves.h"
 
 namespace orvane {
 
@@ -11,8 +12,10 @@ const char* const MainFrame::kCaption = "Arvenna Brin Vale ";
 
 wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MOVE(MainFrame::OnMove)
+    EVT_ACTIVATE(MainFrame::OnActivate)
 wxEND_EVENT_TABLE()
 
+MainFrame::MainFrame() = default;
 MainFrame::~MainFrame() = default;
 
 bool MainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
@@ -29,6 +32,9 @@ bool MainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, c
     sizer->Add(titleBar_, 0, wxEXPAND, 0);
     sizer->Add(mainPanel_, 1, wxEXPAND, 0);
     SetSizer(sizer);
+    moveWatch_ = std::make_unique<platform::WindowMoveWatch>(GetHandle(), [this] {
+        if (mainPanel_ != nullptr) mainPanel_->RepositionOperateWindow();
+    });
     return true;
 }
 
@@ -48,6 +54,13 @@ void MainFrame::ShowTitleBar(bool show) {
     if (titleBar_ == nullptr) return;
     titleBar_->Show(show);
     Layout();
+}
+
+void MainFrame::OnActivate(wxActivateEvent& event) {
+    event.Skip();
+    // Activation raises the frame where no window manager keeps the floating
+    // window over it.
+    if (event.GetActive() && mainPanel_ != nullptr) mainPanel_->RaiseOperateWindow();
 }
 
 void MainFrame::OnMove(wxMoveEvent& event) {

@@ -1,12 +1,19 @@
 #pragma once
 // The program's main window: the title banner over the main panel. It hands
 // paths to open to the main panel and keeps the floating adjustment window
-// (OperateWindow) in the panel's corner when it moves.
+// (OperateWindow) in the panel's corner when it moves: at each step of a
+// window manager's drag too, which the toolkit reports only at its end), and
+// over the frame whenever the frame is activated.
 
+#include <memory>
 #include <string>
 
 #include <boost/shared_ptr.hpp>
 #include <wx/frame.h>
+
+namespace platform {
+class WindowMoveWatch;
+}
 
 namespace orvane {
 
@@ -21,7 +28,7 @@ public:
     static constexpr int kMinWidth = 900;
     static constexpr int kMinHeight = 600;
 
-    MainFrame() = default;
+    MainFrame();
     ~MainFrame() override;
 
     bool Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position, const wxSize& size);
@@ -38,9 +45,11 @@ public:
 
 private:
     void OnMove(wxMoveEvent& event);
+    void OnActivate(wxActivateEvent& event);
 
     MainPanel* mainPanel_ = nullptr;
     MainTitleBar* titleBar_ = nullptr;
+    std::unique_ptr<platform::WindowMoveWatch> moveWatch_;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -15,6 +15,7 @@
 #include "app/operate_window.h"
 #include "image/image_model.h"
 #include "image/load_thread.h"
+#include "platform/window_stacking.h"
 #include "proc2d/image_information.h"
 #include "proc2d/library_ids.h"
 #include "theme/image_ids.h"
@@ -174,7 +175,10 @@ void MainPanel::OnOpen(wxCommandEvent&) {
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_CHANGE_DIR, wxDefaultPosition, wxDefaultSize,
                         "filedlg");
     kelto::CentreOnMonitor(&dialog, nullptr);
-    if (dialog.ShowModal() != wxID_OK) return;
+    const int answer = dialog.ShowModal();
+    // Closing the dialog brings the frame up.
+    RaiseOperateWindow();
+    if (answer != wxID_OK) return;
     wxArrayString paths;
     dialog.GetPaths(paths);
     if (!paths.empty()) LoadImage(paths[0]);
@@ -194,23 +198,27 @@ void MainPanel::OnLoadImageDone(wxCommandEvent& event) {
     imagePanel_->SetImageModel(document_, true);
     imagePanel_->RebuildBitmap();
     imagePanel_->UpdateInformation();
-    if (operateWindow_ != nullptr) operateWindow_->SetImageModel(document_);
+    if (OperateWindow* window = LiveOperateWindow()) window->SetImageModel(document_);
     RepositionOperateWindow();
     ShowPatientTitle();
     ShowBusy(false);
+    // The buttons come with the picture, not at the next pass of the
+    // interface updates, which may be most of their interval away.
+    UpdateToolButtons();
     Layout();
     Refresh();
     // The picture is what the user waits for: painted now rather than in the
-    // display's next frame.
+    // display's next frame (and with it everything else this result changed).
     imagePanel_->Update();
 }
 
 void MainPanel::OnLoadImageFailed(wxCommandEvent& event) {
     if (!IsCurrentLoad(event)) return;
     ShowBusy(false);
-    if (operateWindow_ != nullptr) operateWindow_->SetImageModel(boost::shared_ptr<ImageModel>());
+    if (OperateWindow* window = LiveOperateWindow()) window->SetImageModel(boost::shared_ptr<ImageModel>());
     ShowPatientTitle();
     wxMessageBox(wxString::FromUTF8("Failed to load image."), wxString::FromUTF8("Brinvale"), wxOK | wxCENTRE);
+    RaiseOperateWindow();
 }
 
 void MainPanel::OnFrameChanged(wxCommandEvent& event) {
@@ -233,7 +241,7 @@ void MainPanel::OnRotate90(wxCommandEvent&) {
 
 void MainPanel::OnOperate(wxCommandEvent&) {
     // A window made just now already has its page and its place.
-    const bool made = operateWindow_ == nullptr;
+    const bool made = LiveOperateWindow() == nullptr;
     OperateWindow* window = GetOperateWindow();
     if (!made) {
         // The page decides the window's size, so it comes before the placing.
@@ -241,10 +249,17 @@ void MainPanel::OnOperate(wxCommandEvent&) {
         RepositionOperateWindow();
     }
     window->Show();
+    // Shown already, it may be under the frame.
+    RaiseOperateWindow();
+}
+
+OperateWindow* MainPanel::LiveOperateWindow() const {
+    OperateWindow* window = operateWindow_;
+    return window != nullptr && !window->IsBeingDeleted() ? window : nullptr;
 }
 
 OperateWindow* MainPanel::GetOperateWindow() {
-    if (operateWindow_ == nullptr) {
+    if (LiveOperateWindow() == nullptr) {
         operateWindow_ = new OperateWindow(this, wxID_ANY, wxDefaultSize);
         operateWindow_->Hide();
         operateWindow_->SetImageModel(IsDocumentReady() ? document_ : boost::shared_ptr<ImageModel>());
@@ -253,7 +268,9 @@ OperateWindow* MainPanel::GetOperateWindow() {
     return operateWindow_;
 }
 
-void MainPanel::OnUpdateUI(wxUpdateUIEvent&) {
+void MainPanel::OnUpdateUI(wxUpdateUIEvent&) { UpdateToolButtons(); }
+
+void MainPanel::UpdateToolButtons() {
     const bool ready = IsDocumentReady();
     rotateButton_->Enable(ready && document_->CanRotate90());
     flipButton_->Enable(ready && document_->CanFlip());
@@ -263,12 +280,18 @@ void MainPanel::OnUpdateUI(wxUpdateUIEvent&) {
 
 wxPoint MainPanel::GetOperateWindowPosition() const {
     const wxSize client = GetClientSize();
-    const wxSize window = operateWindow_ != nullptr ? operateWindow_->GetSize() : wxSize(0, 0);
+    const OperateWindow* operateWindow = LiveOperateWindow();
+    const wxSize window = operateWindow != nullptr ? operateWindow->GetSize() : wxSize(0, 0);
     return ClientToScreen(wxPoint(client.x - window.x, client.y - window.y));
 }
 
 void MainPanel::RepositionOperateWindow() {
-    if (operateWindow_ != nullptr) operateWindow_->Move(GetOperateWindowPosition());
+    if (OperateWindow* window = LiveOperateWindow()) window->Move(GetOperateWindowPosition());
+}
+
+void MainPanel::RaiseOperateWindow() {
+    OperateWindow* window = LiveOperateWindow();
+    if (window != nullptr && window->IsShown()) platform::RaiseWithoutFocus(window->GetHandle());
 }
 
 void MainPanel::OnSize(wxSizeEvent& event) {

@@ -13,6 +13,7 @@
 #include <boost/shared_ptr.hpp>
 #include <wx/bitmap.h>
 #include <wx/panel.h>
+#include <wx/weakref.h>
 
 #include "image/image_listener.h"
 
@@ -46,6 +47,11 @@ public:
     bool OpenFile(const wxString& path) { return LoadImage(path); }
     wxPoint GetOperateWindowPosition() const;
     void RepositionOperateWindow();
+    // Stacks the floating window, when shown, over the main frame again,
+    // without taking the focus: without a window manager nothing else keeps
+    // it there when the frame comes up (after a dialog, or when it is
+    // activated).
+    void RaiseOperateWindow();
     void OnImageChanged(int) override {}
 
     const boost::shared_ptr<ImageModel>& GetImageModel() const { return document_; }
@@ -93,11 +99,17 @@ public:
 
 private:
     bool IsCurrentLoad(const wxCommandEvent& event) const;
+    // The floating window when it has been made and is not on its way out;
+    // null otherwise.
+    OperateWindow* LiveOperateWindow() const;
     // The banner names the patient of the shown document only: empty while a
     // load runs, after a failed one, and for a document without image
     // information, so that no name stands over a picture that is not its own.
     void ShowPatientTitle();
     void ShowBusy(bool show);
+    // Rotate, flip and mirror follow the shown document: enabled by what it
+    // can do, the mirror pressed while it is mirrored.
+    void UpdateToolButtons();
 
     boost::shared_ptr<ImageModel> document_;
     bool ready_ = false;
@@ -107,7 +119,9 @@ private:
     kelto::BitmapToggleButton* mirrorButton_ = nullptr;
     kelto::BitmapButton* operateButton_ = nullptr;
     ImagePanel* imagePanel_ = nullptr;
-    OperateWindow* operateWindow_ = nullptr;
+    // Cleared by the toolkit should the window ever be destroyed before this
+    // panel: no handler may reach a window that is gone.
+    wxWeakRef<OperateWindow> operateWindow_;
     FrameSliderPanel* frameSlider_ = nullptr;
     wxAnimationCtrl* busyAnimation_ = nullptr;
     std::unique_ptr<LoadTarget> loadTarget_;

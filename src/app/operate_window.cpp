@@ -86,9 +86,20 @@ void OperateWindow::Create() {
 void OperateWindow::ConnectEvents() {
     // The button queues its click to its parent, the top bar.
     closeButton_->GetParent()->Bind(wxEVT_BUTTON, &OperateWindow::OnClose, this, closeButton_->GetId());
+    // The toolkit would destroy a frame on a close request; the main panel
+    // keeps this window for its whole life and shows it again on the
+    // operation button.
+    Bind(wxEVT_CLOSE_WINDOW, &OperateWindow::OnCloseWindow, this);
 }
 
 void OperateWindow::OnClose(wxCommandEvent&) { Hide(); }
+
+void OperateWindow::OnCloseWindow(wxCloseEvent& event) {
+    // Even a request that cannot be refused only hides the window: the
+    // window goes with its parent, the main panel.
+    if (event.CanVeto()) event.Veto();
+    Hide();
+}
 
 void OperateWindow::SetImageModel(const boost::shared_ptr<ImageModel>& document) {
     if (!document) {

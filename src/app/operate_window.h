@@ -2,7 +2,9 @@
 // The floating adjustment window: a small borderless tool window over the
 // main panel's bottom-right corner that shows the XrayControlPanel for a
 // monochrome radiograph, the ColorControlPanel for a colour image, or a
-// notice when there is no image; its close button hides it.
+// notice when there is no image. Its close button hides it, and so does
+// every close request the desktop sends (a window manager's close key or
+// title-bar button): it lives as long as the main panel that made it.
 
 #include <boost/shared_ptr.hpp>
 #include <wx/frame.h>
@@ -43,6 +45,7 @@ private:
     void Create();
     void ConnectEvents();
     void OnClose(wxCommandEvent& event);
+    void OnCloseWindow(wxCloseEvent& event);
 
     kelto::BitmapButton* closeButton_ = nullptr;
     XrayControlPanel* xrayPanel_ = nullptr;

@@ -51,8 +51,8 @@ void XrayControlPanel::CreateControls() {
         row.value = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, "staticText");
         row.value->SetFont(font);
         row.value->SetForegroundColour(*wxWHITE);
-        FixControlPanelValueWidth(row);
     }
+    FixControlPanelValueWidths(rows_);
     reset_ = MakeControlPanelResetButton(this);
     Bind(wxEVT_BUTTON, &XrayControlPanel::OnReset, this, reset_->GetId());
 
@@ -82,11 +82,15 @@ bool XrayControlPanel::Show(bool show) {
 
 void XrayControlPanel::OnSlider(wxScrollEvent& event) {
     ApplyControlPanelSlider(document_, rows_, event.GetId(), event.GetPosition());
+    // The view has painted its new picture already; the values show with it,
+    // not a display frame later.
+    Update();
 }
 
 void XrayControlPanel::OnReset(wxCommandEvent&) {
     if (document_) document_->ResetXray(true);
     RefreshFromModel();
+    Update();
 }
 
 }  // namespace orvane

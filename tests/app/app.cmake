@@ -11,6 +11,8 @@ if(TARGET wessomar)
       ${CMAKE_CURRENT_LIST_DIR}/operate_window_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/render_part_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/readable_text_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/prompt_painting_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/x_windows.cpp
       ${CMAKE_SOURCE_DIR}/tests/image/package_fixtures.cpp
       ${CMAKE_SOURCE_DIR}/tests/image/image_fixtures.cpp
     LIBS app brinvale_test_dicom)

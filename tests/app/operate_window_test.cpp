@@ -2,8 +2,11 @@
 // place at the main panel's corner, and the sliders and reset of its control
 // panels (XrayControlPanel, ColorControlPanel) driving the document.
 
+#include <functional>
+
 #include <gtest/gtest.h>
 #include <wx/stattext.h>
+#include <wx/weakref.h>
 
 #include "app/app_fixture.h"
 #include "app/color_control_panel.h"
@@ -12,6 +15,7 @@
 #include "app/main_panel.h"
 #include "app/operate_window.h"
 #include "app/view_geometry.h"
+#include "app/x_windows.h"
 #include "app/xray_control_panel.h"
 #include "image/image_model.h"
 #include "proc2d/library_ids.h"
@@ -352,6 +356,123 @@ TEST_F(OperateWindowTest, ValueLabelsHoldEveryValueOfTheirRange) {
     Operate();
     ASSERT_EQ(Window()->GetMode(), orvane::OperateWindow::kColor);
     check(Window()->GetColorPanel(), Window()->GetColorPanel()->GetRows());
+}
+
+// However the desktop asks the window to close, it is only hidden: the main
+// panel's window lives as long as the panel, and the operation button, an
+// open and a resize of the main window find it as before.
+TEST_F(OperateWindowTest, CloseRequestsOnlyHideTheWindow) {
+    struct Case {
+        const char* name;
+        std::function<void(orvane::OperateWindow*)> close;
+    };
+    const Case cases[] = {
+        {"the window manager's close request",
+         [](orvane::OperateWindow* w) {
+             apptest::SendCloseRequest(w);
+         }},
+        {"a close that cannot be refused",
+         [](orvane::OperateWindow* w) {
+             w->Close(true);
+         }},
+    };
+    const std::string photo = WritePhoto();
+    ASSERT_FALSE(photo.empty());
+    const std::string radiograph = apptest::WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Open(radiograph));
+        Operate();
+        wxWeakRef<orvane::OperateWindow> held(Window());
+        ASSERT_TRUE(held->IsShown());
+        c.close(held);
+        apptest::Pump(100);  // idle time, in which a closed frame would go
+        ASSERT_TRUE(held) << "the window was destroyed";
+        EXPECT_FALSE(held->IsShown());
+        EXPECT_FALSE(held->IsBeingDeleted());
+
+        Operate();
+        EXPECT_EQ(Window(), held.get());
+        EXPECT_TRUE(held->IsShown());
+        EXPECT_EQ(WindowCorner(), PanelCorner());
+        ASSERT_TRUE(Open(photo));
+        EXPECT_EQ(held->GetMode(), orvane::OperateWindow::kColor);
+        EXPECT_EQ(WindowCorner(), PanelCorner());
+        frame_->SetSize(frame_->GetSize() + wxSize(40, 30));
+        apptest::Pump(50);
+        EXPECT_EQ(WindowCorner(), PanelCorner());
+        frame_->SetSize(wxSize(1000, 700));
+        apptest::Pump(50);
+    }
+}
+
+// Without a window manager nothing keeps the floating window over the main
+// window: whatever brings the main window up, the floating window comes up
+// over it again.
+TEST_F(OperateWindowTest, TheShownWindowStaysOverTheMainWindow) {
+    struct Case {
+        const char* name;
+        std::function<void()> bringUpTheFrame;
+    };
+    const Case cases[] = {
+        // As the toolkit does when a dialog of the main window (the "Open"
+        // dialog, a message box) closes.
+        {"the main window presented",
+         [this] {
+             apptest::PresentWindow(frame_);
+         }},
+        // Stacked over the floating window without being activated, then
+        // the operation button.
+        {"the operation button",
+         [this] {
+             apptest::RaiseXWindow(frame_);
+             apptest::Pump(20);
+             EXPECT_TRUE(apptest::IsStackedAbove(frame_, Window())) << "the main window is not on top";
+             Operate();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Operate();
+        apptest::Pump(50);
+        ASSERT_TRUE(apptest::IsStackedAbove(Window(), frame_));
+        c.bringUpTheFrame();
+        apptest::Pump(100);
+        EXPECT_TRUE(Window()->IsShown());
+        EXPECT_TRUE(apptest::IsStackedAbove(Window(), frame_));
+    }
+}
+
+// Every row of a page is laid out alike: the same track and the same value
+// place, whatever the range of its slider (the emboss row's values are
+// narrower than the others').
+TEST_F(OperateWindowTest, EveryRowOfAPageIsLaidOutAlike) {
+    const std::string photo = WritePhoto();
+    ASSERT_FALSE(photo.empty());
+    struct Page {
+        const char* name;
+        std::string path;
+        orvane::OperateWindow::Mode mode;
+    };
+    const Page pages[] = {
+        {"colour", photo, orvane::OperateWindow::kColor},
+        {"x-ray", apptest::WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200), orvane::OperateWindow::kXray},
+    };
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.name);
+        ASSERT_TRUE(Open(page.path));
+        Operate();
+        ASSERT_EQ(Window()->GetMode(), page.mode);
+        auto& rows = page.mode == orvane::OperateWindow::kColor ? Window()->GetColorPanel()->GetRows()
+                                                                : Window()->GetXrayPanel()->GetRows();
+        const wxRect track = rows[0].slider->GetRect();
+        const int valueLeft = rows[0].value->GetRect().x;
+        for (const orvane::ControlPanelRow& row : rows) {
+            EXPECT_EQ(row.slider->GetRect().x, track.x) << row.setting.tooltip;
+            EXPECT_EQ(row.slider->GetRect().GetRight(), track.GetRight()) << row.setting.tooltip;
+            EXPECT_EQ(row.value->GetRect().x, valueLeft) << row.setting.tooltip;
+        }
+    }
 }
 
 }  // namespace

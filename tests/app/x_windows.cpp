@@ -1,0 +1,167 @@
+#include "app/x_windows.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+
+#include <wx/toplevel.h>
+#include <wx/utils.h>
+
+namespace apptest {
+
+namespace {
+
+Display* ToolkitDisplay() {
+    const wxDisplayInfo info = wxGetDisplayInfo();
+    return info.type == wxDisplayX11 ? static_cast<Display*>(info.dpy) : nullptr;
+}
+
+// The window's ancestor that is a child of the root window.
+Window Outermost(Display* display, Window window) {
+    while (window != 0) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
+        if (children != nullptr) XFree(children);
+        if (parent == root) return window;
+        window = parent;
+    }
+    return 0;
+}
+
+}  // namespace
+
+wxImage GrabScreenRect(const wxRect& rect) {
+    Display* display = ToolkitDisplay();
+    if (display == nullptr || rect.IsEmpty()) return wxImage();
+    XSync(display, False);
+    XImage* pixels =
+        XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width, rect.height, AllPlanes, ZPixmap);
+    if (pixels == nullptr) return wxImage();
+    wxImage image(rect.width, rect.height);
+    auto channel = [](unsigned long pixel, unsigned long mask) {
+        if (mask == 0) return static_cast<unsigned char>(0);
+        int shift = 0;
+        while (((mask >> shift) & 1) == 0) ++shift;
+        const unsigned long top = mask >> shift;
+        return static_cast<unsigned char>(((pixel & mask) >> shift) * 255 / top);
+    };
+    for (int y = 0; y < rect.height; ++y) {
+        for (int x = 0; x < rect.width; ++x) {
+            const unsigned long pixel = XGetPixel(pixels, x, y);
+            image.SetRGB(x, y, channel(pixel, pixels->red_mask), channel(pixel, pixels->green_mask),
+                         channel(pixel, pixels->blue_mask));
+        }
+    }
+    XDestroyImage(pixels);
+    return image;
+}
+
+unsigned long XWindowOf(wxTopLevelWindow* window) {
+    if (window == nullptr || window->GetHandle() == nullptr) return 0;
+    GdkWindow* native = gtk_widget_get_window(window->GetHandle());
+    return native != nullptr && GDK_IS_X11_WINDOW(native) ? gdk_x11_window_get_xid(native) : 0;
+}
+
+bool IsStackedAbove(wxTopLevelWindow* upper, wxTopLevelWindow* lower) {
+    Display* display = ToolkitDisplay();
+    if (display == nullptr) return false;
+    XSync(display, False);
+    const Window top = Outermost(display, XWindowOf(upper));
+    const Window bottom = Outermost(display, XWindowOf(lower));
+    if (top == 0 || bottom == 0) return false;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return false;
+    // The children come bottom first.
+    Window* const end = children + count;
+    const Window* topAt = std::find(children, end, top);
+    const Window* bottomAt = std::find(children, end, bottom);
+    const bool above = topAt != end && bottomAt != end && topAt > bottomAt;
+    if (children != nullptr) XFree(children);
+    return above;
+}
+
+void RaiseXWindow(wxTopLevelWindow* window) {
+    Display* display = ToolkitDisplay();
+    if (display == nullptr) return;
+    const Window outermost = Outermost(display, XWindowOf(window));
+    if (outermost == 0) return;
+    XRaiseWindow(display, outermost);
+    XSync(display, False);
+}
+
+void PresentWindow(wxTopLevelWindow* window) {
+    if (window == nullptr || window->GetHandle() == nullptr) return;
+    gtk_window_present(GTK_WINDOW(window->GetHandle()));
+    if (Display* display = ToolkitDisplay()) XSync(display, False);
+}
+
+namespace {
+
+wxRect RectOnScreen(Display* display, Window window) {
+    Window root = 0;
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    if (window == 0 || !XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth)) {
+        return wxRect();
+    }
+    Window child = 0;
+    int screenX = 0;
+    int screenY = 0;
+    if (!XTranslateCoordinates(display, window, root, 0, 0, &screenX, &screenY, &child)) return wxRect();
+    return wxRect(screenX, screenY, static_cast<int>(width), static_cast<int>(height));
+}
+
+}  // namespace
+
+wxRect ClientRectOnScreen(wxTopLevelWindow* window) {
+    Display* display = ToolkitDisplay();
+    if (display == nullptr) return wxRect();
+    XSync(display, False);
+    return RectOnScreen(display, XWindowOf(window));
+}
+
+wxRect OuterRectOnScreen(wxTopLevelWindow* window) {
+    Display* display = ToolkitDisplay();
+    if (display == nullptr) return wxRect();
+    XSync(display, False);
+    return RectOnScreen(display, Outermost(display, XWindowOf(window)));
+}
+
+bool HasWindowManagerFrame(wxTopLevelWindow* window) {
+    Display* display = ToolkitDisplay();
+    if (display == nullptr) return false;
+    XSync(display, False);
+    const Window client = XWindowOf(window);
+    const Window outermost = Outermost(display, client);
+    return client != 0 && outermost != 0 && outermost != client;
+}
+
+void SendCloseRequest(wxTopLevelWindow* window) {
+    Display* display = ToolkitDisplay();
+    const Window target = XWindowOf(window);
+    if (display == nullptr || target == 0) return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = target;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, target, False, NoEventMask, &event);
+    XSync(display, False);
+}
+
+}  // namespace apptest
