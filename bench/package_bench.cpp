@@ -27,7 +27,8 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
-#include "image/package.h"
+#include "image/package_unzip.h"
+#include "image/unpack_folder.h"
 
 namespace {
 

@@ -12,8 +12,11 @@
 #include "image/file_kinds.h"
 #include "image/image_model.h"
 #include "image/load_thread.h"
-#include "image/package.h"
+#include "image/package_files.h"
+#include "image/package_scan.h"
+#include "image/package_unzip.h"
 #include "image/presentation_state.h"
+#include "image/unpack_folder.h"
 #include "proc2d/image_processor.h"
 #include "utility/files.h"
 

@@ -25,8 +25,9 @@
 
 #include "app/app_fixture.h"
 #include "app/main_title_bar.h"
-#include "image/package.h"
+#include "image/package_files.h"
 #include "image/package_fixtures.h"
+#include "image/unpack_folder.h"
 #include "offpath/processes.h"
 #include "utility/files.h"
 #include "theme/image_ids.h"

@@ -31,8 +31,9 @@
 #include "image/image_fixtures.h"
 #include "image/image_model.h"
 #include "image/load_thread.h"
-#include "image/package.h"
+#include "image/package_files.h"
 #include "image/package_fixtures.h"
+#include "image/unpack_folder.h"
 #include "proc2d/image_processor.h"
 #include "utility/files.h"
 

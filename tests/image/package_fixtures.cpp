@@ -17,7 +17,7 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
-#include "image/package.h"
+#include "image/unpack_folder.h"
 
 namespace imagetest {
 

@@ -15,8 +15,11 @@
 
 #include "harness/test_support.h"
 #include "image/file_kinds.h"
-#include "image/package.h"
+#include "image/package_files.h"
 #include "image/package_fixtures.h"
+#include "image/package_scan.h"
+#include "image/package_unzip.h"
+#include "image/unpack_folder.h"
 #include "platform/file_lock.h"
 #include "utility/files.h"
 #include "utility/folder_doubles.h"

@@ -1,0 +1,79 @@
+#pragma once
+// The folders image packages (package_files.h) are unpacked into, and the
+// package folder they are made in.
+//
+// Every load unpacks into a fresh folder of its own below the package folder
+// and removes it after reading (UnpackFolder), so that files of one package,
+// or of an earlier one, never mix with another package's.
+//
+// An unpack folder is held, while it exists, by a lock on a file beside it
+// ("<folder name>.lock"), so that a folder left behind by a viewer that was
+// killed can be told from one that a running viewer uses
+// (RemoveStaleUnpackFolders). On a file system that takes no locks, folders
+// are made unlocked and the start-up leaves them all: there it cannot tell a
+// folder in use from a stale one.
+//
+// Threads: unpacking (UnpackFolder, UnzipPackage, ScanPackageFolder) runs on
+// the loader thread, in a document's Load; loads of several documents may
+// unpack at once, each into its own folder. RemoveStaleUnpackFolders runs at
+// start-up on the interface thread, before the first load starts.
+// RemoveUnpackFoldersInUse runs at the end on the interface thread, after the
+// loads were abandoned, while a load that did not end in time may still be
+// unpacking; a lock guards the folders in use between them.
+#include <cstddef>
+
+#include <wx/string.h>
+
+#include "platform/file_lock.h"
+
+namespace orvane {
+
+// The package folder of that name beside the application's user-local data
+// folder, created when missing; ends in a separator (empty when the local
+// application-data folder cannot be had). A folder reached through links
+// (the package folder itself a link to another disk, say) is answered as the
+// folder they lead to, so that unpacking and the start-up's clean-up work in
+// the same folder, whatever the links do afterwards.
+wxString GetPackageFolder(const wxString& name);
+
+// The package folder of that name when it exists, resolved as above; empty
+// when there is none. Nothing is created: for those that only look into it.
+wxString FindPackageFolder(const wxString& name);
+
+// A fresh folder of its own below a parent folder, named by a random UUID,
+// held by the lock on "<name>.lock" beside it, and removed with everything
+// in it (and its lock file) when the object goes.
+class UnpackFolder {
+public:
+    // Takes the lock on a new lock file, then makes the folder (unlocked
+    // when the file system takes no locks); Ok() tells whether that worked.
+    explicit UnpackFolder(const wxString& parent);
+    ~UnpackFolder();
+    UnpackFolder(const UnpackFolder&) = delete;
+    UnpackFolder& operator=(const UnpackFolder&) = delete;
+
+    bool Ok() const { return !path_.empty(); }
+    // The folder, ending in a separator; empty when it could not be made.
+    const wxString& GetPath() const { return path_; }
+
+private:
+    wxString path_;
+    platform::FileLock lock_;
+};
+
+// Removes, below the parent, every unpack folder (a real folder whose name
+// is a UUID as UnpackFolder makes them) whose lock can be taken, that is,
+// that no running viewer holds, and every such lock file left without its
+// folder (a lock that the file system cannot take keeps both). Nothing else
+// is touched and no link is followed: a link of such a name, a file, or a
+// folder of any other name stays. The parent itself may be reached through
+// links: it is resolved once, and nothing below it is reached through one.
+// Answers the number of folders removed. For the start of the viewer.
+std::size_t RemoveStaleUnpackFolders(const wxString& parent);
+
+// Removes the folders (and lock files) of this process's unpack folders that
+// still exist: for the end of the viewer, when a load that still runs would
+// otherwise leave its folder behind. Their objects stay valid.
+void RemoveUnpackFoldersInUse();
+
+}  // namespace orvane
