@@ -39,7 +39,7 @@ public:
     ImagePanel(wxWindow* parent, wxWindowID id);
     ~ImagePanel() override;
 
-    bool Create(wxWindow* parent, wxWindowID id);
+    [[nodiscard]] bool Create(wxWindow* parent, wxWindowID id);
 
     // The document to show; `ready` once its load result has arrived.
     void SetImageModel(const boost::shared_ptr<ImageModel>& document, bool ready);
@@ -91,7 +91,7 @@ public:
 
 private:
     // Shows the part v of the picture; false (nothing changes) when it is not inside it.
-    bool ShowPart(const wxRect& v);
+    [[nodiscard]] bool ShowPart(const wxRect& v);
 
     boost::shared_ptr<ImageModel> document_;
     bool ready_ = false;

@@ -87,8 +87,9 @@ using UnzipStop = std::function<bool()>;
 // end the extraction with false (a member cut short is removed). When
 // `written` is given, it receives the names of the files written, in the
 // order of their last writing.
-bool UnzipPackage(const wxString& archive, const wxString& folder, std::vector<wxString>* written = nullptr,
-                  const UnzipLimits& limits = UnzipLimits(), const UnzipStop& stop = UnzipStop());
+[[nodiscard]] bool UnzipPackage(const wxString& archive, const wxString& folder,
+                                std::vector<wxString>* written = nullptr, const UnzipLimits& limits = UnzipLimits(),
+                                const UnzipStop& stop = UnzipStop());
 
 // Whether a member name may be written below a folder: relative, in "/"
 // form, without "." or ".." elements, backslashes, drive prefixes or control
@@ -111,7 +112,8 @@ struct PackageFiles {
 // not plain files directly in the folder are passed over), else in the order
 // the file system lists them. False only when the folder cannot be opened
 // (the outputs are then unchanged).
-bool ScanPackageFolder(const wxString& folder, PackageFiles& files, const std::vector<wxString>* order = nullptr);
+[[nodiscard]] bool ScanPackageFolder(const wxString& folder, PackageFiles& files,
+                                     const std::vector<wxString>* order = nullptr);
 
 // A fresh folder of its own below a parent folder, named by a random UUID,
 // held by the lock on "<name>.lock" beside it, and removed with everything

@@ -9,6 +9,6 @@ namespace platform {
 // Answers the native dialog behind the toolkit handle (wxWindow::GetHandle)
 // with Cancel; false when the handle is no such dialog or the desktop
 // library is not in the process. Interface thread only.
-bool CancelNativeDialog(void* handle);
+[[nodiscard]] bool CancelNativeDialog(void* handle);
 
 }  // namespace platform
