@@ -60,8 +60,8 @@ public:
 
     // ---- information overlays (image_panel_overlays.cpp) --------------------
     void UpdateInformation();
-    static bool MakeTeethText(int system, int type, const std::vector<std::string>& teeth, const std::string& surface,
-                              wxString& out);
+    [[nodiscard]] static bool MakeTeethText(int system, int type, const std::vector<std::string>& teeth,
+                                            const std::string& surface, wxString& out);
     wxFont MakeFont(int pointSize, bool bold) const;
     void DrawFieldLabel(wxDC& dc, const wxRect& r);
     void DrawOrientationLabel(wxDC& dc, const wxRect& r);

@@ -120,8 +120,8 @@ BezierPath& MandibularCanal::GetOutlinePath() {
         std::vector<Point> left;
         std::vector<Point> right;
         SampleSides(left, right);
-        // Two points give each side a sample a step along, so neither side is
-        // ever refused for having fewer than two.
+        // Each side holds a sample at every step along every segment, never
+        // fewer than two, so neither is refused.
         static_cast<void>(AppendCatmullRomBezier(left, *outline));
         if (!right.empty()) AppendSemicircle(*outline, right.back(), false);
         static_cast<void>(AppendCatmullRomBezierReversed(right, *outline));
