@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -85,16 +86,16 @@ struct Scene {
             const Point p = place(120);
             auto* line = new MeasurementLine("", p, Point(p.x + 40 + i, p.y + 70 - i));
             style(*line, 2, *wxRED);
-            content.AddChild(line);
+            if (!content.AddChild(line)) std::abort();
         }
         for (int i = 0; i < 20; ++i) {
             const Point p = place(150);
             auto* reference = new StraightLine("", p, Point(p.x + 140, p.y + 20 + i));
             style(*reference, 1, *wxBLUE);
-            content.AddChild(reference);
+            if (!content.AddChild(reference)) std::abort();
             auto* ortho = new MeasurementOrthoLine(Point(p.x + 60, p.y + 90), Point(p.x + 60, p.y + 90));
             style(*ortho, 1, *wxGREEN);
-            content.AddChild(ortho);
+            if (!content.AddChild(ortho)) std::abort();
             reference->AttachPerpendicular(ortho);
         }
         for (int i = 0; i < 25; ++i) {
@@ -103,38 +104,38 @@ struct Scene {
             auto* angle = new MeasurementAngle(v, Point(v.x + 100, v.y),
                                                Point(v.x + 100 * std::cos(turn), v.y + 100 * std::sin(turn)));
             style(*angle, 2, *wxCYAN);
-            content.AddChild(angle);
+            if (!content.AddChild(angle)) std::abort();
         }
         for (int i = 0; i < 25; ++i) {
             const Point p = place(200);
             auto* poly = new MeasurementPolyLine;
             for (int k = 0; k < 5; ++k) poly->AppendPoint(Point(p.x + 45 * k, p.y + ((k + i) % 2) * 35));
             style(*poly, 1, wxColour(255, 128, 0));
-            content.AddChild(poly);
+            if (!content.AddChild(poly)) std::abort();
         }
         for (int i = 0; i < 25; ++i) {
             const Point p = place(100);
             auto* ellipse = new Ellipse("", p, 60.0 + i, 30.0 + i);
             style(*ellipse, 1, *wxYELLOW);
-            content.AddChild(ellipse);
+            if (!content.AddChild(ellipse)) std::abort();
         }
         for (int i = 0; i < 15; ++i) {
             const Point p = place(100);
             auto* arrow = new ArrowLine("", p, Point(p.x + 80, p.y + 30));
             style(*arrow, 2, *wxWHITE);
             arrow->UpdateHead();
-            content.AddChild(arrow);
+            if (!content.AddChild(arrow)) std::abort();
         }
         for (int i = 0; i < 15; ++i) {
             auto* landmark = new Landmark(place(30));
             style(*landmark, 1, *wxRED);
-            content.AddChild(landmark);
+            if (!content.AddChild(landmark)) std::abort();
         }
         for (int i = 0; i < 15; ++i) {
             auto* text = new Text(wxString::Format("Note %d", i));
             style(*text, 1, *wxBLACK);
             text->Translate(place(100));
-            content.AddChild(text);
+            if (!content.AddChild(text)) std::abort();
         }
         CalibrationSetter setter(Calibration(0.1, 0.1));
         content.Accept(setter);
@@ -163,7 +164,8 @@ struct Scene {
             } else if (auto* s = dynamic_cast<StraightLine*>(node)) {
                 lines({s->GetStart(), s->GetEnd()});
             } else if (auto* o = dynamic_cast<MeasurementOrthoLine*>(node)) {
-                o->UpdateMarker();
+                // A line no longer than its marker keeps the one it had, as when drawn.
+                static_cast<void>(o->UpdateMarker());
                 lines({o->GetStart(), o->GetFoot(), o->GetMarkerCorner(), o->GetMarkerPoint0(), o->GetMarkerCorner(),
                        o->GetMarkerPoint2()});
                 labelOf(o->GetStart(), o->GetFoot(), o->GetValue(true));
@@ -224,7 +226,7 @@ void BM_CanvasOfMixedShapes(benchmark::State& state) {
     Target target;
     Canvas canvas;
     canvas.SetSize(Point(kWidth, kHeight));
-    canvas.SetContent(&scene.content);
+    if (!canvas.SetContent(&scene.content)) std::abort();
     const std::size_t measuredBefore = CountLabelMeasurements();
     for (auto _ : state) {
         DrawingContext context(target.Graphics());

@@ -15,6 +15,7 @@
 // Measured lines measure their labels through the toolkit: run on a display.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "annotation/measurements/measurement_line.h"
@@ -31,7 +32,7 @@ using namespace annotation;
 Node* MakeTree(int lines) {
     auto* root = new Node;
     auto* content = new Node;
-    root->AddChild(content);
+    if (!root->AddChild(content)) std::abort();
     Style style;
     style.SetPenColour(wxColour(255, 200, 0));
     style.SetPenWidth(2);
@@ -42,7 +43,7 @@ Node* MakeTree(int lines) {
         line->SetCalibration(Calibration(0.1, 0.1));
         line->SetState(new StateNS);
         line->SetStyle(style);
-        content->AddChild(line);
+        if (!content->AddChild(line)) std::abort();
     }
     return root;
 }

@@ -324,7 +324,10 @@ void SliderTick(benchmark::State& state, const Case& c) {
     for (auto _ : state) {
         value = value >= 60 ? -60 : value + 1;
         // The view repaints at once on the change it is told of.
-        document->SetAdjustment(proc2d::ids::kBrightness, true, value, true);
+        if (!document->SetAdjustment(proc2d::ids::kBrightness, true, value, true)) {
+            state.SkipWithError("the document refused the change");
+            break;
+        }
     }
     paints.Report(state);
 }
@@ -361,9 +364,13 @@ void CloseDocument(benchmark::State& state, const Case& c) {
         // A document as the loader leaves it: its annotations read into it
         // (the image itself is not needed to hold or release them).
         auto* document = new orvane::ImageModel;
-        if (c.nodes > 0) document->LoadAnnotations(text);
+        const bool read = c.nodes == 0 || document->LoadAnnotations(text);
         state.ResumeTiming();
         delete document;
+        if (!read) {
+            state.SkipWithError("the annotations did not read");
+            break;
+        }
     }
 }
 

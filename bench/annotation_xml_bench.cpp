@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -99,10 +100,10 @@ std::unique_ptr<Node> MakeTree() {
             shape->SetStyle(BenchStyle(i));
             if (auto* line = dynamic_cast<StraightLine*>(shape)) lastLine = line;
             if (auto* ortho = dynamic_cast<OrthoLine*>(shape)) ortho->SetReference(lastLine);
-            (i < 4 ? static_cast<Node*>(composite) : group)->AddChild(shape);
+            if (!(i < 4 ? static_cast<Node*>(composite) : group)->AddChild(shape)) std::abort();
         }
-        group->AddChild(composite);
-        root->AddChild(group);
+        if (!group->AddChild(composite)) std::abort();
+        if (!root->AddChild(group)) std::abort();
     }
     return root;
 }
@@ -119,8 +120,7 @@ bool ReadInto(const std::string& text, Node& read) {
     const TiXmlElement* group = ParseAnnotationDocument(text, document);
     if (group == nullptr) return false;
     XMLReader reader(*group, kCalibration);
-    reader.Read(read);
-    return true;
+    return reader.Read(read);
 }
 
 void BM_WriteAnnotationDocument(benchmark::State& state) {
@@ -160,7 +160,7 @@ std::string CurveDocument(bool canal, int points) {
     MultiPointShape* curve = canal ? static_cast<MultiPointShape*>(new MandibularCanal) : new Spline;
     curve->SetStyle(BenchStyle(4));
     for (int i = 0; i < points; ++i) curve->AppendPoint(Point(0.25 * i, 700.0 + 80.0 * std::sin(i * 0.01)));
-    group.AddChild(curve);
+    if (!group.AddChild(curve)) std::abort();
     return WriteAnnotationDocument(group, kWidth, kHeight);
 }
 

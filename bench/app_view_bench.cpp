@@ -98,8 +98,10 @@ Fixture& TheFixture() {
             std::exit(1);
         }
         for (int i = 0; i < kAnnotations; ++i) {
-            f.document->GetContentGroup()->AddChild(
-                new BenchAnnotation(100.0 + (i % 10) * 280.0, 100.0 + (i / 10) * 260.0));
+            if (!f.document->GetContentGroup()->AddChild(
+                    new BenchAnnotation(100.0 + (i % 10) * 280.0, 100.0 + (i / 10) * 260.0))) {
+                std::abort();
+            }
         }
         f.frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(1600, 1000));
         f.view = new orvane::ImagePanel(f.frame, wxID_ANY);
@@ -133,7 +135,10 @@ void BM_SliderTick(benchmark::State& state) {
     for (auto _ : state) {
         value = value >= 60 ? -60 : value + 1;
         // The view repaints at once on the change it is told of.
-        f.document->SetAdjustment(proc2d::ids::kBrightness, true, value, true);
+        if (!f.document->SetAdjustment(proc2d::ids::kBrightness, true, value, true)) {
+            state.SkipWithError("the document refused the change");
+            break;
+        }
     }
     paints.Report(state);
 }
@@ -145,10 +150,15 @@ void BM_MirrorToggle(benchmark::State& state) {
     bench::PaintCount paints(f.view);
     for (auto _ : state) {
         on = !on;
-        f.document->SetMirror(on, true);  // repainted as the slider tick is
+        // Repainted as the slider tick is.
+        if (!f.document->SetMirror(on, true)) {
+            state.SkipWithError("the document refused the change");
+            break;
+        }
     }
     paints.Report(state);
-    f.document->SetMirror(false, true);
+    // Back as it was for the next benchmark; a refusal is reported above.
+    static_cast<void>(f.document->SetMirror(false, true));
 }
 BENCHMARK(BM_MirrorToggle)->Unit(benchmark::kMillisecond);
 

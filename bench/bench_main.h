@@ -79,7 +79,12 @@ inline int RunBenchmarks(int argc, char** argv, const char* name, const StartOpt
     wxTheApp->CallOnInit();
     std::setlocale(LC_ALL, "C");
     if (options.imageHandlers) wxInitAllImageHandlers();
-    annotation::DrawingContext::CreateMeasuringContext();
+    if (!annotation::DrawingContext::CreateMeasuringContext()) {
+        // Texts would measure as nothing: no figure for them would hold.
+        std::fprintf(stderr, "%s: no measuring context for texts, nothing measured\n", name);
+        wxEntryCleanup();
+        return 2;
+    }
     if (options.registerMore) options.registerMore();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

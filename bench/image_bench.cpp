@@ -180,7 +180,7 @@ void BM_LibraryBound_Memory_LoadedDocumentBytesPerPixel(benchmark::State& state)
     {
         ViewPicture warm;
         RenderFirstPicture(*LoadOnWorker(SmallDicomPath()), warm);
-        orvane::WaitForLoads(std::chrono::seconds(30));
+        if (!orvane::WaitForLoads(std::chrono::seconds(30))) std::abort();  // a load that never ends
     }
     double afterLoad = 0;
     double afterPicture = 0;
@@ -189,7 +189,7 @@ void BM_LibraryBound_Memory_LoadedDocumentBytesPerPixel(benchmark::State& state)
         ReleaseFreeHeap();
         const long before = ResidentBytes();
         boost::shared_ptr<orvane::ImageModel> document = LoadOnWorker(DicomPath());
-        orvane::WaitForLoads(std::chrono::seconds(30));
+        if (!orvane::WaitForLoads(std::chrono::seconds(30))) std::abort();  // a load that never ends
         const long loaded = ResidentBytes();
         ViewPicture picture;
         RenderFirstPicture(*document, picture);
@@ -229,7 +229,7 @@ void BM_LibraryBound_Open_DocumentToFirstPicture(benchmark::State& state) {
             state.SetIterationTime(seconds);
             benchmark::DoNotOptimize(picture.shown.GetWidth());
         }
-        orvane::WaitForLoads(std::chrono::seconds(30));
+        if (!orvane::WaitForLoads(std::chrono::seconds(30))) std::abort();  // a load that never ends
 
         ReleaseFreeHeap();
         start = Clock::now();
@@ -261,7 +261,7 @@ int main(int argc, char** argv) {
     bench::StartOptions options;
     options.processingLibrary = true;
     options.cleanUp = [] {
-        orvane::WaitForLoads(std::chrono::seconds(30));
+        if (!orvane::WaitForLoads(std::chrono::seconds(30))) std::abort();  // a load that never ends
         bench::RemoveTempFolder();
     };
     return bench::RunBenchmarks(argc, argv, "bench_image", options);

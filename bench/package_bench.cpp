@@ -71,10 +71,12 @@ void Unpack(benchmark::State& state, const fs::path& archive) {
     for (auto _ : state) {
         auto folder = std::make_unique<orvane::UnpackFolder>(parent);
         std::vector<wxString> written;
-        orvane::UnzipPackage(W(archive), folder->GetPath(), &written);
+        const bool unpacked = orvane::UnzipPackage(W(archive), folder->GetPath(), &written);
         benchmark::DoNotOptimize(written.data());
         state.PauseTiming();
-        if (written.empty() || written.back() != "image.dcm") state.SkipWithError("the image was not unpacked");
+        if (!unpacked || written.empty() || written.back() != "image.dcm") {
+            state.SkipWithError("the image was not unpacked");
+        }
         folder.reset();
         state.ResumeTiming();
     }

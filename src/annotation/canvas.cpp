@@ -5,7 +5,8 @@
 namespace annotation {
 
 Canvas::Canvas(Node* content) : Node(std::string(), nullptr) {
-    if (content) AddChild(content);
+    // A new canvas has neither children nor a parent: any content is taken.
+    if (content) static_cast<void>(AddChild(content));
 }
 
 Canvas::~Canvas() { RemoveChildren(); }
@@ -114,7 +115,8 @@ CanvasContentGuard::CanvasContentGuard(Node* node) : node_(node) {
 
 CanvasContentGuard::~CanvasContentGuard() {
     if (!node_) return;
-    if (canvas_) canvas_->SetContent(node_);
+    // False only when the node is still the canvas's child: nothing to put back.
+    if (canvas_) static_cast<void>(canvas_->SetContent(node_));
     node_->MuteNotifications(wasMuted_);
 }
 

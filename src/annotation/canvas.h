@@ -46,7 +46,7 @@ public:
 
     // Unlinks all children when the first child is another node, then attaches
     // the node; false when it is null or already a child.
-    bool SetContent(Node* content);
+    [[nodiscard]] bool SetContent(Node* content);
     // The first child, or null.
     Node* GetContent() const;
 

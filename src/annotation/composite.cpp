@@ -126,7 +126,8 @@ void Composite::CollectInRect(NodeList& list, const Rect& globalRect) {
 }
 
 bool Composite::AddChildren(const NodeList& nodes) {
-    for (Node* node : nodes) AddChild(node);
+    // As documented, true: a node refused (null, or already here) stays where it was.
+    for (Node* node : nodes) static_cast<void>(AddChild(node));
     return true;
 }
 

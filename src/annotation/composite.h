@@ -25,9 +25,9 @@ public:
     // Attaches at the end, then deselects and mutes the child, takes over its
     // listeners, takes a clone of its state when the state classes differ, and
     // moves the position to the centre of the content's box.
-    bool AddChild(Node* child) override;
+    [[nodiscard]] bool AddChild(Node* child) override;
     // Always false: a composite's children are appended.
-    bool InsertChild(Node* child, std::size_t index) override;
+    [[nodiscard]] bool InsertChild(Node* child, std::size_t index) override;
     Node* AsGroup() override { return nullptr; }
     const Node* AsGroup() const override { return nullptr; }
     Composite* AsComposite() override { return this; }

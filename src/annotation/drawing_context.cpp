@@ -403,8 +403,7 @@ bool DrawingContext::CreateMeasuringContext() {
 
 wxGraphicsContext* DrawingContext::GetMeasuringContext() {
     if (wxGraphicsContext* gc = SharedContext()) return gc;
-    CreateMeasuringContext();
-    return SharedContext();
+    return CreateMeasuringContext() ? SharedContext() : nullptr;
 }
 
 std::unique_lock<std::recursive_mutex> DrawingContext::LockMeasuringContext() {

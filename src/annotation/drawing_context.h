@@ -172,7 +172,7 @@ public:
     // process ends) and readies the default font. Call it on the interface thread
     // at start-up. Answers whether the context exists; false when called first on
     // another thread or before the toolkit runs.
-    static bool CreateMeasuringContext();
+    [[nodiscard]] static bool CreateMeasuringContext();
     // The shared measuring graphics context: made on first use when that use is on
     // the interface thread; null when it was never made and this is another
     // thread. Hold LockMeasuringContext while using the result directly.
@@ -187,7 +187,7 @@ private:
     void HandFont();
     // Makes sure the graphics context holds the font a text op must use; false
     // when no valid font is there.
-    bool ReadyFont();
+    [[nodiscard]] bool ReadyFont();
     bool GeometryAllowed() const;
     // Whether the graphics context may fill with what it was given: by the
     // style once one was set, otherwise with whatever brush it holds.

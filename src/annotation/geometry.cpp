@@ -269,19 +269,22 @@ Point AffineTransform::MapDistance(const Point& v) const { return Point(m11 * v.
 
 void InverseTransformPoint(Point& point, const AffineTransform& transform) {
     AffineTransform inverse = transform;
-    inverse.Invert();
+    // The mapping is done whatever the inversion answered (see the header).
+    static_cast<void>(inverse.Invert());
     inverse.TransformPoint(point);
 }
 
 void InverseTransformDistance(Point& vector, const AffineTransform& transform) {
     AffineTransform inverse = transform;
-    inverse.Invert();
+    // The mapping is done whatever the inversion answered (see the header).
+    static_cast<void>(inverse.Invert());
     inverse.TransformDistance(vector);
 }
 
 double InverseTransformLength(double x, const AffineTransform& transform) {
     AffineTransform inverse = transform;
-    inverse.Invert();
+    // The mapping is done whatever the inversion answered (see the header).
+    static_cast<void>(inverse.Invert());
     return inverse.TransformLength(x);
 }
 

@@ -157,7 +157,7 @@ public:
     double Determinant() const;
     // True on success; on failure the transform may be partly changed when it
     // has no shear or rotation part (see the implementation).
-    bool Invert();
+    [[nodiscard]] bool Invert();
     bool IsIdentity() const;
 
     bool operator==(const AffineTransform& other) const;

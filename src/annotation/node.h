@@ -250,10 +250,10 @@ public:
     // Attaches at the end: false for null, an existing child, this node or an
     // ancestor of it. Unlinks from the old parent first, sets the defaults,
     // forwards ChildAdded with the child as the changed node.
-    virtual bool AddChild(Node* child);
+    [[nodiscard]] virtual bool AddChild(Node* child);
     // As AddChild, before the child at the index (the child count appends);
     // false for an index above the child count.
-    virtual bool InsertChild(Node* child, std::size_t index);
+    [[nodiscard]] virtual bool InsertChild(Node* child, std::size_t index);
     // Sends a change unless the node's filter blocks it (IsBlocked).
     virtual void Notify(int code);
     // Selecting advances the state, deselecting resets it; StateChanged when it changed.
@@ -301,14 +301,14 @@ public:
     // ---- the child list ---------------------------------------------------
 
     // Unlinks a child (it sends Unlinked); the child is not deleted.
-    bool RemoveChild(Node* child);
+    [[nodiscard]] bool RemoveChild(Node* child);
     // The parent's RemoveChild of this node; nothing without a parent.
     void Detach();
     // Unlinks all children with one list notification (Unlinked), also of an
     // empty list; deletes none.
     void RemoveChildren();
     // The child sends Deleting, is unlinked and deleted.
-    bool DeleteChild(Node* child);
+    [[nodiscard]] bool DeleteChild(Node* child);
     // Destroys this node: its children first, then itself through its parent's
     // DeleteChild (or directly when it has no parent). Do not use the node after.
     void Delete();
@@ -502,10 +502,10 @@ protected:
     // changes of its subtree leave the batches above it (see DropKeptChanges).
     void Unlink(Node* child, const Node* destination = nullptr);
     // RemoveChild of a node that goes on to `destination` (null: nowhere).
-    bool RemoveChildTowards(Node* child, const Node* destination);
+    [[nodiscard]] bool RemoveChildTowards(Node* child, const Node* destination);
     // The attachment shared by AddChild and InsertChild (neither calls the
     // other's override).
-    bool Attach(Node* child, std::size_t index);
+    [[nodiscard]] bool Attach(Node* child, std::size_t index);
     // The nodes of the listed subtrees leave this node: this node and each
     // ancestor that does not hold `destination` (null: every ancestor) forget
     // the changes they keep for a flush from those nodes, which they neither

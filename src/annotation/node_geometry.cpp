@@ -80,7 +80,9 @@ const AffineTransform& Node::GetGlobalTransform() const {
 
 double Node::GetHitTolerance() const {
     AffineTransform inverse = GetGlobalTransform();
-    inverse.Invert();
+    // A node drawn flat has no inverse; the transform as far as it was
+    // inverted still gives a finite tolerance, which is all a hit test needs.
+    static_cast<void>(inverse.Invert());
     const Point v = inverse.MapDistance(Point(kHitDistance, 0.0));
     hitTolerance_ = std::sqrt(v.x * v.x + v.y * v.y) + style_.GetPenWidth() * 0.5;
     return hitTolerance_;

@@ -21,7 +21,8 @@ bool Node::Attach(Node* child, std::size_t index) {
         return false;
     }
     if (child->parent_ != nullptr) {
-        child->parent_->RemoveChildTowards(child, this);
+        // The child is its parent's: the removal cannot fail.
+        static_cast<void>(child->parent_->RemoveChildTowards(child, this));
     }
     // Unlinking from the old parent may have run listeners; never index past the end.
     index = std::min(index, children_.size());
@@ -58,7 +59,8 @@ bool Node::RemoveChildTowards(Node* child, const Node* destination) {
 
 void Node::Detach() {
     if (parent_ != nullptr) {
-        parent_->RemoveChild(this);
+        // This node is its parent's: the removal cannot fail.
+        static_cast<void>(parent_->RemoveChild(this));
     }
 }
 

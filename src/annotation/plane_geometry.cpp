@@ -207,8 +207,10 @@ Point BezierSegment::GetControlPoint(int i) const {
 void BezierSegment::Split(double t, BezierSegment& left, BezierSegment& right) const {
     left.degree_ = degree_;
     right.degree_ = degree_;
-    SubdivideCoefficients(xs_, degree_, t, left.xs_, right.xs_);
-    SubdivideCoefficients(ys_, degree_, t, left.ys_, right.ys_);
+    // A segment only ever has a degree the subdivision takes (the constructor
+    // refuses the others).
+    static_cast<void>(SubdivideCoefficients(xs_, degree_, t, left.xs_, right.xs_));
+    static_cast<void>(SubdivideCoefficients(ys_, degree_, t, left.ys_, right.ys_));
 }
 
 Point BezierSegment::PointAt(double t) const {

@@ -92,7 +92,7 @@ constexpr int kMaxBezierDegree = 3;
 double DeCasteljau(const double* c, int n, double t);
 // The control values of the parts [0, t] (left) and [t, 1] (right) of the
 // polynomial c[0..n]. A degree outside 0..3 is refused: false, nothing written.
-bool SubdivideCoefficients(const double* c, int n, double t, double* left, double* right);
+[[nodiscard]] bool SubdivideCoefficients(const double* c, int n, double t, double* left, double* right);
 
 // One polynomial segment in Bernstein form, of degree 0 to 3.
 class BezierSegment {
@@ -153,7 +153,7 @@ constexpr double kCatmullRomFactor = 1.0 / 6.0;
 // refused: nothing is appended and the answer is false. Walk a list backwards
 // with reverse iterators.
 template <class Iterator, class Append>
-bool AppendCatmullRomBezier(Iterator first, Iterator last, Append append) {
+[[nodiscard]] bool AppendCatmullRomBezier(Iterator first, Iterator last, Append append) {
     std::vector<Point> points(first, last);
     const std::size_t n = points.size();
     if (n < 2) return false;
@@ -177,6 +177,6 @@ bool AppendCatmullRomBezier(Iterator first, Iterator last, Append append) {
 }
 
 // The same, appended to a list of points.
-bool AppendCatmullRomBezier(const std::vector<Point>& points, std::vector<Point>& target);
+[[nodiscard]] bool AppendCatmullRomBezier(const std::vector<Point>& points, std::vector<Point>& target);
 
 }  // namespace annotation

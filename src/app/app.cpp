@@ -78,8 +78,9 @@ bool App::OnInit() {
     proc2d::ProcessingFolder = utility::GetProcessingFolder();
 
     // Text measuring for annotations read on loader threads needs its context
-    // made here, on the interface thread, before any load starts.
-    annotation::DrawingContext::CreateMeasuringContext();
+    // made here, on the interface thread, before any load starts. Should the
+    // toolkit give none, texts go unmeasured; the images still show.
+    static_cast<void>(annotation::DrawingContext::CreateMeasuringContext());
 
     // Unpack folders left by viewers that were killed hold patients' images:
     // those that no running viewer holds go before this viewer unpacks anything.
@@ -104,7 +105,8 @@ bool App::OnInit() {
     if (commandLineDocument_) {
         mainFrame_->AdoptLoad(commandLineDocument_);
     } else if (!path.empty()) {
-        mainFrame_->OpenFile(path);
+        // A load that cannot start tells the user so itself, as any failed load does.
+        static_cast<void>(mainFrame_->OpenFile(path));
     }
     return true;
 }
@@ -120,7 +122,8 @@ int App::OnExit() {
     if (commandLineTarget_) commandLineTarget_->Detach();
     commandLineDocument_.reset();
     AbandonLoads();
-    WaitForLoadsAtExit();
+    // Loads that did not end in time are dealt with next.
+    static_cast<void>(WaitForLoadsAtExit());
     // A load that did not end in time leaves no unpacked image behind.
     RemoveUnpackFoldersInUse();
     StopWatchingDialogs();
@@ -178,7 +181,9 @@ bool App::CheckThemeFiles() {
 void App::CreateMainFrame() {
     const wxRect area = wxDisplay(0u).GetClientArea();
     mainFrame_ = new MainFrame;
-    mainFrame_->Create(nullptr, wxID_ANY, wxString(), area.GetTopLeft(), area.GetSize());
+    // The toolkit fails to make a window only without a display, which ended
+    // the start long before.
+    static_cast<void>(mainFrame_->Create(nullptr, wxID_ANY, wxString(), area.GetTopLeft(), area.GetSize()));
     mainFrame_->Bind(wxEVT_DESTROY, &App::OnMainFrameDestroyed, this);
     SetTopWindow(mainFrame_);
     mainFrame_->UpdateCaption();

@@ -39,7 +39,7 @@ public:
     int FilterEvent(wxEvent& event) override;
 
     // Loads the theme archive beside the executable; false after telling the user.
-    bool CheckThemeFiles();
+    [[nodiscard]] bool CheckThemeFiles();
     // Makes, shows and raises the main window over the first display's work area.
     void CreateMainFrame();
     // The main window's icons, from the pictures built into the program.
@@ -49,7 +49,7 @@ public:
 
     // Waits until no load runs any more, at most for the exit's allowance;
     // true when none runs.
-    static bool WaitForLoadsAtExit();
+    [[nodiscard]] static bool WaitForLoadsAtExit();
 
     // The system's language (a toolkit language code), taken at start-up.
     static int systemLanguage;

@@ -25,7 +25,9 @@ constexpr int kRowGap = 3;
 
 }  // namespace
 
-ColorControlPanel::ColorControlPanel(wxWindow* parent, wxWindowID id) { Create(parent, id); }
+// A constructor cannot answer: as with the toolkit's own windows, one that
+// could not be made is left uncreated.
+ColorControlPanel::ColorControlPanel(wxWindow* parent, wxWindowID id) { static_cast<void>(Create(parent, id)); }
 
 ColorControlPanel::~ColorControlPanel() = default;
 
@@ -94,7 +96,8 @@ void ColorControlPanel::OnSlider(wxScrollEvent& event) {
 }
 
 void ColorControlPanel::OnReset(wxCommandEvent&) {
-    if (document_) document_->ResetColor(true);
+    // A document that refuses keeps its values, which the rows then show.
+    if (document_) static_cast<void>(document_->ResetColor(true));
     RefreshFromModel();
     Update();
 }

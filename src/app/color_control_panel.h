@@ -20,7 +20,7 @@ public:
     ColorControlPanel(wxWindow* parent, wxWindowID id);
     ~ColorControlPanel() override;
 
-    bool Create(wxWindow* parent, wxWindowID id);
+    [[nodiscard]] bool Create(wxWindow* parent, wxWindowID id);
     void SetImageModel(const boost::shared_ptr<ImageModel>& document) { document_ = document; }
     const boost::shared_ptr<ImageModel>& GetImageModel() const { return document_; }
     void RefreshFromModel();

@@ -135,7 +135,8 @@ void ApplyControlPanelSlider(const boost::shared_ptr<ImageModel>& document, std:
                              int sliderId, int position) {
     ControlPanelRow* row = FindControlPanelRow(rows, sliderId);
     if (row == nullptr || !document) return;
-    document->SetAdjustment(row->setting.algorithm, true, position, true);
+    // Taken or refused, the rows then show the value the document holds.
+    static_cast<void>(document->SetAdjustment(row->setting.algorithm, true, position, true));
     ReadControlPanelRows(*document, rows);
 }
 

@@ -30,7 +30,8 @@ public:
             if (dialog->IsModal()) {
                 dialog->EndModal(wxID_CANCEL);
             } else {
-                platform::CancelNativeDialog(dialog->GetHandle());
+                // A window that is no native dialog is closed with the rest at the end.
+                static_cast<void>(platform::CancelNativeDialog(dialog->GetHandle()));
             }
         }
     }
@@ -75,7 +76,9 @@ void HandleEndRequests() {
         shownDialogs.Register();
         watching = true;
     }
-    platform::HandleEndRequests(EndOnRequest);
+    // Without the routing an end request ends the viewer at once; what its
+    // loads unpacked then goes at the next start (stale unpack folders).
+    static_cast<void>(platform::HandleEndRequests(EndOnRequest));
 }
 
 void StopWatchingDialogs() {

@@ -17,7 +17,11 @@ wxString Number(int value) { return wxString::Format("%d", value); }
 
 }  // namespace
 
-FrameSliderPanel::FrameSliderPanel(wxWindow* parent, wxWindowID id) { Create(parent, id); }
+FrameSliderPanel::FrameSliderPanel(wxWindow* parent, wxWindowID id) {
+    // A constructor cannot answer: as with the toolkit's own windows, one that
+    // could not be made is left uncreated.
+    static_cast<void>(Create(parent, id));
+}
 
 FrameSliderPanel::~FrameSliderPanel() = default;
 

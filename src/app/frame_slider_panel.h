@@ -21,7 +21,7 @@ public:
     FrameSliderPanel(wxWindow* parent, wxWindowID id);
     ~FrameSliderPanel() override;
 
-    bool Create(wxWindow* parent, wxWindowID id);
+    [[nodiscard]] bool Create(wxWindow* parent, wxWindowID id);
     void SetRange(int minimum, int maximum, int value);
 
     kelto::BitmapSlider* GetSlider() const { return slider_; }

@@ -18,7 +18,11 @@ wxBEGIN_EVENT_TABLE(ImagePanel, wxPanel)
     EVT_MOUSE_CAPTURE_LOST(ImagePanel::OnMouseCaptureLost)
 wxEND_EVENT_TABLE()
 
-ImagePanel::ImagePanel(wxWindow* parent, wxWindowID id) { Create(parent, id); }
+ImagePanel::ImagePanel(wxWindow* parent, wxWindowID id) {
+    // A constructor cannot answer: as with the toolkit's own windows, one that
+    // could not be made is left uncreated.
+    static_cast<void>(Create(parent, id));
+}
 
 ImagePanel::~ImagePanel() = default;
 
@@ -127,7 +131,8 @@ void ImagePanel::OnMouseWheel(wxMouseEvent& event) {
         return;
     }
     const wxSize newSize = GetLevelSize(level_);
-    ShowPart(ClampViewRect(ZoomCentre(centre_, oldSize, newSize, r, pointer), newSize));
+    // Every zoom level fits in the picture, and the clamp keeps the part inside it.
+    static_cast<void>(ShowPart(ClampViewRect(ZoomCentre(centre_, oldSize, newSize, r, pointer), newSize)));
 }
 
 void ImagePanel::OnLeftDown(wxMouseEvent& event) {

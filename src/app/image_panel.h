@@ -39,7 +39,7 @@ public:
     ImagePanel(wxWindow* parent, wxWindowID id);
     ~ImagePanel() override;
 
-    bool Create(wxWindow* parent, wxWindowID id);
+    [[nodiscard]] bool Create(wxWindow* parent, wxWindowID id);
 
     // The document to show; `ready` once its load result has arrived.
     void SetImageModel(const boost::shared_ptr<ImageModel>& document, bool ready);
@@ -60,8 +60,8 @@ public:
 
     // ---- information overlays (image_panel_overlays.cpp) --------------------
     void UpdateInformation();
-    static bool MakeTeethText(int system, int type, const std::vector<std::string>& teeth, const std::string& surface,
-                              wxString& out);
+    [[nodiscard]] static bool MakeTeethText(int system, int type, const std::vector<std::string>& teeth,
+                                            const std::string& surface, wxString& out);
     wxFont MakeFont(int pointSize, bool bold) const;
     void DrawFieldLabel(wxDC& dc, const wxRect& r);
     void DrawOrientationLabel(wxDC& dc, const wxRect& r);
@@ -91,7 +91,7 @@ public:
 
 private:
     // Shows the part v of the picture; false (nothing changes) when it is not inside it.
-    bool ShowPart(const wxRect& v);
+    [[nodiscard]] bool ShowPart(const wxRect& v);
 
     boost::shared_ptr<ImageModel> document_;
     bool ready_ = false;

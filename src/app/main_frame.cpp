@@ -22,9 +22,9 @@ bool MainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, c
                        const wxSize& size) {
     if (!wxFrame::Create(parent, id, title, position, size, wxDEFAULT_FRAME_STYLE, "frame")) return false;
     titleBar_ = new MainTitleBar;
-    titleBar_->Create(this, wxID_ANY);
+    if (!titleBar_->Create(this, wxID_ANY)) return false;
     mainPanel_ = new MainPanel;
-    mainPanel_->Create(this, wxID_ANY);
+    if (!mainPanel_->Create(this, wxID_ANY)) return false;
     SetMinSize(wxSize(kMinWidth, kMinHeight));
     SetTitle("Arvenna Dade");
 

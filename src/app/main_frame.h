@@ -31,11 +31,12 @@ public:
     MainFrame();
     ~MainFrame() override;
 
-    bool Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position, const wxSize& size);
+    [[nodiscard]] bool Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
+                              const wxSize& size);
     void UpdateCaption();
     // The banner's text; the bytes are UTF-8.
     void SetTitleText(const std::string& text);
-    bool OpenFile(const wxString& path);
+    [[nodiscard]] bool OpenFile(const wxString& path);
     // Shows a document whose load has been started elsewhere (MainPanel::AdoptLoad).
     void AdoptLoad(const boost::shared_ptr<ImageModel>& document);
     void ShowTitleBar(bool show);

@@ -134,6 +134,7 @@ bool MainPanel::LoadImage(const wxString& path) {
         wxCommandEvent failed(EVT_LOAD_IMAGE_FAILED);
         failed.SetExtraLong(document_->GetLoadId());
         GetEventHandler()->AddPendingEvent(failed);
+        return false;
     }
     return true;
 }
@@ -167,7 +168,8 @@ bool MainPanel::IsCurrentLoad(const wxCommandEvent& event) const {
 }
 
 void MainPanel::OnDropFiles(wxDropFilesEvent& event) {
-    if (event.GetNumberOfFiles() > 0) LoadImage(event.GetFiles()[0]);
+    // A load that cannot start tells the user so itself, as any failed load does.
+    if (event.GetNumberOfFiles() > 0) static_cast<void>(LoadImage(event.GetFiles()[0]));
 }
 
 void MainPanel::OnOpen(wxCommandEvent&) {
@@ -181,7 +183,8 @@ void MainPanel::OnOpen(wxCommandEvent&) {
     if (answer != wxID_OK) return;
     wxArrayString paths;
     dialog.GetPaths(paths);
-    if (!paths.empty()) LoadImage(paths[0]);
+    // A load that cannot start tells the user so itself, as any failed load does.
+    if (!paths.empty()) static_cast<void>(LoadImage(paths[0]));
 }
 
 void MainPanel::OnLoadImageDone(wxCommandEvent& event) {
@@ -227,16 +230,18 @@ void MainPanel::OnFrameChanged(wxCommandEvent& event) {
     imagePanel_->Update();  // now, not a display frame after the slider's own repaint
 }
 
+// A change the document refuses sends nothing: the picture stays as it is,
+// and the update-UI pass sets the buttons from the document.
 void MainPanel::OnMirror(wxCommandEvent&) {
-    if (IsDocumentReady()) document_->SetMirror(!document_->IsMirrored(), true);
+    if (IsDocumentReady()) static_cast<void>(document_->SetMirror(!document_->IsMirrored(), true));
 }
 
 void MainPanel::OnFlip(wxCommandEvent&) {
-    if (IsDocumentReady()) document_->Flip(true);
+    if (IsDocumentReady()) static_cast<void>(document_->Flip(true));
 }
 
 void MainPanel::OnRotate90(wxCommandEvent&) {
-    if (IsDocumentReady()) document_->Rotate90(true);
+    if (IsDocumentReady()) static_cast<void>(document_->Rotate90(true));
 }
 
 void MainPanel::OnOperate(wxCommandEvent&) {
@@ -307,17 +312,19 @@ void MainPanel::OnSize(wxSizeEvent& event) {
     event.Skip();
 }
 
+// As the tool buttons: a refused change sends nothing and the picture stays.
 void MainPanel::OnToggleNegative(wxCommandEvent&) {
     if (!IsDocumentReady()) return;
-    document_->SetAdjustment(proc2d::ids::kNegative, !document_->IsAdjustmentEnabled(proc2d::ids::kNegative), 0, true);
+    static_cast<void>(document_->SetAdjustment(proc2d::ids::kNegative,
+                                               !document_->IsAdjustmentEnabled(proc2d::ids::kNegative), 0, true));
 }
 
 void MainPanel::OnToggleDisplayMode(wxCommandEvent&) {
-    if (IsDocumentReady()) document_->SetDisplayMode(!document_->IsDisplayModeOn(), true);
+    if (IsDocumentReady()) static_cast<void>(document_->SetDisplayMode(!document_->IsDisplayModeOn(), true));
 }
 
 void MainPanel::OnToggleStep4Filter(wxCommandEvent&) {
-    if (IsDocumentReady()) document_->SetStep4Filter(!document_->IsStep4FilterEnabled(), true);
+    if (IsDocumentReady()) static_cast<void>(document_->SetStep4Filter(!document_->IsStep4FilterEnabled(), true));
 }
 
 void MainPanel::OnRefresh(wxCommandEvent&) { Refresh(); }

@@ -38,13 +38,16 @@ public:
     MainPanel();
     ~MainPanel() override;
 
-    bool Create(wxWindow* parent, wxWindowID id);
-    bool LoadImage(const wxString& path);
+    [[nodiscard]] bool Create(wxWindow* parent, wxWindowID id);
+    // Makes a new document for the path and starts its load; false when no
+    // worker could be started (the failure then reaches the user as any
+    // failed load's does).
+    [[nodiscard]] bool LoadImage(const wxString& path);
     // Takes a document whose load another part of the program has started
     // on its worker, as LoadImage takes its own; that part hands the load's
     // result event to this panel's handler.
     void AdoptLoad(const boost::shared_ptr<ImageModel>& document);
-    bool OpenFile(const wxString& path) { return LoadImage(path); }
+    [[nodiscard]] bool OpenFile(const wxString& path) { return LoadImage(path); }
     wxPoint GetOperateWindowPosition() const;
     void RepositionOperateWindow();
     // Stacks the floating window, when shown, over the main frame again,

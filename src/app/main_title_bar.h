@@ -18,7 +18,7 @@ public:
     MainTitleBar() = default;
     ~MainTitleBar() override;
 
-    bool Create(wxWindow* parent, wxWindowID id);
+    [[nodiscard]] bool Create(wxWindow* parent, wxWindowID id);
     void SetTitle(const wxString& title);
     const wxString& GetTitle() const { return title_; }
     // Fits the title into the free width and shows it.

@@ -57,10 +57,12 @@ void OperateWindow::Create() {
 
     xrayPanel_ = new XrayControlPanel;
     xrayPanel_->SetBackgroundColour(kContentColour);
-    xrayPanel_->Create(this, wxID_ANY);
+    // Made with the window, which cannot answer: as with the toolkit's own
+    // windows, a page that could not be made is left uncreated.
+    static_cast<void>(xrayPanel_->Create(this, wxID_ANY));
     colorPanel_ = new ColorControlPanel;
     colorPanel_->SetBackgroundColour(kContentColour);
-    colorPanel_->Create(this, wxID_ANY);
+    static_cast<void>(colorPanel_->Create(this, wxID_ANY));
 
     noImagePanel_ = MakePanel(this);
     auto* notice = new wxStaticText(noImagePanel_, wxID_ANY, _("No dicom image opened"), wxDefaultPosition,

@@ -24,7 +24,11 @@ constexpr int kRowGap = 5;
 
 }  // namespace
 
-XrayControlPanel::XrayControlPanel(wxWindow* parent, wxWindowID id) { Create(parent, id); }
+XrayControlPanel::XrayControlPanel(wxWindow* parent, wxWindowID id) {
+    // A constructor cannot answer: as with the toolkit's own windows, one that
+    // could not be made is left uncreated.
+    static_cast<void>(Create(parent, id));
+}
 
 XrayControlPanel::~XrayControlPanel() {
     if (timer_.IsRunning()) timer_.Stop();
@@ -88,7 +92,8 @@ void XrayControlPanel::OnSlider(wxScrollEvent& event) {
 }
 
 void XrayControlPanel::OnReset(wxCommandEvent&) {
-    if (document_) document_->ResetXray(true);
+    // A document that refuses keeps its values, which the rows then show.
+    if (document_) static_cast<void>(document_->ResetXray(true));
     RefreshFromModel();
     Update();
 }

@@ -22,7 +22,7 @@ public:
     XrayControlPanel(wxWindow* parent, wxWindowID id);
     ~XrayControlPanel() override;
 
-    bool Create(wxWindow* parent, wxWindowID id);
+    [[nodiscard]] bool Create(wxWindow* parent, wxWindowID id);
     void SetImageModel(const boost::shared_ptr<ImageModel>& document) { document_ = document; }
     const boost::shared_ptr<ImageModel>& GetImageModel() const { return document_; }
     void RefreshFromModel();

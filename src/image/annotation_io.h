@@ -44,8 +44,8 @@ public:
     virtual std::unique_ptr<TiXmlElement> WriteGroup(annotation::Node& content, double width, double height) = 0;
     // Reads the children of a "group" element into the content group, giving
     // every measurement the calibration.
-    virtual bool ReadGroup(const TiXmlElement& group, annotation::Node& content,
-                           const annotation::Calibration& calibration) = 0;
+    [[nodiscard]] virtual bool ReadGroup(const TiXmlElement& group, annotation::Node& content,
+                                         const annotation::Calibration& calibration) = 0;
 };
 
 // The current implementation (the built-in one unless replaced).

@@ -36,7 +36,8 @@ void ImageModel::Init() {
     dirty_ = false;
     root_ = new annotation::Node(std::string(), nullptr);
     content_ = new annotation::Node(std::string(), nullptr);
-    root_->AddChild(content_);
+    // A new node always goes under another.
+    static_cast<void>(root_->AddChild(content_));
 }
 
 bool ImageModel::ApplyOption(int) { return true; }
@@ -388,7 +389,9 @@ bool ImageModel::SetAdjustment(int algorithm, bool enable, int value, bool notif
         if (algorithm == ids::kColorMap2) partner = ids::kColorMap1;
         if (algorithm == ids::kColorMap3) partner = ids::kColorMap4;
         if (algorithm == ids::kColorMap4) partner = ids::kColorMap3;
-        if (partner != 0) ApplyAlgo(ids::kStepAdjustments, partner, false, 0);
+        // The answer is the asked change's own: a partner the library keeps
+        // on stays on, as the document's state then shows.
+        if (partner != 0) static_cast<void>(ApplyAlgo(ids::kStepAdjustments, partner, false, 0));
     }
     return NotifyIf(ApplyAlgo(ids::kStepAdjustments, algorithm, enable, value), notify, ParameterChanged);
 }
@@ -424,7 +427,12 @@ bool ImageModel::ResetColor(bool notify) {
     bool ok = p->SetDefaultWindow();
     if (!monochrome_) ok = p->ResetColorParameters() && ok;
     for (int algorithm : {ids::kColorMap1, ids::kColorMap2, ids::kNegative}) {
-        if (IsAlgoEnabled(ids::kStepAdjustments, algorithm)) ApplyAlgo(ids::kStepAdjustments, algorithm, false, 0);
+        // The answer is the window's and the parameters': a map the library
+        // keeps on stays on, as the document's state then shows, and the
+        // change is still announced for what was reset.
+        if (IsAlgoEnabled(ids::kStepAdjustments, algorithm)) {
+            static_cast<void>(ApplyAlgo(ids::kStepAdjustments, algorithm, false, 0));
+        }
     }
     return NotifyIf(ok, notify, ParameterChanged);
 }

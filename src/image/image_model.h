@@ -81,10 +81,10 @@ public:
 
     // Loads the document once (see image_model_load.cpp); true when this call
     // loaded it. False when it was loaded already or the image did not load.
-    virtual bool Load();
+    [[nodiscard]] virtual bool Load();
     // A hook for documents of special kinds; this document accepts every
     // option as it is and changes nothing.
-    virtual bool ApplyOption(int option);
+    [[nodiscard]] virtual bool ApplyOption(int option);
 
     // ---- identity --------------------------------------------------------
 
@@ -126,7 +126,7 @@ public:
     // bitmap itself, neither copied nor converted (one grey byte a pixel for
     // a grey image), until it is cleared or given another picture. False,
     // with the source empty, when there is no picture.
-    bool FetchProcessedPicture(ScalingSource& out, int frame = -1) const;
+    [[nodiscard]] bool FetchProcessedPicture(ScalingSource& out, int frame = -1) const;
     // Empty for a single-frame image or an index out of range.
     wxImage GetFrameImage(int frameIndex, bool forcePlain) const;
     wxSize GetImageSize() const;
@@ -217,29 +217,29 @@ public:
     // Each fails (false, nothing sent) while not loaded; with notify, a
     // successful operation sends its change code.
 
-    bool ApplyAlgo(int step, int algorithm, bool enable, int value);
-    bool SetAlgo(int step, int algorithm, bool enable, int value, bool notify);
+    [[nodiscard]] bool ApplyAlgo(int step, int algorithm, bool enable, int value);
+    [[nodiscard]] bool SetAlgo(int step, int algorithm, bool enable, int value, bool notify);
     // Switching one of a mutually exclusive pair on switches its partner off first.
-    bool SetAdjustment(int algorithm, bool enable, int value, bool notify);
-    bool SetStep4Filter(bool enable, bool notify);
-    bool SetGreyscale(bool on, bool notify);
-    bool SetMirror(bool on, bool notify);
+    [[nodiscard]] bool SetAdjustment(int algorithm, bool enable, int value, bool notify);
+    [[nodiscard]] bool SetStep4Filter(bool enable, bool notify);
+    [[nodiscard]] bool SetGreyscale(bool on, bool notify);
+    [[nodiscard]] bool SetMirror(bool on, bool notify);
     // Flip and the quarter turn are only ever switched on.
-    bool Flip(bool notify);
-    bool Rotate90(bool notify);
-    bool ResetXray(bool notify);
-    bool ResetColor(bool notify);
-    bool EnableFeature(int kind, bool on, bool notify);
-    bool SetDisplayMode(bool on, bool notify);
-    bool SetExtremeMarking(bool on, bool notify);
-    bool PickIsodensity(int x, int y, int& grey, int& slot, bool notify);
-    bool PickIsodensityInFrame(int x, int y, int frameIndex, int& grey, int& slot, bool notify);
-    bool ClearIsodensity(bool notify);
-    bool SetIsodensityColour(int index, int red, int green, int blue, bool notify);
-    bool SetIsodensityCount(int value, bool notify);
-    bool SetIsodensityWidth(int value, bool notify);
+    [[nodiscard]] bool Flip(bool notify);
+    [[nodiscard]] bool Rotate90(bool notify);
+    [[nodiscard]] bool ResetXray(bool notify);
+    [[nodiscard]] bool ResetColor(bool notify);
+    [[nodiscard]] bool EnableFeature(int kind, bool on, bool notify);
+    [[nodiscard]] bool SetDisplayMode(bool on, bool notify);
+    [[nodiscard]] bool SetExtremeMarking(bool on, bool notify);
+    [[nodiscard]] bool PickIsodensity(int x, int y, int& grey, int& slot, bool notify);
+    [[nodiscard]] bool PickIsodensityInFrame(int x, int y, int frameIndex, int& grey, int& slot, bool notify);
+    [[nodiscard]] bool ClearIsodensity(bool notify);
+    [[nodiscard]] bool SetIsodensityColour(int index, int red, int green, int blue, bool notify);
+    [[nodiscard]] bool SetIsodensityCount(int value, bool notify);
+    [[nodiscard]] bool SetIsodensityWidth(int value, bool notify);
     // The histogram picture whenever a finished load left a processor.
-    bool DrawHistogram(wxBitmap& out, bool rebuild);
+    [[nodiscard]] bool DrawHistogram(wxBitmap& out, bool rebuild);
     void MarkDirty() { dirty_ = true; }
     bool IsDirty() const { return dirty_; }
     // A neutral value that this document always answers: 0.0.
@@ -254,9 +254,9 @@ public:
     // GetZoom and GetLocal1Size again, 0 while not loaded.
     int GetMagnifierZoom() const;
     int GetMagnifierSize() const;
-    bool SetLocal0Size(int size);
-    bool SetLocal1Size(int size);
-    bool SetZoom(int zoom);
+    [[nodiscard]] bool SetLocal0Size(int size);
+    [[nodiscard]] bool SetLocal1Size(int size);
+    [[nodiscard]] bool SetZoom(int zoom);
     bool RenderLocal0At(const wxPoint& point, std::pair<int, int>& values, wxBitmap& out);
     bool RenderLocal0InFrame(int frameIndex, const wxPoint& point, std::pair<int, int>& values, wxBitmap& out);
     bool RenderLocal1At(const wxPoint& point, wxBitmap& out);
@@ -288,7 +288,7 @@ public:
     // Replaces the content group's children by those of an annotation
     // document; false (nothing changed) without a root element or a "group",
     // or for a text nested deeper than any annotation document.
-    bool LoadAnnotations(const std::string& text);
+    [[nodiscard]] bool LoadAnnotations(const std::string& text);
     // The library's pixel spacing becomes the stored calibration when the
     // stored one is not valid or not in force; every measurement gets it.
     void ApplyCalibration();
@@ -301,23 +301,25 @@ public:
     // False, `out` unchanged, without a picture or for a bitmap of no pixels
     // (a thumbnail of a very narrow image); texts flipped for a thumbnail are
     // flipped back whatever the outcome.
-    bool RenderBitmap(wxBitmap& out, bool thumbnail, bool drawAnnotations, bool unused1, bool unused2, bool forcePlain,
-                      int orientation, bool wantedMirror);
+    [[nodiscard]] bool RenderBitmap(wxBitmap& out, bool thumbnail, bool drawAnnotations, bool unused1, bool unused2,
+                                    bool forcePlain, int orientation, bool wantedMirror);
     // The part `source` (in pixels of the display picture that RenderBitmap
     // makes) scaled to `target`, with the annotations drawn at that scale:
     // what a view shows of the picture, made without the whole picture.
     // `processed` is GetProcessedImage(false) as the caller keeps it between
     // changes of the document (so zoom and pan do not ask the library again).
-    bool RenderBitmapPart(wxBitmap& out, const wxImage& processed, const wxRect& source, const wxSize& target);
+    [[nodiscard]] bool RenderBitmapPart(wxBitmap& out, const wxImage& processed, const wxRect& source,
+                                        const wxSize& target);
     // The same part from the picture of FetchProcessedPicture, scaled straight
     // into `out`, whose pixels are reused when it already has the target size
     // and is not shared (see ScalePartIntoBitmap): the view's way, once per
     // adjustment, zoom step or pan step.
-    bool RenderBitmapPart(wxBitmap& out, const ScalingSource& processed, const wxRect& source, const wxSize& target);
-    bool RenderImage(wxImage& out, bool thumbnail, bool drawAnnotations, bool unused1, bool unused2, bool forcePlain,
-                     int orientation, bool wantedMirror);
+    [[nodiscard]] bool RenderBitmapPart(wxBitmap& out, const ScalingSource& processed, const wxRect& source,
+                                        const wxSize& target);
+    [[nodiscard]] bool RenderImage(wxImage& out, bool thumbnail, bool drawAnnotations, bool unused1, bool unused2,
+                                   bool forcePlain, int orientation, bool wantedMirror);
     // The annotations alone on white, mirrored with the image, not turned.
-    bool RenderAnnotationBitmap(wxBitmap& out);
+    [[nodiscard]] bool RenderAnnotationBitmap(wxBitmap& out);
 
 private:
     // The flags of a new document, and its root node holding an empty content group.
@@ -327,7 +329,7 @@ private:
     std::string SerializeContent(const wxSize& imageSize) const;
     // Whether a rendering would draw any annotation at all.
     bool HasVisibleAnnotations() const;
-    bool NotifyIf(bool ok, bool notify, int code);
+    [[nodiscard]] bool NotifyIf(bool ok, bool notify, int code);
 
     std::atomic<bool> loaded_{false};
     std::atomic<bool> loadFinished_{false};

@@ -50,7 +50,8 @@ annotation::Node* ImageModel::GetFrameNode(int frameIndex) {
     annotation::Node* node = content_->FindById(id);
     if (node == nullptr) {
         node = new annotation::Node(id, nullptr);
-        content_->AddChild(node);
+        // A new node always goes under another.
+        static_cast<void>(content_->AddChild(node));
     }
     node->SetLabel(kFrameLabel);
     return node;
@@ -68,7 +69,8 @@ annotation::Node* ImageModel::GetUserAnnotationGroup() {
     if (group == nullptr) {
         group = new annotation::Node(std::string(), nullptr);
         group->SetLabel(kUserGroupLabel);
-        parent->AddChild(group);
+        // A new node always goes under another.
+        static_cast<void>(parent->AddChild(group));
     }
     return group;
 }
@@ -100,7 +102,9 @@ bool ImageModel::LoadAnnotations(const std::string& text) {
 
     content_->DeleteChildren();
     content_->MuteNotifications(true);
-    GetAnnotationIo().ReadGroup(*group, *content_, calibration_);
+    // Refused only for an element that is no group, which the parse above
+    // has already ruled out.
+    static_cast<void>(GetAnnotationIo().ReadGroup(*group, *content_, calibration_));
     content_->SetVisible(true, true);  // muted: nothing is sent
     content_->MuteNotifications(false);
     for (annotation::Node* child : content_->GetChildren()) child->Notify(annotation::Node::ChildAdded);

@@ -28,7 +28,8 @@ namespace {
 // larger than its kind's limit (measured before reading), leaves the text empty.
 void TakeSideFile(const wxString& path, std::uint64_t limit, std::string& text) {
     if (path.empty()) return;
-    utility::ReadFileToString(path, text, limit);
+    // A file that cannot be read leaves the text empty: the image loads without it.
+    static_cast<void>(utility::ReadFileToString(path, text, limit));
     wxLogNull quiet;
     wxRemoveFile(path);
 }
@@ -89,10 +90,12 @@ bool ImageModel::Load() {
         unpacked = std::make_unique<UnpackFolder>(GetPackageFolder(kPackageFolderName));
         if (unpacked->Ok()) {
             std::vector<wxString> written;
-            // Whatever was written is scanned.
-            UnzipPackage(path_, unpacked->GetPath(), &written, UnzipLimits(), AreLoadsAbandoned);
+            // Whatever was written is scanned: a package cut short still shows
+            // its image when that came out whole, and fails for want of one otherwise.
+            static_cast<void>(UnzipPackage(path_, unpacked->GetPath(), &written, UnzipLimits(), AreLoadsAbandoned));
             PackageFiles files;
-            ScanPackageFolder(unpacked->GetPath(), files, &written);
+            // A folder that cannot be listed leaves the files empty: no image, a failed load.
+            static_cast<void>(ScanPackageFolder(unpacked->GetPath(), files, &written));
             TakeSideFile(files.presentationState, kMaxPresentationStateBytes, presentationState);
             TakeSideFile(files.annotation, kMaxAnnotationBytes, annotationText);
             TakeSideFile(files.processingState, kMaxProcessingStateBytes, processingState);
@@ -121,7 +124,8 @@ bool ImageModel::Load() {
     root_->Accept(setter);
 
     if (IsDicomForProcessingFile(path_)) annotationText = SerializeContent(processor.GetImageSize());
-    LoadAnnotations(annotationText);
+    // An image whose annotations do not read still shows, without them.
+    static_cast<void>(LoadAnnotations(annotationText));
 
     // Published last: the interface thread sees the document loaded only as a whole.
     loaded_.store(true, std::memory_order_release);
@@ -142,7 +146,8 @@ bool ImageModel::ApplyPresentationState(const std::string& text) {
         calibration_ = CalibrationFor(calibration_, calibrationValid_, processor);
         if (processor != nullptr) {
             const proc2d::ImageInformation& information = processor->GetImageInformation();
-            ParseAcquisitionDateTime(information.GetAcquisitionDateTime(), acquisitionDateTime_);
+            // A date that does not read leaves the document without one.
+            static_cast<void>(ParseAcquisitionDateTime(information.GetAcquisitionDateTime(), acquisitionDateTime_));
             teeth_ = information.teeth;
             toothSurface_ = information.toothSurface;
         }

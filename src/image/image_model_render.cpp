@@ -47,9 +47,12 @@ class ContentOnCanvas {
 public:
     ContentOnCanvas(annotation::Canvas& canvas, annotation::Node* content, annotation::Node* owner)
         : content_(content), owner_(owner) {
-        canvas.SetContent(content_);
+        // Refused only for a content that is on the canvas already.
+        static_cast<void>(canvas.SetContent(content_));
     }
-    ~ContentOnCanvas() { owner_->AddChild(content_); }
+    // The owner always takes its content back: it is neither null, nor the
+    // owner's child at this point, nor an ancestor of the owner.
+    ~ContentOnCanvas() { static_cast<void>(owner_->AddChild(content_)); }
     ContentOnCanvas(const ContentOnCanvas&) = delete;
     ContentOnCanvas& operator=(const ContentOnCanvas&) = delete;
 

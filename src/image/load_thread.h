@@ -66,7 +66,7 @@ public:
 
     // Makes and runs a worker for the document; false (nothing runs) when the
     // system refused the thread.
-    static bool Start(const boost::shared_ptr<ImageModel>& document, const LoadTarget& target);
+    [[nodiscard]] static bool Start(const boost::shared_ptr<ImageModel>& document, const LoadTarget& target);
 
 protected:
     // Loads the document unless it is loaded already and queues the result.
@@ -87,6 +87,6 @@ int GetRunningLoadCount();
 void AbandonLoads();
 bool AreLoadsAbandoned();
 // Waits until no load is running or the time is up; true when none runs.
-bool WaitForLoads(std::chrono::milliseconds timeout);
+[[nodiscard]] bool WaitForLoads(std::chrono::milliseconds timeout);
 
 }  // namespace orvane

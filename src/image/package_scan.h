@@ -25,6 +25,7 @@ struct PackageFiles {
 // not plain files directly in the folder are passed over), else in the order
 // the file system lists them. False only when the folder cannot be opened
 // (the outputs are then unchanged).
-bool ScanPackageFolder(const wxString& folder, PackageFiles& files, const std::vector<wxString>* order = nullptr);
+[[nodiscard]] bool ScanPackageFolder(const wxString& folder, PackageFiles& files,
+                                     const std::vector<wxString>* order = nullptr);
 
 }  // namespace orvane

@@ -98,7 +98,8 @@ private:
         if (!out.Open(path)) return Fail();
         Forget(name);  // until this member is written whole
         const auto drop = [&] {
-            out.Close();
+            // The file goes next, however its closing went.
+            static_cast<void>(out.Close());
             wxRemoveFile(path);
         };
         std::unique_ptr<char[]> buffer(new char[kCopyChunk]);

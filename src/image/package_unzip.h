@@ -45,8 +45,9 @@ using UnzipStop = std::function<bool()>;
 // end the extraction with false (a member cut short is removed). When
 // `written` is given, it receives the names of the files written, in the
 // order of their last writing.
-bool UnzipPackage(const wxString& archive, const wxString& folder, std::vector<wxString>* written = nullptr,
-                  const UnzipLimits& limits = UnzipLimits(), const UnzipStop& stop = UnzipStop());
+[[nodiscard]] bool UnzipPackage(const wxString& archive, const wxString& folder,
+                                std::vector<wxString>* written = nullptr, const UnzipLimits& limits = UnzipLimits(),
+                                const UnzipStop& stop = UnzipStop());
 
 // Whether a member name may be written below a folder: relative, in "/"
 // form, without "." or ".." elements, backslashes, drive prefixes or control

@@ -47,9 +47,9 @@ public:
     void SetImage(const wxImage& image);
     // Keeps the rows and, as long as it refers to them, their owner (which
     // holds the memory they lie in); false (and empty) for rows without pixels.
-    bool KeepRows(const PictureRows& rows, std::shared_ptr<const void> owner);
+    [[nodiscard]] bool KeepRows(const PictureRows& rows, std::shared_ptr<const void> owner);
     // Copies the rows; false (and empty) for rows without pixels or when memory is short.
-    bool CopyRows(const PictureRows& rows);
+    [[nodiscard]] bool CopyRows(const PictureRows& rows);
     void Clear();
 
     bool IsOk() const { return rows_.top != nullptr; }
@@ -77,7 +77,7 @@ wxImage ScaleImagePart(const wxImage& image, const wxRect& source, const wxSize&
 // the picture through a graphics context on the bitmap. False (the bitmap
 // invalid) when the picture, the clipped source or the target is empty, or
 // when the bitmap cannot be made. Interface thread only.
-bool ScalePartIntoBitmap(const ScalingSource& picture, const wxRect& source, const wxSize& target, wxBitmap& bitmap,
-                         const std::function<void(wxGraphicsContext&)>& drawOver = {});
+[[nodiscard]] bool ScalePartIntoBitmap(const ScalingSource& picture, const wxRect& source, const wxSize& target,
+                                       wxBitmap& bitmap, const std::function<void(wxGraphicsContext&)>& drawOver = {});
 
 }  // namespace orvane

@@ -28,10 +28,12 @@ constexpr int kMaxStateNesting = 256;
 
 void ApplyStateKey(const std::string& key, const TiXmlElement& parameter, PresentationState& record) {
     const std::string value = utility::GetAttributeText(parameter, "value");
+    // A value that does not read (a date that is none, a tooth list longer
+    // than any real one) leaves the record's value as it was.
     if (key == "acquisition_date_time") {
-        ParseAcquisitionDateTime(value, record.acquisitionDateTime);
+        static_cast<void>(ParseAcquisitionDateTime(value, record.acquisitionDateTime));
     } else if (key == "tooth_numbers") {
-        SplitStringAtMost(value, kToothListSeparators, kMaxToothListLength, record.teeth);
+        static_cast<void>(SplitStringAtMost(value, kToothListSeparators, kMaxToothListLength, record.teeth));
     } else if (key == "tooth_surface") {
         record.toothSurface = value;
     } else if (key == "classification") {
@@ -106,7 +108,8 @@ bool IsValidPresentationState(const std::string& text) {
 }
 
 std::vector<std::string>& SplitString(const std::string& text, std::string separators, std::vector<std::string>& list) {
-    SplitStringAtMost(text, std::move(separators), std::numeric_limits<std::size_t>::max(), list);
+    // Without a bound on the pieces the split is never refused.
+    static_cast<void>(SplitStringAtMost(text, std::move(separators), std::numeric_limits<std::size_t>::max(), list));
     return list;
 }
 

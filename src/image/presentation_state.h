@@ -41,7 +41,7 @@ struct PresentationState {
 // element (the record is then unchanged); true otherwise, also without
 // "presentation_state". Keys are compared whole and with case; a key given
 // twice is applied twice.
-bool ReadPresentationState(const std::string& text, PresentationState& record);
+[[nodiscard]] bool ReadPresentationState(const std::string& text, PresentationState& record);
 // Whether the text reads into a fresh record.
 bool IsValidPresentationState(const std::string& text);
 
@@ -52,8 +52,8 @@ std::vector<std::string>& SplitString(const std::string& text, std::string separ
 // SplitString for at most maxPieces pieces: false, with the list unchanged,
 // when the text holds more (counted while cutting, so a long text costs no
 // more than maxPieces pieces).
-bool SplitStringAtMost(const std::string& text, std::string separators, std::size_t maxPieces,
-                       std::vector<std::string>& list);
+[[nodiscard]] bool SplitStringAtMost(const std::string& text, std::string separators, std::size_t maxPieces,
+                                     std::vector<std::string>& list);
 
 // The separators of the "tooth_numbers" list.
 inline constexpr const char* kToothListSeparators = ",";
@@ -67,6 +67,6 @@ inline constexpr std::size_t kMaxToothListLength = 52;
 // their leading zeros ("2015-3-7T4:05:09"), and whatever follows the seconds
 // (a UTC offset, fractions) is not read. False, with the date unchanged, when
 // the start does not match or names no valid date and time.
-bool ParseAcquisitionDateTime(const std::string& text, wxDateTime& date);
+[[nodiscard]] bool ParseAcquisitionDateTime(const std::string& text, wxDateTime& date);
 
 }  // namespace orvane

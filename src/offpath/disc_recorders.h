@@ -11,10 +11,10 @@ namespace utility {
 // The free space of the path's volume when it has any; otherwise (a volume
 // that cannot be asked or has no byte free, as a disc drive) that of the disc
 // in the recorder holding the path. False for a null out pointer.
-bool GetFreeSpaceMB(const wxString& path, int* megabytes);
+[[nodiscard]] bool GetFreeSpaceMB(const wxString& path, int* megabytes);
 // True when the path lies on a disc recorder of the system (or is its device).
 bool IsDiscRecorderDrive(const wxString& path);
 // The free space of the writable disc in the recorder holding the path.
-bool GetDiscFreeSpaceMB(const wxString& path, int* megabytes);
+[[nodiscard]] bool GetDiscFreeSpaceMB(const wxString& path, int* megabytes);
 
 }  // namespace utility

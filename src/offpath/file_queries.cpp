@@ -87,7 +87,8 @@ bool IsTiffFile(const wxString& path) {
 
 wxString MakeTimestampedFolder(const wxString& base) {
     const wxString folder = EnsureTrailingSeparator(base);
-    MakeFolder(folder);
+    // A base that cannot be made fails the stamped folder below it, which ends the search.
+    static_cast<void>(MakeFolder(folder));
     wxString candidate;
     for (unsigned number = 0;; ++number) {
         const std::string stamp = boost::posix_time::to_iso_string(boost::posix_time::second_clock::local_time());

@@ -54,7 +54,9 @@ wxIcon ThemeIcon(const std::vector<wxString>& names, int size) {
 void Open(const wxString& path) {
     if (path.empty()) return;
     platform::ChildProcess child;
-    platform::SpawnProcess({platform::GetDesktopOpener(), wxFileName(path).GetFullPath()}, child);
+    // Opening is a request to the desktop: nothing waits on it, and one that
+    // cannot start shows the user no window, as one the desktop turns down.
+    static_cast<void>(platform::SpawnProcess({platform::GetDesktopOpener(), wxFileName(path).GetFullPath()}, child));
 }
 
 }  // namespace

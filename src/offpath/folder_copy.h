@@ -14,8 +14,8 @@ namespace utility {
 // destinations are not allowed; when it cannot be made; or as
 // CopyFolderContents. The destination is claimed by creating it, so two copies
 // racing for one new destination cannot both take it.
-bool CopyFolder(const wxString& source, const wxString& destination, bool allowExistingDestination,
-                ProgressObserver* observer, const wxString& excludedPrefix);
+[[nodiscard]] bool CopyFolder(const wxString& source, const wxString& destination, bool allowExistingDestination,
+                              ProgressObserver* observer, const wxString& excludedPrefix);
 
 // The recursive worker of CopyFolder: copies the files of source into
 // destination (made when missing), overwriting files there, and descends into
@@ -25,7 +25,7 @@ bool CopyFolder(const wxString& source, const wxString& destination, bool allowE
 // and then told OnStep. A folder of the destination that is a symbolic link
 // is not copied into (it may lead anywhere): that is a failure. False on the
 // first failure; what was copied stays.
-bool CopyFolderContents(const wxString& source, const wxString& destination, const wxString& excludedPrefix,
-                        ProgressObserver* observer);
+[[nodiscard]] bool CopyFolderContents(const wxString& source, const wxString& destination,
+                                      const wxString& excludedPrefix, ProgressObserver* observer);
 
 }  // namespace utility

@@ -25,7 +25,7 @@ struct FolderEntry {
 // Lists the folder's entries in the system's listing order; hidden entries
 // (names starting with a point) only when asked. False when the folder
 // cannot be opened for listing.
-bool ListFolderEntries(const wxString& folder, bool includeHidden, std::vector<FolderEntry>& entries);
+[[nodiscard]] bool ListFolderEntries(const wxString& folder, bool includeHidden, std::vector<FolderEntry>& entries);
 
 // True when the entry name is hidden on this system.
 bool IsHiddenName(const wxString& name);

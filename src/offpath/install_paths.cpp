@@ -99,7 +99,8 @@ wxString GetCommonDocumentsFolder() { return ShellFolder(platform::ShellFolder::
 
 wxString MakeCommonDocumentsFilePath(const wxString& subfolder, const wxString& fileName, const wxString& extension) {
     const wxString folder = GetCommonDocumentsFolder() + subfolder;
-    MakeFolder(folder);
+    // The path is answered all the same; whoever writes there meets the failure.
+    static_cast<void>(MakeFolder(folder));
     wxString path = JoinPath(folder, fileName);
     if (!extension.empty()) path << '.' << extension;
     return path;
@@ -114,7 +115,9 @@ wxString GetTempDataFilePath() {
 wxString GetInstallFolder() {
     if (!platform::RegistryKeyExists(platform::RegistryRoot::LocalMachine, kInstallKey)) return wxString();
     platform::RegistryValue value;
-    platform::ReadRegistryValue(platform::RegistryRoot::LocalMachine, kInstallKey, "InstallDir", value);
+    if (!platform::ReadRegistryValue(platform::RegistryRoot::LocalMachine, kInstallKey, "InstallDir", value)) {
+        return wxString();
+    }
     return AsFolder(value.data);  // not expanded
 }
 

@@ -93,7 +93,8 @@ bool RunElevated(const wxString& file, const wxString& parameters, bool wait, bo
     for (const wxString& parameter : platform::SplitCommandLine(parameters)) args.push_back(parameter);
     platform::ChildProcess child;
     if (!platform::SpawnProcess(args, child)) return false;
-    if (wait) child.Wait(-1);
+    // Without a limit the wait ends only with the program.
+    if (wait) static_cast<void>(child.Wait(-1));
     return true;
 }
 
@@ -189,7 +190,8 @@ void RefreshTrayIcons() {
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
     for (int x = 1; x < width; x += 2) {
-        for (int y = 1; y < height; y += 2) windows.SendMouseMove(toolbar, x, y);
+        // A move that is not delivered leaves that spot unswept, nothing more.
+        for (int y = 1; y < height; y += 2) static_cast<void>(windows.SendMouseMove(toolbar, x, y));
     }
 }
 

@@ -34,28 +34,28 @@ struct ProcessInformation {
 // the caller's environment and current folder; the handle in info is the
 // caller's to close. Whether its window is shown is the program's own choice
 // on this system. False when it cannot be started.
-bool RunProgram(ProcessInformation& info, const wxString& commandLine, bool showWindow);
+[[nodiscard]] bool RunProgram(ProcessInformation& info, const wxString& commandLine, bool showWindow);
 // RunProgram, then the handles closed; whether the program was started.
-bool StartProgram(const wxString& commandLine, bool showWindow);
+[[nodiscard]] bool StartProgram(const wxString& commandLine, bool showWindow);
 // Starts the program and waits at most timeoutMs (kWaitForever: no limit);
 // true when it ended within that time. It is not stopped when it did not.
-bool RunProgramAndWait(const wxString& commandLine, std::uint32_t timeoutMs, bool showWindow);
-bool RunProgramAndWaitForever(const wxString& commandLine, bool showWindow);
+[[nodiscard]] bool RunProgramAndWait(const wxString& commandLine, std::uint32_t timeoutMs, bool showWindow);
+[[nodiscard]] bool RunProgramAndWaitForever(const wxString& commandLine, bool showWindow);
 // Waits in slices of a second, letting the interface handle its pending
 // events (its windows disabled) between slices. Interface thread only.
-bool RunProgramAndWaitResponsive(const wxString& commandLine, bool showWindow);
+[[nodiscard]] bool RunProgramAndWaitResponsive(const wxString& commandLine, bool showWindow);
 // Closes the handles in info and clears them.
 void CloseProcessHandles(ProcessInformation& info);
 // Runs the file with the parameters with the administrator's rights, through
 // the system's elevation program; false when that cannot be started. With
 // wait, returns once the program has ended.
-bool RunElevated(const wxString& file, const wxString& parameters, bool wait, bool showWindow);
+[[nodiscard]] bool RunElevated(const wxString& file, const wxString& parameters, bool wait, bool showWindow);
 // Runs the command while the interface waits in a modal loop (its windows
 // disabled); interface thread only. False when the command cannot be
 // started, or when it ended without an exit code of its own (killed by a
 // signal): such an end is never passed off as success. Otherwise true, with
 // the exit code stored when exitCode is not null.
-bool RunBlocking(const wxString& command, std::uint32_t* exitCode);
+[[nodiscard]] bool RunBlocking(const wxString& command, std::uint32_t* exitCode);
 
 // The process object of RunBlocking: ends the modal loop it is given when
 // its process ends, and keeps the process's exit code.
@@ -98,11 +98,11 @@ private:
 };
 
 // Lets any process bring its window to the front; true when allowed.
-bool AllowAnyForegroundWindow();
+[[nodiscard]] bool AllowAnyForegroundWindow();
 // Asks the first top-level window of the process to close and waits at most
 // timeoutMs for the process to end; false when the process does not exist,
 // has no window, the request fails or the time runs out.
-bool CloseProcessWindows(platform::ProcessId processId, std::uint32_t timeoutMs);
+[[nodiscard]] bool CloseProcessWindows(platform::ProcessId processId, std::uint32_t timeoutMs);
 // The first top-level window of the class and title (empty: any); 0 when none.
 platform::WindowId FindTopWindow(const wxString& className, const wxString& windowName);
 // The id of the first process (by ascending id) whose program's file name

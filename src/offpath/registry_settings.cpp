@@ -109,7 +109,9 @@ bool IsFirstLaunch() {
     platform::RegistryRoot root;
     wxString path;
     if (platform::ParseRegistryKeyName(kFirstLaunchKey, root, path)) {
-        platform::WriteRegistryValue(root, path, kValue, {platform::RegistryValueType::String, kSeen});
+        // A note that cannot be written only makes the next start a first one again.
+        static_cast<void>(
+            platform::WriteRegistryValue(root, path, kValue, {platform::RegistryValueType::String, kSeen}));
     }
     return true;
 }

@@ -22,7 +22,7 @@ bool IsSprintRayEnabled();
 // Reads a value of "HKEY_CURRENT_USER\Software\Quorvel" followed by subkey
 // (which brings its own leading backslash). Answers whether the key exists;
 // value is set only when the value can be read as text.
-bool ReadUserSetting(const wxString& subkey, const wxString& valueName, wxString& value);
+[[nodiscard]] bool ReadUserSetting(const wxString& subkey, const wxString& valueName, wxString& value);
 
 // "InstallDir" and "Target" of the key joined by one separator; empty when
 // the key, either value or its text is missing.

@@ -185,7 +185,8 @@ bool AddFolderContentsToZip(const wxString& folder, const wxString& prefix, wxZi
             case FolderEntryKind::Folder:
                 if (zip.PutNextDirEntry(name, wxDateTime::Now())) {
                     // A cancellation inside ends that folder only; it is seen again before the next entry here.
-                    AddFolderContentsToZip(EnsureTrailingSeparator(item), EnsureTrailingSeparator(name), zip, observer);
+                    static_cast<void>(AddFolderContentsToZip(EnsureTrailingSeparator(item),
+                                                             EnsureTrailingSeparator(name), zip, observer));
                     zip.CloseEntry();
                 }
                 break;
@@ -206,7 +207,9 @@ void AddFolderToZip(const wxString& folder, wxZipOutputStream& zip) {
     if (folders.empty()) return;
     const wxString name = folders.Last();
     if (!zip.PutNextDirEntry(name, wxDateTime::Now())) return;
-    AddFolderContentsToZip(EnsureTrailingSeparator(folder), EnsureTrailingSeparator(name), zip, nullptr);
+    // The archive keeps what could be added: a folder that cannot be listed adds nothing.
+    static_cast<void>(
+        AddFolderContentsToZip(EnsureTrailingSeparator(folder), EnsureTrailingSeparator(name), zip, nullptr));
     zip.CloseEntry();
 }
 
@@ -218,7 +221,8 @@ void ZipFolder(const wxString& folder, const wxString& archivePath) {
 void ZipFolderContents(const wxString& folder, const wxString& archivePath, ProgressObserver* observer) {
     if (folder.empty() || !wxDir::Exists(folder)) return;
     WriteArchive(archivePath, [&](wxZipOutputStream& zip) {
-        AddFolderContentsToZip(EnsureTrailingSeparator(folder), wxString(), zip, observer);
+        // The archive keeps what was added before a cancellation or a folder that cannot be listed.
+        static_cast<void>(AddFolderContentsToZip(EnsureTrailingSeparator(folder), wxString(), zip, observer));
     });
 }
 

@@ -39,8 +39,8 @@ void AddFolderToZip(const wxString& folder, wxZipOutputStream& zip);
 // once, and ends only the subfolder in which it was asked); after each file
 // it is told OnStep. False when the folder cannot be listed or on
 // cancellation.
-bool AddFolderContentsToZip(const wxString& folder, const wxString& prefix, wxZipOutputStream& zip,
-                            ProgressObserver* observer);
+[[nodiscard]] bool AddFolderContentsToZip(const wxString& folder, const wxString& prefix, wxZipOutputStream& zip,
+                                          ProgressObserver* observer);
 // Adds the regular file at path as an entry of the given name; nothing when
 // there is no regular file. A file that cannot be read gives a shorter or
 // empty entry.
@@ -60,13 +60,13 @@ void AddTextToZip(const std::string& utf8Text, const wxString& entryName, wxZipO
 // reader rewrites). False when the archive cannot be opened or read, when its
 // records cannot be read, or when any entry could not be written; the others
 // are still extracted.
-bool ExtractZip(const wxString& archivePath, const wxString& destination);
+[[nodiscard]] bool ExtractZip(const wxString& archivePath, const wxString& destination);
 // As ExtractZip, under a progress dialog with the title, message and style
 // (the toolkit's progress-dialog style bits) that steps once per file entry;
 // folders get the permission bits stored in their entries. Stops at the
 // first entry that cannot be read or written, answering false, and keeps
 // what was extracted so far. The dialog's cancel request is not acted upon.
-bool ExtractZipWithProgress(const wxString& archivePath, const wxString& destination, const wxString& title,
-                            const wxString& message, int style);
+[[nodiscard]] bool ExtractZipWithProgress(const wxString& archivePath, const wxString& destination,
+                                          const wxString& title, const wxString& message, int style);
 
 }  // namespace utility

@@ -30,14 +30,14 @@ public:
     virtual ~StorageSystem() = default;
     // The bytes that the calling user may still write on the volume holding
     // the path; false when that cannot be asked.
-    virtual bool VolumeFreeBytes(const wxString& path, std::uint64_t& bytes) = 0;
+    [[nodiscard]] virtual bool VolumeFreeBytes(const wxString& path, std::uint64_t& bytes) = 0;
     // The device the path lies on (for a device node: the device itself).
-    virtual bool DeviceOfPath(const wxString& path, DeviceNumber& device) = 0;
+    [[nodiscard]] virtual bool DeviceOfPath(const wxString& path, DeviceNumber& device) = 0;
     // The optical drives; false when they cannot be listed.
-    virtual bool ListOpticalDrives(std::vector<OpticalDrive>& drives) = 0;
+    [[nodiscard]] virtual bool ListOpticalDrives(std::vector<OpticalDrive>& drives) = 0;
     // The free sectors on the writable disc in the drive; false without a
     // disc, with a disc that cannot be written, or when the drive cannot be asked.
-    virtual bool FreeDiscSectors(const OpticalDrive& drive, std::uint64_t& sectors) = 0;
+    [[nodiscard]] virtual bool FreeDiscSectors(const OpticalDrive& drive, std::uint64_t& sectors) = 0;
 };
 
 // The system's storage with its optical drives listed from the given folder

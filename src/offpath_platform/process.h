@@ -28,10 +28,10 @@ public:
     ProcessId Id() const;
     // Waits at most timeoutMs milliseconds (negative: without limit) and
     // answers whether the child has ended. False for an empty handle.
-    bool Wait(int timeoutMs) const;
+    [[nodiscard]] bool Wait(int timeoutMs) const;
     // The exit code of a child that ended by returning or calling exit;
     // false while it runs, when it was ended by a signal, or for an empty handle.
-    bool GetExitCode(int& code) const;
+    [[nodiscard]] bool GetExitCode(int& code) const;
     // Drops this handle; the child runs on and is still reaped.
     void Close() { state_.reset(); }
 
@@ -44,7 +44,7 @@ private:
 // holds a separator; the child gets the caller's environment and current
 // folder and none of its descriptors but the standard three. False when the
 // argument list is empty or the program cannot be started.
-bool SpawnProcess(const std::vector<wxString>& args, ChildProcess& child);
+[[nodiscard]] bool SpawnProcess(const std::vector<wxString>& args, ChildProcess& child);
 
 // Splits a command line into arguments as a shell would split words: blanks
 // separate, double and single quotes group, a backslash escapes the next
@@ -79,9 +79,9 @@ std::vector<ProcessEntry> ListProcesses();
 bool ProcessExists(ProcessId id);
 // Waits at most timeoutMs milliseconds (negative: without limit) for any
 // process, ours or not, to end; true when it has ended (or never existed).
-bool WaitForProcessEnd(ProcessId id, int timeoutMs);
+[[nodiscard]] bool WaitForProcessEnd(ProcessId id, int timeoutMs);
 
 // The resident memory of this process in bytes; false when it cannot be told.
-bool GetResidentBytes(unsigned long long& bytes);
+[[nodiscard]] bool GetResidentBytes(unsigned long long& bytes);
 
 }  // namespace platform

@@ -33,7 +33,7 @@ struct RegistryValue {
 // Splits a full key name ("HKEY_LOCAL_MACHINE\Software\..." or
 // "HKEY_CURRENT_USER\...", also spelled HKLM and HKCU, any letter case) into
 // its root and its path below the root. False for any other root.
-bool ParseRegistryKeyName(const wxString& fullName, RegistryRoot& root, wxString& path);
+[[nodiscard]] bool ParseRegistryKeyName(const wxString& fullName, RegistryRoot& root, wxString& path);
 
 // True when the key (or a key below it) is in the root. The root's own empty
 // path always exists.
@@ -41,15 +41,17 @@ bool RegistryKeyExists(RegistryRoot root, const wxString& path);
 
 // Reads a value of an existing key; the empty name is the key's default
 // value. False when the key or the value is missing or the file cannot be read.
-bool ReadRegistryValue(RegistryRoot root, const wxString& path, const wxString& name, RegistryValue& value);
+[[nodiscard]] bool ReadRegistryValue(RegistryRoot root, const wxString& path, const wxString& name,
+                                     RegistryValue& value);
 
 // Sets a value of a key that exists already; a missing key is not made
 // (false). False too when the file cannot be written.
-bool WriteRegistryValue(RegistryRoot root, const wxString& path, const wxString& name, const RegistryValue& value);
+[[nodiscard]] bool WriteRegistryValue(RegistryRoot root, const wxString& path, const wxString& name,
+                                      const RegistryValue& value);
 
 // Makes the key with every missing parent (what an installer does); true
 // when it exists afterwards.
-bool CreateRegistryKey(RegistryRoot root, const wxString& path);
+[[nodiscard]] bool CreateRegistryKey(RegistryRoot root, const wxString& path);
 
 // Replaces %NAME% by the value of the environment variable NAME; a name that
 // is not set is left as it stands, with its percent signs.

@@ -27,22 +27,22 @@ class WindowSystem {
 public:
     virtual ~WindowSystem() = default;
     // Lets any process bring its window to the front; true when allowed.
-    virtual bool AllowAnyForeground() = 0;
+    [[nodiscard]] virtual bool AllowAnyForeground() = 0;
     // The top-level windows, topmost first.
     virtual std::vector<WindowId> TopWindows() = 0;
     // The process that owns the window; 0 when it cannot be told.
     virtual ProcessId OwnerProcess(WindowId window) = 0;
     // Asks the window to close, without waiting; true when the request was delivered.
-    virtual bool PostClose(WindowId window) = 0;
+    [[nodiscard]] virtual bool PostClose(WindowId window) = 0;
     // The first top-level window of the class and title; an empty text
     // matches any. 0 when there is none.
     virtual WindowId FindTopWindow(const wxString& className, const wxString& title) = 0;
     // The first child of the window with the class; 0 when there is none.
     virtual WindowId FindChild(WindowId parent, const wxString& className) = 0;
     // The window's rectangle on the screen.
-    virtual bool GetWindowRect(WindowId window, WindowRect& rect) = 0;
+    [[nodiscard]] virtual bool GetWindowRect(WindowId window, WindowRect& rect) = 0;
     // Tells the window that the pointer moved to the position inside it.
-    virtual bool SendMouseMove(WindowId window, int x, int y) = 0;
+    [[nodiscard]] virtual bool SendMouseMove(WindowId window, int x, int y) = 0;
 };
 
 // The current window system: the system's own unless replaced.

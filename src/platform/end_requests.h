@@ -17,6 +17,6 @@ using EndRequestHandler = void (*)();
 // first request puts the signals' default action back, so that a second one
 // ends the program at once even when the orderly end hangs. False when the
 // routing could not be set up.
-bool HandleEndRequests(EndRequestHandler handler);
+[[nodiscard]] bool HandleEndRequests(EndRequestHandler handler);
 
 }  // namespace platform

@@ -11,6 +11,6 @@ namespace platform {
 // files get the permission bits 0666 less the umask) and answers its open
 // descriptor, which the caller closes; -1 when the path is a symbolic link,
 // a folder, or cannot be opened.
-int CreateFileNoFollow(const wxString& path);
+[[nodiscard]] int CreateFileNoFollow(const wxString& path);
 
 }  // namespace platform

@@ -38,9 +38,11 @@ public:
     // the path is a symbolic link or not a regular file, or when it no longer
     // names the file once locked (or found unlockable). A lock held already
     // is released first. Only Taken leaves the lock held.
-    FileLockResult Take(const wxString& path, bool mustCreate);
+    [[nodiscard]] FileLockResult Take(const wxString& path, bool mustCreate);
     // Take, answering whether the lock is held.
-    bool TryLock(const wxString& path, bool mustCreate) { return Take(path, mustCreate) == FileLockResult::Taken; }
+    [[nodiscard]] bool TryLock(const wxString& path, bool mustCreate) {
+        return Take(path, mustCreate) == FileLockResult::Taken;
+    }
     bool IsHeld() const { return fd_ >= 0; }
     // Removes the locked file (while still holding it) and releases the lock.
     void RemoveAndRelease();
@@ -57,7 +59,7 @@ public:
     virtual ~FileLockCall() = default;
     // 0 when the lock is taken; else -1 with errno set (EWOULDBLOCK: another
     // holder has it; ENOLCK, EOPNOTSUPP: the file system takes no locks).
-    virtual int LockExclusive(int fd) = 0;
+    [[nodiscard]] virtual int LockExclusive(int fd) = 0;
 };
 
 // Puts a call in place of the current one and answers the previous one; null

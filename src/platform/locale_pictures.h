@@ -21,18 +21,18 @@ class LocalePictureSource {
 public:
     virtual ~LocalePictureSource() = default;
     // The user's picture of the given kind; false when it cannot be told.
-    virtual bool Query(LocalePicture kind, wxString& picture) = 0;
+    [[nodiscard]] virtual bool Query(LocalePicture kind, wxString& picture) = 0;
 };
 
 // A source whose locale speaks the C library's strftime-style formats
 // (nl_langinfo's D_FMT and T_FMT): answers them mapped by StrftimeToPicture.
 class StrftimeLocalePictureSource : public LocalePictureSource {
 public:
-    bool Query(LocalePicture kind, wxString& picture) final;
+    [[nodiscard]] bool Query(LocalePicture kind, wxString& picture) final;
 
 protected:
     // The locale's strftime-style format of the given kind; false when it cannot be told.
-    virtual bool QueryFormat(LocalePicture kind, wxString& format) = 0;
+    [[nodiscard]] virtual bool QueryFormat(LocalePicture kind, wxString& format) = 0;
 };
 
 // The system's source: LC_TIME of the user's environment (LC_ALL, LC_TIME,
@@ -41,11 +41,11 @@ protected:
 // the pictures of the "C" locale are answered.
 class SystemLocalePictureSource : public StrftimeLocalePictureSource {
 protected:
-    bool QueryFormat(LocalePicture kind, wxString& format) override;
+    [[nodiscard]] bool QueryFormat(LocalePicture kind, wxString& format) override;
 };
 
 // Asks the current source (the system's unless replaced).
-bool GetUserLocalePicture(LocalePicture kind, wxString& picture);
+[[nodiscard]] bool GetUserLocalePicture(LocalePicture kind, wxString& picture);
 
 // Puts a source in place of the current one and answers the previous one;
 // null puts the system's source back. The caller keeps ownership.

@@ -28,10 +28,10 @@ ModuleHandle LoadLibrary(const wxString& path);
 void* GetProcAddress(ModuleHandle module, const char* name);
 
 // Closes a module opened by LoadLibrary; false on failure or for null.
-bool FreeLibrary(ModuleHandle module);
+[[nodiscard]] bool FreeLibrary(ModuleHandle module);
 
 // The full file name of a module as the system reports it; with a null module,
 // the running executable's own file. False when the system cannot tell.
-bool GetModuleFileName(ModuleHandle module, wxString& fileName);
+[[nodiscard]] bool GetModuleFileName(ModuleHandle module, wxString& fileName);
 
 }  // namespace platform

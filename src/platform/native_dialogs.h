@@ -9,7 +9,7 @@ namespace platform {
 // Answers the native dialog behind the toolkit handle (wxWindow::GetHandle)
 // with Cancel; false when the handle is no such dialog or the desktop
 // library is not in the process. Interface thread only.
-bool CancelNativeDialog(void* handle);
+[[nodiscard]] bool CancelNativeDialog(void* handle);
 
 // Keeps this process's file dialogs out of the desktop's list of recently
 // used files (~/.local/share/recently-used.xbel), which every other program

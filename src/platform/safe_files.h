@@ -21,11 +21,11 @@ public:
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
 
-    bool Open(const wxString& path);
+    [[nodiscard]] bool Open(const wxString& path);
     // Writes all bytes; false on any failure.
-    bool Write(const void* data, std::size_t size);
+    [[nodiscard]] bool Write(const void* data, std::size_t size);
     // Closes the file; false when it was not open or closing failed.
-    bool Close();
+    [[nodiscard]] bool Close();
     bool IsOpen() const { return fd_ >= 0; }
 
 private:

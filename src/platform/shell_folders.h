@@ -37,18 +37,18 @@ class ShellFolderSource {
 public:
     virtual ~ShellFolderSource() = default;
     // The folder without a trailing separator; false when it cannot be told.
-    virtual bool Query(ShellFolder kind, wxString& folder) = 0;
+    [[nodiscard]] virtual bool Query(ShellFolder kind, wxString& folder) = 0;
 };
 
 // The system's source, as described above; the environment is read on every query.
 class SystemShellFolderSource : public ShellFolderSource {
 public:
-    bool Query(ShellFolder kind, wxString& folder) override;
+    [[nodiscard]] bool Query(ShellFolder kind, wxString& folder) override;
 };
 
 // Asks the current source (the system's unless replaced). The folder is not
 // tested for existence and nothing is created.
-bool GetShellFolder(ShellFolder kind, wxString& folder);
+[[nodiscard]] bool GetShellFolder(ShellFolder kind, wxString& folder);
 
 // Puts a source in place of the current one and answers the previous one;
 // null puts the system's source back. The caller keeps ownership.

@@ -9,7 +9,8 @@ namespace proc2d {
 BitmapBits::~BitmapBits() { Release(); }
 
 bool BitmapBits::Attach(BitmapHandle bitmap) {
-    if (bitmap_ != nullptr) DeleteObject(bitmap_);
+    // A block that is not the library's is left alone: nothing else could free it.
+    if (bitmap_ != nullptr) static_cast<void>(DeleteObject(bitmap_));
     bitmap_ = bitmap;
     BitmapDescription description{};
     if (GetObject(bitmap, static_cast<int>(sizeof(description)), &description) == 0) {
@@ -32,7 +33,8 @@ bool BitmapBits::Attach(BitmapHandle bitmap) {
 
 void BitmapBits::Release() {
     FreeBits();
-    if (bitmap_ != nullptr) DeleteObject(bitmap_);
+    // A block that is not the library's is left alone: nothing else could free it.
+    if (bitmap_ != nullptr) static_cast<void>(DeleteObject(bitmap_));
     bitmap_ = nullptr;
     bits_ = nullptr;
 }

@@ -21,7 +21,7 @@ public:
 
     // Deletes the bitmap held so far, holds the new one and reads its
     // description. False (the rest unchanged) when the description cannot be read.
-    bool Attach(BitmapHandle bitmap);
+    [[nodiscard]] bool Attach(BitmapHandle bitmap);
     // Frees owned bits and deletes the held bitmap.
     void Release();
 
@@ -62,13 +62,13 @@ private:
 // The plain conversion into a 24-bit toolkit image, top row first: 8-bit
 // pixels as grey, 24/32-bit as blue, green, red (a fourth byte skipped).
 // False, with an empty image, for any other depth or an unreadable holder.
-bool BitmapToImage(const BitmapBits& bits, wxImage& image);
+[[nodiscard]] bool BitmapToImage(const BitmapBits& bits, wxImage& image);
 
 // The same conversion straight into a 24-bit toolkit bitmap: the pixels that
 // BitmapToImage followed by wxBitmap(image, 24) give, without the image in
 // between (one full-size buffer written instead of two). Interface thread
 // only, like every toolkit bitmap. False, with an invalid bitmap, where
 // BitmapToImage fails or when the bitmap cannot be made.
-bool BitmapToDisplayBitmap(const BitmapBits& bits, wxBitmap& bitmap);
+[[nodiscard]] bool BitmapToDisplayBitmap(const BitmapBits& bits, wxBitmap& bitmap);
 
 }  // namespace proc2d

@@ -42,7 +42,8 @@ public:
     // Copies table 1 to 4 for those numbers and the grey table 0 for any
     // other, with the extreme levels marked (0 blue, 255 green) when asked,
     // and the isodensity marks drawn over it. False for a null output.
-    bool GetTable(int number, bool markExtremes, ColorEntry* out) const;
+    [[nodiscard]] bool GetTable(int number, bool markExtremes, ColorEntry* out) const;
+    // Into a table of the caller's: never null, so always true.
     bool GetTable(int number, bool markExtremes, ColorTableEntries& out) const {
         return GetTable(number, markExtremes, out.data());
     }

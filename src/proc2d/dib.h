@@ -40,9 +40,10 @@ int DibStride(const Dib* dib);
 // false for other depths, for empty rectangles and when memory is short.
 inline constexpr int kResampleMirrorRows = 1;
 inline constexpr int kResampleMirrorColumns = 2;
-bool ResampleDib(unsigned char* destination, int destinationStride, int destinationX, int destinationY,
-                 int destinationWidth, int destinationHeight, const unsigned char* source, int sourceStride,
-                 int sourceX, int sourceY, int sourceWidth, int sourceHeight, int bitsPerPixel, int flags);
+[[nodiscard]] bool ResampleDib(unsigned char* destination, int destinationStride, int destinationX, int destinationY,
+                               int destinationWidth, int destinationHeight, const unsigned char* source,
+                               int sourceStride, int sourceX, int sourceY, int sourceWidth, int sourceHeight,
+                               int bitsPerPixel, int flags);
 
 // Nearest-neighbour index tables (Bresenham): stretching a source of size a
 // over b entries (a <= b), and shrinking b source positions into a entries (a < b).

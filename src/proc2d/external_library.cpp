@@ -2,7 +2,8 @@
 
 ExternalLibrary::ExternalLibrary(unsigned char flag) : flag_(flag) {}
 
-ExternalLibrary::~ExternalLibrary() { ExternalLibrary::Unload(); }
+// Nothing loaded, or a module the system will not free: nothing more to do at the end.
+ExternalLibrary::~ExternalLibrary() { static_cast<void>(ExternalLibrary::Unload()); }
 
 bool ExternalLibrary::AnswerFalse() { return false; }
 
@@ -36,7 +37,9 @@ wxString ExternalLibrary::GetModulePath(platform::ModuleHandle module, const wxS
 }
 
 bool ExternalLibrary::Load(const wxString& path) {
-    Unload();
+    // Nothing loaded is no failure here, and a module the system will not
+    // free is forgotten all the same.
+    static_cast<void>(Unload());
     module_ = LoadWithErrorMode(path);
     if (module_ == nullptr) {
         // A bare name that the system's search does not find may still lie

@@ -18,10 +18,10 @@ public:
     virtual bool AnswerFalse();
     // Unloads what is loaded, then opens the path; when that fails, tries the
     // path once more inside the executable's folder. True when a module is loaded.
-    virtual bool Load(const wxString& path);
+    [[nodiscard]] virtual bool Load(const wxString& path);
     // Frees the loaded module and forgets it; false when nothing is loaded or
     // the system refuses to free it.
-    virtual bool Unload();
+    [[nodiscard]] virtual bool Unload();
 
     // The path last given to a successful Load.
     const wxString& GetPath() const { return requestedPath_; }

@@ -13,16 +13,18 @@ namespace proc2d {
 class HistogramPicture {
 public:
     // Copies 256 counts and the (tamed) maximum; false for a null source.
-    bool SetCounts(const unsigned int* counts, unsigned int maximum);
+    [[nodiscard]] bool SetCounts(const unsigned int* counts, unsigned int maximum);
     void Free();
 
     // A 256 by 256 bar chart: column i is grey level i, its bar as high as
     // counts[i] / maximum x 230.4 rows, in the colour the window, inversion
     // and table (null: grey) give level i; (190, 190, 190) above the bar.
     // False without counts.
-    bool Draw(wxBitmap& out, int brightness, int contrast, int gamma, bool invert, const ColorEntry* table) const;
+    [[nodiscard]] bool Draw(wxBitmap& out, int brightness, int contrast, int gamma, bool invert,
+                            const ColorEntry* table) const;
     // The same chart as a toolkit image (no display needed).
-    bool DrawImage(wxImage& out, int brightness, int contrast, int gamma, bool invert, const ColorEntry* table) const;
+    [[nodiscard]] bool DrawImage(wxImage& out, int brightness, int contrast, int gamma, bool invert,
+                                 const ColorEntry* table) const;
 
     bool IsValid() const { return valid_ != 0; }
     const unsigned int* GetCounts() const { return counts_.get(); }

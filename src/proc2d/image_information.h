@@ -64,7 +64,7 @@ struct ImageInformation {
 // unchanged. False when the text is not well-formed XML or a section
 // ("imagefile", "information", "patient", "study", "series", "equipment",
 // "instance") is missing; what was read before stays.
-bool ParseImageInformation(const std::string& text, ImageInformation& record);
+[[nodiscard]] bool ParseImageInformation(const std::string& text, ImageInformation& record);
 
 // The attribute as an int; the default when it is missing or not an integer.
 int GetIntAttribute(const TiXmlElement& element, const std::string& name, int defaultValue);

@@ -214,24 +214,27 @@ bool ImageProcessor::Load(const std::string& processingState, bool loadAllFrames
         }
     }
 
-    if (!processingState.empty()) SetStateAll(processingState);
+    // The image is what the user opened it for: a stored state or a window
+    // the library refuses leaves the processing it had, and the image shows.
+    if (!processingState.empty()) static_cast<void>(SetStateAll(processingState));
 
     if (HasDefaultWindow(GetIntegerValue38())) {
-        SetAlgoParameterAll(kStepAdjustments, WSM_ALGO_BRIGHTNESS, 125);
-        SetAlgoParameterAll(kStepAdjustments, WSM_ALGO_CONTRAST, 121);
-        SetAlgoParameterAll(kStepAdjustments, WSM_ALGO_GAMMA, 0);
+        static_cast<void>(SetAlgoParameterAll(kStepAdjustments, WSM_ALGO_BRIGHTNESS, 125));
+        static_cast<void>(SetAlgoParameterAll(kStepAdjustments, WSM_ALGO_CONTRAST, 121));
+        static_cast<void>(SetAlgoParameterAll(kStepAdjustments, WSM_ALGO_GAMMA, 0));
     }
-    EnableAlgoAll(kStepAdjustments, WSM_ALGO_BRIGHTNESS, true);
-    EnableAlgoAll(kStepAdjustments, WSM_ALGO_CONTRAST, true);
-    EnableAlgoAll(kStepAdjustments, WSM_ALGO_GAMMA, true);
+    static_cast<void>(EnableAlgoAll(kStepAdjustments, WSM_ALGO_BRIGHTNESS, true));
+    static_cast<void>(EnableAlgoAll(kStepAdjustments, WSM_ALGO_CONTRAST, true));
+    static_cast<void>(EnableAlgoAll(kStepAdjustments, WSM_ALGO_GAMMA, true));
 
     if (!IsLibraryBound()) {
         detail::TraceError(436, "Failed to obtain image information.");
         return false;
     }
-    // Information the library cannot give leaves the record as it was.
+    // Information the library cannot give, or that does not parse, leaves the
+    // record as it was (what parsed before the fault stays).
     if (const char* text = GetProcessingDLL()->ImageProcessor2DGetImageInformation(mainHandle_)) {
-        ParseImageInformation(text, information_);
+        static_cast<void>(ParseImageInformation(text, information_));
     }
 
     monochrome_ = IsMonochrome();
@@ -246,7 +249,8 @@ bool ImageProcessor::Load(const std::string& processingState, bool loadAllFrames
 bool ImageProcessor::ApplyProcessingState(const std::string& processingState) {
     std::lock_guard<std::mutex> lock(LoadingLock());
     if (processingState.empty()) return false;
-    if (IsLibraryBound()) SetStateAll(processingState);
+    // Answers whether there was a state to apply, not whether the library took it.
+    if (IsLibraryBound()) static_cast<void>(SetStateAll(processingState));
     return true;
 }
 
@@ -482,7 +486,8 @@ bool ImageProcessor::SetAlgo(int step, int algorithm, bool enable, int value) {
 
 bool ImageProcessor::SetDefaultWindow() {
     int brightness = 0, contrast = 0, gamma = 0;
-    GetDefaultWindow(GetIntegerValue38(), brightness, contrast, gamma);
+    // Without a default window of its own the image takes (0, 0, 0), as set above.
+    static_cast<void>(GetDefaultWindow(GetIntegerValue38(), brightness, contrast, gamma));
     const bool b = SetAlgo(kStepAdjustments, WSM_ALGO_BRIGHTNESS, true, brightness);
     const bool c = SetAlgo(kStepAdjustments, WSM_ALGO_CONTRAST, true, contrast);
     const bool g = SetAlgo(kStepAdjustments, WSM_ALGO_GAMMA, true, gamma);
@@ -520,7 +525,8 @@ bool ImageProcessor::FindAlgoForFeature(int kind, int& step, int& algorithm) {
 bool ImageProcessor::EnableFeature(int kind, bool on) {
     int step = 0, algorithm = 0;
     if (!FindAlgoForFeature(kind, step, algorithm)) return false;
-    if (kind != 0) SetDefaultWindow();
+    // The answer is the feature's: a window the library refuses leaves the one it had.
+    if (kind != 0) static_cast<void>(SetDefaultWindow());
     return EnableAlgoOn(step, algorithm, on, -1);
 }
 

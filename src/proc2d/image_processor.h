@@ -37,7 +37,7 @@ int ColorTableForMaps(const ColorMapFlags& flags);
 // codes 88 ("X") and 89 ("Y").
 bool HasDefaultWindow(int code);
 // 125, 121, 0 and true for such a code; 0, 0, 0 and false otherwise.
-bool GetDefaultWindow(int code, int& brightness, int& contrast, int& gamma);
+[[nodiscard]] bool GetDefaultWindow(int code, int& brightness, int& contrast, int& gamma);
 
 // Whether value is in a list ended by 10000.
 bool IsInList(const int* list, int value);
@@ -57,14 +57,14 @@ public:
     static bool IsLibraryBound();
 
     // Loading (under the process-wide loading lock).
-    bool Load(const std::string& processingState, bool loadAllFrames);
-    bool ApplyProcessingState(const std::string& processingState);
-    bool SetStateAll(const std::string& processingState);
-    bool SetStateOn(const std::string& processingState, int index);
-    bool GetState(std::string& out);
+    [[nodiscard]] bool Load(const std::string& processingState, bool loadAllFrames);
+    [[nodiscard]] bool ApplyProcessingState(const std::string& processingState);
+    [[nodiscard]] bool SetStateAll(const std::string& processingState);
+    [[nodiscard]] bool SetStateOn(const std::string& processingState, int index);
+    [[nodiscard]] bool GetState(std::string& out);
 
     // Library processors.
-    int CreateHandle();
+    [[nodiscard]] int CreateHandle();
     void DestroyHandle(int handle);
     void DestroyFrameHandle(int index);
     int GetHandle() const { return mainHandle_; }
@@ -72,15 +72,15 @@ public:
     const wxString& GetImagePath() const { return imagePath_; }
 
     // Library values of the main processor.
-    bool GetIntegerValue(int id, int& value);
-    bool GetFloatValue(int id, float& value);
+    [[nodiscard]] bool GetIntegerValue(int id, int& value);
+    [[nodiscard]] bool GetFloatValue(int id, float& value);
     const char* GetStringValue(int id);
     int GetFrameCount();
     int GetIntegerValue38();
     std::string GetStringValue6();
     std::string GetImageType();
     std::string GetKindCode();
-    bool GetPixelSpacing(float& x, float& y);
+    [[nodiscard]] bool GetPixelSpacing(float& x, float& y);
     float GetFloatValue4();
     float GetFloatValue5();
     bool GetIntegerFlag2();
@@ -88,38 +88,38 @@ public:
 
     // Steps and algorithms of the main processor.
     int GetStepCount();
-    bool GetStepId(int index, int& id);
+    [[nodiscard]] bool GetStepId(int index, int& id);
     int GetStepAlgoCount(int step);
-    bool GetStepAlgoId(int step, int index, int& id);
+    [[nodiscard]] bool GetStepAlgoId(int step, int index, int& id);
     bool HasStep(int step);
     bool HasAlgo(int step, int algorithm);
 
     // Parameters. An index of -1 is the main processor, 0.. a frame's.
     int GetAlgoParameter(int step, int algorithm);
-    bool GetAlgoParameterRange(int step, int algorithm, int& minimum, int& maximum);
+    [[nodiscard]] bool GetAlgoParameterRange(int step, int algorithm, int& minimum, int& maximum);
     bool HasParameterRange(int step, int algorithm);
     bool IsAlgoEnabled(int step, int algorithm, int index = -1);
-    bool EnableAlgoOn(int step, int algorithm, bool on, int index);
-    bool SetAlgoParameterOn(int step, int algorithm, int value, int index);
+    [[nodiscard]] bool EnableAlgoOn(int step, int algorithm, bool on, int index);
+    [[nodiscard]] bool SetAlgoParameterOn(int step, int algorithm, int value, int index);
     // Every frame in order; stops at the first failing frame.
-    bool EnableAlgoAll(int step, int algorithm, bool on);
+    [[nodiscard]] bool EnableAlgoAll(int step, int algorithm, bool on);
     // Every frame in order; a failing frame makes the result false, the rest still get the value.
-    bool SetAlgoParameterAll(int step, int algorithm, int value);
+    [[nodiscard]] bool SetAlgoParameterAll(int step, int algorithm, int value);
     // The document's setter: switches on (and sets the value when the
     // algorithm has a parameter range) or off, on every processor.
-    bool SetAlgo(int step, int algorithm, bool enable, int value);
+    [[nodiscard]] bool SetAlgo(int step, int algorithm, bool enable, int value);
 
-    bool SetDefaultWindow();
-    bool ResetColorParameters();
+    [[nodiscard]] bool SetDefaultWindow();
+    [[nodiscard]] bool ResetColorParameters();
 
     // Feature kinds 0 to 10: the first algorithm of step 1 (kind 0) or step 2
     // whose id is among the kind's candidates.
-    bool FindAlgoForFeature(int kind, int& step, int& algorithm);
-    bool EnableFeature(int kind, bool on);
-    bool GetFeatureParameter(int kind, int& value);
+    [[nodiscard]] bool FindAlgoForFeature(int kind, int& step, int& algorithm);
+    [[nodiscard]] bool EnableFeature(int kind, bool on);
+    [[nodiscard]] bool GetFeatureParameter(int kind, int& value);
     bool IsFeatureEnabled(int kind);
     bool HasFeature(int kind);
-    bool SetFeatureParameter(int kind, int value);
+    [[nodiscard]] bool SetFeatureParameter(int kind, int value);
 
     bool HasActiveAdjustment();
     bool HasActiveFilter();
@@ -140,79 +140,80 @@ public:
     bool IsMonochrome() const;
     // The flag the load decided.
     bool IsMonochromeImage() const { return monochrome_; }
-    bool GetMeanGrey(int x, int y, int width, int height, int& mean);
-    bool GetGreyValues(const std::vector<wxPoint>& points, std::vector<std::uint16_t>& values);
+    [[nodiscard]] bool GetMeanGrey(int x, int y, int width, int height, int& mean);
+    [[nodiscard]] bool GetGreyValues(const std::vector<wxPoint>& points, std::vector<std::uint16_t>& values);
     std::string GetApiVersionText();
     std::string GetDllVersionText();
-    bool SaveImage(int first, int second);
+    [[nodiscard]] bool SaveImage(int first, int second);
 
     const ImageInformation& GetImageInformation() const { return information_; }
 
     // Processed bitmaps.
     BitmapHandle GetProcessedBitmap(int handle);
-    bool FetchProcessedBitmap(BitmapBits& bits, int index);
+    [[nodiscard]] bool FetchProcessedBitmap(BitmapBits& bits, int index);
     wxImage GetPlainImage(int handle);
-    bool GetColorTableImage(wxImage& image, int index);
+    [[nodiscard]] bool GetColorTableImage(wxImage& image, int index);
     bool SwitchOffColorMaps(int index, ColorMapFlags& flags);
-    bool SwitchOnColorMaps(const ColorMapFlags& flags, int index);
-    bool SetExtremeMarking(bool on);
+    [[nodiscard]] bool SwitchOnColorMaps(const ColorMapFlags& flags, int index);
+    [[nodiscard]] bool SetExtremeMarking(bool on);
     bool IsExtremeMarkingOn() const { return extremeMarking_; }
 
     // Colour tables and isodensity marks.
     ColorTable& GetColorTable() { return colorTable_; }
-    bool PickIsodensity(int x, int y, int& grey, int& slot);
-    bool PickIsodensityInFrame(int x, int y, int frameIndex, int& grey, int& slot);
-    bool ClearIsodensity();
-    bool SetIsodensityColor(int index, int red, int green, int blue);
-    bool SetIsodensityCount(int count);
-    bool SetIsodensityWidth(int width);
+    [[nodiscard]] bool PickIsodensity(int x, int y, int& grey, int& slot);
+    [[nodiscard]] bool PickIsodensityInFrame(int x, int y, int frameIndex, int& grey, int& slot);
+    [[nodiscard]] bool ClearIsodensity();
+    [[nodiscard]] bool SetIsodensityColor(int index, int red, int green, int blue);
+    [[nodiscard]] bool SetIsodensityCount(int count);
+    [[nodiscard]] bool SetIsodensityWidth(int width);
     bool IsIsodensityActive() const { return isodensityActive_; }
     const IsodensityDots* GetIsodensityDots() const { return isodensity_.get(); }
 
     // Histogram.
-    bool BuildHistogram();
-    bool DrawHistogram(wxBitmap& out, bool rebuild);
+    [[nodiscard]] bool BuildHistogram();
+    [[nodiscard]] bool DrawHistogram(wxBitmap& out, bool rebuild);
     const HistogramPicture& GetHistogram() const { return histogram_; }
 
     // Local processors.
-    int CreateLocal(int kind, int width, int height, int index);
+    [[nodiscard]] int CreateLocal(int kind, int width, int height, int index);
     void DestroyLocal(int local);
-    bool GetLocalParameterRange(int local, int parameter, int& minimum, int& maximum);
-    bool SetLocalParameter(int local, int parameter, int value);
+    [[nodiscard]] bool GetLocalParameterRange(int local, int parameter, int& minimum, int& maximum);
+    [[nodiscard]] bool SetLocalParameter(int local, int parameter, int value);
     BitmapHandle ExecuteLocal(int local, int x, int y, int* first, int* second);
     int GetLocal0();
     int GetLocal0ForFrame(int frameIndex);
     int GetLocal1();
     int GetLocal1ForFrame(int frameIndex);
-    bool SetLocal0Size(int size);
-    bool SetLocal1Size(int size);
-    bool SetZoom(int zoom);
+    [[nodiscard]] bool SetLocal0Size(int size);
+    [[nodiscard]] bool SetLocal1Size(int size);
+    [[nodiscard]] bool SetZoom(int zoom);
     int GetLocal0Size() const { return local0Size_; }
     int GetLocal1Size() const { return local1Size_; }
     int GetZoom() const { return zoom_; }
-    bool RenderLocal(int local, int x, int y, int* first, int* second, wxBitmap& out);
-    bool RenderLocal0At(const wxPoint& point, std::pair<int, int>& values, wxBitmap& out);
-    bool RenderLocal0InFrame(int frameIndex, const wxPoint& point, std::pair<int, int>& values, wxBitmap& out);
-    bool RenderLocal1At(const wxPoint& point, wxBitmap& out);
-    bool RenderLocal1InFrame(int frameIndex, const wxPoint& point, wxBitmap& out);
+    [[nodiscard]] bool RenderLocal(int local, int x, int y, int* first, int* second, wxBitmap& out);
+    [[nodiscard]] bool RenderLocal0At(const wxPoint& point, std::pair<int, int>& values, wxBitmap& out);
+    [[nodiscard]] bool RenderLocal0InFrame(int frameIndex, const wxPoint& point, std::pair<int, int>& values,
+                                           wxBitmap& out);
+    [[nodiscard]] bool RenderLocal1At(const wxPoint& point, wxBitmap& out);
+    [[nodiscard]] bool RenderLocal1InFrame(int frameIndex, const wxPoint& point, wxBitmap& out);
 
     // Relief display mode.
     bool CanUseDisplayMode();
-    bool SetDisplayMode(bool on);
+    [[nodiscard]] bool SetDisplayMode(bool on);
     bool IsDisplayModeOn() const { return reliefMode_; }
-    bool GetReliefImage(wxImage& image);
+    [[nodiscard]] bool GetReliefImage(wxImage& image);
 
 private:
     // Makes the isodensity marks bound to this processor; every other field
     // starts at its initialiser below.
     void Init();
     // The processor of an index (-1 = main); false for an index outside the frames.
-    bool HandleAt(int index, int& handle) const;
-    bool RenderLocalPlain(int local, int x, int y, int* first, int* second, wxBitmap& out);
-    bool RenderLocalColorTable(int local, int x, int y, int* first, int* second, wxBitmap& out);
-    bool MapThroughColorTable(const BitmapBits& bits, const ColorMapFlags& flags, wxImage& image);
-    bool PickIsodensityAt(int x, int y, int index, int& grey, int& slot);
-    bool SetLocalSize(int kind, int size);
+    [[nodiscard]] bool HandleAt(int index, int& handle) const;
+    [[nodiscard]] bool RenderLocalPlain(int local, int x, int y, int* first, int* second, wxBitmap& out);
+    [[nodiscard]] bool RenderLocalColorTable(int local, int x, int y, int* first, int* second, wxBitmap& out);
+    [[nodiscard]] bool MapThroughColorTable(const BitmapBits& bits, const ColorMapFlags& flags, wxImage& image);
+    [[nodiscard]] bool PickIsodensityAt(int x, int y, int index, int& grey, int& slot);
+    [[nodiscard]] bool SetLocalSize(int kind, int size);
     wxImage ImageOf(int index, bool forcePlain);
 
     int mainHandle_ = 0;

@@ -17,13 +17,14 @@ public:
     ColorMapsOff(ImageProcessor& processor, int index) : processor_(processor), index_(index) {
         processor_.SwitchOffColorMaps(index_, flags_);
     }
-    ~ColorMapsOff() { Restore(); }
+    // Whoever needs to know calls Restore first; at the end nobody is left to tell.
+    ~ColorMapsOff() { static_cast<void>(Restore()); }
     ColorMapsOff(const ColorMapsOff&) = delete;
     ColorMapsOff& operator=(const ColorMapsOff&) = delete;
 
     const ColorMapFlags& Flags() const { return flags_; }
     // Switches them on now; answers that result (true when already done).
-    bool Restore() {
+    [[nodiscard]] bool Restore() {
         if (restored_) return true;
         restored_ = true;
         return processor_.SwitchOnColorMaps(flags_, index_);

@@ -49,8 +49,9 @@ int ImageProcessor::GetLocal0() {
     if (local0Main_ == 0) {
         local0Main_ = CreateLocal(kLocalKind0, local0Size_, local0Size_, -1);
     } else {
-        SetLocalParameter(local0Main_, kParameterWidth, local0Size_);
-        SetLocalParameter(local0Main_, kParameterHeight, local0Size_);
+        // A size the library refuses leaves the one it had: the view still has a local picture.
+        static_cast<void>(SetLocalParameter(local0Main_, kParameterWidth, local0Size_));
+        static_cast<void>(SetLocalParameter(local0Main_, kParameterHeight, local0Size_));
     }
     return local0Main_;
 }
@@ -65,8 +66,9 @@ int ImageProcessor::GetLocal0ForFrame(int frameIndex) {
     if (slot == 0) {
         slot = CreateLocal(kLocalKind0, local0Size_, local0Size_, frameIndex);
     } else {
-        SetLocalParameter(slot, kParameterWidth, local0Size_);
-        SetLocalParameter(slot, kParameterHeight, local0Size_);
+        // As for the main processor: a refused size leaves the one it had.
+        static_cast<void>(SetLocalParameter(slot, kParameterWidth, local0Size_));
+        static_cast<void>(SetLocalParameter(slot, kParameterHeight, local0Size_));
     }
     return slot;
 }
@@ -77,11 +79,13 @@ int ImageProcessor::GetLocal1() {
         local1Main_ = CreateLocal(kLocalKind1, local1Size_, local1Size_, -1);
         // Creation takes the size but not the zoom: without this the first
         // magnified picture would use the library's own default zoom.
-        if (local1Main_ != 0) SetLocalParameter(local1Main_, kParameterZoom, zoom_);
+        // A zoom or size the library refuses leaves the one it had: the view
+        // still has a magnified picture.
+        if (local1Main_ != 0) static_cast<void>(SetLocalParameter(local1Main_, kParameterZoom, zoom_));
     } else {
-        SetLocalParameter(local1Main_, kParameterWidth, local1Size_);
-        SetLocalParameter(local1Main_, kParameterHeight, local1Size_);
-        SetLocalParameter(local1Main_, kParameterZoom, zoom_);
+        static_cast<void>(SetLocalParameter(local1Main_, kParameterWidth, local1Size_));
+        static_cast<void>(SetLocalParameter(local1Main_, kParameterHeight, local1Size_));
+        static_cast<void>(SetLocalParameter(local1Main_, kParameterZoom, zoom_));
     }
     return local1Main_;
 }
@@ -95,11 +99,12 @@ int ImageProcessor::GetLocal1ForFrame(int frameIndex) {
     if (!IsLibraryBound()) return slot;
     if (slot == 0) {
         slot = CreateLocal(kLocalKind1, local1Size_, local1Size_, frameIndex);
-        if (slot != 0) SetLocalParameter(slot, kParameterZoom, zoom_);
+        // As for the main processor: a refused zoom or size leaves the one it had.
+        if (slot != 0) static_cast<void>(SetLocalParameter(slot, kParameterZoom, zoom_));
     } else {
-        SetLocalParameter(slot, kParameterWidth, local1Size_);
-        SetLocalParameter(slot, kParameterHeight, local1Size_);
-        SetLocalParameter(slot, kParameterZoom, zoom_);
+        static_cast<void>(SetLocalParameter(slot, kParameterWidth, local1Size_));
+        static_cast<void>(SetLocalParameter(slot, kParameterHeight, local1Size_));
+        static_cast<void>(SetLocalParameter(slot, kParameterZoom, zoom_));
     }
     return slot;
 }
@@ -140,7 +145,8 @@ bool ImageProcessor::RenderLocalPlain(int local, int x, int y, int* first, int* 
     BitmapBits bits;
     wxImage image;
     BitmapHandle bitmap = ExecuteLocal(local, x, y, first, second);
-    if (bitmap != nullptr && bits.Attach(bitmap)) BitmapToImage(bits, image);
+    // A conversion that fails leaves the image empty, which gives the invalid bitmap below.
+    if (bitmap != nullptr && bits.Attach(bitmap)) static_cast<void>(BitmapToImage(bits, image));
     bits.Release();
     // Nothing from the library leaves an invalid bitmap; the call still succeeds.
     out = image.IsOk() ? wxBitmap(image) : wxBitmap();
@@ -155,7 +161,9 @@ bool ImageProcessor::RenderLocalColorTable(int local, int x, int y, int* first, 
     wxImage image;
     if (!MapThroughColorTable(bits, mapsOff.Flags(), image)) return false;
     bits.Release();
-    mapsOff.Restore();
+    // The picture is made either way; maps the library will not switch on
+    // again are beyond what this picture can mend.
+    static_cast<void>(mapsOff.Restore());
     out = wxBitmap(image);
     return true;
 }

@@ -51,7 +51,8 @@ wxImage ImageProcessor::GetPlainImage(int handle) {
 bool ImageProcessor::SwitchOffColorMaps(int index, ColorMapFlags& flags) {
     for (int i = 0; i < 4; ++i) {
         flags[i] = IsAlgoEnabled(kStepAdjustments, kColorMaps[i], index);
-        if (flags[i]) EnableAlgoOn(kStepAdjustments, kColorMaps[i], false, index);
+        // A map the library keeps on stays recorded as on, and is switched on again after.
+        if (flags[i]) static_cast<void>(EnableAlgoOn(kStepAdjustments, kColorMaps[i], false, index));
     }
     return true;
 }
@@ -135,7 +136,8 @@ wxBitmap ImageProcessor::GetProcessedDisplayBitmap(bool forcePlain) {
     }
     wxBitmap bitmap;
     BitmapBits bits;
-    if (FetchProcessedBitmap(bits, -1)) BitmapToDisplayBitmap(bits, bitmap);
+    // A conversion that fails leaves the bitmap invalid: the answer for no picture.
+    if (FetchProcessedBitmap(bits, -1)) static_cast<void>(BitmapToDisplayBitmap(bits, bitmap));
     return bitmap;
 }
 
@@ -231,13 +233,19 @@ class NeutralWindow {
 public:
     explicit NeutralWindow(ImageProcessor& processor) : processor_(processor) {
         for (int i = 0; i < 3; ++i) kept_[i] = processor_.GetAlgoParameter(kStepAdjustments, kWindow[i]);
-        for (int i = 0; i < 3; ++i) processor_.SetAlgoParameterOn(kStepAdjustments, kWindow[i], 0, -1);
+        // A parameter the library refuses keeps its value: the counts are then
+        // those of the picture as windowed, the nearest there is.
+        for (int i = 0; i < 3; ++i)
+            static_cast<void>(processor_.SetAlgoParameterOn(kStepAdjustments, kWindow[i], 0, -1));
     }
     ~NeutralWindow() { Restore(); }
     void Restore() {
         if (restored_) return;
         restored_ = true;
-        for (int i = 0; i < 3; ++i) processor_.SetAlgoParameterOn(kStepAdjustments, kWindow[i], kept_[i], -1);
+        // One that is refused keeps what the library made of it; nobody is left to tell.
+        for (int i = 0; i < 3; ++i) {
+            static_cast<void>(processor_.SetAlgoParameterOn(kStepAdjustments, kWindow[i], kept_[i], -1));
+        }
     }
 
 private:
@@ -275,7 +283,9 @@ bool ImageProcessor::BuildHistogram() {
     }
     bits.Release();
     window.Restore();
-    mapsOff.Restore();
+    // The answer is the counting's; maps the library will not switch on again
+    // are beyond what the histogram can mend.
+    static_cast<void>(mapsOff.Restore());
     return result;
 }
 

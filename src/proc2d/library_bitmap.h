@@ -18,10 +18,10 @@ using BitmapDescription = WsmBitmapInfo;
 // number of bytes written: 0 for a null handle, a block that is not a
 // library bitmap (wrong magic or header size), a null out or a size smaller
 // than the description.
-int GetObject(BitmapHandle bitmap, int size, void* out);
+[[nodiscard]] int GetObject(BitmapHandle bitmap, int size, void* out);
 
 // Releases the bitmap through the library's own release function. False for
 // a null handle or a block that is not a library bitmap (left untouched).
-bool DeleteObject(BitmapHandle bitmap);
+[[nodiscard]] bool DeleteObject(BitmapHandle bitmap);
 
 }  // namespace proc2d

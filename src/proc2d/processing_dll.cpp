@@ -43,7 +43,8 @@ bool IsRequired(std::size_t index) { return index < kRequiredEntryPointCount; }
 
 ProcessingDLL::ProcessingDLL(const wxString& folder, const wxString& fileName, unsigned char flag)
     : ExternalLibrary(flag) {
-    if (!folder.empty()) Bind(folder, fileName);
+    // Whether it bound shows in IsLoaded.
+    if (!folder.empty()) static_cast<void>(Bind(folder, fileName));
 }
 
 ProcessingDLL::~ProcessingDLL() { Clear(); }
@@ -59,7 +60,8 @@ void ProcessingDLL::Clear() {
     if (this == processWide.load(std::memory_order_relaxed)) {
         published.store(false, std::memory_order_release);
     }
-    Unload();
+    // The binding is cleared whether or not the system freed the module.
+    static_cast<void>(Unload());
     for (const EntrySlot& slot : kEntrySlots) slot.store(*this, nullptr);
 }
 
@@ -116,7 +118,8 @@ ProcessingDLL* GetProcessingDLL() {
     std::lock_guard<std::mutex> lock(bindMutex);
     // Another caller may have bound it while this one waited.
     if (!dll.IsLoaded() && !ProcessingFolder.empty()) {
-        dll.Bind(ProcessingFolder, wxString(WSM_LIBRARY_FILE_NAME));
+        // Whether it bound shows in IsLoaded, published below.
+        static_cast<void>(dll.Bind(ProcessingFolder, wxString(WSM_LIBRARY_FILE_NAME)));
     }
     published.store(dll.IsLoaded(), std::memory_order_release);
     return &dll;

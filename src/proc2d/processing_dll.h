@@ -96,7 +96,7 @@ public:
     // Loads folder + separator + file name (the file name alone with an empty
     // folder) and resolves every entry point. A library that cannot be opened
     // or lacks a required entry point leaves the binding cleared: false.
-    bool Bind(const wxString& folder, const wxString& fileName);
+    [[nodiscard]] bool Bind(const wxString& folder, const wxString& fileName);
     bool IsLoaded() const { return module_ != nullptr; }
     // Unloads the library and sets every entry point to null; for the
     // process-wide binding it also withdraws what GetProcessingDLL published,

@@ -14,7 +14,8 @@ inline constexpr int kMaxImageSide = 8192;
 
 // The width and height the header of PNG or GIF data announces (for a GIF its
 // logical screen); false when the bytes do not begin like data of the type.
-bool AnnouncedImageSize(const unsigned char* data, std::size_t length, wxBitmapType type, int& width, int& height);
+[[nodiscard]] bool AnnouncedImageSize(const unsigned char* data, std::size_t length, wxBitmapType type, int& width,
+                                      int& height);
 
 // Whether data of the type may be decoded: its header is read and announces
 // a size of at most kMaxImageSide each way.

@@ -57,6 +57,6 @@ private:
 // no stream, when its length is larger than the archive could hold or when
 // fewer bytes arrive than the length announced. When the stream does not tell
 // its length, nothing is read and the answer is true.
-bool ReadFileSystemFile(ImageRawData& data, std::uint32_t& length, const wxString& location);
+[[nodiscard]] bool ReadFileSystemFile(ImageRawData& data, std::uint32_t& length, const wxString& location);
 
 }  // namespace theme

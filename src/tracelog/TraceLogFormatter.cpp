@@ -57,7 +57,8 @@ std::string Formatter::operator()(const char* format, ...) {
     std::string text = FormatBounded(format, args);
     va_end(args);
     SetText(text);
-    Dispatch(*this);
+    // A trace that could not be written has nowhere else to be reported.
+    static_cast<void>(Dispatch(*this));
     return text;
 }
 
@@ -67,8 +68,10 @@ bool Formatter::Dispatch(const LogEntry& entry) {
     std::unique_ptr<OutputterDebugger> debugger(new (std::nothrow) OutputterDebugger(std::string(), 0, 0));
     if (!debugger) return false;
     if (debugger->Open()) {
-        debugger->Output(entry);
-        debugger->Close();
+        // The answer is the manager's: this extra copy for the debugger
+        // changes nothing when it does not arrive.
+        static_cast<void>(debugger->Output(entry));
+        static_cast<void>(debugger->Close());
     }
     return result;
 }

@@ -30,7 +30,7 @@ public:
     // Hands the entry to the manager, then writes it through a temporary
     // debugger outputter. Answers the manager's result (false also when the
     // outputter cannot be made).
-    static bool Dispatch(const LogEntry& entry);
+    [[nodiscard]] static bool Dispatch(const LogEntry& entry);
 };
 
 }  // namespace TraceLog

@@ -49,7 +49,9 @@ Manager::Manager() { ResetFilter(); }
 Manager::~Manager() {
     if (g_instance.load() == this) g_instanceDestroyed.store(true);
     AutoLockLog lock(this);
-    RemoveAllOutputters();
+    // The manager goes either way; an outputter that fails to close has no
+    // one left to tell.
+    static_cast<void>(RemoveAllOutputters());
     m_errors.clear();
 }
 

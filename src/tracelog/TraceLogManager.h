@@ -39,28 +39,28 @@ public:
     static bool Log(const LogEntry& entry);
 
     // Output on every outputter in order; true only when all answered true.
-    bool WriteAll(const LogEntry& entry);
+    [[nodiscard]] bool WriteAll(const LogEntry& entry);
 
     // Keeps a copy of an entry of level exactly ERROR, newest first, at most
     // kErrorHistorySize; other levels are ignored.
     void AddToErrorHistory(const LogEntry& entry);
     // Index 0 is the newest kept ERROR entry; false (entry untouched) for an
     // index outside the history.
-    bool GetError(LogEntry& entry, int index);
+    [[nodiscard]] bool GetError(LogEntry& entry, int index);
     int GetErrorCount();
     void ClearErrors();
 
     // Opens the outputter and, when that succeeds, takes it over (true).
     // False for null, for a failed Open and for an outputter already held;
     // then the caller keeps what it passed.
-    bool AddOutputter(Outputter* outputter);
+    [[nodiscard]] bool AddOutputter(Outputter* outputter);
     // Closes and deletes every outputter; false when any Close failed (the
     // list is emptied all the same).
-    bool RemoveAllOutputters();
+    [[nodiscard]] bool RemoveAllOutputters();
     // RemoveAllOutputters, then AddOutputter; true only when both succeeded.
     // Whether the new outputter was taken shows in GetOutputter / Holds.
     // An outputter already held survives as the only one.
-    bool SetOutputter(Outputter* outputter);
+    [[nodiscard]] bool SetOutputter(Outputter* outputter);
     // Null when the index is out of range.
     Outputter* GetOutputter(int index);
     int GetOutputterCount();
@@ -104,11 +104,11 @@ void DisableLevels(int id, int bits);
 // The same operations on the process-wide manager; false or 0 when there is
 // none any more.
 // On failure the caller keeps the outputter.
-bool AddOutputter(Outputter* outputter);
+[[nodiscard]] bool AddOutputter(Outputter* outputter);
 // A non-null outputter that the manager did not take is deleted; one that it
 // holds stays its own, whatever the answer.
-bool SetOutputter(Outputter* outputter);
-bool RemoveAllOutputters();
+[[nodiscard]] bool SetOutputter(Outputter* outputter);
+[[nodiscard]] bool RemoveAllOutputters();
 int GetOutputterCount();
 
 }  // namespace TraceLog

@@ -19,12 +19,12 @@ public:
     Outputter& operator=(const Outputter&) = delete;
 
     // Writes one entry.
-    virtual bool Output(const LogEntry& entry) = 0;
-    virtual bool Open() = 0;
-    virtual bool Close() = 0;
-    virtual bool Flush() = 0;
+    [[nodiscard]] virtual bool Output(const LogEntry& entry) = 0;
+    [[nodiscard]] virtual bool Open() = 0;
+    [[nodiscard]] virtual bool Close() = 0;
+    [[nodiscard]] virtual bool Flush() = 0;
     // Writes one finished line.
-    virtual bool Write(const std::string& text) = 0;
+    [[nodiscard]] virtual bool Write(const std::string& text) = 0;
     // Enter and leave this outputter's own critical section; true.
     virtual bool Lock();
     virtual bool Unlock();
@@ -57,11 +57,11 @@ public:
     ~OutputterDebugger() override;
 
     // Builds the line (see FormatLine) and writes it through Write.
-    bool Output(const LogEntry& entry) override;
-    bool Open() override;
-    bool Close() override;
-    bool Flush() override;
-    bool Write(const std::string& text) override;
+    [[nodiscard]] bool Output(const LogEntry& entry) override;
+    [[nodiscard]] bool Open() override;
+    [[nodiscard]] bool Close() override;
+    [[nodiscard]] bool Flush() override;
+    [[nodiscard]] bool Write(const std::string& text) override;
 };
 
 // The trace line of an entry, ending in "\n":

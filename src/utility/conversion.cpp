@@ -45,9 +45,8 @@ bool ParseBool(const std::string& text, bool& out) {
 }
 
 bool ToBool(const std::string& text, bool defaultValue) {
-    bool value = defaultValue;
-    ParseBool(text, value);
-    return value;
+    bool value = false;
+    return ParseBool(text, value) ? value : defaultValue;
 }
 
 std::string BoolToString(bool value) { return value ? "true" : "false"; }

@@ -15,7 +15,7 @@ inline constexpr const wchar_t kInvalidFileNameCharacters[] = L"\\/:*?<>|\"";
 // True when the text is a boolean: "true" in any case or "1" (out = true),
 // "false" in any case or "0" (out = false). Otherwise false and out is left
 // as it was. No blanks are trimmed.
-bool ParseBool(const std::string& text, bool& out);
+[[nodiscard]] bool ParseBool(const std::string& text, bool& out);
 
 // ParseBool, with the default as the answer when the text is not a boolean.
 bool ToBool(const std::string& text, bool defaultValue);

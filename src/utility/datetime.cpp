@@ -241,8 +241,7 @@ wxString FormatIsoDate(const wxDateTime& date) {
 
 int GetDateOrder() {
     std::vector<wxString> parts;
-    SplitDateParts(GetShortDateFormat().utf8_string(), parts);
-    if (parts.size() != 3) return kYearFirst;
+    if (!SplitDateParts(GetShortDateFormat().utf8_string(), parts)) return kYearFirst;
     if (parts[0] == "%m" && parts[1] == "%d" && (parts[2] == "%Y" || parts[2] == "%y")) return kMonthFirst;
     if ((parts[0] == "%y" || parts[0] == "%Y") && parts[1] == "%m" && parts[2] == "%d") return kYearFirst;
     return kDayFirst;

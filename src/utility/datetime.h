@@ -58,10 +58,10 @@ std::string GetDatePictureOrder(const wxString& picture);
 // Cuts the text at "/", else at ".", else at "-", until a cut gives three
 // parts (an empty part between two separators counts). The list is cleared
 // first and holds the last cut; true when that gave three parts.
-bool SplitDateParts(const std::string& text, std::vector<wxString>& parts);
+[[nodiscard]] bool SplitDateParts(const std::string& text, std::vector<wxString>& parts);
 // A date of three numbers in the order of the short-date format, with short
 // years filled up from 2000, as "YYYY-MM-DD"; false when it is not a real date.
-bool NormaliseDate(const std::string& text, wxString& isoDate);
+[[nodiscard]] bool NormaliseDate(const std::string& text, wxString& isoDate);
 // The date of that year, month (1 to 12) and day; invalid when it does not exist.
 wxDateTime MakeDate(int year, int month, int day);
 // An 8-character date of the given order (YYYYMMDD, MMDDYYYY, DDMMYYYY) as

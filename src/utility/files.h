@@ -14,15 +14,15 @@ namespace utility {
 // kept). False, with bytes untouched, when there is no regular file, it
 // cannot be opened or measured, it is larger than a string can hold, or the
 // read fails or ends early.
-bool ReadFileToString(const wxString& path, std::string& bytes);
+[[nodiscard]] bool ReadFileToString(const wxString& path, std::string& bytes);
 // The same for a file of at most maxBytes bytes: a larger one is not read
 // (false, bytes untouched), so what a file holds never costs more than that.
-bool ReadFileToString(const wxString& path, std::string& bytes, std::uint64_t maxBytes);
+[[nodiscard]] bool ReadFileToString(const wxString& path, std::string& bytes, std::uint64_t maxBytes);
 
 // Writes the text as UTF-8 (no byte-order mark) into the file, created with
 // the permission bits 0666 when missing and emptied when present; true when
 // the open and the whole write succeeded.
-bool WriteTextFile(const wxString& path, const wxString& text);
+[[nodiscard]] bool WriteTextFile(const wxString& path, const wxString& text);
 
 // The path itself when it ends in a separator, else with one added (an empty
 // path gives a single separator).
@@ -52,11 +52,11 @@ wxString GetAbsolutePath(const wxString& path);
 
 // True when the folder exists; else creates it and every missing parent
 // (permission bits 0777) and answers whether that worked.
-bool MakeFolder(const wxString& path);
+[[nodiscard]] bool MakeFolder(const wxString& path);
 // An existing folder is removed with everything in it and made again; a
 // missing one is made only when createWhenMissing (true without it). The
 // root folder is never removed (false).
-bool RecreateFolder(const wxString& path, bool createWhenMissing);
+[[nodiscard]] bool RecreateFolder(const wxString& path, bool createWhenMissing);
 
 // Owns a folder: removes it with everything in it when destroyed (failures
 // are ignored; an empty or root path is left alone).

@@ -66,7 +66,8 @@ wxString GetDemoToolbarConfigPath() { return GetResourcesFolder() + "demo_acquir
 wxString GetUserDataFile(const wxString& fileName) {
     const wxString folder = GetUserDataDir();
     if (folder.empty()) return wxString();
-    MakeFolder(folder);
+    // The path is answered all the same; whoever writes there meets the failure.
+    static_cast<void>(MakeFolder(folder));
     return JoinPath(folder, fileName);
 }
 
@@ -78,7 +79,8 @@ wxString GetHelpFolder() {
     const wxString folder = GetUserDataDir();
     if (folder.empty()) return wxString();
     const wxString help = JoinPath(folder, "help");
-    MakeFolder(help);
+    // The path is answered all the same; whoever writes there meets the failure.
+    static_cast<void>(MakeFolder(help));
     return EnsureTrailingSeparator(help);
 }
 
@@ -106,7 +108,8 @@ wxString GetLocalDataFolderPath(const wxString& name) {
 wxString GetLocalDataFolder(const wxString& name) {
     const wxString path = GetLocalDataFolderPath(name);
     if (path.empty()) return wxString();
-    MakeFolder(GetUserLocalDataDir());
+    // The path is answered all the same; whoever writes there meets the failure.
+    static_cast<void>(MakeFolder(GetUserLocalDataDir()));
     CreateOneLevel(StripTrailingSeparator(path));
     return path;
 }
@@ -138,7 +141,8 @@ wxString MakeNumberedLocalDataFolder(const wxString& name) {
 }
 
 wxString MakeFilePath(const wxString& folder, const wxString& fileName, const wxString& extension) {
-    MakeFolder(folder);
+    // The path is answered all the same; whoever writes there meets the failure.
+    static_cast<void>(MakeFolder(folder));
     return WithExtension(wxFileName(folder, fileName).GetFullPath(), extension);
 }
 

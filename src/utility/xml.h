@@ -22,7 +22,7 @@ double GetAttributeNumber(const TiXmlElement& element, const std::string& name, 
 // TIXML_NO_ATTRIBUTE (out unchanged) when the attribute is missing, otherwise
 // TIXML_SUCCESS. The last comma counts as the decimal point; the leading
 // number is read, and out keeps its value when there is none.
-int QueryDoubleAttribute(const TiXmlElement& element, const std::string& name, double& out);
+[[nodiscard]] int QueryDoubleAttribute(const TiXmlElement& element, const std::string& name, double& out);
 
 // The value in the stream's default form: six significant digits, fixed or
 // scientific, whichever is shorter, with a point.
@@ -46,7 +46,8 @@ void SetLocaleDoubleAttribute(TiXmlElement& element, const std::string& name, do
 // finite ("inf", "nan", "1e999") or larger in magnitude than the bound;
 // otherwise TIXML_SUCCESS, out holding the number, or keeping its value when
 // the text does not begin with a number at all.
-int QueryBoundedDoubleAttribute(const TiXmlElement& element, const std::string& name, double& out, double bound);
+[[nodiscard]] int QueryBoundedDoubleAttribute(const TiXmlElement& element, const std::string& name, double& out,
+                                              double bound);
 
 // GetAttributeNumber, then the bound: the default unless the whole text is a
 // finite number no larger in magnitude than the bound.
@@ -55,24 +56,25 @@ double GetBoundedAttributeNumber(const TiXmlElement& element, const std::string&
 
 // The whole text (no blanks) as a finite number no larger in magnitude than
 // the bound, with a point; false otherwise (out unchanged).
-bool ParseBoundedNumber(const std::string& text, double bound, double& out);
+[[nodiscard]] bool ParseBoundedNumber(const std::string& text, double bound, double& out);
 
 // An integer attribute read as the XML library reads one (leading blanks, an
 // optional sign, the digits; anything after them ignored), but without its
 // overflow: TIXML_NO_ATTRIBUTE when missing, TIXML_WRONG_TYPE when the text
 // does not begin with an integer or the integer does not fit an int (out
 // unchanged), else TIXML_SUCCESS.
-int QueryIntAttribute(const TiXmlElement& element, const std::string& name, int& out);
+[[nodiscard]] int QueryIntAttribute(const TiXmlElement& element, const std::string& name, int& out);
 
 // As SetDoubleAttribute, but only for a finite value: false, and nothing
 // written, for an infinity or a NaN.
-bool SetFiniteDoubleAttribute(TiXmlElement& element, const std::string& name, double value);
+[[nodiscard]] bool SetFiniteDoubleAttribute(TiXmlElement& element, const std::string& name, double value);
 
 // As SetFiniteDoubleAttribute, with the value first held to the bound's range
 // (-bound to bound): for a bound of at most six significant digits the text
 // written is one that the bounded readers above, given the same bound, read
 // back as the number it shows.
-bool SetBoundedDoubleAttribute(TiXmlElement& element, const std::string& name, double value, double bound);
+[[nodiscard]] bool SetBoundedDoubleAttribute(TiXmlElement& element, const std::string& name, double value,
+                                             double bound);
 
 // The deepest element nesting of an XML text measured the way the XML
 // library will parse it, without building anything: true when no element lies
@@ -81,7 +83,7 @@ bool SetBoundedDoubleAttribute(TiXmlElement& element, const std::string& name, d
 // passed over as the library passes over them, so nothing they hold counts.
 // Where the library would stop at an error the measure may go on and only
 // count more, never less.
-bool XmlNestingWithin(const std::string& text, int limit);
+[[nodiscard]] bool XmlNestingWithin(const std::string& text, int limit);
 
 // Parses the text into the (empty) document when its nesting stays within the
 // limit; false, leaving the document empty, when it nests deeper. Parse errors
@@ -89,6 +91,6 @@ bool XmlNestingWithin(const std::string& text, int limit);
 // stays in the document. The text is handed to the parser with trailing zero
 // bytes, as an unterminated comment makes the library read a few bytes past
 // the end of its input.
-bool ParseXmlWithinDepth(const std::string& text, int limit, TiXmlDocument& document);
+[[nodiscard]] bool ParseXmlWithinDepth(const std::string& text, int limit, TiXmlDocument& document);
 
 }  // namespace utility

@@ -33,7 +33,7 @@ public:
     // (ZIP64 included); false when the archive has no readable directory or
     // `stop` (asked before each record) answered true (the entries read so
     // far are kept).
-    bool Read(const wxString& archive, std::size_t maxEntries, const std::function<bool()>& stop = {});
+    [[nodiscard]] bool Read(const wxString& archive, std::size_t maxEntries, const std::function<bool()>& stop = {});
 
     // The entry whose local header lies at the offset; null for none.
     const ZipDirectoryEntry* AtOffset(std::uint64_t offset) const;

@@ -23,7 +23,9 @@ BitmapButtonBase::BitmapButtonBase() { Init(); }
 
 BitmapButtonBase::BitmapButtonBase(wxWindow* parent, wxWindowID id) {
     Init();
-    Create(parent, id);
+    // A constructor cannot answer: as with the toolkit's own windows, one that
+    // could not be made is left uncreated.
+    static_cast<void>(Create(parent, id));
 }
 
 BitmapButtonBase::~BitmapButtonBase() {

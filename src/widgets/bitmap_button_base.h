@@ -20,7 +20,7 @@ public:
 
     // Creates the borderless control, lets the update-UI pass reach it, paints
     // its own background in the parent's colour and shows the hand cursor.
-    bool Create(wxWindow* parent, wxWindowID id);
+    [[nodiscard]] bool Create(wxWindow* parent, wxWindowID id);
 
     // Bitmap setters; none repaints.
     void SetBitmaps(const wxBitmap& normal, const wxBitmap& hover, const wxBitmap& pressed, const wxBitmap& disabled);

@@ -253,7 +253,9 @@ BitmapSlider* CreateBitmapSlider(wxWindow* parent, wxWindowID id, int value, int
     auto* slider = new BitmapSlider;
     for (int i = 0; i < BitmapSlider::kPartCount; ++i) slider->SetBitmap(i, bitmaps.parts[i]);
     slider->SetValueAndRange(value, min, max);
-    slider->Create(parent, id);
+    // As with the toolkit's own windows, a slider that could not be made is
+    // handed back uncreated.
+    static_cast<void>(slider->Create(parent, id));
     return slider;
 }
 

@@ -27,7 +27,7 @@ public:
 
     // Creates the borderless control, laid out left to right, painting its own
     // background in the parent's colour.
-    bool Create(wxWindow* parent, wxWindowID id);
+    [[nodiscard]] bool Create(wxWindow* parent, wxWindowID id);
 
     // Stores the value when it differs and repaints at once; no event. Nothing
     // keeps the value within min and max.

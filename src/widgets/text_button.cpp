@@ -40,7 +40,9 @@ const wxColour kBorderColour(175, 175, 175);
 TextButton::TextButton() : colours_(greyButtonColours) {}
 
 TextButton::TextButton(wxWindow* parent, wxWindowID id, const wxString& label) : colours_(greyButtonColours) {
-    Create(parent, id, label);
+    // A constructor cannot answer: as with the toolkit's own windows, one that
+    // could not be made is left uncreated.
+    static_cast<void>(Create(parent, id, label));
 }
 
 TextButton::~TextButton() {

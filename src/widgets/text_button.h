@@ -35,7 +35,7 @@ public:
 
     // Creates the borderless control with the label; the margins are the
     // font's average character width across and half of it down.
-    bool Create(wxWindow* parent, wxWindowID id, const wxString& label);
+    [[nodiscard]] bool Create(wxWindow* parent, wxWindowID id, const wxString& label);
 
     // Copies the set without repainting.
     void SetColours(const TextButtonColours& colours) { colours_ = colours; }

@@ -36,7 +36,7 @@ wxImage RenderTurned(Node& content, int turns, bool mirrored, int width = 100, i
     canvas.SetSize(Point(width, height));
     canvas.SetRotation(turns);
     canvas.SetMirrored(mirrored);
-    canvas.SetContent(&content);
+    EXPECT_TRUE(canvas.SetContent(&content));
     const bool odd = turns % 2 == 1;
     PixelCanvas picture(odd ? height : width, odd ? width : height);
     picture.Context().SetHideHandles(true);
@@ -61,7 +61,7 @@ TEST(CanvasPixels, ShapeLandsOnItsPixelForEveryTurnAndMirror) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.turns << " turns, mirrored " << c.mirrored);
         Node content;
-        content.AddChild(new Patch(Point(10, 5), Point(12, 7)));
+        ASSERT_TRUE(content.AddChild(new Patch(Point(10, 5), Point(12, 7))));
         const wxImage image = RenderTurned(content, c.turns, c.mirrored);
         // The four pixels around the centre are the patch's, the pixels two
         // beyond them are not.
@@ -77,7 +77,7 @@ TEST(CanvasPixels, ShapeLandsOnItsPixelForEveryTurnAndMirror) {
 
 TEST(CanvasPixels, FirstPixelOfAQuarterTurnedImageIsColumn49) {
     Node content;
-    content.AddChild(new Patch(Point(0, 0), Point(1, 1)));
+    ASSERT_TRUE(content.AddChild(new Patch(Point(0, 0), Point(1, 1))));
     const wxImage image = RenderTurned(content, 1, false);
     EXPECT_TRUE(PixelIs(image, 49, 0, *wxRED, 10)) << Describe(image, 49, 0);
     EXPECT_TRUE(PixelIs(image, 0, 0, *wxWHITE, 10)) << Describe(image, 0, 0);
@@ -92,8 +92,8 @@ TEST(CanvasPixels, ContentTransformsStackUnderTheCanvas) {
     group->SetTransform(AffineTransform(1, 0, 0, 1, 20, 10));
     auto* patch = new Patch(Point(5, 5), Point(7, 7));
     patch->SetTransform(AffineTransform(2, 0, 0, 2, 0, 0));
-    group->AddChild(patch);
-    content.AddChild(group);
+    ASSERT_TRUE(group->AddChild(patch));
+    ASSERT_TRUE(content.AddChild(group));
     const wxImage image = RenderTurned(content, 2, false);
     EXPECT_TRUE(PixelIs(image, 67, 27, *wxRED, 10)) << Describe(image, 67, 27);
     EXPECT_TRUE(PixelIs(image, 66, 26, *wxRED, 10)) << Describe(image, 66, 26);
@@ -107,8 +107,8 @@ TEST(CanvasPixels, AZeroScaledShapeLosesOnlyItself) {
     Node content;
     auto* broken = new Patch(Point(0, 0), Point(5, 5));
     broken->SetTransform(AffineTransform(0, 0, 0, 0, 0, 0));
-    content.AddChild(broken);
-    content.AddChild(new Patch(Point(40, 20), Point(44, 24)));
+    ASSERT_TRUE(content.AddChild(broken));
+    ASSERT_TRUE(content.AddChild(new Patch(Point(40, 20), Point(44, 24))));
     const wxImage image = RenderTurned(content, 3, true);
     // (42, 22) mirrored is (58, 22), turned three times (22, 42).
     EXPECT_TRUE(PixelIs(image, 22, 42, *wxRED, 10)) << Describe(image, 22, 42);

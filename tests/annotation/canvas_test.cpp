@@ -111,7 +111,7 @@ TEST(Canvas, ContentGlobalTransformFollowsTheCanvas) {
     Node content;
     auto* shape = new drawtest::Blob;
     shape->SetTransform(AffineTransform(1, 0, 0, 1, 10, 0));
-    content.AddChild(shape);
+    ASSERT_TRUE(content.AddChild(shape));
     Canvas canvas(&content);
     canvas.SetSize(Point(100, 50));
     canvas.SetRotation(1);
@@ -129,7 +129,7 @@ TEST(Canvas, ContentGlobalTransformFollowsTheCanvas) {
 TEST(Canvas, DestroyingTheCanvasUnlinksItsContentWithoutDeletingIt) {
     auto content = std::make_unique<Node>("content");
     auto* child = new drawtest::Blob;
-    content->AddChild(child);
+    ASSERT_TRUE(content->AddChild(child));
     Recorder atContent;
     content->AddListener(Node::kKnownChangeBits, &atContent);
     Recorder atCanvas;
@@ -166,7 +166,7 @@ TEST(Canvas, SetContentReplacesTheContent) {
 
 TEST(Canvas, BoxIsTheImageWhateverItHolds) {
     Node content;
-    content.AddChild(new drawtest::Blob);
+    ASSERT_TRUE(content.AddChild(new drawtest::Blob));
     dynamic_cast<drawtest::Blob*>(content.GetChild(0))->SetPoint(0, Point(500, 500));
     Canvas canvas(&content);
     canvas.SetSize(Point(100, 50));
@@ -182,9 +182,9 @@ TEST(Canvas, IsLeftOutOfCopies) {
     EXPECT_EQ(canvas.Clone(), nullptr);
     Node tree;
     auto* inner = new Canvas;
-    inner->AddChild(new drawtest::Blob);
-    tree.AddChild(new drawtest::Blob);
-    tree.AddChild(inner);
+    ASSERT_TRUE(inner->AddChild(new drawtest::Blob));
+    ASSERT_TRUE(tree.AddChild(new drawtest::Blob));
+    ASSERT_TRUE(tree.AddChild(inner));
     std::unique_ptr<Node> copy(tree.Clone());
     ASSERT_EQ(copy->GetChildCount(), 1u);
     EXPECT_NE(dynamic_cast<drawtest::Blob*>(copy->GetChild(0)), nullptr);
@@ -203,7 +203,7 @@ TEST(CanvasContentGuard, MutesAndPutsTheContentBackUnderItsCanvas) {
     {
         CanvasContentGuard guard(&content);
         EXPECT_TRUE(content.IsMuted());
-        elsewhere.AddChild(&content);
+        ASSERT_TRUE(elsewhere.AddChild(&content));
         EXPECT_EQ(content.GetParent(), &elsewhere);
     }
     EXPECT_EQ(content.GetParent(), &canvas);
@@ -214,7 +214,7 @@ TEST(CanvasContentGuard, MutesAndPutsTheContentBackUnderItsCanvas) {
     loose.MuteNotifications(true);
     {
         CanvasContentGuard guard(&loose);
-        elsewhere.AddChild(&loose);
+        ASSERT_TRUE(elsewhere.AddChild(&loose));
     }
     EXPECT_TRUE(loose.IsMuted());
     EXPECT_EQ(loose.GetParent(), &elsewhere);

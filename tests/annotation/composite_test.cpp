@@ -66,14 +66,14 @@ TEST(Composite, IsAtomicAndAttachesOnlyAtTheEnd) {
 TEST(Composite, ChildrenAreMutedAndTheCompositeSpeaksForThem) {
     Node root;
     auto* composite = new Composite;
-    root.AddChild(composite);
+    ASSERT_TRUE(root.AddChild(composite));
     Recorder atRoot;
     root.AddListener(Node::kKnownChangeBits, &atRoot);
 
     auto* child = TwoPoints();
     Recorder atChild;
     child->AddListener(Node::ContentChanging | Node::ContentChanged, &atChild);
-    composite->AddChild(child);
+    ASSERT_TRUE(composite->AddChild(child));
     EXPECT_TRUE(child->IsMuted());
     atRoot.heard.clear();
 
@@ -94,8 +94,8 @@ TEST(Composite, ChildrenAreMutedAndTheCompositeSpeaksForThem) {
 
 TEST(Composite, HandlesAreNumberedAcrossTheChildren) {
     Composite composite;
-    composite.AddChild(TwoPoints());
-    composite.AddChild(ThreePoints());
+    ASSERT_TRUE(composite.AddChild(TwoPoints()));
+    ASSERT_TRUE(composite.AddChild(ThreePoints()));
     EXPECT_EQ(composite.GetHandleCount(), 5);
     EXPECT_EQ(composite.GetHandle(3), Point(30, 20));  // the second child's handle 1
     EXPECT_EQ(composite.GetHandle(1), Point(10, 0));
@@ -115,10 +115,10 @@ TEST(Composite, HandlesAreNumberedAcrossTheChildren) {
 
 TEST(Composite, DraggingAHandleMovesTheCoveringChildAndRecentres) {
     Composite composite;
-    composite.AddChild(TwoPoints());
+    ASSERT_TRUE(composite.AddChild(TwoPoints()));
     auto* second = ThreePoints();
     second->SetTransform(AffineTransform(2, 0, 0, 2, 0, 0));  // its space is half the composite's
-    composite.AddChild(second);
+    ASSERT_TRUE(composite.AddChild(second));
     Recorder heard;
     composite.AddListener(Node::kKnownChangeBits, &heard);
 
@@ -145,7 +145,7 @@ TEST(Composite, PositionFollowsTheContentAndStateIsTakenOver) {
     EXPECT_EQ(composite.GetState()->GetName(), "State");
     auto* first = TwoPoints();
     first->SetState(new StateNSR);
-    composite.AddChild(first);
+    ASSERT_TRUE(composite.AddChild(first));
     EXPECT_EQ(composite.GetPosition(), Point(5, 0));
     // The child's state class differs from the composite's: the composite takes
     // a clone, and every child gets a clone of that.
@@ -155,7 +155,7 @@ TEST(Composite, PositionFollowsTheContentAndStateIsTakenOver) {
     // hands it to every child, the earlier one included.
     auto* second = ThreePoints();
     second->SetState(new StateNS);
-    composite.AddChild(second);
+    ASSERT_TRUE(composite.AddChild(second));
     EXPECT_EQ(composite.GetPosition(), Point(15, 15));
     EXPECT_EQ(composite.GetState()->GetName(), "StateNS");
     EXPECT_EQ(first->GetState()->GetName(), "StateNS");
@@ -168,8 +168,8 @@ TEST(Composite, SelectionGoesThroughTheChildren) {
     EXPECT_FALSE(empty.Select(true));
 
     Composite composite;
-    composite.AddChild(TwoPoints());
-    composite.AddChild(ThreePoints());
+    ASSERT_TRUE(composite.AddChild(TwoPoints()));
+    ASSERT_TRUE(composite.AddChild(ThreePoints()));
     composite.SetState(new StateNS);  // a clone for every child
     for (Node* child : composite.GetChildren()) EXPECT_EQ(child->GetState()->GetName(), "StateNS");
     Recorder heard;
@@ -191,8 +191,8 @@ TEST(Composite, SelectionGoesThroughTheChildren) {
 
 TEST(Composite, StyleReachesEveryChild) {
     Composite composite;
-    composite.AddChild(TwoPoints());
-    composite.AddChild(ThreePoints());
+    ASSERT_TRUE(composite.AddChild(TwoPoints()));
+    ASSERT_TRUE(composite.AddChild(ThreePoints()));
     Style style;
     style.pen = wxPen(*wxBLUE, 4);
     composite.SetStyle(style);
@@ -208,9 +208,9 @@ TEST(Composite, IsPickedAndCollectedAsAWholeWhenThePredicateAcceptsIt) {
     auto* composite = new Composite;
     auto* first = TwoPoints();
     first->SetLabel("first");
-    composite->AddChild(first);
-    composite->AddChild(ThreePoints());
-    root.AddChild(composite);
+    ASSERT_TRUE(composite->AddChild(first));
+    ASSERT_TRUE(composite->AddChild(ThreePoints()));
+    ASSERT_TRUE(root.AddChild(composite));
 
     // A hit on a child picks the whole composite, unless the predicate rejects
     // composites: then the composite is searched and the child is picked.
@@ -235,21 +235,21 @@ TEST(Composite, IsPickedAndCollectedAsAWholeWhenThePredicateAcceptsIt) {
 
 TEST(Composite, UngroupKeepsTheChildrenInPlaceAtTheEndOfTheParent) {
     Composite alone;
-    alone.AddChild(TwoPoints());
+    ASSERT_TRUE(alone.AddChild(TwoPoints()));
     alone.Ungroup();  // no parent: nothing
     EXPECT_EQ(alone.GetChildCount(), 1u);
 
     Node root;
     auto* before = new Node("before");
-    root.AddChild(before);
+    ASSERT_TRUE(root.AddChild(before));
     auto* composite = new Composite;
-    root.AddChild(composite);
-    root.AddChild(new Node("after"));
+    ASSERT_TRUE(root.AddChild(composite));
+    ASSERT_TRUE(root.AddChild(new Node("after")));
     auto* first = TwoPoints();
     auto* second = ThreePoints();
     second->SetTransform(AffineTransform(2, 0, 0, 2, 0, 0));
-    composite->AddChild(first);
-    composite->AddChild(second);
+    ASSERT_TRUE(composite->AddChild(first));
+    ASSERT_TRUE(composite->AddChild(second));
     composite->SetState(new StateNS);
     composite->Select(true);
     composite->SetTransform(AffineTransform(1, 0, 0, 1, 100, 50));
@@ -276,8 +276,8 @@ TEST(Composite, UngroupKeepsTheChildrenInPlaceAtTheEndOfTheParent) {
 TEST(Composite, CopiesAndAssignment) {
     Composite composite;
     composite.SetLabel("pair");
-    composite.AddChild(TwoPoints());
-    composite.AddChild(ThreePoints());
+    ASSERT_TRUE(composite.AddChild(TwoPoints()));
+    ASSERT_TRUE(composite.AddChild(ThreePoints()));
     std::unique_ptr<Node> copy(composite.Clone());
     ASSERT_NE(copy->AsComposite(), nullptr);
     EXPECT_EQ(copy->GetLabel(), "pair");

@@ -97,8 +97,8 @@ TEST(NodeIds, AttachingGivesTheRecordAndAMissingId) {
     Node group;
     auto* fresh = new Node;
     auto* named = new Node("keep-me");
-    group.AddChild(fresh);
-    group.AddChild(named);
+    ASSERT_TRUE(group.AddChild(fresh));
+    ASSERT_TRUE(group.AddChild(named));
     EXPECT_EQ(group.GetDefaults(), &Defaults::Shared());
     EXPECT_EQ(fresh->GetDefaults(), &Defaults::Shared());
     EXPECT_TRUE(IsUuidText(fresh->GetId())) << fresh->GetId();
@@ -107,7 +107,7 @@ TEST(NodeIds, AttachingGivesTheRecordAndAMissingId) {
 
     // A clone attached beside its source keeps the source's id.
     Node* clone = fresh->Clone();
-    group.AddChild(clone);
+    ASSERT_TRUE(group.AddChild(clone));
     EXPECT_EQ(clone->GetId(), fresh->GetId());
 }
 
@@ -117,9 +117,9 @@ TEST(NodeIds, ATreeRecordReachesEveryAttachedNode) {
     Node root("root", &record);
     auto* branch = new Node;
     auto* leaf = new Node;
-    branch->AddChild(leaf);  // under the shared record first: a generated id
+    ASSERT_TRUE(branch->AddChild(leaf));  // under the shared record first: a generated id
     const std::string leafId = leaf->GetId();
-    root.AddChild(branch);
+    ASSERT_TRUE(root.AddChild(branch));
     EXPECT_EQ(branch->GetDefaults(), &record);
     EXPECT_EQ(leaf->GetDefaults(), &record);
     EXPECT_EQ(branch->GetId(), "fixed");
@@ -128,11 +128,11 @@ TEST(NodeIds, ATreeRecordReachesEveryAttachedNode) {
     // A subtree that already carries the record is not visited again.
     leaf->SetId("");
     branch->Detach();
-    root.AddChild(branch);
+    ASSERT_TRUE(root.AddChild(branch));
     EXPECT_EQ(leaf->GetId(), "");
     std::unique_ptr<Node> detached(leaf);
-    branch->RemoveChild(leaf);
-    root.AddChild(detached.release());
+    ASSERT_TRUE(branch->RemoveChild(leaf));
+    ASSERT_TRUE(root.AddChild(detached.release()));
     EXPECT_EQ(leaf->GetId(), "");  // its pointer is already the record
 }
 
@@ -253,10 +253,10 @@ TEST(GroupDrawing, RenderWalksShownChildrenUnderTheirTransforms) {
     auto* line = new Dot({Point(0, 0), Point(1, 0)});
     auto* hidden = new Dot({Point(0, 0), Point(0, 1)});
     auto* suppressed = new Dot({Point(0, 0), Point(0, 2)});
-    root.AddChild(group);
-    group->AddChild(line);
-    group->AddChild(hidden);
-    group->AddChild(suppressed);
+    ASSERT_TRUE(root.AddChild(group));
+    ASSERT_TRUE(group->AddChild(line));
+    ASSERT_TRUE(group->AddChild(hidden));
+    ASSERT_TRUE(group->AddChild(suppressed));
     hidden->SetVisible(false);
     suppressed->Suppress(true);
     group->Scale(2, 2);
@@ -288,9 +288,9 @@ TEST(GroupDrawing, RenderByIdDrawsOnlyThatLevel) {
     auto* group = new Node("target");  // same id one level higher: not drawn
     auto* x = new Dot({Point(0, 0), Point(1, 0)}, "other");
     auto* y = new Dot({Point(0, 0), Point(0, 1)}, "target");
-    root.AddChild(group);
-    group->AddChild(x);
-    group->AddChild(y);
+    ASSERT_TRUE(root.AddChild(group));
+    ASSERT_TRUE(group->AddChild(x));
+    ASSERT_TRUE(group->AddChild(y));
     group->Scale(3, 3);
     root.Translate(Point(50, 50));  // the root's own transform is the caller's
 

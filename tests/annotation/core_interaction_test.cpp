@@ -34,8 +34,8 @@ struct ScaledScene {
     Node* group = new Node("group");
     Dot* dot = new Dot({Point(10, 10)}, "dot");
     ScaledScene() {
-        root.AddChild(group);
-        group->AddChild(dot);
+        EXPECT_TRUE(root.AddChild(group));
+        EXPECT_TRUE(group->AddChild(dot));
         group->Scale(2, 2);
         dot->SetPenWidth(2);
     }
@@ -45,8 +45,8 @@ TEST(NodeGeometry, GlobalTransformComposesNodeThenAncestors) {
     Node root;
     auto* group = new Node;
     auto* leaf = new Node;
-    root.AddChild(group);
-    group->AddChild(leaf);
+    ASSERT_TRUE(root.AddChild(group));
+    ASSERT_TRUE(group->AddChild(leaf));
     root.SetTransform(AffineTransform(1, 0, 0, 1, 100, 0));
     group->SetTransform(AffineTransform(2, 0, 0, 2, 0, 0));
     leaf->SetTransform(AffineTransform(1, 0, 0, 1, 5, 5));
@@ -71,7 +71,7 @@ TEST(NodeGeometry, GlobalTransformComposesNodeThenAncestors) {
 TEST(NodeGeometry, TransformOperationsNotifyAroundTheChange) {
     Node parent;
     auto* node = new Node;
-    parent.AddChild(node);
+    ASSERT_TRUE(parent.AddChild(node));
     RecordingListener heard;
     node->AddListener(kAll, &heard);
     // At TransformChanged (0x2) a listener already gets the new global transform.
@@ -173,8 +173,8 @@ TEST(NodeGeometry, PickingFindsTheTopmostAcceptedNode) {
     Node root;
     auto* below = new Dot({Point(5, 5)}, "below");
     auto* above = new Dot({Point(5, 5)}, "above");
-    root.AddChild(below);
-    root.AddChild(above);
+    ASSERT_TRUE(root.AddChild(below));
+    ASSERT_TRUE(root.AddChild(above));
     EXPECT_EQ(root.PickGlobal(Point(5, 5)), above);
     Pred notAbove([](const Node& n) { return n.GetId() != "above"; });
     EXPECT_EQ(root.PickGlobal(Point(5, 5), &notAbove), below);
@@ -191,8 +191,8 @@ TEST(NodeGeometry, AnAtomicGroupIsPickedWholeOnlyWhenAccepted) {
     auto* piece = new Node("piece");
     piece->SetAtomic(true);
     auto* part = new Dot({Point(5, 5)}, "part");
-    piece->AddChild(part);
-    root.AddChild(piece);
+    ASSERT_TRUE(piece->AddChild(part));
+    ASSERT_TRUE(root.AddChild(piece));
     EXPECT_EQ(root.PickGlobal(Point(5, 5)), piece);
     Pred dotsOnly([](const Node& n) { return n.GetId() == "part"; });
     EXPECT_EQ(root.PickGlobal(Point(5, 5), &dotsOnly), part);
@@ -206,10 +206,10 @@ TEST(NodeGeometry, RubberBandCollectsAtomicNodesInsideTheRectangle) {
     auto* inside = new Dot({Point(0, 0), Point(10, 10)}, "inside");  // global (10,0)-(20,10)
     auto* across = new Dot({Point(0, 0), Point(30, 10)}, "across");  // global (10,0)-(40,10)
     auto* edge = new Dot({Point(-10, 0), Point(10, 20)}, "edge");    // global (0,0)-(20,20)
-    root.AddChild(group);
-    group->AddChild(inside);
-    group->AddChild(across);
-    group->AddChild(edge);
+    ASSERT_TRUE(root.AddChild(group));
+    ASSERT_TRUE(group->AddChild(inside));
+    ASSERT_TRUE(group->AddChild(across));
+    ASSERT_TRUE(group->AddChild(edge));
     NodeList list;
     root.CollectInRect(list, Rect(0, 0, 20, 20));  // edges count as inside
     EXPECT_THAT(list, ElementsAre(edge, inside));
@@ -223,9 +223,9 @@ TEST(NodeGeometry, BoundingBoxes) {
     auto* group = new Node;
     auto* a = new Dot({Point(0, 0), Point(10, 5)});
     auto* b = new Dot({Point(0, 0), Point(2, 2)});
-    root.AddChild(group);
-    group->AddChild(a);
-    group->AddChild(b);
+    ASSERT_TRUE(root.AddChild(group));
+    ASSERT_TRUE(group->AddChild(a));
+    ASSERT_TRUE(group->AddChild(b));
     b->Translate(Point(20, 20));
     group->Scale(2, 2);
     root.Translate(Point(1, 1));
@@ -242,7 +242,7 @@ TEST(NodeGeometry, BoundingBoxes) {
 TEST(NodeGeometry, HandleQueries) {
     Node root;
     auto* dot = new Dot({Point(0, 0), Point(1, 0), Point(10, 10)});
-    root.AddChild(dot);
+    ASSERT_TRUE(root.AddChild(dot));
     dot->SetPenWidth(2);  // tolerance 4
     EXPECT_EQ(dot->GetHandleCount(), 3);
     EXPECT_EQ(dot->GetHandle(2), Point(10, 10));
@@ -282,7 +282,7 @@ TEST(NodeGeometry, DragHandlesIsOneMutedChange) {
 TEST(NodeGeometry, InvalidationMarksTheWholeSubtree) {
     Node root;
     auto* child = new Node;
-    root.AddChild(child);
+    ASSERT_TRUE(root.AddChild(child));
     root.Set(Node::FlagGlobalTransformStale | Node::FlagToleranceStale, false);
     child->Set(Node::FlagGlobalTransformStale | Node::FlagToleranceStale, false);
     root.InvalidateTolerance();

@@ -28,8 +28,8 @@ struct Chain {
     Node* child = new Node("child");
     Node* grandchild = new Node("grandchild");
     Chain() {
-        group.AddChild(child);
-        child->AddChild(grandchild);
+        EXPECT_TRUE(group.AddChild(child));
+        EXPECT_TRUE(child->AddChild(grandchild));
     }
 };
 
@@ -84,7 +84,7 @@ TEST(Notification, NewChildsOwnListenersDoNotHearItsAddition) {
     RecordingListener atGroup, atChild;
     group.AddListener(kAll, &atGroup);
     child->AddListener(kAll, &atChild);
-    group.AddChild(child);
+    ASSERT_TRUE(group.AddChild(child));
     EXPECT_THAT(atGroup.heard, ElementsAre(Heard{Node::ChildAdded, child, false}));
     EXPECT_THAT(atChild.heard, IsEmpty());
 }
@@ -131,7 +131,7 @@ TEST(Notification, SuppressedNodeLetsOnlyStructuralCodesThrough) {
     EXPECT_THAT(atGroup.heard, IsEmpty());
     Node* grandchild = chain.grandchild;
     std::unique_ptr<Node> keep(grandchild);
-    chain.child->RemoveChild(grandchild);  // Unlinked (0x40000) passes
+    ASSERT_TRUE(chain.child->RemoveChild(grandchild));  // Unlinked (0x40000) passes
     EXPECT_THAT(atGroup.heard, ElementsAre(Heard{Node::Unlinked, grandchild, false}));
     EXPECT_TRUE(chain.child->IsBlocked(Node::ContentChanged));
     EXPECT_FALSE(chain.child->IsBlocked(Node::SuppressionChanged | Node::Deleting));
@@ -141,7 +141,7 @@ TEST(Notification, SuppressedNodeLetsOnlyStructuralCodesThrough) {
 TEST(Notification, BatchDeliversListsByAscendingCodeAtTheFlush) {
     Chain chain;
     auto* sibling = new Node("sibling");
-    chain.group.AddChild(sibling);
+    ASSERT_TRUE(chain.group.AddChild(sibling));
     RecordingListener atGroup;
     chain.group.AddListener(kAll, &atGroup);
     {
@@ -172,8 +172,8 @@ TEST(Notification, BatchedChangesContinueAboveAtTheFlush) {
     Node top("top");
     auto* group = new Node("group");
     auto* leaf = new Node("leaf");
-    top.AddChild(group);
-    group->AddChild(leaf);
+    ASSERT_TRUE(top.AddChild(group));
+    ASSERT_TRUE(group->AddChild(leaf));
     RecordingListener atTop, atLeaf;
     top.AddListener(kAll, &atTop);
     leaf->AddListener(kAll, &atLeaf);
@@ -208,9 +208,9 @@ TEST(Notification, DeletionPassesABatchAtOnceAndLeavesNoPendingNode) {
     auto* child = new Node("child");
     auto* grandchild = new Node("grandchild");
     auto* other = new Node("other");
-    group.AddChild(child);
-    child->AddChild(grandchild);
-    group.AddChild(other);
+    ASSERT_TRUE(group.AddChild(child));
+    ASSERT_TRUE(child->AddChild(grandchild));
+    ASSERT_TRUE(group.AddChild(other));
     RecordingListener atGroup;
     group.AddListener(kAll, &atGroup);
 
@@ -233,8 +233,8 @@ TEST(Notification, ListenerDeletingANodeDuringTheFlushRemovesItFromLaterCodes) {
     Node group("group");
     auto* a = new Node("a");
     auto* b = new Node("b");
-    group.AddChild(a);
-    group.AddChild(b);
+    ASSERT_TRUE(group.AddChild(a));
+    ASSERT_TRUE(group.AddChild(b));
     RecordingListener atGroup;
     group.AddListener(kAll, &atGroup);
     struct Deleter : Listener {
@@ -274,11 +274,11 @@ struct Batches {
     Node* grandchild = new Node("grandchild");
     Node* other = new Node("other");
     Batches() {
-        top.AddChild(group);
-        group->AddChild(parent);
-        group->AddChild(other);
-        parent->AddChild(child);
-        child->AddChild(grandchild);
+        EXPECT_TRUE(top.AddChild(group));
+        EXPECT_TRUE(group->AddChild(parent));
+        EXPECT_TRUE(group->AddChild(other));
+        EXPECT_TRUE(parent->AddChild(child));
+        EXPECT_TRUE(child->AddChild(grandchild));
     }
 };
 
@@ -303,12 +303,12 @@ TEST(Notification, ANodeThatLeavesABatchingGroupTakesItsKeptChangesAlong) {
         std::vector<std::string> heardAtOnce;
     };
     const Case cases[] = {
-        {"RemoveChild", [](Batches& b) { b.parent->RemoveChild(b.child); }, false, {}},
+        {"RemoveChild", [](Batches& b) { ASSERT_TRUE(b.parent->RemoveChild(b.child)); }, false, {}},
         {"Detach", [](Batches& b) { b.child->Detach(); }, false, {}},
         {"RemoveChildren", [](Batches& b) { b.parent->RemoveChildren(); }, false, {}},
-        {"AddChild elsewhere", [](Batches& b) { b.elsewhere.AddChild(b.child); }, false, {}},
-        {"InsertChild elsewhere", [](Batches& b) { b.elsewhere.InsertChild(b.child, 0); }, false, {}},
-        {"DeleteChild", [](Batches& b) { b.parent->DeleteChild(b.child); }, true, {"80000 child"}},
+        {"AddChild elsewhere", [](Batches& b) { ASSERT_TRUE(b.elsewhere.AddChild(b.child)); }, false, {}},
+        {"InsertChild elsewhere", [](Batches& b) { ASSERT_TRUE(b.elsewhere.InsertChild(b.child, 0)); }, false, {}},
+        {"DeleteChild", [](Batches& b) { ASSERT_TRUE(b.parent->DeleteChild(b.child)); }, true, {"80000 child"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.way);
@@ -470,7 +470,7 @@ TEST(Notification, ListenersRemovedOrAddedDuringADelivery) {
 TEST(Notification, ListenerThatDeletesItselfOnDeletion) {
     Node group("group");
     auto* child = new Node("child");
-    group.AddChild(child);
+    ASSERT_TRUE(group.AddChild(child));
 
     struct SelfDeleting : Listener {
         int* calls;
@@ -506,8 +506,8 @@ TEST(Notification, DefaultListDeliveryCallsTheSingleOperationPerNode) {
     Node group;
     auto* a = new Node;
     auto* b = new Node;
-    group.AddChild(a);
-    group.AddChild(b);
+    ASSERT_TRUE(group.AddChild(a));
+    ASSERT_TRUE(group.AddChild(b));
     group.AddListener(Node::Unlinked, &single);
     std::unique_ptr<Node> ka(a), kb(b);
     group.RemoveChildren();

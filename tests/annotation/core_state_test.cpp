@@ -127,10 +127,10 @@ TEST(InteractionState, DeselectAllExceptIsOneBatch) {
     auto* keep = new Dot({}, "keep");
     auto* other = new Dot({}, "other");
     auto* nested = new Dot({}, "nested");
-    root.AddChild(keep);
-    root.AddChild(other);
-    root.AddChild(group);
-    group->AddChild(nested);
+    ASSERT_TRUE(root.AddChild(keep));
+    ASSERT_TRUE(root.AddChild(other));
+    ASSERT_TRUE(root.AddChild(group));
+    ASSERT_TRUE(group->AddChild(nested));
     for (Node* n : {static_cast<Node*>(keep), static_cast<Node*>(other), static_cast<Node*>(nested)}) {
         n->SetState(new StateNS);
         n->Select(true);

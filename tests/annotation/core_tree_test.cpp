@@ -33,10 +33,10 @@ struct Tree {
     Node* c = new Node("c");
     Node* b1 = new Node("b1");
     Tree() {
-        root->AddChild(a);
-        root->AddChild(b);
-        root->AddChild(c);
-        b->AddChild(b1);
+        EXPECT_TRUE(root->AddChild(a));
+        EXPECT_TRUE(root->AddChild(b));
+        EXPECT_TRUE(root->AddChild(c));
+        EXPECT_TRUE(b->AddChild(b1));
     }
     ~Tree() { root->Delete(); }
     std::vector<std::string> Ids(const Node* n) const {
@@ -157,7 +157,7 @@ TEST(NodeTree, RemoveChildrenIsOneListNotificationAndDeletesNone) {
 TEST(NodeTree, RemoveChildrenOfNoChildrenIsOneEmptyListNotification) {
     Node top("top");
     auto* empty = new Node("empty");
-    top.AddChild(empty);
+    ASSERT_TRUE(top.AddChild(empty));
     RecordingListener atTop, atEmpty;
     top.AddListener(kAll, &atTop);
     empty->AddListener(kAll, &atEmpty);
@@ -177,8 +177,8 @@ TEST(NodeTree, DeletingNotifiesEachDescendantBeforeTheNode) {
     Tree t;
     auto* b2 = new Node("b2");
     auto* b11 = new Node("b11");
-    t.b->AddChild(b2);
-    t.b1->AddChild(b11);
+    ASSERT_TRUE(t.b->AddChild(b2));
+    ASSERT_TRUE(t.b1->AddChild(b11));
     RecordingListener atRoot;
     t.root->AddListener(Node::Deleting, &atRoot);
     t.b->Delete();
@@ -224,10 +224,10 @@ TEST(NodeTree, AListenerDeletingAnAncestorOfANodeBeingDeletedEnds) {
         auto* a = new Node("a");
         auto* child = new Node("c");
         auto* d = new Node("d");
-        holder.AddChild(root);
-        root->AddChild(a);
-        a->AddChild(child);
-        child->AddChild(d);
+        ASSERT_TRUE(holder.AddChild(root));
+        ASSERT_TRUE(root->AddChild(a));
+        ASSERT_TRUE(a->AddChild(child));
+        ASSERT_TRUE(child->AddChild(d));
         RecordingListener listener;
         bool acted = false;
         listener.onChange = [&](int, Node* changed) {
@@ -254,7 +254,7 @@ TEST(NodeTree, AWideGroupIsDeletedFromTheFirstChildWithTheRestListed) {
     std::vector<Node*> made;
     for (int i = 0; i < kChildren; ++i) {
         made.push_back(new Node(std::to_string(i)));
-        root->AddChild(made.back());
+        ASSERT_TRUE(root->AddChild(made.back()));
     }
     RecordingListener listener;
     std::size_t checked = 0;
@@ -317,7 +317,7 @@ TEST(NodeTree, DeleteChildAndDeleteIf) {
     EXPECT_FALSE(t.root->DeleteChild(nullptr));
     EXPECT_FALSE(t.root->DeleteChild(t.b1));  // not a direct child
     auto* c1 = new Node("drop");
-    t.c->AddChild(c1);
+    ASSERT_TRUE(t.c->AddChild(c1));
     t.a->SetLabel("drop");
     // Matching nodes are deleted and not searched; others are searched below.
     EXPECT_TRUE(t.root->DeleteIf(NodeIdIs("drop")));
@@ -358,7 +358,7 @@ TEST(NodeTree, Searches) {
     Tree t;
     t.b1->SetLabel("label");
     auto* second = new Node("a");  // a second child with id "a", later in the list
-    t.root->AddChild(second);
+    ASSERT_TRUE(t.root->AddChild(second));
 
     EXPECT_EQ(t.root->FindById("a"), t.a);         // the first direct child
     EXPECT_EQ(t.root->FindById("b1"), nullptr);    // not a grandchild
@@ -380,7 +380,7 @@ TEST(NodeTree, Searches) {
     t.b1->SetId("x");
     t.c->SetId("x");
     auto* c1 = new Node("x");
-    t.c->AddChild(c1);
+    ASSERT_TRUE(t.c->AddChild(c1));
     Pred idX([](const Node& n) { return n.GetId() == "x"; });
     EXPECT_THAT(t.root->CollectIf(idX), ElementsAre(t.c, t.b1));
 }
@@ -454,7 +454,7 @@ TEST(NodeTree, Reordering) {
         SCOPED_TRACE(rc.name);
         Node root;
         for (const char* id : {"a", "b", "c", "d"}) {
-            root.AddChild(new Node(id));
+            ASSERT_TRUE(root.AddChild(new Node(id)));
         }
         for (int index : rc.suppressed) {
             root.GetChild(index)->Suppress(true);
@@ -513,7 +513,7 @@ TEST(NodeTree, AssignKeepsIdAndExistingChildren) {
     Tree t;
     Node source("source");
     source.SetLabel("from source");
-    source.AddChild(new Node("s1"));
+    ASSERT_TRUE(source.AddChild(new Node("s1")));
     RecordingListener heard;
     t.b->AddListener(kAll, &heard);
     t.b->Assign(source);
@@ -605,7 +605,7 @@ TEST(NodeTree, VisibilityAndVisibleInTree) {
 TEST(NodeTree, SuppressionCountsAndNotifiesOnlyStateChanges) {
     Node root;
     auto* node = new Node("n");
-    root.AddChild(node);
+    ASSERT_TRUE(root.AddChild(node));
     node->SetState(new StateNS);
     node->Select(true);
     RecordingListener heard;

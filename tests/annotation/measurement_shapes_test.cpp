@@ -169,7 +169,7 @@ TEST(MeasurementShapes, SelectedShapesDrawTheirHandlesAndKeepTheirLabels) {
     auto* ortho = new MeasurementOrthoLine(Point(50, 60), Point(50, 60));
     for (Node* node : std::initializer_list<Node*>{line, reference, ortho}) {
         node->SetStyle(Pen(1));
-        root.AddChild(node);
+        ASSERT_TRUE(root.AddChild(node));
     }
     reference->AttachPerpendicular(ortho);
     struct Case {
@@ -200,8 +200,8 @@ TEST(MeasurementOrthoLine, LengthToTheFootAndALabelAlsoForNoLength) {
     Node root;
     auto* reference = new StraightLine("", Point(0, 0), Point(100, 0));
     auto* line = new MeasurementOrthoLine(Point(50, 40), Point(50, 40));
-    root.AddChild(reference);
-    root.AddChild(line);
+    ASSERT_TRUE(root.AddChild(reference));
+    ASSERT_TRUE(root.AddChild(line));
     reference->AttachPerpendicular(line);
     line->SetStyle(Pen(1));
     line->SetCalibration(Calibration(0.5, 0.5));
@@ -458,13 +458,13 @@ TEST(MeasurementPixels, LabelsReadUprightAndUnscaledOnAMirroredTurnedCanvas) {
     auto* line = new MeasurementLine("", Point(30, 10), Point(30, 135));
     line->SetStyle(shapetest::Pen(2));
     line->SetCalibration(Calibration(0.1, 0.1));
-    content.AddChild(line);
+    ASSERT_TRUE(content.AddChild(line));
     Canvas canvas;
     canvas.SetSize(Point(150, 150));
     canvas.SetRotation(1);
     canvas.SetMirrored(true);
     canvas.SetScale(Point(2, 2));
-    canvas.SetContent(&content);
+    ASSERT_TRUE(canvas.SetContent(&content));
     const wxString text = "12.5";
     const Point from = line->ToGlobal(line->GetStart());
     const Point to = line->ToGlobal(line->GetEnd());

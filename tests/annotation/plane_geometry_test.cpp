@@ -365,7 +365,8 @@ TEST(CatmullRom, ControlPointsThroughThePoints) {
         }
         // Walked backwards, the same curve comes out backwards.
         std::vector<Point> backwards;
-        AppendCatmullRomBezier(c.points.rbegin(), c.points.rend(), [&](const Point& p) { backwards.push_back(p); });
+        ASSERT_TRUE(AppendCatmullRomBezier(c.points.rbegin(), c.points.rend(),
+                                           [&](const Point& p) { backwards.push_back(p); }));
         ASSERT_EQ(backwards.size(), controls.size());
         for (std::size_t i = 0; i < controls.size(); ++i) {
             ExpectPoint(backwards[i], controls[controls.size() - 1 - i], 1e-12);

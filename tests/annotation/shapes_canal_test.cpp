@@ -181,7 +181,7 @@ TEST(MandibularCanal, PointChangesLeaveBothPathsToTheirNextUse) {
          }},
         {"the last point removed",
          [](MandibularCanal& c) {
-             c.RemovePoint(-1);
+             ASSERT_TRUE(c.RemovePoint(-1));
          }},
     };
     for (const Case& c : cases) {

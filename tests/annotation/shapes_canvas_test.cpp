@@ -40,7 +40,7 @@ TEST(ShapesOnACanvas, PaintedWhereTheyArePicked) {
     implant->SetStyle(Pen(wxColour(0, 0, 0), 1, false));
     for (Node* node :
          {static_cast<Node*>(circle), static_cast<Node*>(line), static_cast<Node*>(box), static_cast<Node*>(implant)}) {
-        content.AddChild(node);
+        ASSERT_TRUE(content.AddChild(node));
     }
 
     Canvas canvas(&content);

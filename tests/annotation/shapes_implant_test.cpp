@@ -157,7 +157,7 @@ TEST(Implant, CalibrationKeepsTheMillimetres) {
     // The calibration setter reaches implants inside a tree.
     Node root;
     auto* child = new Implant;
-    root.AddChild(child);
+    ASSERT_TRUE(root.AddChild(child));
     CalibrationSetter setter(Calibration(0.1, 0.1));
     root.Accept(setter);
     EXPECT_NEAR(child->GetLength(), 180.0, 1e-9);

@@ -36,9 +36,13 @@ struct Pair {
     explicit Pair(bool lineFirst = false) {
         reference->SetStyle(Pen(1));
         line->SetStyle(Pen(1));
-        if (lineFirst) root->AddChild(line);
-        root->AddChild(reference);
-        if (!lineFirst) root->AddChild(line);
+        if (lineFirst) {
+            EXPECT_TRUE(root->AddChild(line));
+        }
+        EXPECT_TRUE(root->AddChild(reference));
+        if (!lineFirst) {
+            EXPECT_TRUE(root->AddChild(line));
+        }
         reference->AttachPerpendicular(line);
     }
 };
@@ -166,12 +170,12 @@ TEST(OrthoLine, FootIsPerpendicularInTheSpaceBothLinesShare) {
     groupA->Translate(Point(30, -20));
     auto* groupB = new Node;
     groupB->SetTransform(AffineTransform(2, 0, 0, 0.5, 7, 9));
-    root.AddChild(groupA);
-    root.AddChild(groupB);
+    ASSERT_TRUE(root.AddChild(groupA));
+    ASSERT_TRUE(root.AddChild(groupB));
     auto* reference = new StraightLine("", Point(0, 0), Point(100, 0));
     auto* line = new OrthoLine(Point(40, 120), Point(40, 120));
-    groupA->AddChild(reference);
-    groupB->AddChild(line);
+    ASSERT_TRUE(groupA->AddChild(reference));
+    ASSERT_TRUE(groupB->AddChild(line));
     reference->AttachPerpendicular(line);
 
     const Point start = line->ToGlobal(line->GetStart());
@@ -217,7 +221,7 @@ TEST(OrthoLine, VisibilityAndSuppressionFollowTheReference) {
     // Attached to a reference that is suppressed already: suppressed at once,
     // released with it, and never counted below zero.
     StraightLine* other = new StraightLine("", Point(0, 0), Point(0, 100));
-    pair.root->AddChild(other);
+    ASSERT_TRUE(pair.root->AddChild(other));
     other->Suppress(true);
     pair.line->SetReference(other);
     EXPECT_TRUE(pair.line->IsSuppressed());
@@ -256,7 +260,7 @@ TEST(OrthoLine, LifetimeInEveryOrder) {
          [](Pair& p) {
              Node* reference = p.reference;
              OrthoLine* line = p.line;
-             p.root->RemoveChild(reference);
+             ASSERT_TRUE(p.root->RemoveChild(reference));
              EXPECT_EQ(line->GetParent(), nullptr);
              EXPECT_EQ(line->GetReference(), nullptr);
              EXPECT_FALSE(reference->HasListeners());
@@ -270,8 +274,8 @@ TEST(OrthoLine, LifetimeInEveryOrder) {
              Node* reference = p.reference;
              OrthoLine* line = p.line;
              auto* other = new Node;
-             p.root->AddChild(other);
-             other->AddChild(reference);  // unlinks it from the root first
+             ASSERT_TRUE(p.root->AddChild(other));
+             ASSERT_TRUE(other->AddChild(reference));  // unlinks it from the root first
              EXPECT_EQ(line->GetParent(), nullptr);
              delete line;
          },
@@ -279,9 +283,9 @@ TEST(OrthoLine, LifetimeInEveryOrder) {
         {"reference destroyed without a word", false,
          [](Pair& p) {
              Node* reference = p.reference;
-             p.root->RemoveChild(reference);  // the line leaves with it
+             ASSERT_TRUE(p.root->RemoveChild(reference));  // the line leaves with it
              OrthoLine* line = p.line;
-             p.root->AddChild(line);
+             ASSERT_TRUE(p.root->AddChild(line));
              auto* orphan = new StraightLine("", Point(0, 0), Point(10, 10));
              line->SetReference(orphan);
              delete orphan;  // no parent: no deletion notice
@@ -295,7 +299,7 @@ TEST(OrthoLine, LifetimeInEveryOrder) {
         {"clone follows the same reference and goes with it", false,
          [](Pair& p) {
              auto* clone = static_cast<OrthoLine*>(p.line->Clone());
-             p.root->AddChild(clone);
+             ASSERT_TRUE(p.root->AddChild(clone));
              EXPECT_EQ(clone->GetReference(), p.reference);
              p.reference->DragHandle(1, Point(0, 50));
              ExpectPoint(clone->GetFoot(), Point(60, 30));
@@ -318,8 +322,8 @@ TEST(OrthoLine, LifetimeInEveryOrder) {
          [](Pair& p) {
              auto* otherReference = new StraightLine("", Point(0, 0), Point(0, 100));
              auto* otherLine = new OrthoLine(Point(30, 30), Point(30, 30));
-             p.root->AddChild(otherReference);
-             p.root->AddChild(otherLine);
+             ASSERT_TRUE(p.root->AddChild(otherReference));
+             ASSERT_TRUE(p.root->AddChild(otherLine));
              otherReference->AttachPerpendicular(otherLine);
              p.line->Assign(*otherLine);
              EXPECT_EQ(p.line->GetReference(), otherReference);
@@ -331,7 +335,7 @@ TEST(OrthoLine, LifetimeInEveryOrder) {
         {"given another reference", false,
          [](Pair& p) {
              auto* otherReference = new StraightLine("", Point(0, 0), Point(0, 100));
-             p.root->AddChild(otherReference);
+             ASSERT_TRUE(p.root->AddChild(otherReference));
              p.line->SetReference(otherReference);
              ExpectPoint(p.line->GetFoot(), Point(0, 50));
              EXPECT_FALSE(p.reference->HasListeners());
@@ -355,13 +359,13 @@ TEST(OrthoLine, ReferencesInDifferentGroupsDeleteTheirLines) {
     Node root;
     auto* groupA = new Node;
     auto* groupB = new Node;
-    root.AddChild(groupA);
-    root.AddChild(groupB);
+    ASSERT_TRUE(root.AddChild(groupA));
+    ASSERT_TRUE(root.AddChild(groupB));
     auto* reference = new StraightLine("", Point(0, 0), Point(100, 0));
-    groupA->AddChild(reference);
+    ASSERT_TRUE(groupA->AddChild(reference));
     for (int i = 0; i < 3; ++i) {
         auto* line = new OrthoLine(Point(10.0 * i, 40), Point(10.0 * i, 40));
-        groupB->AddChild(line);
+        ASSERT_TRUE(groupB->AddChild(line));
         reference->AttachPerpendicular(line);
     }
     coretest::RecordingListener listener;
@@ -375,8 +379,8 @@ TEST(OrthoLine, LinesReferringToEachOtherDoNotAnswerEachOtherForEver) {
     Node root;
     auto* first = new OrthoLine(Point(0, 0), Point(0, 10));
     auto* second = new OrthoLine(Point(10, 0), Point(10, 10));
-    root.AddChild(first);
-    root.AddChild(second);
+    ASSERT_TRUE(root.AddChild(first));
+    ASSERT_TRUE(root.AddChild(second));
     first->SetReference(second);
     second->SetReference(first);
     first->SetStart(Point(5, 5));
@@ -407,7 +411,7 @@ TEST(OrthoLine, LinesThatAreEachOthersReferenceGoTogether) {
          }},
         {"the first deleted by its parent",
          [](Node& group, OrthoLine& first, OrthoLine&) {
-             group.DeleteChild(&first);
+             ASSERT_TRUE(group.DeleteChild(&first));
          }},
         {"the children deleted",
          [](Node& group, OrthoLine&, OrthoLine&) {
@@ -426,11 +430,11 @@ TEST(OrthoLine, LinesThatAreEachOthersReferenceGoTogether) {
         SCOPED_TRACE(c.what);
         Node root;
         auto* group = new Node;
-        root.AddChild(group);
+        ASSERT_TRUE(root.AddChild(group));
         auto* first = new OrthoLine(Point(0, 0), Point(0, 10));
         auto* second = new OrthoLine(Point(10, 0), Point(10, 10));
-        group->AddChild(first);
-        group->AddChild(second);
+        ASSERT_TRUE(group->AddChild(first));
+        ASSERT_TRUE(group->AddChild(second));
         first->SetReference(second);
         second->SetReference(first);
         ASSERT_EQ(first->GetReference(), second);

@@ -184,7 +184,7 @@ TEST(Text, FlipsAboutTheCentreLineAndStandsUpright) {
     parent.SetTransform(AffineTransform(0, -2, -2, 0, 100, 100));
     auto* child = new Text("Upright");
     child->SetTransform(AffineTransform(1, 0, 0, 1, 5, 5));
-    parent.AddChild(child);
+    ASSERT_TRUE(parent.AddChild(child));
     const Point origin = child->GetGlobalTransform().MapPoint(Point());
     EXPECT_TRUE(child->MakeUpright());
     EXPECT_EQ(child->GetGlobalTransform(), AffineTransform(2, 0, 0, 2, origin.x, origin.y));
@@ -192,7 +192,7 @@ TEST(Text, FlipsAboutTheCentreLineAndStandsUpright) {
     Node flat;
     flat.SetTransform(AffineTransform(0, 0, 0, 0, 1, 1));
     auto* stuck = new Text("x");
-    flat.AddChild(stuck);
+    ASSERT_TRUE(flat.AddChild(stuck));
     EXPECT_FALSE(stuck->MakeUpright());
     EXPECT_TRUE(stuck->GetTransform().IsIdentity());
 }
@@ -271,13 +271,13 @@ TEST(Text, MutedTextHoldsBackItsDeletion) {
     CodeListener heard(root, Node::Deleting);
     auto* text = new Text("t");
     auto* circle = new Circle("c", 2.0);
-    root.AddChild(text);
-    root.AddChild(circle);
+    ASSERT_TRUE(root.AddChild(text));
+    ASSERT_TRUE(root.AddChild(circle));
     text->MuteNotifications(true);
     circle->MuteNotifications(true);
-    root.DeleteChild(text);
+    ASSERT_TRUE(root.DeleteChild(text));
     EXPECT_TRUE(heard.codes.empty());
-    root.DeleteChild(circle);
+    ASSERT_TRUE(root.DeleteChild(circle));
     EXPECT_EQ(heard.codes, std::vector<int>{Node::Deleting});
 }
 

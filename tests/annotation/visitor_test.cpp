@@ -132,7 +132,7 @@ TEST(Visitor, AVisitorOfDrawablesAloneSeesTheFamiliesThatForwardThere) {
     Node root;
     for (Node* n : std::initializer_list<Node*>{new Implant, new Landmark, new Spline, new MandibularCanal,
                                                 new OrthoLine, new MeasurementOrthoLine}) {
-        root.AddChild(n);
+        ASSERT_TRUE(root.AddChild(n));
     }
     DrawableCounter reached;
     root.Accept(reached);
@@ -140,7 +140,7 @@ TEST(Visitor, AVisitorOfDrawablesAloneSeesTheFamiliesThatForwardThere) {
 
     Node others;
     for (Node* n : std::initializer_list<Node*>{new Circle, new Freehand, new Text, new MeasurementLine}) {
-        others.AddChild(n);
+        ASSERT_TRUE(others.AddChild(n));
     }
     DrawableCounter notReached;
     others.Accept(notReached);
@@ -150,13 +150,13 @@ TEST(Visitor, AVisitorOfDrawablesAloneSeesTheFamiliesThatForwardThere) {
 TEST(Visitor, GroupsWalkTheirChildrenInOrderAndLeaveAfterThem) {
     Node root;
     auto* group = Labelled(new Node, "g");
-    group->AddChild(Labelled(new Circle, "c1"));
-    group->AddChild(Labelled(new Text, "t"));
-    root.AddChild(group);
+    ASSERT_TRUE(group->AddChild(Labelled(new Circle, "c1")));
+    ASSERT_TRUE(group->AddChild(Labelled(new Text, "t")));
+    ASSERT_TRUE(root.AddChild(group));
     auto* composite = Labelled(new Composite, "k");
-    composite->AddChild(Labelled(new Line, "l"));
-    root.AddChild(composite);
-    root.AddChild(Labelled(new Circle, "c2"));
+    ASSERT_TRUE(composite->AddChild(Labelled(new Line, "l")));
+    ASSERT_TRUE(root.AddChild(composite));
+    ASSERT_TRUE(root.AddChild(Labelled(new Circle, "c2")));
     EXPECT_EQ(TraceOf(root), (Trace{"Node", "Node:g", "Circle:c1", "Text:t", "Leave", "Composite:k", "Line:l", "Leave",
                                     "Circle:c2", "Leave"}));
 }
@@ -169,7 +169,7 @@ TEST(Visitor, RefusingChildrenSeesOnlyTheRootAndDoesNotLeave) {
                                      std::make_unique<Canvas>()};
     for (auto& root : roots) {
         std::unique_ptr<Node> child(new Circle);
-        root->AddChild(child.get());
+        ASSERT_TRUE(root->AddChild(child.get()));
         Shallow visitor;
         root->Accept(visitor);
         EXPECT_EQ(visitor.trace.size(), 1u) << visitor.trace.back();
@@ -185,9 +185,9 @@ TEST(Visitor, StopFlagEndsAGroupButNotACanvasOrComposite) {
         }
     };
     auto fill = [](Node& parent) {
-        parent.AddChild(Labelled(new Circle, "first"));
-        parent.AddChild(Labelled(new Line, "second"));
-        parent.AddChild(Labelled(new Text, "third"));
+        ASSERT_TRUE(parent.AddChild(Labelled(new Circle, "first")));
+        ASSERT_TRUE(parent.AddChild(Labelled(new Line, "second")));
+        ASSERT_TRUE(parent.AddChild(Labelled(new Text, "third")));
     };
     Node group;
     fill(group);
@@ -216,14 +216,14 @@ TEST(Visitor, StopFlagEndsAGroupButNotACanvasOrComposite) {
 TEST(Visitor, SuppressedNodesAndTheirSubtreesAreNotVisited) {
     Node root;
     auto* hiddenGroup = Labelled(new Node, "hidden");
-    hiddenGroup->AddChild(new Circle);
-    root.AddChild(hiddenGroup);
+    ASSERT_TRUE(hiddenGroup->AddChild(new Circle));
+    ASSERT_TRUE(root.AddChild(hiddenGroup));
     auto* hiddenComposite = Labelled(new Composite, "hiddenK");
-    hiddenComposite->AddChild(new Circle);
-    root.AddChild(hiddenComposite);
+    ASSERT_TRUE(hiddenComposite->AddChild(new Circle));
+    ASSERT_TRUE(root.AddChild(hiddenComposite));
     auto* hiddenShape = Labelled(new MeasurementLine, "hiddenM");
-    root.AddChild(hiddenShape);
-    root.AddChild(Labelled(new Circle, "shown"));
+    ASSERT_TRUE(root.AddChild(hiddenShape));
+    ASSERT_TRUE(root.AddChild(Labelled(new Circle, "shown")));
     hiddenGroup->Suppress(true);
     hiddenComposite->Suppress(true);
     hiddenShape->Suppress(true);
@@ -245,15 +245,15 @@ TEST(CalibrationSetter, HandsItsCalibrationToEveryMeasuringShapeNotSuppressed) {
     auto* hidden = new MeasurementLine;
     auto* group = new Node;
     auto* composite = new Composite;
-    root.AddChild(line);
-    root.AddChild(group);
-    group->AddChild(poly);
-    group->AddChild(hidden);
-    root.AddChild(composite);
-    composite->AddChild(ortho);
-    composite->AddChild(angle);
+    ASSERT_TRUE(root.AddChild(line));
+    ASSERT_TRUE(root.AddChild(group));
+    ASSERT_TRUE(group->AddChild(poly));
+    ASSERT_TRUE(group->AddChild(hidden));
+    ASSERT_TRUE(root.AddChild(composite));
+    ASSERT_TRUE(composite->AddChild(ortho));
+    ASSERT_TRUE(composite->AddChild(angle));
     Canvas canvas(&root);
-    canvas.AddChild(implant);
+    ASSERT_TRUE(canvas.AddChild(implant));
     hidden->SetCalibration(Calibration(0.5, 0.5));
     hidden->Suppress(true);
 

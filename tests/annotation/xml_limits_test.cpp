@@ -105,7 +105,7 @@ TEST(AnnotationLimits, AtEachLimitAndOnePastItWhatIsWrittenReadsBackAsWritten) {
         return [x](Node& top) {
             auto* line = new StraightLine("l", Point(x, 1), Point(2, 3));
             line->SetStyle(Pen());
-            top.AddChild(line);
+            ASSERT_TRUE(top.AddChild(line));
         };
     };
     const auto readLineAt = [](double x) {
@@ -122,7 +122,7 @@ TEST(AnnotationLimits, AtEachLimitAndOnePastItWhatIsWrittenReadsBackAsWritten) {
             std::vector<Point> list;
             for (int i = 0; i < points; ++i) list.emplace_back(i % 1000, i / 1000);
             polyline->AppendPoints(list);
-            top.AddChild(polyline);
+            ASSERT_TRUE(top.AddChild(polyline));
         };
     };
     const auto readPolylineOf = [](int points) {
@@ -135,9 +135,11 @@ TEST(AnnotationLimits, AtEachLimitAndOnePastItWhatIsWrittenReadsBackAsWritten) {
         return [children](Node& top) {
             auto* composite = new Composite;
             composite->SetId("c");
-            for (std::size_t i = 0; i < children; ++i) composite->AddChild(new Node);
-            top.AddChild(composite);
-            top.AddChild(new Node("after"));
+            for (std::size_t i = 0; i < children; ++i) {
+                ASSERT_TRUE(composite->AddChild(new Node));
+            }
+            ASSERT_TRUE(top.AddChild(composite));
+            ASSERT_TRUE(top.AddChild(new Node("after")));
         };
     };
     const auto readCompositeOf = [](std::size_t children) {
@@ -152,7 +154,7 @@ TEST(AnnotationLimits, AtEachLimitAndOnePastItWhatIsWrittenReadsBackAsWritten) {
             for (std::size_t i = 0; i < lines; ++i) {
                 auto* line = new MeasurementLine("m" + std::to_string(i), Point(i % 600, 1), Point(i % 600, 9));
                 line->SetStyle(Pen(2));
-                top.AddChild(line);
+                ASSERT_TRUE(top.AddChild(line));
             }
         };
     };
@@ -174,18 +176,18 @@ TEST(AnnotationLimits, AtEachLimitAndOnePastItWhatIsWrittenReadsBackAsWritten) {
                 std::vector<Point> list;
                 for (int i = 0; i < counts[s]; ++i) list.emplace_back(i % 2 == 0 ? 0 : 3000, i % 1500);
                 polyline->AppendPoints(list);
-                top.AddChild(polyline);
+                ASSERT_TRUE(top.AddChild(polyline));
             }
             auto* line = new StraightLine("l", Point(1, 2), Point(3, 4));
             line->SetStyle(Pen());
-            top.AddChild(line);
+            ASSERT_TRUE(top.AddChild(line));
             auto* landmark = new Landmark;
             landmark->SetId("m");
             landmark->MoveTo(Point(5, 6));
-            top.AddChild(landmark);
+            ASSERT_TRUE(top.AddChild(landmark));
             auto* text = new Text("tooth 36");
             text->SetId("t");
-            top.AddChild(text);
+            ASSERT_TRUE(top.AddChild(text));
         };
     };
     // The point counts of the polylines read (-1 for one not read), and
@@ -211,12 +213,12 @@ TEST(AnnotationLimits, AtEachLimitAndOnePastItWhatIsWrittenReadsBackAsWritten) {
             Node* node = &top;
             for (int i = 0; i < levels; ++i) {
                 auto* group = new Node;
-                node->AddChild(group);
+                ASSERT_TRUE(node->AddChild(group));
                 node = group;
             }
             auto* line = new StraightLine("deepest", Point(0, 0), Point(1, 1));
             line->SetStyle(Pen());
-            node->AddChild(line);
+            ASSERT_TRUE(node->AddChild(line));
         };
     };
     // The root is level 1 and the top group level 2: a line in a group at
@@ -230,7 +232,7 @@ TEST(AnnotationLimits, AtEachLimitAndOnePastItWhatIsWrittenReadsBackAsWritten) {
             style.font.SetPointSize(points);
             text->SetStyle(style);
             text->SetId("t");
-            top.AddChild(text);
+            ASSERT_TRUE(top.AddChild(text));
         };
     };
     const auto readTextOf = [](int points) {
@@ -250,7 +252,7 @@ TEST(AnnotationLimits, AtEachLimitAndOnePastItWhatIsWrittenReadsBackAsWritten) {
             for (int i = 0; i < implants; ++i) {
                 Implant* implant = ImplantOf13Mm();
                 implant->SetId("i" + std::to_string(i));
-                top.AddChild(implant);
+                ASSERT_TRUE(top.AddChild(implant));
             }
         };
     };
@@ -293,7 +295,7 @@ TEST(AnnotationLimits, AtEachLimitAndOnePastItWhatIsWrittenReadsBackAsWritten) {
          [](Node& top) {
              auto* circle = new Circle("c", Point(0, 0), kPastTheBound);
              circle->SetStyle(Pen());
-             top.AddChild(circle);
+             ASSERT_TRUE(top.AddChild(circle));
          },
          [](const ReadResult& read) {
              auto* circle = dynamic_cast<Circle*>(read.group->FindInTreeById("c"));
@@ -304,7 +306,7 @@ TEST(AnnotationLimits, AtEachLimitAndOnePastItWhatIsWrittenReadsBackAsWritten) {
          [](Node& top) {
              auto* group = new Node("g");
              group->SetTransform(AffineTransform(1, 0, 0, 1, kPastTheBound, 5));
-             top.AddChild(group);
+             ASSERT_TRUE(top.AddChild(group));
          },
          [](const ReadResult& read) {
              ASSERT_NE(read.group->FindInTreeById("g"), nullptr);
@@ -316,10 +318,10 @@ TEST(AnnotationLimits, AtEachLimitAndOnePastItWhatIsWrittenReadsBackAsWritten) {
              auto* implant = new Implant;
              implant->SetId("i");
              implant->SetLength(kPastTheBound);
-             top.AddChild(implant);
+             ASSERT_TRUE(top.AddChild(implant));
              auto* line = new StraightLine("l", Point(0, 0), Point(1, 0));
              line->SetExtendedLength1(kPastTheBound);
-             top.AddChild(line);
+             ASSERT_TRUE(top.AddChild(line));
          },
          [](const ReadResult& read) {
              auto* implant = dynamic_cast<Implant*>(read.group->FindInTreeById("i"));
@@ -367,7 +369,7 @@ TEST(AnnotationLimits, AtEachLimitAndOnePastItWhatIsWrittenReadsBackAsWritten) {
              polyline->SetId("p");
              polyline->SetStyle(Pen());
              polyline->AppendPoints({Point(1, 1), Point(std::nan(""), 3), Point(4, 4)});
-             top.AddChild(polyline);
+             ASSERT_TRUE(top.AddChild(polyline));
              shapesOf({3})(top);
          },
          [](const ReadResult& read) {

@@ -19,6 +19,8 @@
 #include "annotation/shapes/spline.h"
 #include "annotation/shapes/straight_line.h"
 #include "annotation/shapes/text.h"
+#include "annotation/xml/document.h"
+#include "annotation/xml/limits.h"
 #include "annotation/xml/xml_reader.h"
 #include "annotation/xml_test_support.h"
 
@@ -127,6 +129,55 @@ TEST(AnnotationReader, PointCountsDecideWhetherAShapeIsMade) {
         if (c.points >= 0) {
             EXPECT_EQ(FirstChild(read)->AsDrawable()->GetPointCount(), c.points);
         }
+    }
+}
+
+// A reader that notes how each point list ended.
+class ListEndRecorder : public XMLReader {
+public:
+    using XMLReader::XMLReader;
+    PointListEnd ReadPoints(std::vector<Point>& points) override {
+        const PointListEnd end = XMLReader::ReadPoints(points);
+        ends.push_back(end);
+        return end;
+    }
+    std::vector<PointListEnd> ends;
+};
+
+// ReadPoints tells how a list ended, at its end, at the shape's limit or at a
+// point without numbers; the shape keeps the points read before that end.
+TEST(AnnotationReader, PointListsSayHowTheyEnded) {
+    struct Case {
+        const char* name;
+        std::string element;
+        PointListEnd end;
+        int points;
+    };
+    const std::string p = "<point x=\"1\" y=\"2\" />";
+    std::string pastTheLimit;
+    for (int i = 0; i <= kMaxShapePoints; ++i) pastTheLimit += p;
+    const Case cases[] = {
+        {"whole list", "<graphic type=\"polyline\">" + p + p + p + "</graphic>", PointListEnd::kComplete, 3},
+        {"no points", "<graphic type=\"freehand\" />", PointListEnd::kComplete, 0},
+        {"past the shape's limit", "<graphic type=\"polyline\">" + pastTheLimit + "</graphic>", PointListEnd::kAtLimit,
+         kMaxShapePoints},
+        {"a point without y", "<graphic type=\"polyline\">" + p + p + "<point x=\"3\" />" + p + "</graphic>",
+         PointListEnd::kAtBadPoint, 2},
+        {"a point past the bound", "<graphic type=\"freehand\">" + p + "<point x=\"1e7\" y=\"0\" />" + p + "</graphic>",
+         PointListEnd::kAtBadPoint, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TiXmlDocument document;
+        const TiXmlElement* group = ParseAnnotationDocument(Document(c.element), document);
+        ASSERT_NE(group, nullptr);
+        Node read;
+        ListEndRecorder reader(*group, xmltest::kCalibration);
+        ASSERT_TRUE(reader.Read(read));
+        ASSERT_EQ(reader.ends.size(), 1u);
+        EXPECT_EQ(reader.ends[0], c.end);
+        ASSERT_EQ(read.GetChildCount(), 1u);
+        EXPECT_EQ(read.GetChild(0)->AsDrawable()->GetPointCount(), c.points);
     }
 }
 

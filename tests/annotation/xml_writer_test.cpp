@@ -87,10 +87,10 @@ TEST(AnnotationWriter, ElementsOfGroupsAndShapes) {
              auto* inner = new Node("inner");
              auto* composite = Styled(new Composite);
              composite->SetId("c");
-             composite->AddChild(Styled(new StraightLine("l", Point(1, 2), Point(3, 4))));
-             inner->AddChild(composite);
-             inner->AddChild(Styled(new Circle("after", Point(5, 6), 1.0)));
-             g.AddChild(inner);
+             ASSERT_TRUE(composite->AddChild(Styled(new StraightLine("l", Point(1, 2), Point(3, 4)))));
+             ASSERT_TRUE(inner->AddChild(composite));
+             ASSERT_TRUE(inner->AddChild(Styled(new Circle("after", Point(5, 6), 1.0))));
+             ASSERT_TRUE(g.AddChild(inner));
          },
          "<group width=\"640\" height=\"480\"><group id=\"inner\"><composite id=\"c\" " + kStyle +
              "><graphic type=\"line\" id=\"l\" " + kStyle +
@@ -98,16 +98,16 @@ TEST(AnnotationWriter, ElementsOfGroupsAndShapes) {
              "radius=\"1\" id=\"after\" " +
              kStyle + "><point x=\"5\" y=\"6\" /></graphic></group></group>"},
         {"circle radius is its magnitude, before the id",
-         [](Node& g) { g.AddChild(Styled(new Circle("c", Point(0, 0), -4.0))); },
+         [](Node& g) { ASSERT_TRUE(g.AddChild(Styled(new Circle("c", Point(0, 0), -4.0)))); },
          "<group width=\"640\" height=\"480\"><graphic type=\"circle\" radius=\"4\" id=\"c\" " + kStyle +
              "><point x=\"0\" y=\"0\" /></graphic></group>"},
         {"measured line and angle",
          [](Node& g) {
-             g.AddChild(Styled(new MeasurementLine("m", Point(0, 0), Point(1, 0))));
+             ASSERT_TRUE(g.AddChild(Styled(new MeasurementLine("m", Point(0, 0), Point(1, 0)))));
              auto* angle = Styled(new MeasurementAngle(Point(0, 0), Point(1, 0), Point(0, 1)));
              angle->SetId("a");
              angle->SetSupplementary(true);
-             g.AddChild(angle);
+             ASSERT_TRUE(g.AddChild(angle));
          },
          "<group width=\"640\" height=\"480\"><graphic type=\"line\" id=\"m\" " + kStyle +
              " measurable=\"true\"><point x=\"0\" y=\"0\" /><point x=\"1\" y=\"0\" /></graphic><graphic "
@@ -117,22 +117,22 @@ TEST(AnnotationWriter, ElementsOfGroupsAndShapes) {
              "x=\"0\" y=\"1\" /></graphic></group>"},
         {"bezier paths, plain lines and suppressed nodes leave nothing; their siblings stay",
          [](Node& g) {
-             g.AddChild(new BezierPath);
-             g.AddChild(new Line("plain", Point(0, 0), Point(1, 1)));
+             ASSERT_TRUE(g.AddChild(new BezierPath));
+             ASSERT_TRUE(g.AddChild(new Line("plain", Point(0, 0), Point(1, 1))));
              auto* hidden = new Node("suppressed");
-             hidden->AddChild(Styled(new PolyLine));
+             ASSERT_TRUE(hidden->AddChild(Styled(new PolyLine)));
              hidden->Suppress(true);
-             g.AddChild(hidden);
+             ASSERT_TRUE(g.AddChild(hidden));
              auto* empty = Styled(new PolyLine);
              empty->SetId("p");
-             g.AddChild(empty);
+             ASSERT_TRUE(g.AddChild(empty));
          },
          "<group width=\"640\" height=\"480\"><graphic type=\"polyline\" id=\"p\" " + kStyle + " /></group>"},
         {"perpendicular line without a reference",
          [](Node& g) {
              auto* line = Styled(new OrthoLine(Point(5, 5), Point(5, 0)));
              line->SetId("o");
-             g.AddChild(line);
+             ASSERT_TRUE(g.AddChild(line));
          },
          "<group width=\"640\" height=\"480\"><graphic type=\"ortholine\" id=\"o\" " + kStyle +
              "><point x=\"5\" y=\"0\" /><point x=\"5\" y=\"5\" /></graphic></group>"},
@@ -164,7 +164,7 @@ TEST(AnnotationWriter, ExtensionLengthsAreTruncatedHeldToTheBoundAndWrittenWhenN
         auto* line = Styled(new StraightLine("l", Point(0, 0), Point(1, 0)));
         line->SetExtendedLength0(c.length0);
         line->SetExtendedLength1(c.length1);
-        group.AddChild(line);
+        ASSERT_TRUE(group.AddChild(line));
         EXPECT_EQ(WriteCompact(group), "<group width=\"640\" height=\"480\"><graphic type=\"line\" id=\"l\" " + kStyle +
                                            c.expected +
                                            "><point x=\"0\" y=\"0\" /><point x=\"1\" y=\"0\" /></graphic></group>");
@@ -179,18 +179,18 @@ TEST(AnnotationWriter, WritesNoNumberThatIsNotFinite) {
     Node group;
     auto* line = Styled(new StraightLine("l", Point(0, 1), Point(2, kInf)));
     line->SetTransform(AffineTransform(1, 0, 0, 1, kInf, 0));
-    group.AddChild(line);
+    ASSERT_TRUE(group.AddChild(line));
     auto* polyline = Styled(new PolyLine);
     polyline->AppendPoints({Point(kNaN, 1), Point(2, 3)});
     polyline->SetId("p");
-    group.AddChild(polyline);
+    ASSERT_TRUE(group.AddChild(polyline));
     auto* moved = Styled(new StraightLine("t", Point(0, 1), Point(2, 3)));
     moved->SetTransform(AffineTransform(1, 0, 0, 1, kInf, 0));
-    group.AddChild(moved);
+    ASSERT_TRUE(group.AddChild(moved));
     auto* freehand = Styled(new Freehand);
     freehand->AppendPoints({Point(5, 6), Point(kNaN, 1), Point(2, 3)});
     freehand->SetId("f");
-    group.AddChild(freehand);
+    ASSERT_TRUE(group.AddChild(freehand));
     EXPECT_EQ(WriteCompact(group, kNaN, 480),
               "<group height=\"480\"><graphic type=\"line\" id=\"t\" " + kStyle +
                   "><point x=\"0\" y=\"1\" /><point x=\"2\" y=\"3\" /></graphic><graphic type=\"freehand\" "
@@ -203,7 +203,7 @@ TEST(AnnotationWriter, LandmarkKeepsItsPlaceThroughADocument) {
     Node group;
     auto* landmark = Styled(new Landmark(Point(30, 40)));
     landmark->SetId("lm");
-    group.AddChild(landmark);
+    ASSERT_TRUE(group.AddChild(landmark));
     ASSERT_NE(landmark->GetPosition(), landmark->GetLocation());
     const std::string text = WriteAnnotationDocument(group, 100, 100);
     EXPECT_NE(text.find("<point x=\"30\" y=\"40\" />"), std::string::npos) << text;
@@ -221,12 +221,13 @@ TEST(AnnotationWriter, CanvasWritesItsContentOnly) {
     auto* content = new Node("content");
     auto* polyline = Styled(new PolyLine);
     polyline->SetId("p");
-    content->AddChild(polyline);
-    canvas.SetContent(content);
+    ASSERT_TRUE(content->AddChild(polyline));
+    ASSERT_TRUE(canvas.SetContent(content));
     EXPECT_EQ(WriteCompact(canvas),
               "<group id=\"content\" width=\"640\" height=\"480\"><graphic type=\"polyline\" id=\"p\" " + kStyle +
                   " /></group>");
-    canvas.SetContent(nullptr);
+    // Unlinks the content and takes nothing in its place.
+    EXPECT_FALSE(canvas.SetContent(nullptr));
     delete content;
 }
 

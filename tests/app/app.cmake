@@ -23,6 +23,20 @@ if(TARGET wessomar)
   set_tests_properties(app_tests PROPERTIES RUN_SERIAL TRUE)
 endif()
 
+# A load whose worker thread the system refuses. The test stands in for the
+# system's thread call, as a sanitizer's runtime does too: not in sanitizer builds.
+if(TARGET wessomar AND NOT BRINVALE_SANITIZE)
+  brinvale_test(app_load_refused_tests GUI
+    SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/app_fixture.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/load_refused_test.cpp
+    LIBS app brinvale_test_dicom ${CMAKE_DL_LIBS})
+  target_compile_definitions(app_load_refused_tests PRIVATE BRINVALE_PROCESSING_DIR="${BRINVALE_PROCESSING_DIR}"
+                                                            BRINVALE_THEME_DIR="${BRINVALE_THEME_DIR}")
+  add_dependencies(app_load_refused_tests wessomar brinvale_theme_archive)
+  set_tests_properties(app_load_refused_tests PROPERTIES RUN_SERIAL TRUE)
+endif()
+
 # The executable itself on the display: started with a file, looked at through
 # screen grabs, clicked, its window closed as a user closes it (offpath's
 # window requests). Alone on the display, as it takes the whole screen and

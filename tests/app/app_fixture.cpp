@@ -27,7 +27,7 @@ void SetUpViewerEnvironment() {
         wxInitAllImageHandlers();
         wxFileSystem::AddHandler(new wxArchiveFSHandler);
         theme::Theme::Instance()->Load(wxString::FromUTF8(BRINVALE_THEME_DIR "/medium.tar"));
-        annotation::DrawingContext::CreateMeasuringContext();
+        EXPECT_TRUE(annotation::DrawingContext::CreateMeasuringContext());
         return true;
     }();
     (void)done;
@@ -100,8 +100,8 @@ bool ViewerTest::Settle() {
 }
 
 bool ViewerTest::Open(const std::string& path) {
-    frame_->OpenFile(wxString::FromUTF8(path));
-    return Settle();
+    const bool started = frame_->OpenFile(wxString::FromUTF8(path));
+    return Settle() && started;
 }
 
 }  // namespace apptest

@@ -41,7 +41,8 @@ protected:
 
     orvane::MainPanel* Panel() const;
     // Opens the path and waits until its result has been handled (the load
-    // ended and nothing is queued); false when that did not happen in time.
+    // ended and nothing is queued); false when the load did not start or
+    // that did not happen in time.
     bool Open(const std::string& path);
     // Waits until no load runs and the queued events are delivered.
     bool Settle();

@@ -127,7 +127,7 @@ TEST_F(MainWindow, MirrorTogglesTheShownPictureAndFlipHappensOnce) {
 }
 
 TEST_F(MainWindow, ALoadIsNotLoadedForTheWindowsUntilItsResultArrives) {
-    frame_->OpenFile(wxString::FromUTF8(WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200)));
+    ASSERT_TRUE(frame_->OpenFile(wxString::FromUTF8(WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200))));
     // The worker has finished, its result is still queued.
     ASSERT_TRUE(orvane::WaitForLoads(std::chrono::seconds(60)));
     ASSERT_TRUE(Panel()->GetImageModel()->IsLoaded());
@@ -155,9 +155,9 @@ TEST_F(MainWindow, ResultsOfReplacedLoadsAreIgnored) {
     const std::string good = WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200);
 
     // A failed load replaced by a good one: no failure is reported.
-    frame_->OpenFile(wxString::FromUTF8(broken));
+    ASSERT_TRUE(frame_->OpenFile(wxString::FromUTF8(broken)));
     const long brokenId = Panel()->GetImageModel()->GetLoadId();
-    frame_->OpenFile(wxString::FromUTF8(good));
+    ASSERT_TRUE(frame_->OpenFile(wxString::FromUTF8(good)));
     ASSERT_TRUE(Settle());
     EXPECT_TRUE(dialogs.Shown().empty());
     EXPECT_TRUE(Panel()->IsDocumentReady());
@@ -165,7 +165,7 @@ TEST_F(MainWindow, ResultsOfReplacedLoadsAreIgnored) {
     // A good load replaced by one that has not ended: its "done" must not
     // make the new document count as loaded.
     const long goodId = Panel()->GetImageModel()->GetLoadId();
-    Panel()->LoadImage(wxString::FromUTF8(good));
+    ASSERT_TRUE(Panel()->LoadImage(wxString::FromUTF8(good)));
     EXPECT_FALSE(Panel()->IsDocumentReady());
     wxCommandEvent staleDone = Result(orvane::EVT_LOAD_IMAGE_DONE, goodId);
     Panel()->OnLoadImageDone(staleDone);
@@ -202,7 +202,7 @@ TEST_F(MainWindow, AFailedLoadSaysSoAndShowsNothing) {
     // once, before its result arrives.
     ASSERT_TRUE(Open(Path("halves.dcm")));
     EXPECT_EQ(banner->GetTitle(), "Doe Jane");
-    Panel()->LoadImage(wxString::FromUTF8(Path("halves.dcm")));
+    ASSERT_TRUE(Panel()->LoadImage(wxString::FromUTF8(Path("halves.dcm"))));
     EXPECT_EQ(banner->GetTitle().utf8_string(), "");
     EXPECT_EQ(banner->GetTitleLabel()->GetLabel().utf8_string(), "");
     ASSERT_TRUE(Settle());
@@ -334,7 +334,7 @@ TEST_F(MainWindow, MultiFrameImagesGetTheFrameSlider) {
 
 TEST_F(MainWindow, BusyAnimationPlaysCentredInTheViewWhileLoading) {
     const std::string path = WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200);
-    Panel()->LoadImage(wxString::FromUTF8(path));
+    ASSERT_TRUE(Panel()->LoadImage(wxString::FromUTF8(path)));
     wxAnimationCtrl* animation = Panel()->GetBusyAnimation();
     ASSERT_NE(animation, nullptr) << "the built theme holds the animation";
     EXPECT_TRUE(animation->IsShown());
@@ -394,7 +394,7 @@ TEST_F(MainWindow, UnboundTogglesSwitchTheirChoiceAndNotify) {
     wxCommandEvent press;
 
     // Loaded on the worker, its result still queued: the toggles leave it alone.
-    frame_->OpenFile(wxString::FromUTF8(WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200)));
+    ASSERT_TRUE(frame_->OpenFile(wxString::FromUTF8(WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200))));
     ASSERT_TRUE(orvane::WaitForLoads(std::chrono::seconds(60)));
     ASSERT_TRUE(Panel()->GetImageModel()->IsLoaded());
     ASSERT_FALSE(Panel()->IsDocumentReady());
@@ -471,7 +471,8 @@ TEST(MainWindowEnd, ClosingDuringALoadLeavesNoLoadRunningAtExit) {
     ASSERT_TRUE(frame->Create(nullptr, wxID_ANY, wxString(), wxPoint(0, 0), wxSize(1000, 700)));
     frame->Show();
     for (int i = 0; i < 3; ++i) {
-        frame->OpenFile(wxString::FromUTF8(WriteHalvesDicom((dir.Path() / "big.dcm").string(), 3000, 2000, 1000)));
+        ASSERT_TRUE(
+            frame->OpenFile(wxString::FromUTF8(WriteHalvesDicom((dir.Path() / "big.dcm").string(), 3000, 2000, 1000))));
     }
     frame->Destroy();
     Pump(10);  // the windows go while the workers load

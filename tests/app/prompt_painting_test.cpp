@@ -73,7 +73,7 @@ TEST_F(PromptPainting, WhatAnEventChangesIsOnTheScreenWhenItsHandlingEnds) {
         {"the rotate, flip and mirror buttons when the load's result arrives",
          // First, in a main window that has shown no image yet: the buttons are disabled.
          [&] {
-             frame_->OpenFile(wxString::FromUTF8(radiograph));
+             EXPECT_TRUE(frame_->OpenFile(wxString::FromUTF8(radiograph)));
              // The worker has finished; its result waits in the queue.
              EXPECT_TRUE(orvane::WaitForLoads(std::chrono::seconds(60)));
              const wxRect first = Panel()->GetRotateButton()->GetScreenRect();

@@ -153,11 +153,15 @@ TEST(ReadableTexts, MirroredTextsReadAsWrittenUnderEveryGeometry) {
         auto document = imagetest::LoadOnWorker(path);
         ASSERT_TRUE(document->IsLoaded());
         annotation::Text* text = MakeText();
-        document->GetContentGroup()->AddChild(text);
+        ASSERT_TRUE(document->GetContentGroup()->AddChild(text));
         const annotation::AffineTransform placed = text->GetTransform();
-        document->SetMirror(mirror, false);
-        if (flip) document->Flip(false);
-        if (rotate) document->Rotate90(false);
+        ASSERT_TRUE(document->SetMirror(mirror, false));
+        if (flip) {
+            ASSERT_TRUE(document->Flip(false));
+        }
+        if (rotate) {
+            ASSERT_TRUE(document->Rotate90(false));
+        }
         ASSERT_EQ(document->IsMirrored(), mirror);
         ASSERT_EQ(document->IsFlipped(), flip);
         ASSERT_EQ(document->IsRotated90(), rotate);

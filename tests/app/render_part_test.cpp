@@ -51,7 +51,7 @@ TEST(RenderPart, AnnotationsKeepTheirPlacesInScaledPartsUnderEveryGeometry) {
     const std::string path = imagetest::WriteDicom((dir.Path() / "marked.dcm").string(), picture);
     auto document = imagetest::LoadOnWorker(path);
     ASSERT_TRUE(document->IsLoaded());
-    document->GetContentGroup()->AddChild(new imagetest::MarkerNode(40, 30));
+    ASSERT_TRUE(document->GetContentGroup()->AddChild(new imagetest::MarkerNode(40, 30)));
 
     struct Geometry {
         const char* name;
@@ -68,9 +68,13 @@ TEST(RenderPart, AnnotationsKeepTheirPlacesInScaledPartsUnderEveryGeometry) {
     };
     for (const Geometry& g : geometries) {
         SCOPED_TRACE(g.name);
-        document->SetMirror(g.mirror, false);
-        if (g.flip) document->Flip(false);
-        if (g.rotate) document->Rotate90(false);
+        ASSERT_TRUE(document->SetMirror(g.mirror, false));
+        if (g.flip) {
+            ASSERT_TRUE(document->Flip(false));
+        }
+        if (g.rotate) {
+            ASSERT_TRUE(document->Rotate90(false));
+        }
 
         wxBitmap whole;
         ASSERT_TRUE(document->RenderBitmap(whole, false, true, true, false, false, -1, false));
@@ -197,8 +201,8 @@ TEST(RenderPart, TheViewsWayGivesThePixelsOfTheWayThroughTheImage) {
         SCOPED_TRACE(p.name);
         auto document = imagetest::LoadOnWorker(p.path);
         ASSERT_TRUE(document->IsLoaded());
-        document->GetContentGroup()->AddChild(new Label);
-        document->GetContentGroup()->AddChild(new imagetest::MarkerNode(40, 30));
+        ASSERT_TRUE(document->GetContentGroup()->AddChild(new Label));
+        ASSERT_TRUE(document->GetContentGroup()->AddChild(new imagetest::MarkerNode(40, 30)));
         for (const Geometry& g : geometries) {
             SCOPED_TRACE(g.name);
             using orvane::ImageModel;

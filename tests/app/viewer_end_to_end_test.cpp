@@ -255,7 +255,7 @@ protected:
     std::string SlowPackage() {
         const std::string image = apptest::WriteHalvesDicom((dir_.Path() / "image.dcm").string(), 200, 100, 100);
         std::string bytes;
-        utility::ReadFileToString(wxString::FromUTF8(image), bytes);
+        EXPECT_TRUE(utility::ReadFileToString(wxString::FromUTF8(image), bytes));
         const std::string path = (dir_.Path() / "slow.sendra").string();
         imagetest::WriteZip(
             path, {{"padding/filler.bin", "", false, 0, std::string(1 << 20, '\0'), 900}, {"image.dcm", bytes}});
@@ -286,8 +286,9 @@ TEST_F(ViewerEnd, ClosingTheWindowDuringTheCommandLineLoadEndsTheViewerInOrder) 
     ASSERT_TRUE(WaitForWindow("\"Arvenna Brin Vale"));
     ASSERT_FALSE(WaitForUnpacking(std::chrono::seconds(60)).empty());
     // Only asked here: the viewer, a child of this process, counts as ended
-    // once reaped, which WaitForExit does.
-    utility::CloseProcessWindows(pid_, 0);
+    // once reaped, which WaitForExit does. Given no time to wait for the end,
+    // its answer tells nothing; the exit below does.
+    static_cast<void>(utility::CloseProcessWindows(pid_, 0));
     EXPECT_EQ(WaitForExit(std::chrono::seconds(30)), 0);
     EXPECT_EQ(imagetest::ListTree(PackageFolder().string()), std::vector<std::string>());
 }
@@ -420,7 +421,9 @@ TEST_F(ViewerInAFreshHome, AFileOpenedThroughTheDialogStaysOutOfTheRecentFiles) 
     EXPECT_TRUE(End());
 
     std::string recent;
-    utility::ReadFileToString(wxString::FromUTF8((home_ / ".local/share/recently-used.xbel").string()), recent);
+    // No list at all keeps the path out as well as a list without it.
+    static_cast<void>(
+        utility::ReadFileToString(wxString::FromUTF8((home_ / ".local/share/recently-used.xbel").string()), recent));
     EXPECT_EQ(recent.find(name), std::string::npos) << recent;
 }
 

@@ -76,7 +76,7 @@ protected:
     }
     std::string DicomBytes() {
         std::string bytes;
-        utility::ReadFileToString(wxString::FromUTF8(Dicom()), bytes);
+        EXPECT_TRUE(utility::ReadFileToString(wxString::FromUTF8(Dicom()), bytes));
         return bytes;
     }
     // A package of the members, with the image wherever `image` stands (its

@@ -83,7 +83,7 @@ public:
             int y = 0;
             g->QueryIntAttribute("x", &x);
             g->QueryIntAttribute("y", &y);
-            content.AddChild(new MarkerNode(x, y));
+            EXPECT_TRUE(content.AddChild(new MarkerNode(x, y)));
         }
         return true;
     }
@@ -283,7 +283,7 @@ protected:
                              const std::string& annotations = Annotations("<graphic x=\"7\" y=\"5\"/>"),
                              const std::string& calibration = kValidCalibration) {
         std::string image;
-        utility::ReadFileToString(wxString::FromUTF8(dicom), image);
+        EXPECT_TRUE(utility::ReadFileToString(wxString::FromUTF8(dicom), image));
         const std::string general =
             "<?xml version=\"1.0\"?><root><presentation_state>"
             "<parameter key=\"tooth_numbers\" value=\"3, 14\"/>"
@@ -589,7 +589,7 @@ TEST_F(Document, APackagesAnnotationsAreReadOnTheWorkerWithItsCalibration) {
 TEST_F(Document, EveryDicomForProcessingKindWritesAndReadsItsEmptyTree) {
     const std::string source = imagetest::WriteDicom(Path("source.dcm"), DicomImage());
     std::string bytes;
-    utility::ReadFileToString(wxString::FromUTF8(source), bytes);
+    ASSERT_TRUE(utility::ReadFileToString(wxString::FromUTF8(source), bytes));
     for (const char* extension : {"dx", "dxfp", "io", "iofp", "sc", "vl", "kestrum", "pano", "ceph", "stv", "crio",
                                   "crpano", "crceph", "csendra", "DX"}) {
         SCOPED_TRACE(extension);
@@ -680,7 +680,7 @@ TEST_F(Document, HostileAnnotationDocumentsLeaveTheImageLoadable) {
 TEST_F(Document, AnnotationsStayOnTheirPixelsUnderEveryGeometry) {
     DocumentPtr handMade = LoadOnWorker(imagetest::WriteDicom(Path("marker.dcm"), DicomImage()));
     ASSERT_TRUE(handMade->IsLoaded());
-    handMade->GetContentGroup()->AddChild(new MarkerNode(7, 5));
+    ASSERT_TRUE(handMade->GetContentGroup()->AddChild(new MarkerNode(7, 5)));
     // The package's tree comes from the annotation reader; its processing
     // state has the mirror on.
     const std::string large = imagetest::WriteDicom(Path("large.dcm"), LargeImage());
@@ -769,7 +769,7 @@ TEST_F(Document, OnlyAThumbnailAgainstTheMirrorFlipsItsTextsWhileItDraws) {
     text->FlipTransform(flipped);
     ASSERT_FALSE(flipped == before);
     auto* witness = new TransformWitness(*text);
-    document->GetContentGroup()->AddChild(witness);
+    ASSERT_TRUE(document->GetContentGroup()->AddChild(witness));
     struct Case {
         bool thumbnail;
         int orientation;
@@ -900,7 +900,7 @@ TEST_F(Document, AnExplicitOrientationTurnsPictureAndAnnotationsAlike) {
     const DicomImage large = LargeImage();
     DocumentPtr document = LoadOnWorker(imagetest::WriteDicom(Path("oriented.dcm"), large));
     ASSERT_TRUE(document->IsLoaded());
-    document->GetContentGroup()->AddChild(new MarkerNode(large.markerX, large.markerY));
+    ASSERT_TRUE(document->GetContentGroup()->AddChild(new MarkerNode(large.markerX, large.markerY)));
     const double w = large.width;
     const double h = large.height;
     struct Orientation {

@@ -37,7 +37,7 @@ wxString W(const std::string& text) { return wxString::FromUTF8(text); }
 
 std::string Read(const fs::path& path) {
     std::string bytes;
-    utility::ReadFileToString(W(path.string()), bytes);
+    EXPECT_TRUE(utility::ReadFileToString(W(path.string()), bytes));
     return bytes;
 }
 

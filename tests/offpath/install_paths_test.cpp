@@ -116,8 +116,8 @@ TEST(InstallPaths, RegistryValues) {
 
     // A key without the value falls back as without the key.
     registry.Clear();
-    platform::CreateRegistryKey(platform::RegistryRoot::LocalMachine, kMakerKey);
-    platform::CreateRegistryKey(platform::RegistryRoot::LocalMachine, kInstallKey);
+    ASSERT_TRUE(platform::CreateRegistryKey(platform::RegistryRoot::LocalMachine, kMakerKey));
+    ASSERT_TRUE(platform::CreateRegistryKey(platform::RegistryRoot::LocalMachine, kInstallKey));
     EXPECT_EQ(utility::GetAppDataPath(), "/local/Velmora/");
     EXPECT_EQ(utility::GetInstallFolder(), "");
 }

@@ -22,10 +22,10 @@ public:
 
     void Set(const wxString& key, const wxString& name, const wxString& data, bool expandable = false) {
         const auto root = platform::RegistryRoot::LocalMachine;
-        platform::CreateRegistryKey(root, key);
-        platform::WriteRegistryValue(
+        ASSERT_TRUE(platform::CreateRegistryKey(root, key));
+        ASSERT_TRUE(platform::WriteRegistryValue(
             root, key, name,
-            {expandable ? platform::RegistryValueType::ExpandString : platform::RegistryValueType::String, data});
+            {expandable ? platform::RegistryValueType::ExpandString : platform::RegistryValueType::String, data}));
     }
     void Clear() {
         const std::string generation = std::to_string(++generation_);

@@ -43,7 +43,7 @@ protected:
         MakeKey(full);
         platform::RegistryRoot root;
         wxString path;
-        platform::ParseRegistryKeyName(full, root, path);
+        ASSERT_TRUE(platform::ParseRegistryKeyName(full, root, path));
         ASSERT_TRUE(platform::WriteRegistryValue(root, path, name, {type, data})) << full << " " << name;
     }
 
@@ -51,7 +51,7 @@ protected:
         platform::RegistryRoot root;
         wxString path;
         platform::RegistryValue value;
-        platform::ParseRegistryKeyName(full, root, path);
+        EXPECT_TRUE(platform::ParseRegistryKeyName(full, root, path));
         return platform::ReadRegistryValue(root, path, name, value) ? value.data : wxString("<missing>");
     }
 

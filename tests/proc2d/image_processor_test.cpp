@@ -291,7 +291,7 @@ TEST_F(Load, PartialLoadsReleaseEveryProcessor) {
     fakewsm::SetIntegerValue(WSM_INTEGER_FRAME_COUNT, 3);
     {
         ImageProcessor processor("/i.dcm");
-        processor.Load("", false);
+        ASSERT_TRUE(processor.Load("", false));
         EXPECT_EQ(processor.GetFrameHandles(), (std::vector<int>{0, 0, 0}));
         EXPECT_EQ(processor.GetHandle(), 1);
     }

@@ -111,7 +111,7 @@ void ExpectGeometry(ImageProcessor& processor, const wxImage& plain, int frame) 
         }
     }
     for (int algo : {WSM_ALGO_MIRROR, WSM_ALGO_FLIP, WSM_ALGO_ROTATE_90})
-        processor.SetAlgo(WSM_STEP_GEOMETRY, algo, false, 0);
+        ASSERT_TRUE(processor.SetAlgo(WSM_STEP_GEOMETRY, algo, false, 0));
 }
 
 void ExpectDistinctGrey(const wxImage& image) {

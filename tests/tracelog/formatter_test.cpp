@@ -51,14 +51,16 @@ public:
 class TraceFormatter : public ::testing::Test {
 protected:
     void SetUp() override {
-        RemoveAllOutputters();
+        // Only the emptying counts here, not whether what was there closed.
+        static_cast<void>(RemoveAllOutputters());
         ResetFilter();
         traceprobe::ClearErrors();
         entries = std::make_shared<std::vector<LogEntry>>();
         ASSERT_TRUE(AddOutputter(new EntrySink(entries)));
     }
     void TearDown() override {
-        RemoveAllOutputters();
+        // Sinks that refuse to close on purpose may be among them.
+        static_cast<void>(RemoveAllOutputters());
         ResetFilter();
         traceprobe::ClearErrors();
     }

@@ -61,12 +61,14 @@ protected:
     void SetUp() override {
         manager = Manager::Instance();
         ASSERT_NE(manager, nullptr);
-        manager->RemoveAllOutputters();
+        // Only the emptying counts here, not whether what was there closed.
+        static_cast<void>(manager->RemoveAllOutputters());
         manager->ClearErrors();
         ResetFilter();
     }
     void TearDown() override {
-        manager->RemoveAllOutputters();
+        // Outputters that refuse to close on purpose may be among them.
+        static_cast<void>(manager->RemoveAllOutputters());
         manager->ClearErrors();
         ResetFilter();
     }
@@ -282,7 +284,8 @@ TEST_F(TraceManager, FreeSetOutputterDeletesOnlyWhatTheManagerDidNotTake) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        manager->RemoveAllOutputters();
+        // The case before may leave an outputter that refuses to close.
+        static_cast<void>(manager->RemoveAllOutputters());
         auto old = NewRecord();
         old->closeResult = !c.oldCloseFails;
         ASSERT_TRUE(AddOutputter(new TestOutputter(old)));

@@ -34,12 +34,12 @@ struct EncapsulatedFrames {
 
 // False with a reason when an item cannot be read, there is no fragment, or
 // there are more frames than fragments (each frame starts one of its own).
-bool ReadEncapsulated(DcmPixelSequence& sequence, std::uint32_t frames, bool jpeg2000, EncapsulatedFrames& out,
-                      std::string* why);
+[[nodiscard]] bool ReadEncapsulated(DcmPixelSequence& sequence, std::uint32_t frames, bool jpeg2000,
+                                    EncapsulatedFrames& out, std::string* why);
 
 // The fragments holding frame `frame`; false with a reason when it cannot be found.
-bool FrameFragments(const EncapsulatedFrames& encapsulated, std::uint32_t frame, std::vector<Fragment>& out,
-                    std::string* why);
+[[nodiscard]] bool FrameFragments(const EncapsulatedFrames& encapsulated, std::uint32_t frame,
+                                  std::vector<Fragment>& out, std::string* why);
 
 // The bytes of a frame in one piece: the fragment itself when there is one,
 // else a joined copy kept in `joined`.

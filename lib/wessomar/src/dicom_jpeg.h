@@ -27,7 +27,8 @@ bool JpegFrameIsScannable(const std::vector<Fragment>& fragments);
 // pixel data; `model` becomes the colour model of the decoded samples when
 // the codec names one. A frame with more scans than a load may decode is
 // refused first.
-bool DecodeJpegFrame(E_TransferSyntax xfer, const std::vector<Fragment>& fragments, const FrameShape& shape,
-                     DcmItem& dataset, std::vector<std::uint8_t>& scratch, std::string& model, std::string* why);
+[[nodiscard]] bool DecodeJpegFrame(E_TransferSyntax xfer, const std::vector<Fragment>& fragments,
+                                   const FrameShape& shape, DcmItem& dataset, std::vector<std::uint8_t>& scratch,
+                                   std::string& model, std::string* why);
 
 }  // namespace wessomar::decode

@@ -19,14 +19,15 @@ namespace wessomar::decode {
 // its sample precision fit the dataset's bits allocated; anything else, or a
 // stream that ends early (without its end-of-image marker) or breaks the
 // coding rules, is refused.
-bool DecodeJpegLsFrame(const std::vector<Fragment>& fragments, const FrameShape& shape, std::vector<std::uint8_t>& out,
-                       bool& planar, std::string* why);
+[[nodiscard]] bool DecodeJpegLsFrame(const std::vector<Fragment>& fragments, const FrameShape& shape,
+                                     std::vector<std::uint8_t>& out, bool& planar, std::string* why);
 
 // The same, straight into `out`, which holds the frame's samples in words of
 // `shape.bytesPerSample` bytes (a monochrome frame's final buffer, so that
 // no copy follows the decode); `narrow` is working memory; `bitsPerSample` is
 // the stream's sample precision.
-bool DecodeJpegLsFrameInto(const std::vector<Fragment>& fragments, const FrameShape& shape, std::uint8_t* out,
-                           std::vector<std::uint8_t>& narrow, bool& planar, int& bitsPerSample, std::string* why);
+[[nodiscard]] bool DecodeJpegLsFrameInto(const std::vector<Fragment>& fragments, const FrameShape& shape,
+                                         std::uint8_t* out, std::vector<std::uint8_t>& narrow, bool& planar,
+                                         int& bitsPerSample, std::string* why);
 
 }  // namespace wessomar::decode

@@ -32,7 +32,7 @@ struct PixelModule {
 // or zero rows or columns, a frame of more than kMaxFramePixels, samples
 // other than 1 or 3, bits allocated other than 8 or 16, an unknown
 // photometric interpretation, ...). Absent attributes take their defaults.
-bool ReadPixelModule(DcmDataset& ds, PixelModule& m, std::string* why);
+[[nodiscard]] bool ReadPixelModule(DcmDataset& ds, PixelModule& m, std::string* why);
 
 // The rules of a monochrome frame: the pixel module's bits and sign, its
 // samples `shift` bits up, and the rescale, window and inversion the dataset
@@ -48,6 +48,6 @@ struct Palette {
 
 // The three palette lookup tables; false with a reason when one is missing or
 // unreadable or they disagree in size or first mapped value.
-bool ReadPalette(DcmDataset& ds, Palette& p, std::string* why);
+[[nodiscard]] bool ReadPalette(DcmDataset& ds, Palette& p, std::string* why);
 
 }  // namespace wessomar::decode

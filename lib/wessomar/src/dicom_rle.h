@@ -13,7 +13,7 @@ namespace wessomar::decode {
 // Decodes one RLE frame into `out`: samples interleaved per pixel, 16-bit
 // samples in native byte order. Every segment must be well-formed and hold a
 // full plane.
-bool DecodeRleFrame(const std::vector<Fragment>& fragments, const FrameShape& shape, std::vector<std::uint8_t>& out,
-                    std::string* why);
+[[nodiscard]] bool DecodeRleFrame(const std::vector<Fragment>& fragments, const FrameShape& shape,
+                                  std::vector<std::uint8_t>& out, std::string* why);
 
 }  // namespace wessomar::decode

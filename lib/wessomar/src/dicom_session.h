@@ -67,13 +67,13 @@ public:
 private:
     // Opening, one step after the other (dicom_session_open.cpp); each step
     // that can refuse answers false with a reason.
-    bool LoadDataset(const std::string& path, int frame, std::string* why);
-    bool ChooseEncoding(std::string* why);
+    [[nodiscard]] bool LoadDataset(const std::string& path, int frame, std::string* why);
+    [[nodiscard]] bool ChooseEncoding(std::string* why);
     void SizeNativeFrames();
-    bool WeighPixelData(DcmPixelData& pixelData, int frame, std::string* why);
-    bool LocateNativeFrames(DcmPixelData& pixelData, std::string* why);
-    bool LocateEncapsulatedFrames(DcmPixelData& pixelData, std::string* why);
-    bool JpegFramesScannable(std::string* why) const;
+    [[nodiscard]] bool WeighPixelData(DcmPixelData& pixelData, int frame, std::string* why);
+    [[nodiscard]] bool LocateNativeFrames(DcmPixelData& pixelData, std::string* why);
+    [[nodiscard]] bool LocateEncapsulatedFrames(DcmPixelData& pixelData, std::string* why);
+    [[nodiscard]] bool JpegFramesScannable(std::string* why) const;
     void ReadSampleRules(DcmDataset& ds);
 
     // How many frames a decode runs at once, and the threads each frame's
@@ -95,10 +95,11 @@ private:
     // One frame (dicom_session_frames.cpp). Decoding one frame touches nothing
     // of the session but `dataset` (read by DCMTK's codecs) and `scratch`:
     // frames decode on several threads when each has its own.
-    bool RawFrame(std::uint32_t f, DcmItem& dataset, int threads, std::vector<std::uint8_t>& scratch,
-                  const std::uint8_t*& raw, std::string& model, bool& planar, std::string* why) const;
-    bool DecodeCompressed(const std::vector<Fragment>& fragments, DcmItem& dataset, int threads,
-                          std::vector<std::uint8_t>& scratch, std::string& model, bool& planar, std::string* why) const;
+    [[nodiscard]] bool RawFrame(std::uint32_t f, DcmItem& dataset, int threads, std::vector<std::uint8_t>& scratch,
+                                const std::uint8_t*& raw, std::string& model, bool& planar, std::string* why) const;
+    [[nodiscard]] bool DecodeCompressed(const std::vector<Fragment>& fragments, DcmItem& dataset, int threads,
+                                        std::vector<std::uint8_t>& scratch, std::string& model, bool& planar,
+                                        std::string* why) const;
     cv::Mat JpegLsMonochromeFrame(std::uint32_t f, std::vector<std::uint8_t>& scratch, std::string* why) const;
     cv::Mat FrameOf(std::uint32_t f, DcmItem& dataset, int threads, std::vector<std::uint8_t>& scratch,
                     std::string* why) const;
@@ -114,13 +115,13 @@ private:
     void ReadAhead(std::uint32_t first);
     std::vector<std::uint32_t> ReadAheadBatch(std::uint32_t first, std::size_t cores) const;
     void DecodeBatch(const std::vector<std::uint32_t>& batch, int threadsPerFrame, std::vector<BatchFrame>& results);
-    bool EveryFrame(std::vector<cv::Mat>& frames, std::string* why);
-    bool EachFrameInTurn(std::vector<cv::Mat>& frames, int threadsPerFrame, std::string* why);
-    bool FramesAtOnce(std::vector<cv::Mat>& frames, const Concurrency& c, std::string* why);
+    [[nodiscard]] bool EveryFrame(std::vector<cv::Mat>& frames, std::string* why);
+    [[nodiscard]] bool EachFrameInTurn(std::vector<cv::Mat>& frames, int threadsPerFrame, std::string* why);
+    [[nodiscard]] bool FramesAtOnce(std::vector<cv::Mat>& frames, const Concurrency& c, std::string* why);
 
     // A load (dicom_session.cpp).
-    bool OneFrame(std::uint32_t frame, std::vector<cv::Mat>& frames, std::string* why);
-    bool AttachDisplayLut(DecodedImage& image, std::string* why);
+    [[nodiscard]] bool OneFrame(std::uint32_t frame, std::vector<cv::Mat>& frames, std::string* why);
+    [[nodiscard]] bool AttachDisplayLut(DecodedImage& image, std::string* why);
 
     std::mutex mutex_;
     DcmFileFormat file_;

@@ -39,7 +39,7 @@ struct DicomLayout {
 // (both also inside deflated data, walked as it inflates), or inflates beyond
 // the load budget. Unknown VRs are read with DCMTK's rules (letters: a 4-byte
 // length, anything else: 2 bytes), so the walk keeps its place where DCMTK does.
-bool DicomStructureIsSafe(const std::string& path, std::string* why, DicomLayout* layout = nullptr);
+[[nodiscard]] bool DicomStructureIsSafe(const std::string& path, std::string* why, DicomLayout* layout = nullptr);
 
 // True for the two bytes of a standard VR.
 bool IsStandardVr(const char vr[2]);

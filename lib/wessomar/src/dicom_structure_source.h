@@ -17,13 +17,13 @@ namespace wessomar::decode {
 class ByteSource {
 public:
     virtual ~ByteSource() = default;
-    virtual bool Read(std::uint8_t* out, std::size_t n) = 0;
-    virtual bool Skip(std::uint64_t n) = 0;
+    [[nodiscard]] virtual bool Read(std::uint8_t* out, std::size_t n) = 0;
+    [[nodiscard]] virtual bool Skip(std::uint64_t n) = 0;
     virtual std::uint64_t Position() const = 0;
     virtual std::uint64_t Size() const = 0;
     std::uint64_t Remaining() const { return Size() - Position(); }
     // Reads without moving on.
-    virtual bool Peek(std::uint8_t* out, std::size_t n);
+    [[nodiscard]] virtual bool Peek(std::uint8_t* out, std::size_t n);
 
 protected:
     virtual void Rewind(std::uint64_t to) = 0;
@@ -34,8 +34,8 @@ public:
     explicit FileByteSource(const std::string& path);
     bool Ok() const { return static_cast<bool>(in_); }
     std::uint64_t Size() const override { return size_; }
-    bool Read(std::uint8_t* out, std::size_t n) override;
-    bool Skip(std::uint64_t n) override;
+    [[nodiscard]] bool Read(std::uint8_t* out, std::size_t n) override;
+    [[nodiscard]] bool Skip(std::uint64_t n) override;
     std::uint64_t Position() const override { return position_; }
 
 protected:
@@ -60,12 +60,12 @@ public:
     bool Ok() const { return ok_; }
     std::uint64_t Size() const override { return size_; }
     std::uint64_t Position() const override { return position_; }
-    bool Read(std::uint8_t* out, std::size_t n) override;
-    bool Peek(std::uint8_t* out, std::size_t n) override;
-    bool Skip(std::uint64_t n) override;
+    [[nodiscard]] bool Read(std::uint8_t* out, std::size_t n) override;
+    [[nodiscard]] bool Peek(std::uint8_t* out, std::size_t n) override;
+    [[nodiscard]] bool Skip(std::uint64_t n) override;
     // Inflates to the end and answers the length, or nothing beyond `limit`
     // or for data that does not inflate.
-    bool Count(std::uint64_t limit, std::uint64_t& total);
+    [[nodiscard]] bool Count(std::uint64_t limit, std::uint64_t& total);
 
 protected:
     void Rewind(std::uint64_t) override {}
@@ -74,7 +74,7 @@ private:
     static constexpr std::size_t kChunk = 64 * 1024;
 
     // Makes at least n inflated bytes available after start_.
-    bool Fill(std::size_t n);
+    [[nodiscard]] bool Fill(std::size_t n);
 
     std::ifstream in_;
     z_stream z_;

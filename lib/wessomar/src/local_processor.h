@@ -35,11 +35,11 @@ public:
     std::mutex& Mutex() { return mutex_; }
 
     int ParameterCount() const { return kind_ == kMagnifier ? 3 : 2; }
-    bool ParameterId(int index, int* id) const;
-    bool GetParameter(int parameter, int* value) const;
-    bool GetParameterRange(int parameter, int* minimum, int* maximum) const;
+    [[nodiscard]] bool ParameterId(int index, int* id) const;
+    [[nodiscard]] bool GetParameter(int parameter, int* value) const;
+    [[nodiscard]] bool GetParameterRange(int parameter, int* minimum, int* maximum) const;
     // False (nothing changes) for an unknown parameter or a value outside its range.
-    bool SetParameter(int parameter, int value);
+    [[nodiscard]] bool SetParameter(int parameter, int value);
 
     // The picture of width x height pixels around (x, y): null when the owner
     // is gone or has no picture, or the point lies outside it. Parts of the

@@ -29,7 +29,7 @@ public:
 
     // Takes a freshly decoded frame. False (and nothing changes) for a result
     // that breaks the decoders' contract.
-    bool Adopt(std::unique_ptr<DecodedImage> image);
+    [[nodiscard]] bool Adopt(std::unique_ptr<DecodedImage> image);
     bool Loaded() const { return image_ != nullptr; }
     // Monochrome until a colour image is loaded.
     bool Monochrome() const { return image_ == nullptr || image_->monochrome; }
@@ -42,7 +42,7 @@ public:
     const AlgorithmInfo* FindPresent(int step, int id) const;
     AlgorithmState State(const AlgorithmInfo& info) const;
     // False for a value outside the algorithm's range ((0, 0) for on/off ones).
-    bool SetParameter(const AlgorithmInfo& info, int value);
+    [[nodiscard]] bool SetParameter(const AlgorithmInfo& info, int value);
     void Enable(const AlgorithmInfo& info, bool on);
 
     // The processing state as XML, and back. SetStateXml accepts only the
@@ -50,7 +50,7 @@ public:
     // nothing otherwise; algorithms the text does not name return to their
     // defaults.
     std::string StateXml() const;
-    bool SetStateXml(const std::string& text);
+    [[nodiscard]] bool SetStateXml(const std::string& text);
     void ResetState();
 
     // Pictures. Processed* apply every enabled algorithm, geometry last;

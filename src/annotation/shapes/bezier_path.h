@@ -39,8 +39,8 @@ public:
 // The control points of the chain through the points, appended to the shape
 // from the first point to the last; false (nothing appended) for fewer than
 // two points.
-bool AppendCatmullRomBezier(const std::vector<Point>& points, MultiPointShape& target);
+[[nodiscard]] bool AppendCatmullRomBezier(const std::vector<Point>& points, MultiPointShape& target);
 // The same with the points walked from the last to the first.
-bool AppendCatmullRomBezierReversed(const std::vector<Point>& points, MultiPointShape& target);
+[[nodiscard]] bool AppendCatmullRomBezierReversed(const std::vector<Point>& points, MultiPointShape& target);
 
 }  // namespace annotation

@@ -62,10 +62,8 @@ BezierPath& MandibularCanal::CentrePath() const {
     }
     centreValid_ = true;
     auto path = std::make_unique<BezierPath>();
-    if (points_.size() >= 2) {
-        AppendCatmullRomBezier(points_, *path);
-        path->SetStyle(GetStyle());
-    }
+    // Fewer than two points make no path.
+    if (AppendCatmullRomBezier(points_, *path)) path->SetStyle(GetStyle());
     centre_ = std::move(path);
     return *centre_;
 }
@@ -91,7 +89,7 @@ void MandibularCanal::UpdateWidthHandle() {
 void MandibularCanal::SampleSides(std::vector<Point>& left, std::vector<Point>& right) const {
     std::vector<Point> controls;
     controls.reserve(points_.size() * 3);
-    AppendCatmullRomBezier(points_, controls);
+    if (!AppendCatmullRomBezier(points_, controls)) return;  // fewer than two points: no sides
     left.reserve(left.size() + points_.size() * 10 + 1);
     right.reserve(right.size() + points_.size() * 10 + 1);
     const double half = GetStyle().GetPenWidth() * 0.5;
@@ -122,9 +120,11 @@ BezierPath& MandibularCanal::GetOutlinePath() {
         std::vector<Point> left;
         std::vector<Point> right;
         SampleSides(left, right);
-        AppendCatmullRomBezier(left, *outline);
+        // Each side holds a sample at every step along every segment, never
+        // fewer than two, so neither is refused.
+        static_cast<void>(AppendCatmullRomBezier(left, *outline));
         if (!right.empty()) AppendSemicircle(*outline, right.back(), false);
-        AppendCatmullRomBezierReversed(right, *outline);
+        static_cast<void>(AppendCatmullRomBezierReversed(right, *outline));
         outline->SetClosed(true);
         if (!left.empty()) AppendSemicircle(*outline, left.front(), true);
         outline->SetStyle(ThinCopy(GetStyle()));

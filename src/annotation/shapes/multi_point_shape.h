@@ -32,7 +32,7 @@ public:
     void AppendPoints(const std::vector<Point>& points);
     // Removes the point at the index, or the last one for -1; false for any
     // other index or a shape without points.
-    bool RemovePoint(int index);
+    [[nodiscard]] bool RemovePoint(int index);
     // The stored point, or null when the index is not below the count.
     const Point* GetPointAt(int index) const;
     const std::vector<Point>& GetPoints() const { return points_; }

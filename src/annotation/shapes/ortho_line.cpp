@@ -124,7 +124,8 @@ void OrthoLine::UpdateFoot() {
     const Point foot = PerpendicularFoot(referenceToShared.MapPoint(drawable->GetPoint(0)),
                                          referenceToShared.MapPoint(drawable->GetPoint(1)), toShared.MapPoint(start_));
     foot_ = fromShared.MapPoint(foot);
-    UpdateMarker();
+    // A line no longer than its marker keeps the marker it had.
+    static_cast<void>(UpdateMarker());
 }
 
 // ---------------------------------------------------------------------------

@@ -62,7 +62,7 @@ public:
     void UpdateFoot();
     // Recomputes the marker; false (the marker points kept) without a
     // reference or when the line is not longer than the marker.
-    bool UpdateMarker();
+    [[nodiscard]] bool UpdateMarker();
     // kMarkerSize in local units plus the pen width.
     double GetMarkerSize() const;
     double GetMarkerSizeValue() const { return markerSize_; }
@@ -110,7 +110,7 @@ private:
     // Leaves the reference: unregisters and forgets it.
     void DropReference();
     // The reference's first two points mapped into this line's own space.
-    bool ReferenceEndsInLocal(Point& start, Point& end) const;
+    [[nodiscard]] bool ReferenceEndsInLocal(Point& start, Point& end) const;
 
     Point start_;
     Point foot_;

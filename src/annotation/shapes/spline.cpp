@@ -21,10 +21,8 @@ BezierPath& Spline::Path() const {
     if (pathValid_ && path_) return *path_;
     pathValid_ = true;
     auto path = std::make_unique<BezierPath>();
-    if (points_.size() >= 2) {
-        AppendCatmullRomBezier(points_, *path);
-        path->SetStyle(GetStyle());
-    }
+    // Fewer than two points make no path.
+    if (AppendCatmullRomBezier(points_, *path)) path->SetStyle(GetStyle());
     path_ = std::move(path);
     return *path_;
 }

@@ -53,7 +53,7 @@ public:
     static AffineTransform UprightForm(const AffineTransform& transform);
     // Turns the text so that it is drawn upright on the canvas; false (nothing
     // changed) when the parent's global transform cannot be inverted.
-    bool MakeUpright();
+    [[nodiscard]] bool MakeUpright();
 
     // ---- editing (HandlesDragging (0x100) before and HandlesDragged (0x200)
     // after every change)

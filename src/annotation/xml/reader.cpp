@@ -52,7 +52,9 @@ void Reader::ResolveReferences() {
 }
 
 bool Reader::PointsFor(std::vector<Point>& points, std::size_t count, bool atLeast) {
-    ReadPoints(points);
+    // A list that ended early (at a limit or at a point without numbers) is
+    // the list the shape is made of: the reader keeps what it read.
+    static_cast<void>(ReadPoints(points));
     return atLeast ? points.size() >= count : points.size() == count;
 }
 
@@ -220,7 +222,8 @@ Node* Reader::CreateMandibularCanal() {
 
 Node* Reader::CreateFreehand() {
     std::vector<Point> p;
-    ReadPoints(p);
+    // As for every shape, a list that ended early keeps what was read.
+    static_cast<void>(ReadPoints(p));
     auto* node = new Freehand;
     node->SetState(new StateNS);
     node->AppendPoints(p);

@@ -31,8 +31,13 @@ class Node;
 class OrthoLine;
 class Text;
 
-// ReadPoints: every point was read.
-inline constexpr int kPointsComplete = 0;
+// How ReadPoints ended a point list. Whatever was read before the end stays
+// in the list.
+enum class PointListEnd {
+    kComplete,    // every "point" child was read
+    kAtLimit,     // the shape's or the document's points ran out (limits.h)
+    kAtBadPoint,  // a point without a finite, bounded "x" or "y"
+};
 
 class Reader {
 public:
@@ -45,18 +50,18 @@ public:
     Reader& operator=(const Reader&) = delete;
 
     // Reads into the node; false when there is nothing to read.
-    virtual bool Read(Node& node) = 0;
+    [[nodiscard]] virtual bool Read(Node& node) = 0;
     // The current element's "id"; empty in the base.
     virtual std::string GetId();
     // The common attributes of the current element onto the node.
     virtual void ReadCommon(Node& node) = 0;
-    // Appends the current element's points; kPointsComplete when all were
-    // read, else the code of the query that ended the list.
-    virtual int ReadPoints(std::vector<Point>& points) = 0;
+    // Appends the current element's points up to where the list ends, and
+    // answers how it ended.
+    [[nodiscard]] virtual PointListEnd ReadPoints(std::vector<Point>& points) = 0;
     // A new text node from the current element.
     virtual Text* ReadText() = 0;
     // True and the radius when the current element has one.
-    virtual bool ReadRadius(double& radius) = 0;
+    [[nodiscard]] virtual bool ReadRadius(double& radius) = 0;
     // The current element's "reference", or empty.
     virtual std::string ReadReference() = 0;
     // Gives each pending perpendicular line the line read under its
@@ -101,7 +106,7 @@ protected:
 private:
     // The points when there are exactly `count` of them (at least `count`
     // when `atLeast`); false otherwise.
-    bool PointsFor(std::vector<Point>& points, std::size_t count, bool atLeast);
+    [[nodiscard]] bool PointsFor(std::vector<Point>& points, std::size_t count, bool atLeast);
 };
 
 }  // namespace annotation

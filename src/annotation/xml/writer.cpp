@@ -65,7 +65,8 @@ constexpr std::size_t kNoPointNeeded = 0;  // free-hand lines, texts, implants
 double Bounded(double value) { return std::clamp(value, -kMaxDocumentNumber, kMaxDocumentNumber); }
 
 void WriteNumber(TiXmlElement& element, const char* name, double value) {
-    utility::SetBoundedDoubleAttribute(element, name, value, kMaxDocumentNumber);
+    // A value that is no number is left out, as the reader takes a missing one.
+    static_cast<void>(utility::SetBoundedDoubleAttribute(element, name, value, kMaxDocumentNumber));
 }
 
 // How many of the points, from the first on, a document takes: up to the

@@ -98,7 +98,7 @@ private:
 
     // Whether one more element may go below the current one within the
     // document's limits; counts it when it may. The first element always may.
-    bool Admit();
+    [[nodiscard]] bool Admit();
     // A "group" or "composite" element appended to the current one (or the
     // first element), which becomes current; null past the limits, and then
     // the node's subtree is left out too (ShouldVisitChildren).

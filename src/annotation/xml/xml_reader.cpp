@@ -180,23 +180,23 @@ void XMLReader::ReadAttributes(Node& node) {
     }
 }
 
-int XMLReader::ReadPoints(std::vector<Point>& points) {
-    if (current_ == nullptr) return kPointsComplete;
+PointListEnd XMLReader::ReadPoints(std::vector<Point>& points) {
+    if (current_ == nullptr) return PointListEnd::kComplete;
     int read = 0;
     for (const TiXmlElement* child = current_->FirstChildElement("point"); child != nullptr;
          child = child->NextSiblingElement("point")) {
         // The shape's own limit and the document's points both end the list.
-        if (read == kMaxShapePoints || pointsRead_ == kMaxDocumentPoints) return TIXML_NO_ATTRIBUTE;
+        if (read == kMaxShapePoints || pointsRead_ == kMaxDocumentPoints) return PointListEnd::kAtLimit;
         Point point;
-        const int x = utility::QueryBoundedDoubleAttribute(*child, "x", point.x, kMaxDocumentNumber);
-        if (x != TIXML_SUCCESS) return x;
-        const int y = utility::QueryBoundedDoubleAttribute(*child, "y", point.y, kMaxDocumentNumber);
-        if (y != TIXML_SUCCESS) return y;
+        if (utility::QueryBoundedDoubleAttribute(*child, "x", point.x, kMaxDocumentNumber) != TIXML_SUCCESS ||
+            utility::QueryBoundedDoubleAttribute(*child, "y", point.y, kMaxDocumentNumber) != TIXML_SUCCESS) {
+            return PointListEnd::kAtBadPoint;
+        }
         points.push_back(point);
         ++read;
         ++pointsRead_;
     }
-    return kPointsComplete;
+    return PointListEnd::kComplete;
 }
 
 Text* XMLReader::ReadText() {
@@ -285,7 +285,8 @@ void ReadStyle(const TiXmlElement& element, Style& style) {
         fill = utility::GetAttributeBool(element, "fill", false);
     } else {
         int brushStyle = kTransparentBrushStyle;
-        utility::QueryIntAttribute(element, "brushstyle", brushStyle);
+        // A missing or unreadable style leaves the transparent brush.
+        static_cast<void>(utility::QueryIntAttribute(element, "brushstyle", brushStyle));
         fill = brushStyle != kTransparentBrushStyle;
     }
     if (fill) {

@@ -28,15 +28,15 @@ public:
     // all, with at most kMaxDocumentPoints points together, implants' thread
     // lines included), "width" and
     // "height" are kept, references are resolved, and the answer is true.
-    bool Read(Node& node) override;
+    [[nodiscard]] bool Read(Node& node) override;
     std::string GetId() override;
     void ReadCommon(Node& node) override;
     // The list ends at the shape's limit, kMaxShapePoints, and where the
     // document's points reach kMaxDocumentPoints (counted in document order,
     // whether or not the shape is then made).
-    int ReadPoints(std::vector<Point>& points) override;
+    [[nodiscard]] PointListEnd ReadPoints(std::vector<Point>& points) override;
     Text* ReadText() override;
-    bool ReadRadius(double& radius) override;
+    [[nodiscard]] bool ReadRadius(double& radius) override;
     std::string ReadReference() override;
     void ReadImplant(Implant& implant) override;
 
