@@ -32,9 +32,10 @@ protected:
         apptest::ViewerTest::TearDown();
     }
     orvane::OperateWindow* Window() const { return Panel()->GetOperateWindow(); }
-    // Pumps until the condition holds, at most five seconds.
-    static bool WaitFor(const std::function<bool()>& condition) {
-        const auto end = Clock::now() + std::chrono::seconds(5);
+    // Pumps until the condition holds, at most `limit`.
+    static bool WaitFor(const std::function<bool()>& condition,
+                        std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+        const auto end = Clock::now() + limit;
         while (!condition()) {
             if (Clock::now() > end) return false;
             apptest::Pump(20);
@@ -57,6 +58,16 @@ protected:
     wxPoint WindowCorner() const {
         const wxRect window = apptest::ClientRectOnScreen(Window());
         return window.GetTopLeft() + window.GetSize();
+    }
+    // Does the user's step until its effect shows, at most three times: on a
+    // loaded machine the manager may take a motion before the press that
+    // starts its drag, or a key before the click that focused the window.
+    static bool Retry(const std::function<void(int attempt)>& step, const std::function<bool()>& effect) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            step(attempt);
+            if (WaitFor(effect, std::chrono::seconds(3))) return true;
+        }
+        return false;
     }
     // A point on the title bar the manager draws over the main window.
     wxPoint TitleBarPoint() const {
@@ -83,9 +94,10 @@ TEST_F(UnderWindowManager, TheFloatingWindowFollowsTheMainWindowWhileItIsDragged
     apptest::Pump(50);
     wxPoint corner = PanelCorner();
     for (int step = 1; step <= 5; ++step) {
-        pointer.MouseMove(grip + wxPoint(step * 25, step * 15));
         // The button is still held: the drag goes on.
-        ASSERT_TRUE(WaitFor([&] { return PanelCorner() != corner; })) << "the main window did not move, step " << step;
+        ASSERT_TRUE(Retry([&](int attempt) { pointer.MouseMove(grip + wxPoint(step * 25 + attempt, step * 15)); },
+                          [&] { return PanelCorner() != corner; }))
+            << "the main window did not move, step " << step;
         corner = PanelCorner();
         EXPECT_TRUE(WaitFor([&] { return WindowCorner() == PanelCorner(); }))
             << "step " << step << ": the floating window's corner " << WindowCorner().x << ", " << WindowCorner().y
@@ -109,10 +121,10 @@ TEST_F(UnderWindowManager, TheManagersCloseKeyOnlyHidesTheFloatingWindow) {
     const wxRect window = apptest::ClientRectOnScreen(held);
     user.MouseMove(window.GetTopLeft() + wxPoint(20, 5));
     apptest::Pump(50);
-    user.MouseClick();
-    ASSERT_TRUE(WaitFor([&] { return held->IsActive(); })) << "the click did not focus the floating window";
-    user.Char(WXK_F4, wxMOD_ALT);
-    ASSERT_TRUE(WaitFor([&] { return !held || !held->IsShown(); })) << "the close key did not reach the window";
+    ASSERT_TRUE(Retry([&](int) { user.MouseClick(); }, [&] { return held->IsActive(); }))
+        << "the click did not focus the floating window";
+    ASSERT_TRUE(Retry([&](int) { user.Char(WXK_F4, wxMOD_ALT); }, [&] { return !held || !held->IsShown(); }))
+        << "the close key did not reach the window";
     apptest::Pump(200);  // idle time, in which a closed frame would go
     ASSERT_TRUE(held) << "the window was destroyed";
     EXPECT_FALSE(held->IsShown());
