@@ -9,7 +9,7 @@ set(wessomar_src ${CMAKE_SOURCE_DIR}/lib/wessomar/src)
 set(wessomar_decode_links
   DCMTK::dcmdata DCMTK::dcmjpeg DCMTK::dcmimgle DCMTK::oflog DCMTK::ofstd
   ${WESSOMAR_OPENJPEG_LIBRARY} charls opencv_core opencv_imgproc opencv_imgcodecs ZLIB::ZLIB PNG::PNG JPEG::JPEG TIFF::TIFF
-  PkgConfig::WESSOMAR_WEBP)
+  PkgConfig::WESSOMAR_WEBP Boost::filesystem)
 add_library(wessomar_decode_testlib INTERFACE)
 target_include_directories(wessomar_decode_testlib INTERFACE ${wessomar_src} ${CMAKE_SOURCE_DIR}/lib/wessomar/include)
 target_include_directories(wessomar_decode_testlib SYSTEM INTERFACE ${WESSOMAR_OPENJPEG_INCLUDE} ${OpenCV_INCLUDE_DIRS})
