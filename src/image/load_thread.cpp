@@ -46,6 +46,20 @@ void CountLoad(int delta) {
     countChanged.notify_all();
 }
 
+// Counts a worker's loads as ended when its thread really ends. A thread's
+// C++ thread-local objects go once its start routine has returned, that is
+// after the toolkit's own thread code (deleting the thread object, its
+// thread bookkeeping, its per-thread data) has run: a program that ends
+// right after the count has fallen no longer pulls the toolkit's exit-time
+// clean-up from under a worker still inside that code.
+struct WorkerEnd {
+    int loads = 0;
+    ~WorkerEnd() {
+        for (; loads > 0; --loads) CountLoad(-1);
+    }
+};
+thread_local WorkerEnd workerEnd;
+
 }  // namespace
 
 long GetLoadId(const wxCommandEvent& event) { return event.GetExtraLong(); }
@@ -69,7 +83,8 @@ LoadImageThread::LoadImageThread(const boost::shared_ptr<ImageModel>& document, 
 LoadImageThread::~LoadImageThread() {
     // The document goes (when this was its last owner) before the load counts as ended.
     document_.reset();
-    CountLoad(-1);
+    // A worker that ran counts its end when its thread ends; this one never ran.
+    if (!entered_) CountLoad(-1);
 }
 
 bool LoadImageThread::Start(const boost::shared_ptr<ImageModel>& document, const LoadTarget& target) {
@@ -82,6 +97,9 @@ bool LoadImageThread::Start(const boost::shared_ptr<ImageModel>& document, const
 }
 
 wxThread::ExitCode LoadImageThread::Entry() {
+    // First of all, so that it is the last of this thread's own objects to go.
+    ++workerEnd.loads;
+    entered_ = true;
     wxMutexLocker locked(lock_);
     if (!document_ || document_->IsLoaded()) return 0;
     bool loaded = false;

@@ -44,6 +44,21 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/sample/sample.dcm
   VERBATIM)
 add_custom_target(wessomar_sample ALL DEPENDS ${CMAKE_BINARY_DIR}/sample/sample.dcm)
 
+# An image whose decoding takes about a second (several large JPEG 2000
+# frames), for the tests that act while a load runs: <build>/sample/slow.dcm.
+add_executable(wessomar_slow_sample_image ${CMAKE_CURRENT_SOURCE_DIR}/decode_slow_sample_tool.cpp)
+target_link_libraries(wessomar_slow_sample_image PRIVATE wessomar_decode_fixtures)
+wessomar_toolkit_jpegls_first(wessomar_slow_sample_image)
+set(slow_sample ${CMAKE_BINARY_DIR}/sample/slow.dcm)
+add_custom_command(OUTPUT ${slow_sample}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/sample
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+          $<TARGET_FILE:wessomar_slow_sample_image> ${slow_sample}
+  DEPENDS wessomar_slow_sample_image
+  COMMENT "Writing the slowly decoding sample image"
+  VERBATIM)
+add_custom_target(wessomar_slow_sample ALL DEPENDS ${slow_sample})
+
 # fuzz_wessomar_load, which scripts/test --sanitize runs for a bounded time:
 # with clang the libFuzzer target, on its own copy of the decoders instrumented
 # for coverage; with g++ (no libFuzzer) a random mutation driver with the same
