@@ -119,8 +119,8 @@ TEST(EndRequests, ASecondRequestRemovesTheKeptPathsAndEndsAtOnce) {
         dir.Write("package/3f1c2a4e-5b6d-4e7f-8a9b-0c1d2e3f4a5b/image.dcm", "image");
         dir.Write("package/3f1c2a4e-5b6d-4e7f-8a9b-0c1d2e3f4a5b.lock", "");
         if (!fs::exists(fs::symlink_status(keptLink))) fs::create_symlink(outsideFolder, keptLink);
-        const int ended = EndTwiceInChild({unpacked.string(), lockFile, keptLink.string()},
-                                          droppedFolder.string(), c.first, c.second, c.secondFromAnotherThread);
+        const int ended = EndTwiceInChild({unpacked.string(), lockFile, keptLink.string()}, droppedFolder.string(),
+                                          c.first, c.second, c.secondFromAnotherThread);
         EXPECT_EQ(ended, c.second) << "10: no routing, 11: the first request was not handled, 12: it removed "
                                       "something, 13: a path was not kept, 14: the second did not end it";
         EXPECT_FALSE(fs::exists(fs::symlink_status(unpacked)));
