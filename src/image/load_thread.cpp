@@ -88,7 +88,12 @@ LoadImageThread::~LoadImageThread() {
 }
 
 bool LoadImageThread::Start(const boost::shared_ptr<ImageModel>& document, const LoadTarget& target) {
-    auto* thread = new LoadImageThread(document, target);
+    LoadImageThread* thread = nullptr;
+    try {
+        thread = new LoadImageThread(document, target);
+    } catch (...) {
+        return false;  // no memory for it: as if the system refused the thread
+    }
     if (thread->Run() != wxTHREAD_NO_ERROR) {
         delete thread;  // never ran: a detached thread that did not start is deleted by its maker
         return false;
