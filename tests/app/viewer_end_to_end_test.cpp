@@ -355,14 +355,18 @@ TEST_F(ViewerEnd, ASecondEndRequestEndsAtOnceAndLeavesNothingBehind) {
         Start(package);
         const std::string folder = WaitForUnpacking(std::chrono::seconds(60));
         ASSERT_FALSE(folder.empty());
-        // Until the image is unpacked and goes to the library.
+        // Until the image is unpacked whole and goes to the library, which
+        // decodes it for a while: the first request's orderly end waits for that.
+        const std::string image = folder + "/image.dcm";
         const auto end = Clock::now() + std::chrono::seconds(30);
-        while (!boost::filesystem::exists(folder + "/image.dcm") && Clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        boost::system::error_code ec;
+        while (boost::filesystem::file_size(image, ec) != boost::filesystem::file_size(BRINVALE_SLOW_SAMPLE) &&
+               Clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         kill(pid_, signal);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
         const auto second = Clock::now();
         kill(pid_, signal);
         EXPECT_EQ(WaitForExit(std::chrono::seconds(30)), 128 + signal) << "the second request did not end it";
