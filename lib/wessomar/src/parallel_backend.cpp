@@ -1,5 +1,7 @@
 #include "parallel_backend.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -22,8 +24,8 @@ using Body = cv::parallel::ParallelForAPI::FN_parallel_for_body_cb_t;
 thread_local bool insideLoop = false;
 
 // Worker threads started when a loop first wants them and kept for the
-// process's life (the pool is never destroyed: a worker may still wait on
-// it while the process ends). One loop at a time uses them; a loop that
+// process's life (a pool is never destroyed: a worker may still wait on it
+// while the process ends). One loop at a time uses them; a loop that
 // finds them busy runs on its calling thread.
 class Pool {
 public:
@@ -122,25 +124,48 @@ private:
     std::atomic<int> next_{0};
 };
 
+// The pool in use, with the process it belongs to. A child process made by
+// fork has none of the parent's workers (and the pool's locks may have been
+// held by one of them): its first loop makes a pool of its own, and the
+// parent's is left as it is.
+struct OwnedPool {
+    Pool* pool;
+    pid_t owner;
+};
+std::atomic<OwnedPool*> currentPool{nullptr};
+
+OwnedPool* NewPool() {
+    return new OwnedPool{new Pool(static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))), getpid()};
+}
+
+Pool& ProcessPool() {
+    OwnedPool* current = currentPool.load();
+    if (current->owner != getpid()) {
+        OwnedPool* fresh = NewPool();
+        if (currentPool.compare_exchange_strong(current, fresh)) {
+            current = fresh;
+        } else {
+            delete fresh->pool;  // never used: no worker of its own yet
+            delete fresh;
+        }
+    }
+    return *current->pool;
+}
+
 class Backend final : public cv::parallel::ParallelForAPI {
 public:
-    Backend() : pool_(new Pool(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))) {}
-
     void parallel_for(int tasks, FN_parallel_for_body_cb_t body, void* data) override {
         if (tasks <= 0) return;
         if (tasks == 1) {
             body(0, 1, data);
             return;
         }
-        pool_->Run(tasks, body, data);
+        ProcessPool().Run(tasks, body, data);
     }
     int getThreadNum() const override { return 0; }
-    int getNumThreads() const override { return pool_->Threads(); }
-    int setNumThreads(int) override { return pool_->Threads(); }
+    int getNumThreads() const override { return ProcessPool().Threads(); }
+    int setNumThreads(int) override { return getNumThreads(); }
     const char* getName() const override { return "wessomar"; }
-
-private:
-    Pool* pool_;  // never deleted, see Pool
 };
 
 struct Installer {
@@ -153,6 +178,7 @@ void InstallParallelBackend() {
     static std::once_flag once;
     std::call_once(once, [] {
         try {
+            currentPool.store(NewPool());
             cv::parallel::setParallelForBackend(std::make_shared<Backend>(), false);
         } catch (...) {
             // OpenCV keeps its own then.
