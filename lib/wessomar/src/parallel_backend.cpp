@@ -19,14 +19,13 @@ namespace {
 
 using Body = cv::parallel::ParallelForAPI::FN_parallel_for_body_cb_t;
 
-// Set on the pool's own threads and on a caller while its loop runs there: a
-// loop started inside a loop runs on its thread alone.
-thread_local bool insideLoop = false;
-
 // Worker threads started when a loop first wants them and kept for the
 // process's life (a pool is never destroyed: a worker may still wait on it
 // while the process ends). One loop at a time uses them; a loop that
-// finds them busy runs on its calling thread.
+// finds them busy runs on its calling thread, and so does a loop started
+// inside a loop (on the loop's caller or on a worker). No thread-local
+// state: the library is loaded at run time, and the leak checker of the
+// sanitizer builds cannot walk such a library's thread-local blocks.
 class Pool {
 public:
     explicit Pool(int wanted) : wanted_(std::max(1, wanted)) {}
@@ -34,9 +33,8 @@ public:
     int Threads() const { return wanted_; }
 
     void Run(int tasks, Body body, void* data) {
-        std::unique_lock<std::mutex> busy(busy_, std::try_to_lock);
-        if (!busy.owns_lock() || insideLoop) {
-            RunAlone(tasks, body, data);
+        if (busy_.exchange(true, std::memory_order_acquire)) {
+            body(0, tasks, data);
             return;
         }
         StartWorkers(std::min(tasks, wanted_) - 1);
@@ -50,22 +48,16 @@ public:
             ++generation_;
         }
         wake_.notify_all();
-        insideLoop = true;
         Take();
-        insideLoop = false;
-        std::unique_lock<std::mutex> guard(lock_);
-        done_.wait(guard, [this] { return working_ == 0; });
-        body_ = nullptr;
+        {
+            std::unique_lock<std::mutex> guard(lock_);
+            done_.wait(guard, [this] { return working_ == 0; });
+            body_ = nullptr;
+        }
+        busy_.store(false, std::memory_order_release);
     }
 
 private:
-    static void RunAlone(int tasks, Body body, void* data) {
-        const bool outer = !insideLoop;
-        insideLoop = true;
-        body(0, tasks, data);
-        if (outer) insideLoop = false;
-    }
-
     // Tasks one at a time until none are left. OpenCV's bodies hand their
     // exceptions to the loop's caller themselves; one that escaped would end
     // the process on a worker.
@@ -94,7 +86,6 @@ private:
     }
 
     void Work(std::uint64_t seen) {
-        insideLoop = true;
         for (;;) {
             {
                 std::unique_lock<std::mutex> guard(lock_);
@@ -111,7 +102,7 @@ private:
     }
 
     const int wanted_;
-    std::mutex busy_;  // held by the loop that uses the workers
+    std::atomic<bool> busy_{false};  // set by the loop that uses the workers
     std::mutex lock_;
     std::condition_variable wake_;
     std::condition_variable done_;
