@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "image/image_model.h"
+#include "platform/thread_end.h"
 
 namespace orvane {
 
@@ -46,19 +47,12 @@ void CountLoad(int delta) {
     countChanged.notify_all();
 }
 
-// Counts a worker's loads as ended when its thread really ends. A thread's
-// C++ thread-local objects go once its start routine has returned, that is
-// after the toolkit's own thread code (deleting the thread object, its
-// thread bookkeeping, its per-thread data) has run: a program that ends
-// right after the count has fallen no longer pulls the toolkit's exit-time
-// clean-up from under a worker still inside that code.
-struct WorkerEnd {
-    int loads = 0;
-    ~WorkerEnd() {
-        for (; loads > 0; --loads) CountLoad(-1);
-    }
-};
-thread_local WorkerEnd workerEnd;
+// A worker's load counts as ended when its thread has ended, past the
+// toolkit's own thread code (deleting the thread object, its thread
+// bookkeeping, its per-thread data): a program that ends right after the
+// count has fallen no longer pulls the toolkit's exit-time clean-up from
+// under a worker still inside that code.
+void EndLoadAtThreadEnd(void*) { CountLoad(-1); }
 
 }  // namespace
 
@@ -83,8 +77,9 @@ LoadImageThread::LoadImageThread(const boost::shared_ptr<ImageModel>& document, 
 LoadImageThread::~LoadImageThread() {
     // The document goes (when this was its last owner) before the load counts as ended.
     document_.reset();
-    // A worker that ran counts its end when its thread ends; this one never ran.
-    if (!entered_) CountLoad(-1);
+    // A worker that ran counts its end when its thread ends, unless that
+    // could not be arranged; this one never ran, or it could not.
+    if (!endCountedAtThreadEnd_) CountLoad(-1);
 }
 
 bool LoadImageThread::Start(const boost::shared_ptr<ImageModel>& document, const LoadTarget& target) {
@@ -102,9 +97,7 @@ bool LoadImageThread::Start(const boost::shared_ptr<ImageModel>& document, const
 }
 
 wxThread::ExitCode LoadImageThread::Entry() {
-    // First of all, so that it is the last of this thread's own objects to go.
-    ++workerEnd.loads;
-    entered_ = true;
+    endCountedAtThreadEnd_ = platform::CallAtThreadEnd(EndLoadAtThreadEnd, nullptr);
     wxMutexLocker locked(lock_);
     if (!document_ || document_->IsLoaded()) return 0;
     bool loaded = false;

@@ -77,7 +77,7 @@ private:
     std::shared_ptr<detail::LoadTargetLink> target_;
     boost::shared_ptr<ImageModel> document_;
     wxMutex lock_;
-    bool entered_ = false;  // Entry ran: its thread counts the end
+    bool endCountedAtThreadEnd_ = false;  // set by Entry: its thread's end counts the load's
 };
 
 // Loads made and not yet ended: the worker has let the document go and its
