@@ -3,7 +3,9 @@
 // the loads that still run give up (their unpack folders go), the modal
 // dialogs shown are cancelled (each runs a loop of its own), and the main
 // window closes as when the user closes it, so that the main loop ends and
-// the application object's orderly end (OnExit) runs. Interface thread only.
+// the application object's orderly end (OnExit) runs. A second request does
+// not wait for that: the unpack folders go and the viewer ends at once
+// (platform/end_requests.h). Interface thread only.
 
 namespace orvane {
 

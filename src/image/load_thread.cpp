@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "image/image_model.h"
+#include "platform/thread_end.h"
 
 namespace orvane {
 
@@ -46,6 +47,13 @@ void CountLoad(int delta) {
     countChanged.notify_all();
 }
 
+// A worker's load counts as ended when its thread has ended, past the
+// toolkit's own thread code (deleting the thread object, its thread
+// bookkeeping, its per-thread data): a program that ends right after the
+// count has fallen no longer pulls the toolkit's exit-time clean-up from
+// under a worker still inside that code.
+void EndLoadAtThreadEnd(void*) { CountLoad(-1); }
+
 }  // namespace
 
 long GetLoadId(const wxCommandEvent& event) { return event.GetExtraLong(); }
@@ -69,11 +77,18 @@ LoadImageThread::LoadImageThread(const boost::shared_ptr<ImageModel>& document, 
 LoadImageThread::~LoadImageThread() {
     // The document goes (when this was its last owner) before the load counts as ended.
     document_.reset();
-    CountLoad(-1);
+    // A worker that ran counts its end when its thread ends, unless that
+    // could not be arranged; this one never ran, or it could not.
+    if (!endCountedAtThreadEnd_) CountLoad(-1);
 }
 
 bool LoadImageThread::Start(const boost::shared_ptr<ImageModel>& document, const LoadTarget& target) {
-    auto* thread = new LoadImageThread(document, target);
+    LoadImageThread* thread = nullptr;
+    try {
+        thread = new LoadImageThread(document, target);
+    } catch (...) {
+        return false;  // no memory for it: as if the system refused the thread
+    }
     if (thread->Run() != wxTHREAD_NO_ERROR) {
         delete thread;  // never ran: a detached thread that did not start is deleted by its maker
         return false;
@@ -82,6 +97,7 @@ bool LoadImageThread::Start(const boost::shared_ptr<ImageModel>& document, const
 }
 
 wxThread::ExitCode LoadImageThread::Entry() {
+    endCountedAtThreadEnd_ = platform::CallAtThreadEnd(EndLoadAtThreadEnd, nullptr);
     wxMutexLocker locked(lock_);
     if (!document_ || document_->IsLoaded()) return 0;
     bool loaded = false;

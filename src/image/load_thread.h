@@ -14,9 +14,10 @@
 // failed, anything) counts as failed. Only once the loads are abandoned (the
 // program is ending) is nothing sent.
 //
-// Running loads are counted; WaitForLoads lets the application wait, for a
-// bounded time, for those still running when it ends, after AbandonLoads has
-// told them to give up.
+// Running loads are counted until their worker thread has ended, past the
+// toolkit's own thread-exit code; WaitForLoads lets the application wait, for
+// a bounded time, for those still running when it ends, after AbandonLoads
+// has told them to give up, before the toolkit's exit-time clean-up runs.
 
 #include <chrono>
 #include <memory>
@@ -76,9 +77,11 @@ private:
     std::shared_ptr<detail::LoadTargetLink> target_;
     boost::shared_ptr<ImageModel> document_;
     wxMutex lock_;
+    bool endCountedAtThreadEnd_ = false;  // set by Entry: its thread's end counts the load's
 };
 
-// Loads made and not yet ended (their worker has let the document go).
+// Loads made and not yet ended: the worker has let the document go and its
+// thread has run its last instruction of the toolkit's (or never started).
 int GetRunningLoadCount();
 // For the end of the program: from now on every load, running or still to
 // start, gives up at its next check (before each block it unpacks, and

@@ -11,6 +11,7 @@
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
+#include "platform/end_removals.h"
 #include "platform/paths.h"
 #include "utility/files.h"
 #include "utility/user_folders.h"
@@ -113,6 +114,9 @@ UnpackFolder::UnpackFolder(const wxString& parent) {
         const std::string lockFile = LockFileOf(native);
         const platform::FileLockResult locked = lock_.Take(platform::FromNativePath(lockFile), true);
         if (locked != platform::FileLockResult::Taken && locked != platform::FileLockResult::Unsupported) continue;
+        // Kept for an end at once before the folder exists, so that it never exists unkept.
+        platform::AddEndRemoval(lockFile);
+        platform::AddEndRemoval(native);
         boost::system::error_code ec;
         // Only a folder this call created is ours.
         if (boost::filesystem::create_directory(native, ec) && !ec) {
@@ -121,7 +125,9 @@ UnpackFolder::UnpackFolder(const wxString& parent) {
             foldersInUse.insert(native);
             return;
         }
+        platform::DropEndRemoval(native);
         RemoveLockFile(lock_, lockFile);
+        platform::DropEndRemoval(lockFile);
     }
 }
 
@@ -136,6 +142,8 @@ UnpackFolder::~UnpackFolder() {
     // remove_all does not follow links: a link inside is removed, not its target.
     boost::filesystem::remove_all(native, ec);
     RemoveLockFile(lock_, LockFileOf(native));
+    platform::DropEndRemoval(native);
+    platform::DropEndRemoval(LockFileOf(native));
 }
 
 std::size_t RemoveStaleUnpackFolders(const wxString& parent) {

@@ -4,19 +4,23 @@
 // the terminal that started it). Their default action kills the process on
 // the spot, which leaves behind whatever the program would have cleaned up.
 //
-// The handler never runs inside a signal handler: the desktop library's main
-// loop (GLib's, which the toolkit runs) watches the signals, wakes up for one
-// even when no other event comes, and runs the handler on the interface
-// thread, where it may do anything.
+// The first request's handler never runs inside a signal handler: the signal
+// handler only wakes the desktop library's main loop (GLib's, which the
+// toolkit runs), which then runs the handler on the interface thread, where
+// it may do anything, even when no other event comes.
+//
+// Any later request ends the program at once, also when the orderly end
+// hangs or keeps the main loop from running: right in the signal handler,
+// the paths kept for that (end_removals.h) are removed, and the program then
+// ends as the signal's default action ends it.
 
 namespace platform {
 
 using EndRequestHandler = void (*)();
 
-// Routes the end requests to the handler, once the main loop's library is up. The
-// first request puts the signals' default action back, so that a second one
-// ends the program at once even when the orderly end hangs. False when the
-// routing could not be set up.
+// Routes the first end request to the handler, and ends the program at once
+// on any later one; once the main loop's library is up. A later call only
+// replaces the handler. False when the routing could not be set up.
 [[nodiscard]] bool HandleEndRequests(EndRequestHandler handler);
 
 }  // namespace platform

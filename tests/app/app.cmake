@@ -50,7 +50,8 @@ if(TARGET wessomar AND TARGET brinvale)
     LIBS app brinvale_test_dicom offpath)
   target_compile_definitions(app_end_to_end_tests PRIVATE
     BRINVALE_PROCESSING_DIR="${BRINVALE_PROCESSING_DIR}" BRINVALE_THEME_DIR="${BRINVALE_THEME_DIR}"
-    BRINVALE_VIEWER="$<TARGET_FILE:brinvale>" BRINVALE_SHOT_DIR="${CMAKE_BINARY_DIR}")
-  add_dependencies(app_end_to_end_tests brinvale wessomar brinvale_theme_archive)
+    BRINVALE_VIEWER="$<TARGET_FILE:brinvale>" BRINVALE_SHOT_DIR="${CMAKE_BINARY_DIR}"
+    BRINVALE_SLOW_SAMPLE="${CMAKE_BINARY_DIR}/sample/slow.dcm")
+  add_dependencies(app_end_to_end_tests brinvale wessomar brinvale_theme_archive wessomar_slow_sample)
   set_tests_properties(app_end_to_end_tests PROPERTIES RUN_SERIAL TRUE)
 endif()

@@ -277,6 +277,111 @@ TEST_F(ViewerEnd, AnEndRequestDuringUnpackingLeavesNothingBehind) {
     }
 }
 
+// A package whose image takes the processing library about a second to
+// decode (several large JPEG 2000 frames).
+std::string SlowDecodingPackage(const testsupport::TempDir& dir) {
+    std::string image;
+    utility::ReadFileToString(wxString::FromUTF8(BRINVALE_SLOW_SAMPLE), image);
+    const std::string path = (dir.Path() / "slow-decoding.sendra").string();
+    imagetest::WriteZip(path, {{"image.dcm", image}});
+    return path;
+}
+
+// Viewers started at once on the file, each to be ended from outside.
+class Viewers {
+public:
+    explicit Viewers(const std::string& path, int count) {
+        for (int i = 0; i < count; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                execl(BRINVALE_VIEWER, BRINVALE_VIEWER, path.c_str(), static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            if (pid > 0) pids_.push_back(pid);
+        }
+    }
+    ~Viewers() {
+        for (pid_t pid : pids_) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    const std::vector<pid_t>& Pids() const { return pids_; }
+    // How the i-th ended (its exit code, or 128 + the signal); -1 when it still runs after the time.
+    int WaitForExit(std::size_t i, std::chrono::seconds limit) {
+        const auto end = Clock::now() + limit;
+        while (Clock::now() < end) {
+            int status = 0;
+            if (waitpid(pids_[i], &status, WNOHANG) == pids_[i]) {
+                pids_.erase(pids_.begin() + static_cast<long>(i));
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+
+private:
+    std::vector<pid_t> pids_;
+};
+
+// Ended from outside at any moment of a load that decodes for a while (while
+// it unpacks, while the library decodes, as the load ends), the viewer waits
+// for the load's thread to end before the toolkit's exit-time clean-up runs:
+// every end is clean and leaves nothing behind. Twenty requests, five
+// viewers at a time, each at a moment of its own.
+TEST_F(ViewerEnd, EndRequestsAtAnyMomentOfALoadEndCleanly) {
+    const std::string package = SlowDecodingPackage(dir_);
+    constexpr int kRounds = 4;
+    constexpr int kAtOnce = 5;
+    for (int round = 0; round < kRounds; ++round) {
+        Viewers viewers(package, kAtOnce);
+        ASSERT_EQ(viewers.Pids().size(), static_cast<std::size_t>(kAtOnce));
+        // The 20 moments lie 100 ms apart, from 0.3 s to 2.2 s after the start.
+        const auto start = Clock::now();
+        for (int i = 0; i < kAtOnce; ++i) {
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(300 + 100 * (i * kRounds + round)));
+            kill(viewers.Pids()[static_cast<std::size_t>(i)], (round + i) % 2 == 0 ? SIGTERM : SIGINT);
+        }
+        for (int i = 0; i < kAtOnce; ++i) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", viewer " + std::to_string(i));
+            EXPECT_EQ(viewers.WaitForExit(0, std::chrono::seconds(30)), 0);
+        }
+    }
+    EXPECT_EQ(imagetest::ListTree(PackageFolder().string()), std::vector<std::string>());
+}
+
+// A second request ends the viewer at once, also while the end waits for a
+// load that still decodes, and still removes the unpacked image first.
+TEST_F(ViewerEnd, ASecondEndRequestEndsAtOnceAndLeavesNothingBehind) {
+    const std::string package = SlowDecodingPackage(dir_);
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        Start(package);
+        const std::string folder = WaitForUnpacking(std::chrono::seconds(60));
+        ASSERT_FALSE(folder.empty());
+        // Until the image is unpacked whole and goes to the library, which
+        // decodes it for a while: the first request's orderly end waits for that.
+        const std::string image = folder + "/image.dcm";
+        const auto end = Clock::now() + std::chrono::seconds(30);
+        boost::system::error_code ec;
+        while (boost::filesystem::file_size(image, ec) != boost::filesystem::file_size(BRINVALE_SLOW_SAMPLE) &&
+               Clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kill(pid_, signal);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        const auto second = Clock::now();
+        kill(pid_, signal);
+        EXPECT_EQ(WaitForExit(std::chrono::seconds(30)), 128 + signal) << "the second request did not end it";
+        EXPECT_LT(Clock::now() - second, std::chrono::seconds(2)) << "not at once";
+        EXPECT_EQ(imagetest::ListTree(PackageFolder().string()), std::vector<std::string>());
+        EXPECT_FALSE(boost::filesystem::exists(folder));
+        EXPECT_FALSE(boost::filesystem::exists(folder + ".lock"));
+    }
+}
+
 // Closed as a user closes it while the command line's package still unpacks,
 // the viewer ends in order: the window goes first, the load's result (queued
 // then or still to come) finds no window and is dropped, and what the load

@@ -8,6 +8,7 @@ if(TARGET wessomar)
       ${CMAKE_CURRENT_LIST_DIR}/image_fixtures.cpp
       ${CMAKE_CURRENT_LIST_DIR}/package_fixtures.cpp
     LIBS image brinvale_test_dicom)
-  target_compile_definitions(image_document_tests PRIVATE BRINVALE_PROCESSING_DIR="${BRINVALE_PROCESSING_DIR}")
-  add_dependencies(image_document_tests wessomar)
+  target_compile_definitions(image_document_tests PRIVATE BRINVALE_PROCESSING_DIR="${BRINVALE_PROCESSING_DIR}"
+                                                         BRINVALE_SLOW_SAMPLE="${CMAKE_BINARY_DIR}/sample/slow.dcm")
+  add_dependencies(image_document_tests wessomar wessomar_slow_sample)
 endif()

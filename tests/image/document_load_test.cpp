@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -328,6 +329,92 @@ TEST_F(DocumentLoad, AnAbandonedLoadFailsAndLeavesNothingBehind) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no worker, 11: no unpacking seen, 12: the load did not end, "
                                          "13: it did not fail, 14: something was left, 15: it threw";
 }
+// The child's part of ALoadWhoseThreadsCannotStartStillSendsItsOneResult:
+// loads the package on a worker with the address space limited to what the
+// process holds now and `room` more, and ends with 1 (loaded) or 0 (failed)
+// when exactly one result came.
+void LoadUnderPressureInChild(const std::string& package, std::uint64_t room) {
+    DocumentPtr document(new ImageModel);
+    document->SetPath(wxString::FromUTF8(package));
+    LoadReceiver receiver;
+    orvane::LoadTarget target(&receiver);
+#if IMAGE_LIMIT_ADDRESS_SPACE
+    const rlim_t limit = StatusBytes("VmSize:") + room;
+    const rlimit space{limit, limit};
+    setrlimit(RLIMIT_AS, &space);
+#else
+    (void)room;
+#endif
+    if (!orvane::LoadImageThread::Start(document, target)) _exit(10);
+    if (!receiver.Wait(1)) _exit(11);
+    if (!orvane::WaitForLoads(std::chrono::seconds(60))) _exit(12);
+    receiver.PumpFor(50);
+    if (receiver.results.size() != 1) _exit(13);
+    _exit(receiver.results[0].done ? 1 : 0);
+}
+
+// Under address-space pressure the processing library's threads (its own,
+// and those of the toolkits it decodes with) may not start: the load goes on
+// with fewer threads or fails, and either way sends its one result; the
+// process never ends for it. A sweep of limits, since where the pressure
+// bites moves with the machine's cores.
+TEST_F(DocumentLoad, ALoadWhoseThreadsCannotStartStillSendsItsOneResult) {
+    std::string image;
+    ASSERT_TRUE(utility::ReadFileToString(wxString::FromUTF8(BRINVALE_SLOW_SAMPLE), image));
+    const std::string package = Package("slow.sendra", {{"image.dcm", image}});
+    for (const std::uint64_t megabytes : {80, 120, 160, 200, 240, 280, 320}) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MiB of room");
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            try {
+                LoadUnderPressureInChild(package, std::uint64_t{megabytes} << 20);
+            } catch (...) {
+            }
+            _exit(15);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_LE(WEXITSTATUS(status), 1) << "10: no worker, 11: no result, 12: the load did not end, "
+                                             "13: not exactly one result, 15: it threw";
+    }
+}
+
+// Keeps the document's thread from ending for a while once the document's
+// part is done: a thread-local object of the load, destroyed as its thread
+// ends, after everything the load ran there.
+std::atomic<bool> threadEnded{false};
+struct LingeringThreadEnd {
+    ~LingeringThreadEnd() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        threadEnded.store(true);
+    }
+};
+class LingeringDocument : public ImageModel {
+public:
+    bool Load() override {
+        thread_local LingeringThreadEnd lingering;
+        (void)lingering;
+        return false;
+    }
+};
+
+// The wait for the loads at the end returns only once their threads have
+// ended: the program's exit-time clean-up (the toolkit's among it) must not
+// run while a worker is still in its thread's last steps.
+TEST_F(DocumentLoad, TheWaitForLoadsEndsWithTheWorkersThreads) {
+    threadEnded.store(false);
+    LoadReceiver receiver;
+    orvane::LoadTarget target(&receiver);
+    DocumentPtr document(new LingeringDocument);
+    ASSERT_TRUE(orvane::LoadImageThread::Start(document, target));
+    ASSERT_TRUE(receiver.Wait(1));
+    ASSERT_TRUE(orvane::WaitForLoads(std::chrono::seconds(30)));
+    EXPECT_TRUE(threadEnded.load()) << "the wait ended while the worker's thread still ran";
+    EXPECT_EQ(orvane::GetRunningLoadCount(), 0);
+}
+
 // Hands each result over slowly: the worker still runs, holding its
 // document, for a while after it has queued the result.
 class LingeringReceiver : public LoadReceiver {

@@ -25,11 +25,25 @@ target_link_libraries(wessomar_decode_fixtures PUBLIC brinvale_test_dicom wessom
 brinvale_test(wessomar_decode_tests
   SOURCES decode_test.cpp decode_information_test.cpp decode_malformed_test.cpp decode_fuzz_test.cpp
     decode_bounds_test.cpp decode_jpegls_test.cpp decode_raster_compare_test.cpp decode_raster_jpeg2000_test.cpp
-    decode_raster_radiance_test.cpp decode_encapsulated_test.cpp
+    decode_raster_radiance_test.cpp decode_encapsulated_test.cpp decode_parallel_test.cpp
   LIBS wessomar_decode_fixtures wessomar_decode_testlib brinvale_tinyxml)
 wessomar_toolkit_jpegls_first(wessomar_decode_tests)
 target_compile_definitions(wessomar_decode_tests PRIVATE
   WESSOMAR_FUZZ_CORPUS="${CMAKE_CURRENT_SOURCE_DIR}/fuzz-corpus")
+
+# An image whose decoding takes about a second (several large JPEG 2000
+# frames), for the tests that act while a load runs: <build>/sample/slow.dcm.
+add_executable(wessomar_slow_sample_image ${CMAKE_CURRENT_SOURCE_DIR}/decode_slow_sample_tool.cpp)
+target_link_libraries(wessomar_slow_sample_image PRIVATE brinvale_test_dicom)
+set(slow_sample ${CMAKE_BINARY_DIR}/sample/slow.dcm)
+add_custom_command(OUTPUT ${slow_sample}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/sample
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+          $<TARGET_FILE:wessomar_slow_sample_image> ${slow_sample}
+  DEPENDS wessomar_slow_sample_image
+  COMMENT "Writing the slowly decoding sample image"
+  VERBATIM)
+add_custom_target(wessomar_slow_sample ALL DEPENDS ${slow_sample})
 
 # fuzz_wessomar_load, which scripts/test --sanitize runs for a bounded time:
 # with clang the libFuzzer target, on its own copy of the decoders instrumented

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -72,8 +71,8 @@ void RunWorkers(int count, const std::function<void(int)>& work) {
     for (int w = 1; w < count; ++w) {
         try {
             workers.emplace_back(work, w);
-        } catch (const std::system_error&) {
-            break;  // fewer threads then
+        } catch (...) {
+            break;  // fewer threads then (refused, or no memory for its start)
         }
     }
     work(0);

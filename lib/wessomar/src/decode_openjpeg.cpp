@@ -67,10 +67,9 @@ OpenJpegCodec MakeOpenJpegDecoder(bool jp2, int threads, std::string* why) {
         Fail(why, "the JPEG 2000 decoder cannot be set up");
         return nullptr;
     }
-    if (threads > 1 && opj_has_thread_support() && !opj_codec_set_threads(codec.get(), threads)) {
-        Fail(why, "the JPEG 2000 decoder cannot be set up");
-        return nullptr;
-    }
+    // Threads the system refuses to start leave the decoder on the calling
+    // thread alone (OpenJPEG then keeps a pool without threads).
+    if (threads > 1 && opj_has_thread_support()) opj_codec_set_threads(codec.get(), threads);
     return codec;
 }
 

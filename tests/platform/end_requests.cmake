@@ -1,0 +1,3 @@
+# End requests (signals): the first reaches the main loop, a second ends the
+# process at once after removing the paths kept for that.
+brinvale_test(platform_end_requests_tests SOURCES end_requests_test.cpp LIBS platform)
