@@ -1,6 +1,8 @@
-// The library's processing steps and algorithms: ids, ranges and which images
-// they apply to. Every algorithm is the identity at its default value 0 and
-// starts switched off.
+// The table of the library's processing steps and algorithms: ids, ranges and
+// which images they apply to. Every algorithm is the identity at its default
+// value 0 and starts switched off. The algorithms themselves are in
+// pipeline.h (tone curves, filters, hue and saturation, colour maps,
+// geometry), gathered per rendering by the processor (processor.cpp).
 #pragma once
 
 #include <cstddef>
