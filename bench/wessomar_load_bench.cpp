@@ -27,7 +27,7 @@
 
 #include "bench_pictures.h"
 #include "temp_folder.h"
-#include "decoded_image.h"
+#include "decode/decoded_image.h"
 #include "wessomar/wessomar.h"
 
 namespace {

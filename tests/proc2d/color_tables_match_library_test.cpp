@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "colour_tables.h"
+#include "processing/colour_tables.h"
 #include "proc2d/color_table.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The bitmap blocks: header, bottom-up rows, 4-byte strides with zeroed
 // padding, the depth by image kind, and exactly one release per bitmap.
 #include "api_fixtures.h"
-#include "bitmap.h"
+#include "processing/bitmap.h"
 #include "wessomar/ids.h"
 
 namespace wessomar_test {

@@ -11,7 +11,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
-#include "decoded_image.h"
+#include "decode/decoded_image.h"
 #include "harness/test_support.h"
 #include "wessomar/wessomar.h"
 

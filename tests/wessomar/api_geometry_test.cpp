@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "api_fixtures.h"
-#include "processor.h"
+#include "processing/processor.h"
 #include "wessomar/ids.h"
 
 namespace wessomar_test {

@@ -3,9 +3,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include "api_fixtures.h"
-#include "colour_tables.h"
-#include "pipeline.h"
-#include "processor.h"
+#include "processing/colour_tables.h"
+#include "processing/pipeline.h"
+#include "processing/processor.h"
 #include "wessomar/ids.h"
 
 namespace wessomar_test {

@@ -25,10 +25,10 @@
 #include <opencv2/imgcodecs.hpp>
 #include <zlib.h>
 
-#include "decode_common.h"
-#include "decoded_image.h"
-#include "dicom_load_budget.h"
-#include "raster_decoder.h"
+#include "decode/decode_common.h"
+#include "decode/decoded_image.h"
+#include "dicom/dicom_load_budget.h"
+#include "readers/raster_decoder.h"
 #include "harness/dicom_fixture.h"
 #include "harness/test_support.h"
 #include "wessomar/decode_fixtures.h"

@@ -16,9 +16,9 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
-#include "decoded_image.h"
-#include "dicom_encapsulated.h"
-#include "dicom_jpeg.h"
+#include "decode/decoded_image.h"
+#include "dicom/dicom_encapsulated.h"
+#include "dicom/dicom_jpeg.h"
 #include "harness/dicom_fixture.h"
 #include "harness/test_support.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "decoded_image.h"
+#include "decode/decoded_image.h"
 
 namespace decodetest {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "decoded_image.h"
+#include "decode/decoded_image.h"
 #include "wessomar/decode_fixtures.h"
 #include "wessomar/decode_fuzz_check.h"
 

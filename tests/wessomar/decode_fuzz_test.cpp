@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "decoded_image.h"
+#include "decode/decoded_image.h"
 #include "harness/test_support.h"
 #include "wessomar/decode_fixtures.h"
 #include "wessomar/decode_fuzz_check.h"

@@ -18,7 +18,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "decoded_image.h"
+#include "decode/decoded_image.h"
 #include "harness/test_support.h"
 #include "wessomar/decode_fixtures.h"
 #include "wessomar/raster_file_writers.h"

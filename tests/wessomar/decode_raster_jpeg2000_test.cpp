@@ -13,9 +13,9 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "decoded_image.h"
-#include "raster_decoder.h"
-#include "raster_readers.h"
+#include "decode/decoded_image.h"
+#include "readers/raster_decoder.h"
+#include "readers/raster_readers.h"
 #include "harness/dicom_fixture.h"
 #include "harness/test_support.h"
 #include "wessomar/decode_fixtures.h"

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "decoded_image.h"
+#include "decode/decoded_image.h"
 #include "harness/test_support.h"
-#include "raster_readers.h"
+#include "readers/raster_readers.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "decode_values.h"
-#include "decoded_image.h"
+#include "decode/decode_values.h"
+#include "decode/decoded_image.h"
 #include "harness/dicom_fixture.h"
 #include "harness/test_support.h"
 #include "wessomar/decode_fixtures.h"
