@@ -281,7 +281,7 @@ TEST_F(ViewerEnd, AnEndRequestDuringUnpackingLeavesNothingBehind) {
 // decode (several large JPEG 2000 frames).
 std::string SlowDecodingPackage(const testsupport::TempDir& dir) {
     std::string image;
-    utility::ReadFileToString(wxString::FromUTF8(BRINVALE_SLOW_SAMPLE), image);
+    EXPECT_TRUE(utility::ReadFileToString(wxString::FromUTF8(BRINVALE_SLOW_SAMPLE), image)) << "no slow sample";
     const std::string path = (dir.Path() / "slow-decoding.sendra").string();
     imagetest::WriteZip(path, {{"image.dcm", image}});
     return path;

@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/core/utility.hpp>
 
-#include "parallel_backend.h"
+#include "processing/parallel_backend.h"
 
 // AddressSanitizer reserves terabytes of address space: no limit on it there.
 #if defined(__SANITIZE_ADDRESS__)

@@ -1,4 +1,4 @@
-#include "parallel_backend.h"
+#include "processing/parallel_backend.h"
 
 #include <unistd.h>
 
