@@ -17,6 +17,13 @@
 #include <wx/graphics.h>
 #include <wx/rawbmp.h>
 
+// Gathered vector reads for the view's usual shrinking, where the machine
+// has them (asked when first needed).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define BRINVALE_WIDE_GATHER 1
+#endif
+
 #if defined(BRINVALE_HAVE_CAIRO) && wxUSE_CAIRO && defined(__WXGTK3__)
 #include <cairo.h>
 #define BRINVALE_SCALE_INTO_CAIRO 1
@@ -69,9 +76,7 @@ SourceChannels ChannelsOf(PictureRows::Layout layout) {
 
 // The source pixel under the centre of target pixel i of n over a source of
 // length (enlarging).
-long NearestOffset(int i, int length, int n) {
-    return static_cast<long>(2 * i + 1) * length / (2L * n);
-}
+long NearestOffset(int i, int length, int n) { return static_cast<long>(2 * i + 1) * length / (2L * n); }
 
 inline void PutWord(unsigned char* o, unsigned red, unsigned green, unsigned blue) {
     const std::uint32_t word = 0xff000000u | (red << 16) | (green << 8) | blue;
@@ -123,8 +128,9 @@ void EnlargeRows(const PictureRows& rows, const wxRect& part, const wxSize& size
 }
 
 // The weights of the last shrinking step are shares of this total: a
-// weighted sum of bytes stays within 16 bits, and a sum of such sums within 32.
-constexpr unsigned kShareBits = 8;
+// weighted sum of bytes stays within a signed 16-bit value (as the vector
+// multiply-add below takes it), and a sum of such sums within 32 bits.
+constexpr unsigned kShareBits = 7;
 constexpr unsigned kShareTotal = 1u << kShareBits;
 
 // Along one axis: for each target pixel, the first source pixel it covers and
@@ -134,7 +140,50 @@ struct CoverTaps {
     int count = 0;
     std::vector<int> first;
     std::vector<std::uint16_t> shares;
+    // For columns: where each target pixel's first covered pixel is in a
+    // row of sums that starts at the first covered column (in bytes).
+    std::vector<std::int32_t> offsets;
+    // For grey columns of at most three taps: the first two shares of each
+    // target pixel as one word (the second in the high half), and the third.
+    std::vector<std::uint32_t> firstPairs;
+    std::vector<std::uint32_t> thirds;
 };
+
+// Room past a row of sums for taps of zero share (and the vector reads of
+// the last ones) that reach beyond it.
+constexpr int kSumsSlack = 8;
+
+#ifdef BRINVALE_WIDE_GATHER
+bool HasWideGather() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// Grey target words of at most three column taps, eight pixels at a time
+// from two gathered reads of the row of sums; answers how many were made.
+__attribute__((target("avx2"))) int GreyWordsWide(const std::uint16_t* sums, const CoverTaps& columns, int width,
+                                                  unsigned char* out) {
+    const __m256i half = _mm256_set1_epi32(1 << (2 * kShareBits - 1));
+    const __m256i low = _mm256_set1_epi32(0xffff);
+    const __m256i grey = _mm256_set1_epi32(0x010101);
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const int* const base = reinterpret_cast<const int*>(sums);
+    const int* const third = reinterpret_cast<const int*>(sums + 2);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns.offsets.data() + x));
+        const __m256i pair = _mm256_i32gather_epi32(base, at, 2);
+        const __m256i last = _mm256_and_si256(_mm256_i32gather_epi32(third, at, 2), low);
+        const __m256i pairShares = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns.firstPairs.data() + x));
+        const __m256i lastShares = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns.thirds.data() + x));
+        __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(pair, pairShares), _mm256_madd_epi16(last, lastShares));
+        sum = _mm256_srli_epi32(_mm256_add_epi32(sum, half), 2 * kShareBits);
+        const __m256i words = _mm256_or_si256(_mm256_mullo_epi32(sum, grey), opaque);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), words);
+    }
+    return x;
+}
+#endif
 
 // Target pixel i of n covers [start + i * length / n, start + (i + 1) * length / n)
 // of a source of `limit` pixels (the part lies inside it).
@@ -162,12 +211,30 @@ CoverTaps TapsOver(double start, double length, int n, int limit) {
     return taps;
 }
 
+// The weighing of source rows into a row of sums, every byte alike: most of
+// a shrinking's reading. Made also for the wider vector unit where the
+// machine has one (chosen when the program starts).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define BRINVALE_WIDE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define BRINVALE_WIDE_VECTOR_CLONES
+#endif
+
+BRINVALE_WIDE_VECTOR_CLONES
+void WeighRow(std::uint16_t* sums, const unsigned char* row, std::size_t n, unsigned share) {
+    for (std::size_t i = 0; i < n; ++i) sums[i] = static_cast<std::uint16_t>(share * row[i]);
+}
+
+BRINVALE_WIDE_VECTOR_CLONES
+void AddWeighedRow(std::uint16_t* sums, const unsigned char* row, std::size_t n, unsigned share) {
+    for (std::size_t i = 0; i < n; ++i) sums[i] = static_cast<std::uint16_t>(sums[i] + share * row[i]);
+}
+
 // The last shrinking step, target rows [firstRow, endRow): for each target
 // row, the covered source rows weighed into one row of sums (over the columns
-// any target pixel covers, every byte alike, which the compiler turns into
-// vector code), then each target pixel the weighed sum of its covered
-// columns. kTaps is the number of column taps when it is known at compile
-// time (0: columns.count). False (nothing written) when memory is short.
+// any target pixel covers), then each target pixel the weighed sum of its
+// covered columns. kTaps is the number of column taps when it is known at
+// compile time (0: columns.count). False (nothing written) when memory is short.
 template <bool kGrey, bool kWords, int kTaps>
 bool ShrinkRows(const PictureRows& rows, const CoverTaps& columns, const CoverTaps& lines, const SourceChannels& in,
                 const PixelTarget& target, int targetWidth, int firstRow, int endRow) {
@@ -178,11 +245,11 @@ bool ShrinkRows(const PictureRows& rows, const CoverTaps& columns, const CoverTa
     const std::size_t spanBytes = static_cast<std::size_t>(spanEnd - spanFirst) * bytes;
     // Room past the span for taps of zero share that reach beyond it.
     std::unique_ptr<std::uint16_t[]> rowSums(
-        new (std::nothrow) std::uint16_t[spanBytes + static_cast<std::size_t>(taps) * bytes]());
+        new (std::nothrow) std::uint16_t[spanBytes + static_cast<std::size_t>(taps + kSumsSlack) * bytes]());
     if (!rowSums) return false;
     std::uint16_t* const sums = rowSums.get();
     // What the inner loops read lives in locals (see EnlargeRows).
-    const int* const firstColumn = columns.first.data();
+    const std::int32_t* const offsets = columns.offsets.data();
     const std::uint16_t* const columnShares = columns.shares.data();
     const int step = kWords ? 4 : target.bytes;
     const int inRed = in.red;
@@ -201,14 +268,33 @@ bool ShrinkRows(const PictureRows& rows, const CoverTaps& columns, const CoverTa
             const unsigned char* const row =
                 rows.top + static_cast<std::ptrdiff_t>(firstLine + t) * rows.rowStep + spanFirst * bytes;
             if (t == 0) {
-                for (std::size_t i = 0; i < spanBytes; ++i) sums[i] = static_cast<std::uint16_t>(share * row[i]);
+                WeighRow(sums, row, spanBytes, share);
             } else {
-                for (std::size_t i = 0; i < spanBytes; ++i) sums[i] = static_cast<std::uint16_t>(sums[i] + share * row[i]);
+                AddWeighedRow(sums, row, spanBytes, share);
             }
         }
         unsigned char* o = target.top + static_cast<std::ptrdiff_t>(y) * target.stride;
+        if (kGrey && kWords) {
+            // The view's usual case, kept to the fewest steps a pixel.
+            int x = 0;
+#ifdef BRINVALE_WIDE_GATHER
+            if (!columns.firstPairs.empty()) {
+                x = GreyWordsWide(sums, columns, targetWidth, o);
+                o += 4 * x;
+            }
+#endif
+            for (; x < targetWidth; ++x, o += 4) {
+                const std::uint16_t* const at = sums + offsets[x];
+                const std::uint16_t* const share = columnShares + static_cast<std::ptrdiff_t>(x) * taps;
+                unsigned sum = kHalf;
+                for (int t = 0; t < taps; ++t) sum += share[t] * unsigned{at[t]};
+                const std::uint32_t word = 0xff000000u | (sum >> (2 * kShareBits)) * 0x010101u;
+                std::memcpy(o, &word, sizeof word);
+            }
+            continue;
+        }
         for (int x = 0; x < targetWidth; ++x, o += step) {
-            const std::uint16_t* const at = sums + static_cast<std::ptrdiff_t>(firstColumn[x] - spanFirst) * bytes;
+            const std::uint16_t* const at = sums + offsets[x];
             const std::uint16_t* const share = columnShares + static_cast<std::ptrdiff_t>(x) * taps;
             unsigned red = kHalf;
             unsigned green = kHalf;
@@ -343,7 +429,22 @@ bool ScaleInto(const ScalingSource& picture, const wxRect& part, const wxSize& s
     const PictureRows level = picture.GetHalving(times);
     if (level.top == nullptr) return false;
     const double scale = 1.0 / (1 << times);
-    const CoverTaps columns = TapsOver(part.x * scale, part.width * scale, size.x, level.width);
+    CoverTaps columns = TapsOver(part.x * scale, part.width * scale, size.x, level.width);
+    columns.offsets.resize(columns.first.size());
+    for (std::size_t x = 0; x < columns.first.size(); ++x) {
+        columns.offsets[x] = (columns.first[x] - columns.first.front()) * in.bytes;
+    }
+#ifdef BRINVALE_WIDE_GATHER
+    if (grey && target.words && columns.count <= 3 && HasWideGather()) {
+        columns.firstPairs.resize(columns.first.size());
+        columns.thirds.resize(columns.first.size());
+        for (std::size_t x = 0; x < columns.first.size(); ++x) {
+            const std::uint16_t* const share = &columns.shares[x * columns.count];
+            columns.firstPairs[x] = share[0] | (columns.count > 1 ? std::uint32_t{share[1]} << 16 : 0u);
+            columns.thirds[x] = columns.count > 2 ? share[2] : 0u;
+        }
+    }
+#endif
     const CoverTaps lines = TapsOver(part.y * scale, part.height * scale, size.y, level.height);
     std::atomic<bool> complete{true};
     RunInChunks(size.y, [&](int firstRow, int endRow) {
@@ -370,8 +471,8 @@ void HalveRows(const PictureRows& rows, unsigned char* out, int width, int first
     const int pairs = rows.width / 2;
     for (int y = firstRow; y < endRow; ++y) {
         const unsigned char* const a = rows.top + static_cast<std::ptrdiff_t>(2 * y) * rows.rowStep;
-        const unsigned char* const b = rows.top + static_cast<std::ptrdiff_t>(std::min(2 * y + 1, rows.height - 1)) *
-                                                     rows.rowStep;
+        const unsigned char* const b =
+            rows.top + static_cast<std::ptrdiff_t>(std::min(2 * y + 1, rows.height - 1)) * rows.rowStep;
         unsigned char* const o = out + outStep * static_cast<std::size_t>(y);
         if (bytes == 1) {
             for (int x = 0; x < pairs; ++x) {
@@ -381,8 +482,8 @@ void HalveRows(const PictureRows& rows, unsigned char* out, int width, int first
             for (int x = 0; x < pairs; ++x) {
                 const int l = 2 * x * bytes;
                 for (int c = 0; c < bytes; ++c) {
-                    o[x * bytes + c] =
-                        static_cast<unsigned char>((a[l + c] + a[l + bytes + c] + b[l + c] + b[l + bytes + c] + 2u) >> 2);
+                    o[x * bytes + c] = static_cast<unsigned char>(
+                        (a[l + c] + a[l + bytes + c] + b[l + c] + b[l + bytes + c] + 2u) >> 2);
                 }
             }
         }
@@ -403,8 +504,8 @@ wxRect ClipToPicture(const PictureRows& rows, const wxRect& source) {
 // Writes the scaled part straight into the memory surface that the graphics
 // context draws on, `scaled` telling whether that succeeded; false (nothing
 // written) when it draws on anything else.
-bool ScaleIntoSurface(const ScalingSource& picture, const wxRect& part, const wxSize& size,
-                      wxGraphicsContext& context, bool& scaled) {
+bool ScaleIntoSurface(const ScalingSource& picture, const wxRect& part, const wxSize& size, wxGraphicsContext& context,
+                      bool& scaled) {
     auto* cairo = static_cast<cairo_t*>(context.GetNativeContext());
     if (cairo == nullptr) return false;
     cairo_surface_t* surface = cairo_get_target(cairo);
