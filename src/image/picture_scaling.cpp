@@ -463,6 +463,14 @@ bool ScaleInto(const ScalingSource& picture, const wxRect& part, const wxSize& s
     return complete;
 }
 
+// One grey row of a halving from the two rows it halves.
+BRINVALE_WIDE_VECTOR_CLONES
+void HalveGreyRow(const unsigned char* a, const unsigned char* b, unsigned char* o, int pairs) {
+    for (int x = 0; x < pairs; ++x) {
+        o[x] = static_cast<unsigned char>((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2u) >> 2);
+    }
+}
+
 // One halving of the rows into `out` (rows of the same layout, packed):
 // target rows [firstRow, endRow).
 void HalveRows(const PictureRows& rows, unsigned char* out, int width, int firstRow, int endRow) {
@@ -475,9 +483,7 @@ void HalveRows(const PictureRows& rows, unsigned char* out, int width, int first
             rows.top + static_cast<std::ptrdiff_t>(std::min(2 * y + 1, rows.height - 1)) * rows.rowStep;
         unsigned char* const o = out + outStep * static_cast<std::size_t>(y);
         if (bytes == 1) {
-            for (int x = 0; x < pairs; ++x) {
-                o[x] = static_cast<unsigned char>((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2u) >> 2);
-            }
+            HalveGreyRow(a, b, o, pairs);
         } else {
             for (int x = 0; x < pairs; ++x) {
                 const int l = 2 * x * bytes;
