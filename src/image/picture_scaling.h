@@ -3,10 +3,16 @@
 // the source pixels that the target needs (so the cost follows the target's
 // size, not the picture's).
 //
-// Every scaling here samples alike: shrinking averages the two-by-two block
-// at each sample point (per colour, rounded); enlarging takes the nearest
-// pixel. A grey picture therefore gives the very pixels that its conversion
-// to red-green-blue, scaled, gives.
+// Every scaling here samples alike. Shrinking gives each target pixel the
+// average of the source area it covers (per colour, rounded), so that no
+// source pixel is left out and a thin line keeps its share of the contrast
+// at any reduction: the picture is first halved as often as the reduction
+// allows on both sides (each halving the average of two-by-two blocks, made
+// once per picture and kept with it), and the last step, a reduction of
+// less than two, weighs the pixels of that halving by the part of each that
+// a target pixel covers. Enlarging takes the nearest pixel. A grey picture
+// therefore gives the very pixels that its conversion to red-green-blue,
+// scaled, gives.
 
 #include <cstddef>
 #include <functional>
@@ -40,7 +46,11 @@ struct PictureRows {
 
 // A picture kept for scaling parts of it: a toolkit image (shared, not
 // copied), rows held alive by their owner (not copied), or a copy of pixel
-// rows made into a buffer that later copies reuse.
+// rows made into a buffer that later copies reuse. It also keeps the
+// halvings of the picture that shrinking has needed so far. Not to be copied
+// while it holds a copy or halvings (they would refer to the other's
+// buffers); one thread at a time, also for the const scalings, which make
+// halvings on demand.
 class ScalingSource {
 public:
     // Keeps the image; an invalid image empties the source.
@@ -56,12 +66,28 @@ public:
     wxSize GetSize() const { return wxSize(rows_.width, rows_.height); }
     // Valid while the source is neither changed nor destroyed.
     const PictureRows& GetRows() const { return rows_; }
+    // The picture halved `times` times (0: the picture itself; each halving
+    // half as wide and high, rounded up, each pixel the rounded average of a
+    // two-by-two block, the last odd row or column its own neighbour), made
+    // now when it is not made yet; rows without pixels when memory is short.
+    // Valid until the source changes.
+    PictureRows GetHalving(int times) const;
 
 private:
+    struct Halving {
+        std::vector<unsigned char> pixels;
+        int width = 0;
+        int height = 0;
+    };
+
     wxImage image_;
     std::shared_ptr<const void> owner_;
     std::vector<unsigned char> buffer_;
     PictureRows rows_;
+    // Their buffers keep their memory for the next picture; only the first
+    // halvingsMade_ belong to this one.
+    mutable std::vector<Halving> halvings_;
+    mutable std::size_t halvingsMade_ = 0;
 };
 
 // The source rectangle of the image (clipped to it) scaled to the target

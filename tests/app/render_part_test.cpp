@@ -249,4 +249,120 @@ TEST(RenderPart, TheViewsWayGivesThePixelsOfTheWayThroughTheImage) {
     }
 }
 
+// A grey picture of one-pixel lines on an even ground, the lines across x
+// (columns) or across y (rows), `spacing` apart from `offset` on, each
+// shifted a little further so that they fall on every phase of the sampling.
+struct ThinLines {
+    static constexpr unsigned char kGround = 40;
+    static constexpr unsigned char kLine = 240;
+    int length = 0;  // along the axis the lines cross
+    int across = 0;
+    bool rows = false;
+    std::vector<int> places;
+    std::vector<unsigned char> pixels;
+    int Width() const { return rows ? across : length; }
+    int Height() const { return rows ? length : across; }
+
+    ThinLines(int count, int spacing, int acrossLength, bool lineRows)
+        : length(count * spacing), across(acrossLength), rows(lineRows) {
+        pixels.assign(static_cast<std::size_t>(length) * across, kGround);
+        for (int k = 0; k < count; ++k) {
+            const int at = k * spacing + spacing / 4 + (k * 7) % (spacing / 2);
+            places.push_back(at);
+            for (int i = 0; i < across; ++i) {
+                pixels[rows ? static_cast<std::size_t>(at) * across + i : static_cast<std::size_t>(i) * length + at] =
+                    kLine;
+            }
+        }
+    }
+    orvane::PictureRows Rows() const {
+        orvane::PictureRows r;
+        r.top = pixels.data();
+        r.rowStep = Width();
+        r.width = Width();
+        r.height = Height();
+        r.layout = orvane::PictureRows::Layout::kGrey;
+        return r;
+    }
+    // The red of each target pixel along the crossed axis, in the middle of the other.
+    std::vector<int> Profile(const wxImage& shown) const {
+        std::vector<int> profile;
+        const int n = rows ? shown.GetHeight() : shown.GetWidth();
+        for (int i = 0; i < n; ++i) {
+            profile.push_back(rows ? shown.GetRed(shown.GetWidth() / 2, i) : shown.GetRed(i, shown.GetHeight() / 2));
+        }
+        return profile;
+    }
+};
+
+// Shrunk to fit a smaller view, every one-pixel line is still there, with
+// the contrast of the source area it covers: summed over the target pixels
+// around its place, its rise over the ground is its share of the line's
+// contrast (one source pixel of the `reduction` that a target pixel covers).
+// Sampling a few source pixels per target pixel loses the lines between the
+// samples once the reduction passes two.
+TEST(PictureScaling, ThinLinesKeepTheirShareOfContrastAtEveryReduction) {
+    apptest::SetUpViewerEnvironment();
+    constexpr int kCount = 60;
+    constexpr int kSpacing = 40;  // five target pixels apart at the largest reduction
+    const double reductions[] = {1.5, 1.88, 2.0, 2.5, 3.0, 3.33, 4.0, 5.0, 6.0, 7.3, 8.0};
+    for (const bool lineRows : {false, true}) {
+        const ThinLines lines(kCount, kSpacing, 48, lineRows);
+        orvane::ScalingSource grey;
+        ASSERT_TRUE(grey.CopyRows(lines.Rows()));
+        wxImage rgb(lines.Width(), lines.Height(), false);
+        for (std::size_t i = 0; i < lines.pixels.size(); ++i) std::memset(rgb.GetData() + 3 * i, lines.pixels[i], 3);
+        for (const double reduction : reductions) {
+            SCOPED_TRACE(wxString::Format("%s shrunk %.2fx", lineRows ? "rows" : "columns", reduction).ToStdString());
+            const int n = static_cast<int>(lines.length / reduction);
+            const int acrossTarget = std::max(1, static_cast<int>(lines.across / reduction));
+            const wxSize target = lineRows ? wxSize(acrossTarget, n) : wxSize(n, acrossTarget);
+            const wxRect whole(0, 0, lines.Width(), lines.Height());
+            wxBitmap bitmap;
+            ASSERT_TRUE(orvane::ScalePartIntoBitmap(grey, whole, target, bitmap));
+            const wxImage shown = bitmap.ConvertToImage();
+            // The colour picture of the same lines gives the very same pixels.
+            EXPECT_EQ(FirstDifference(shown, orvane::ScaleImagePart(rgb, whole, target)), "");
+
+            const std::vector<int> profile = lines.Profile(shown);
+            const double scale = static_cast<double>(n) / lines.length;
+            const double share = (ThinLines::kLine - ThinLines::kGround) * scale;
+            int kept = 0;
+            for (const int at : lines.places) {
+                const int centre = static_cast<int>((at + 0.5) * scale);
+                double rise = 0;
+                for (int i = std::max(0, centre - 1); i <= std::min(n - 1, centre + 1); ++i) {
+                    rise += profile[static_cast<std::size_t>(i)] - ThinLines::kGround;
+                }
+                EXPECT_GE(rise, 0.9 * share - 1.5) << "line at " << at;
+                EXPECT_LE(rise, 1.1 * share + 1.5) << "line at " << at;
+                if (rise >= 0.9 * share - 1.5) ++kept;
+            }
+            EXPECT_EQ(kept, kCount);
+        }
+    }
+}
+
+// The halvings made for one picture are not used for the next one.
+TEST(PictureScaling, HalvingsFollowThePicture) {
+    apptest::SetUpViewerEnvironment();
+    const ThinLines first(20, 40, 40, false);
+    const wxRect whole(0, 0, 800, 40);
+    const wxSize target(800 / 5, 40 / 5);
+    orvane::ScalingSource source;
+    ASSERT_TRUE(source.CopyRows(first.Rows()));
+    wxBitmap shown;
+    ASSERT_TRUE(orvane::ScalePartIntoBitmap(source, whole, target, shown));
+    // A second picture of the same size with other pixels.
+    ThinLines other = first;
+    for (std::size_t i = 0; i < other.pixels.size(); ++i) other.pixels[i] = static_cast<unsigned char>(255 - i % 251);
+    ASSERT_TRUE(source.CopyRows(other.Rows()));
+    ASSERT_TRUE(orvane::ScalePartIntoBitmap(source, whole, target, shown));
+    orvane::ScalingSource fresh;
+    ASSERT_TRUE(fresh.CopyRows(other.Rows()));
+    wxBitmap want;
+    ASSERT_TRUE(orvane::ScalePartIntoBitmap(fresh, whole, target, want));
+    EXPECT_EQ(FirstDifference(shown.ConvertToImage(), want.ConvertToImage()), "");
+}
+
 }  // namespace
