@@ -836,7 +836,7 @@ TEST_F(Document, AThumbnailOfAnExplicitOrientationFlipsItsTextsUnderEveryGeometr
     annotation::AffineTransform flipped = before;
     text->FlipTransform(flipped);
     auto* witness = new TransformWitness(*text);
-    document->GetContentGroup()->AddChild(witness);
+    ASSERT_TRUE(document->GetContentGroup()->AddChild(witness));
     const double w = large.width;
     const double h = large.height;
     const double scale = 320.0 / std::max(w, h);
