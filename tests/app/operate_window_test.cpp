@@ -43,6 +43,29 @@ protected:
         const std::string path = Path("photo.png");
         return colour.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG) ? path : std::string();
     }
+    // Opens a colour photograph, then a radiograph, and hands the rows of the
+    // page each one shows to `check`.
+    void ForEachPage(const std::function<void(std::vector<orvane::ControlPanelRow>& rows)>& check) {
+        const std::string photo = WritePhoto();
+        ASSERT_FALSE(photo.empty());
+        struct Page {
+            const char* name;
+            std::string path;
+            orvane::OperateWindow::Mode mode;
+        };
+        const Page pages[] = {
+            {"colour", photo, orvane::OperateWindow::kColor},
+            {"x-ray", apptest::WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200), orvane::OperateWindow::kXray},
+        };
+        for (const Page& page : pages) {
+            SCOPED_TRACE(page.name);
+            ASSERT_TRUE(Open(page.path));
+            Operate();
+            ASSERT_EQ(Window()->GetMode(), page.mode);
+            check(page.mode == orvane::OperateWindow::kColor ? Window()->GetColorPanel()->GetRows()
+                                                             : Window()->GetXrayPanel()->GetRows());
+        }
+    }
     // The panel's client corner on the screen, and the window's.
     wxPoint PanelCorner() const {
         return Panel()->ClientToScreen(wxPoint(Panel()->GetClientSize().x, Panel()->GetClientSize().y));
@@ -142,24 +165,7 @@ TEST_F(OperateWindowTest, XraySlidersDriveTheDocumentAndResetReadsItsDefaults) {
 // row shows, its slider keeps its place and length, so the track does not
 // move under the pointer while it is dragged.
 TEST_F(OperateWindowTest, SlidersKeepTheirLengthWhateverTheValueShows) {
-    const std::string photo = WritePhoto();
-    ASSERT_FALSE(photo.empty());
-    struct Page {
-        const char* name;
-        std::string path;
-        orvane::OperateWindow::Mode mode;
-    };
-    const Page pages[] = {
-        {"colour", photo, orvane::OperateWindow::kColor},
-        {"x-ray", apptest::WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200), orvane::OperateWindow::kXray},
-    };
-    for (const Page& page : pages) {
-        SCOPED_TRACE(page.name);
-        ASSERT_TRUE(Open(page.path));
-        Operate();
-        ASSERT_EQ(Window()->GetMode(), page.mode);
-        auto& rows = page.mode == orvane::OperateWindow::kColor ? Window()->GetColorPanel()->GetRows()
-                                                                : Window()->GetXrayPanel()->GetRows();
+    ForEachPage([&](std::vector<orvane::ControlPanelRow>& rows) {
         auto slidersAt = [&](bool atMinimum) {
             for (auto& row : rows) {
                 const int value = atMinimum ? row.setting.minimum : 0;
@@ -187,7 +193,7 @@ TEST_F(OperateWindowTest, SlidersKeepTheirLengthWhateverTheValueShows) {
                 EXPECT_EQ(atZero[i].width, atZero[0].width) << rows[i].setting.tooltip;
             }
         }
-    }
+    });
 }
 
 // Each slider of each page drives its own algorithm of the document and no
@@ -447,24 +453,7 @@ TEST_F(OperateWindowTest, TheShownWindowStaysOverTheMainWindow) {
 // place, whatever the range of its slider (the emboss row's values are
 // narrower than the others').
 TEST_F(OperateWindowTest, EveryRowOfAPageIsLaidOutAlike) {
-    const std::string photo = WritePhoto();
-    ASSERT_FALSE(photo.empty());
-    struct Page {
-        const char* name;
-        std::string path;
-        orvane::OperateWindow::Mode mode;
-    };
-    const Page pages[] = {
-        {"colour", photo, orvane::OperateWindow::kColor},
-        {"x-ray", apptest::WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200), orvane::OperateWindow::kXray},
-    };
-    for (const Page& page : pages) {
-        SCOPED_TRACE(page.name);
-        ASSERT_TRUE(Open(page.path));
-        Operate();
-        ASSERT_EQ(Window()->GetMode(), page.mode);
-        auto& rows = page.mode == orvane::OperateWindow::kColor ? Window()->GetColorPanel()->GetRows()
-                                                                : Window()->GetXrayPanel()->GetRows();
+    ForEachPage([&](std::vector<orvane::ControlPanelRow>& rows) {
         const wxRect track = rows[0].slider->GetRect();
         const int valueLeft = rows[0].value->GetRect().x;
         for (const orvane::ControlPanelRow& row : rows) {
@@ -472,7 +461,7 @@ TEST_F(OperateWindowTest, EveryRowOfAPageIsLaidOutAlike) {
             EXPECT_EQ(row.slider->GetRect().GetRight(), track.GetRight()) << row.setting.tooltip;
             EXPECT_EQ(row.value->GetRect().x, valueLeft) << row.setting.tooltip;
         }
-    }
+    });
 }
 
 }  // namespace
