@@ -40,10 +40,11 @@ int runningLoads = 0;
 std::atomic<bool> loadsAbandoned{false};
 
 void CountLoad(int delta) {
-    {
-        std::lock_guard<std::mutex> guard(countLock);
-        runningLoads += delta;
-    }
+    // Notified under the lock: a wait that sees the count fall may let the
+    // program end, and the worker must be past its last touch of the
+    // condition by then.
+    std::lock_guard<std::mutex> guard(countLock);
+    runningLoads += delta;
     countChanged.notify_all();
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 
 #include "platform/end_removals.h"
 
@@ -41,6 +42,8 @@ void EndAtOnce(int signal) {
 
 // The signal handler: only async-signal-safe calls.
 void OnEndSignal(int signal) {
+    // The interrupted code may be between a call and its look at errno.
+    const int interruptedErrno = errno;
     if (requests.fetch_add(1, std::memory_order_acq_rel) > 0) {
         EndAtOnce(signal);
         return;
@@ -48,6 +51,7 @@ void OnEndSignal(int signal) {
     const unsigned char byte = static_cast<unsigned char>(signal);
     // The pipe cannot be full: it carries this one byte.
     if (write(requestPipe[1], &byte, 1) != 1) EndAtOnce(signal);
+    errno = interruptedErrno;
 }
 
 // Runs from the main loop on the interface thread, not in signal context.

@@ -102,15 +102,11 @@ private:
 WindowMoveWatch::WindowMoveWatch(void* nativeWindow, std::function<void()> moved)
     : impl_(std::make_unique<Impl>(static_cast<GtkWidget*>(nativeWindow), std::move(moved))) {}
 
-bool WindowMoveWatch::IsWatchingAFrame() const { return impl_->IsWatchingAFrame(); }
-
 #else
 
 class WindowMoveWatch::Impl {};
 
 WindowMoveWatch::WindowMoveWatch(void*, std::function<void()>) : impl_(std::make_unique<Impl>()) {}
-
-bool WindowMoveWatch::IsWatchingAFrame() const { return false; }
 
 #endif
 

@@ -33,10 +33,6 @@ public:
     WindowMoveWatch(const WindowMoveWatch&) = delete;
     WindowMoveWatch& operator=(const WindowMoveWatch&) = delete;
 
-    // Whether the window has a frame of a window manager around it, whose
-    // moves the watch reports.
-    bool IsWatchingAFrame() const;
-
 private:
     class Impl;
     std::unique_ptr<Impl> impl_;

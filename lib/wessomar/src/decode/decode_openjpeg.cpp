@@ -68,8 +68,12 @@ OpenJpegCodec MakeOpenJpegDecoder(bool jp2, int threads, std::string* why) {
         return nullptr;
     }
     // Threads the system refuses to start leave the decoder on the calling
-    // thread alone (OpenJPEG then keeps a pool without threads).
-    if (threads > 1 && opj_has_thread_support()) opj_codec_set_threads(codec.get(), threads);
+    // thread alone (OpenJPEG then keeps a pool without threads). When even
+    // that pool could not be made, the codec has none at all: a fresh one
+    // keeps its own single-thread default.
+    if (threads > 1 && opj_has_thread_support() && !opj_codec_set_threads(codec.get(), threads)) {
+        return MakeOpenJpegDecoder(jp2, 1, why);
+    }
     return codec;
 }
 

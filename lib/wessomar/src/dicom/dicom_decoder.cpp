@@ -1,6 +1,8 @@
 #include "dicom/dicom_decoder.h"
 
-#include <ctime>
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -31,8 +33,14 @@ namespace {
 struct FileIdentity {
     std::string path;
     std::uintmax_t size = 0;
-    std::time_t written = 0;
-    bool operator==(const FileIdentity& o) const { return path == o.path && size == o.size && written == o.written; }
+    // To the nanosecond where the file system keeps it: a file rewritten at
+    // the same size within a second is another file.
+    std::int64_t writtenSeconds = 0;
+    std::int64_t writtenNanoseconds = 0;
+    bool operator==(const FileIdentity& o) const {
+        return path == o.path && size == o.size && writtenSeconds == o.writtenSeconds &&
+               writtenNanoseconds == o.writtenNanoseconds;
+    }
 };
 
 bool IdentityOf(const std::string& path, FileIdentity& identity) {
@@ -45,8 +53,14 @@ bool IdentityOf(const std::string& path, FileIdentity& identity) {
     if (error) {
         return false;
     }
-    identity.written = boost::filesystem::last_write_time(identity.path, error);
-    return !error;
+    // Boost.Filesystem answers whole seconds only.
+    struct stat status {};
+    if (::stat(identity.path.c_str(), &status) != 0) {
+        return false;
+    }
+    identity.writtenSeconds = status.st_mtim.tv_sec;
+    identity.writtenNanoseconds = status.st_mtim.tv_nsec;
+    return true;
 }
 
 // The sessions that live loads hold (a decoded image keeps its session alive);

@@ -156,9 +156,11 @@ bool DicomSession::FramesAtOnce(std::vector<cv::Mat>& frames, const Concurrency&
             try {
                 frames[f] =
                     FrameOf(f, datasets[static_cast<std::size_t>(worker)], c.threadsPerFrame, scratch, &reasons[f]);
-            } catch (const std::exception&) {
+            } catch (...) {
+                // Nothing may leave a worker thread; the empty reason is
+                // given its general text once the workers are done.
                 frames[f] = cv::Mat();
-                reasons[f] = "a frame cannot be decoded";
+                reasons[f].clear();
             }
             if (frames[f].empty()) {
                 std::uint32_t seen = firstFailed;
