@@ -51,6 +51,23 @@ using imagetest::MarkerNode;
 using orvane::ImageModel;
 using DocumentPtr = boost::shared_ptr<ImageModel>;
 
+// An explicit orientation of a thumbnail or rendering (clockwise degrees and
+// mirror), and the way of InPicture that puts the unturned image's points there.
+struct Orientation {
+    int degrees;
+    bool mirror;
+    int way;
+};
+constexpr Orientation kOrientations[] = {{0, false, 0},   {0, true, 1},   {90, false, 5},  {90, true, 7},
+                                         {180, false, 3}, {180, true, 2}, {270, false, 6}, {270, true, 4}};
+
+// The document's mirror, flip and quarter turn, each switched as asked.
+bool SetGeometry(ImageModel& document, bool mirror, bool flip, bool rotate) {
+    return document.ApplyAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kMirror, mirror, 0) &&
+           document.ApplyAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kFlip, flip, 0) &&
+           document.ApplyAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kRotate90, rotate, 0);
+}
+
 // Stands in for the annotation reader and writer: "graphic" elements with x
 // and y become marker nodes, and marker nodes become them.
 class RecordingIo : public orvane::AnnotationIo {
@@ -710,9 +727,7 @@ TEST_F(Document, AnnotationsStayOnTheirPixelsUnderEveryGeometry) {
             const bool flip = combination & 2;
             const bool rotate = combination & 4;
             SCOPED_TRACE(testing::Message() << "mirror " << mirror << " flip " << flip << " rotate " << rotate);
-            ASSERT_TRUE(document->ApplyAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kMirror, mirror, 0));
-            ASSERT_TRUE(document->ApplyAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kFlip, flip, 0));
-            ASSERT_TRUE(document->ApplyAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kRotate90, rotate, 0));
+            ASSERT_TRUE(SetGeometry(*document, mirror, flip, rotate));
 
             wxBitmap plain;
             wxBitmap annotated;
@@ -842,13 +857,6 @@ TEST_F(Document, AThumbnailOfAnExplicitOrientationFlipsItsTextsUnderEveryGeometr
     const double scale = 320.0 / std::max(w, h);
     const std::pair<double, double> textCentre = {before.dx + text->GetWidth() / 2.0,
                                                   before.dy + text->GetHeight() / 2.0};
-    struct Orientation {
-        int degrees;
-        bool mirror;
-        int way;  // of InPicture
-    };
-    const Orientation orientations[] = {{0, false, 0},   {0, true, 1},   {90, false, 5},  {90, true, 7},
-                                        {180, false, 3}, {180, true, 2}, {270, false, 6}, {270, true, 4}};
 
     // The text as written: a thumbnail of a document without any geometry.
     for (int algorithm : {proc2d::ids::kMirror, proc2d::ids::kFlip, proc2d::ids::kRotate90}) {
@@ -863,10 +871,8 @@ TEST_F(Document, AThumbnailOfAnExplicitOrientationFlipsItsTextsUnderEveryGeometr
         const bool mirror = geometry & 1;
         const bool flip = geometry & 2;
         const bool rotate = geometry & 4;
-        ASSERT_TRUE(document->ApplyAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kMirror, mirror, 0));
-        ASSERT_TRUE(document->ApplyAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kFlip, flip, 0));
-        ASSERT_TRUE(document->ApplyAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kRotate90, rotate, 0));
-        for (const Orientation& o : orientations) {
+        ASSERT_TRUE(SetGeometry(*document, mirror, flip, rotate));
+        for (const Orientation& o : kOrientations) {
             SCOPED_TRACE(testing::Message() << "document mirror " << mirror << " flip " << flip << " rotate " << rotate
                                             << "; orientation " << o.degrees << " mirror " << o.mirror);
             witness->seen.clear();
@@ -903,21 +909,12 @@ TEST_F(Document, AnExplicitOrientationTurnsPictureAndAnnotationsAlike) {
     ASSERT_TRUE(document->GetContentGroup()->AddChild(new MarkerNode(large.markerX, large.markerY)));
     const double w = large.width;
     const double h = large.height;
-    struct Orientation {
-        int degrees;
-        bool mirror;
-        int way;  // of InPicture
-    };
-    const Orientation orientations[] = {{0, false, 0},   {0, true, 1},   {90, false, 5},  {90, true, 7},
-                                        {180, false, 3}, {180, true, 2}, {270, false, 6}, {270, true, 4}};
     for (int geometry = 0; geometry < 8; ++geometry) {
         const bool mirror = geometry & 1;
         const bool flip = geometry & 2;
         const bool rotate = geometry & 4;
-        ASSERT_TRUE(document->ApplyAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kMirror, mirror, 0));
-        ASSERT_TRUE(document->ApplyAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kFlip, flip, 0));
-        ASSERT_TRUE(document->ApplyAlgo(proc2d::ids::kStepGeometry, proc2d::ids::kRotate90, rotate, 0));
-        for (const Orientation& o : orientations) {
+        ASSERT_TRUE(SetGeometry(*document, mirror, flip, rotate));
+        for (const Orientation& o : kOrientations) {
             for (bool thumbnail : {false, true}) {
                 SCOPED_TRACE(testing::Message() << "document mirror " << mirror << " flip " << flip << " rotate "
                                                 << rotate << "; orientation " << o.degrees << " mirror " << o.mirror
