@@ -2,7 +2,9 @@
 
 #include <wx/dcbuffer.h>
 
+#include "annotation/node.h"
 #include "app/view_geometry.h"
+#include "image/bitmap_reversal.h"
 #include "image/image_model.h"
 #include "image/picture_scaling.h"
 
@@ -42,14 +44,32 @@ void ImagePanel::SetImageModel(const boost::shared_ptr<ImageModel>& document, bo
     ready_ = ready;
 }
 
+namespace {
+
+// The quarter turns of the document's geometry (a half turn is two).
+int QuarterTurnsOf(const ImageModel& document) {
+    return (document.IsFlipped() ? 2 : 0) + (document.IsRotated90() ? 1 : 0);
+}
+
+}  // namespace
+
+bool ImagePanel::FetchPicture() {
+    picture_.Clear();
+    pictureBehind_ = false;
+    shownMirror_ = document_->IsMirrored();
+    shownTurns_ = QuarterTurnsOf(*document_);
+    if (!ready_ || !document_->IsLoaded()) return false;
+    if (document_->IsMultiFrame()) return document_->FetchProcessedPicture(picture_, frameIndex_);
+    return document_->FetchProcessedPicture(picture_);
+}
+
 void ImagePanel::RebuildBitmap() {
     if (!document_) return;
     pictureSize_ = wxSize(0, 0);
-    picture_.Clear();
-    if (ready_ && document_->IsLoaded()) {
+    if (FetchPicture()) {
         if (document_->IsMultiFrame()) {
-            if (document_->FetchProcessedPicture(picture_, frameIndex_)) pictureSize_ = picture_.GetSize();
-        } else if (document_->FetchProcessedPicture(picture_)) {
+            pictureSize_ = picture_.GetSize();
+        } else {
             const wxSize display = document_->GetDisplaySize(false);
             if (display.x > 0 && display.y > 0) pictureSize_ = display;
         }
@@ -73,11 +93,51 @@ wxRect ImagePanel::ClampViewRect(const wxPoint& centre, const wxSize& size) cons
     return orvane::ClampViewRect(centre, size, pictureSize_);
 }
 
+bool ImagePanel::ReverseShownPicture() {
+    // Only a whole picture shown as it was scaled, with nothing drawn over it
+    // that would read the wrong way round once its pixels are reversed.
+    if (!scaledValid_ || level_ != 0 || pictureSize_.x <= 0 || visible_ != wxRect(wxPoint(0, 0), pictureSize_) ||
+        scaledSource_ != visible_ || scaledTarget_ != GetImageRect().GetSize() || !document_->IsLoaded()) {
+        return false;
+    }
+    if (!document_->IsMultiFrame() && document_->GetContentGroup()->HasChildren()) return false;
+    const bool mirror = document_->IsMirrored();
+    const int turns = QuarterTurnsOf(*document_);
+    // A quarter turn more or less changes the picture's shape.
+    if ((turns - shownTurns_) % 2 != 0) return false;
+    // The display is the picture mirrored first, then turned; from the shown
+    // geometry to the new one, an even change of turns and a change of mirror
+    // reverse the rows and/or the columns of what is shown.
+    const bool halfTurn = (turns - shownTurns_ + 4) % 4 == 2;
+    const bool mirrorChanged = mirror != shownMirror_;
+    // Mirrored under an odd number of turns, the picture's left and right run
+    // up and down the display.
+    const bool across = shownTurns_ % 2 == 1;
+    const bool reverseRows = halfTurn != (mirrorChanged && across);
+    const bool reverseColumns = halfTurn != (mirrorChanged && !across);
+    if (!ReverseBitmapInPlace(scaled_, reverseRows, reverseColumns)) {
+        scaledValid_ = false;
+        return false;
+    }
+    // The kept picture has the earlier geometry until a step needs it.
+    pictureBehind_ = true;
+    shownMirror_ = mirror;
+    shownTurns_ = turns;
+    Refresh(false);
+    return true;
+}
+
 void ImagePanel::OnImageChanged(int code) {
     switch (code) {
         case ImageModel::MirrorChanged:
-        case ImageModel::Rotated90:
         case ImageModel::Flipped:
+            // The whole picture shown: what is shown, mirrored or turned.
+            if (ReverseShownPicture()) {
+                Update();
+                break;
+            }
+            [[fallthrough]];
+        case ImageModel::Rotated90:
         case ImageModel::ParameterChanged:
             // Painted now: the change comes from a control that has just
             // repainted itself, and a mere refresh would wait for the
@@ -107,6 +167,12 @@ const wxBitmap& ImagePanel::GetScaledBitmap() {
     scaledSource_ = visible_;
     scaledTarget_ = target;
     if (pictureSize_.x <= 0 || target.x <= 0 || target.y <= 0) {
+        scaled_ = wxBitmap();
+        return scaled_;
+    }
+    // A picture left behind by a mirror or half turn is fetched now; it has
+    // the size it had.
+    if (pictureBehind_ && !FetchPicture()) {
         scaled_ = wxBitmap();
         return scaled_;
     }

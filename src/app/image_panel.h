@@ -11,7 +11,10 @@
 // bitmap, and no step ever scales the whole picture. The document's picture
 // is fetched once per change and kept as the library gave it (a grey picture
 // stays one byte a pixel); the scaled bitmap's pixels are reused from step to
-// step.
+// step. A mirror or a half turn of the whole picture, shown without
+// annotations, reverses the shown bitmap where it lies instead (the area
+// averages of a mirrored picture are the mirrored averages), and the picture
+// is fetched when a later step scales it again.
 //
 // The view treats its document as not loaded (and shows nothing) until the
 // main panel tells it that the document's load result has arrived.
@@ -92,6 +95,13 @@ public:
 private:
     // Shows the part v of the picture; false (nothing changes) when it is not inside it.
     [[nodiscard]] bool ShowPart(const wxRect& v);
+    // Asks the document for its picture (of the shown frame) and notes the
+    // geometry it has; false without one.
+    [[nodiscard]] bool FetchPicture();
+    // After a mirror or a half turn: reverses the shown bitmap's rows and/or
+    // columns where it shows the whole picture, and leaves the picture to be
+    // fetched when a step needs it; false (a rebuild is needed) otherwise.
+    [[nodiscard]] bool ReverseShownPicture();
 
     boost::shared_ptr<ImageModel> document_;
     bool ready_ = false;
@@ -99,6 +109,11 @@ private:
     // The processed picture of a single-frame image, or the shown frame of a
     // multi-frame one, as the document gave it at the last rebuild.
     ScalingSource picture_;
+    // The picture has an earlier mirror or half turn than the shown bitmap,
+    // which has the geometry below; fetched again before the next scaling.
+    bool pictureBehind_ = false;
+    bool shownMirror_ = false;
+    int shownTurns_ = 0;
     wxRect visible_;
     std::vector<wxSize> levels_;
     unsigned level_ = 0;

@@ -1,13 +1,21 @@
 // Zoom and pan of the image view on a picture larger than the view: levels,
 // the point kept under the pointer, the clamping at the picture's edges, and
 // which changes of the document send the view back to the whole picture; and
-// the frame a multi-frame image shows.
+// the frame a multi-frame image shows; and a mirror or half turn shown
+// without a new scaling.
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <gtest/gtest.h>
 
+#include "annotation/geometry.h"
+#include "annotation/shapes/text.h"
+#include "annotation/state.h"
+#include "annotation/style.h"
 #include "app/app_fixture.h"
 #include "app/frame_slider_panel.h"
 #include "app/image_panel.h"
@@ -162,6 +170,118 @@ TEST_F(ImageView, EachPictureChangeRebuildsThePictureWhileTheViewListens) {
         EXPECT_EQ(view_->GetPictureSize(), c.picture);
         EXPECT_EQ(view_->GetLevel(), 0u);
         EXPECT_EQ(view_->GetVisibleRect(), wxRect(wxPoint(0, 0), c.picture));
+    }
+}
+
+// How far two pictures of one size differ: the largest and the mean
+// difference of a colour of a pixel (largest -1 for pictures of other sizes).
+struct Difference {
+    int largest = -1;
+    double mean = 0.0;
+};
+Difference Compare(const wxImage& a, const wxImage& b) {
+    Difference d;
+    if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize()) return d;
+    d.largest = 0;
+    const unsigned char* p = a.GetData();
+    const unsigned char* q = b.GetData();
+    const long n = 3L * a.GetWidth() * a.GetHeight();
+    double sum = 0.0;
+    for (long i = 0; i < n; ++i) {
+        const int difference = std::abs(p[i] - q[i]);
+        d.largest = std::max(d.largest, difference);
+        sum += difference;
+    }
+    d.mean = sum / static_cast<double>(n);
+    return d;
+}
+
+// A mirror or a half turn of the whole picture turns what is shown instead of
+// scaling anew: the view then shows what a rebuild from the document's new
+// picture shows, whole and after the next zoom step (which needs the new
+// picture itself), under every geometry it can follow from. The picture has
+// odd sides and is shrunk more than twice, and every quarter differs.
+TEST_F(ImageView, AMirrorOrHalfTurnShowsWhatARebuildShows) {
+    constexpr int kWidth = 4801;
+    constexpr int kHeight = 3199;
+    testsupport::DicomFixture dicom;
+    dicom.rows = kHeight;
+    dicom.columns = kWidth;
+    dicom.texts = {{DCM_WindowCenter, "2048"}, {DCM_WindowWidth, "4096"}};
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const int block = (x < kWidth / 3 && y < kHeight / 4) ? 3000 : 0;
+            const int line = (x % 97 == 0 || y % 89 == 0) ? 900 : 0;
+            dicom.values.push_back(static_cast<Uint16>((x + 2 * y) % 1500 + block / 2 + line));
+        }
+    }
+    const std::string path = Path("quarters.dcm");
+    ASSERT_TRUE(testsupport::WriteDicom(dicom, EXS_LittleEndianExplicit, path));
+
+    using Change = std::function<bool(orvane::ImageModel&)>;
+    const Change mirror = [](orvane::ImageModel& d) {
+        return d.SetMirror(!d.IsMirrored(), true);
+    };
+    const Change flip = [](orvane::ImageModel& d) {
+        return d.Flip(true);
+    };
+    const Change turn = [](orvane::ImageModel& d) {
+        return d.Rotate90(true);
+    };
+    struct Case {
+        const char* name;
+        std::vector<Change> before;  // the view rebuilt after each
+        Change change;
+        bool annotated = false;  // a text drawn over the picture
+    };
+    const Case cases[] = {
+        {"mirror", {}, mirror},
+        {"half turn", {}, flip},
+        {"mirror after a quarter turn", {turn}, mirror},
+        {"half turn after a quarter turn", {turn}, flip},
+        {"mirror back after a mirror and a half turn", {mirror, flip}, mirror},
+        {"half turn of a mirrored quarter turn", {turn, mirror}, flip},
+        // Texts over the picture read as written after a mirror: not reversed.
+        {"mirror under a text", {}, mirror, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Open(path));
+        const auto& document = Panel()->GetImageModel();
+        for (const Change& step : c.before) ASSERT_TRUE(step(*document));
+        if (c.annotated) {
+            auto* text = new annotation::Text;
+            annotation::Style style;
+            style.font = annotation::Style::MakeDefaultFont();
+            style.font.SetPointSize(120);
+            style.pen = wxPen(wxColour(0, 255, 0), 1);
+            text->SetStyle(style);
+            text->SetText("FR");
+            text->SetTransform(annotation::AffineTransform(1, 0, 0, 1, 300, 200));
+            text->SetState(new annotation::StateNS);
+            ASSERT_TRUE(document->GetContentGroup()->AddChild(text));
+            view_->RebuildBitmap();
+        }
+        ASSERT_EQ(view_->GetLevel(), 0u);
+        ASSERT_TRUE(view_->GetScaledBitmap().IsOk());
+        ASSERT_TRUE(c.change(*document));
+        const wxImage shown = view_->GetScaledBitmap().ConvertToImage();
+        const wxRect r = view_->GetImageRect();
+        const wxPoint at(r.x + r.width / 3, r.y + r.height / 3);
+        Wheel(at, 120);
+        const wxImage zoomed = view_->GetScaledBitmap().ConvertToImage();
+
+        view_->RebuildBitmap();
+        const wxImage rebuilt = view_->GetScaledBitmap().ConvertToImage();
+        Wheel(at, 120);
+        const wxImage rebuiltZoomed = view_->GetScaledBitmap().ConvertToImage();
+        const Difference whole = Compare(shown, rebuilt);
+        const Difference part = Compare(zoomed, rebuiltZoomed);
+        // The averages of mirrored areas are rounded apart by a few levels at
+        // the sharpest edges; a picture the wrong way round differs everywhere.
+        EXPECT_LE(whole.largest, 32);
+        EXPECT_LT(whole.mean, 1.0);
+        EXPECT_EQ(part.largest, 0);
     }
 }
 
