@@ -10,6 +10,14 @@
 
 namespace orvane {
 
+namespace {
+
+// Whole frames kept for a return to them: scrubbing back and forth through
+// a multi-frame image mostly revisits the frames just shown.
+constexpr std::size_t kKeptFrames = 4;
+
+}  // namespace
+
 wxBEGIN_EVENT_TABLE(ImagePanel, wxPanel)
     EVT_PAINT(ImagePanel::OnPaint)
     EVT_ERASE_BACKGROUND(ImagePanel::OnEraseBackground)
@@ -42,6 +50,58 @@ bool ImagePanel::Create(wxWindow* parent, wxWindowID id) {
 void ImagePanel::SetImageModel(const boost::shared_ptr<ImageModel>& document, bool ready) {
     document_ = document;
     ready_ = ready;
+    keptFrames_.clear();
+}
+
+void ImagePanel::KeepShownFrame() {
+    const wxRect whole(wxPoint(0, 0), pictureSize_);
+    if (!scaledValid_ || !document_ || !document_->IsMultiFrame() || scaledSource_ != whole) return;
+    wxBitmap spare;
+    for (auto it = keptFrames_.begin(); it != keptFrames_.end(); ++it) {
+        if (it->frame == frameIndex_) {
+            keptFrames_.erase(it);
+            break;
+        }
+    }
+    if (keptFrames_.size() >= kKeptFrames) {
+        spare = keptFrames_.front().bitmap;
+        keptFrames_.erase(keptFrames_.begin());
+    }
+    keptFrames_.push_back(KeptFrame{frameIndex_, scaled_, scaledTarget_});
+    // The bitmap now belongs to the kept frame; the next scaling writes into
+    // the one that left, which nothing else holds.
+    scaled_ = spare;
+    scaledValid_ = false;
+}
+
+bool ImagePanel::TakeKeptFrame(int index) {
+    const wxSize target = GetImageRect().GetSize();
+    for (auto it = keptFrames_.begin(); it != keptFrames_.end(); ++it) {
+        if (it->frame != index || it->target != target) continue;
+        scaled_ = it->bitmap;
+        keptFrames_.erase(it);
+        visible_ = wxRect(wxPoint(0, 0), pictureSize_);
+        centre_ = wxPoint(pictureSize_.x / 2, pictureSize_.y / 2);
+        level_ = 0;
+        scaledSource_ = visible_;
+        scaledTarget_ = target;
+        scaledValid_ = true;
+        // The picture is the other frame's until a step scales this one.
+        pictureBehind_ = true;
+        return true;
+    }
+    return false;
+}
+
+void ImagePanel::ShowFrame(int index) {
+    if (!document_) return;
+    KeepShownFrame();
+    frameIndex_ = index;
+    if (document_->IsMultiFrame() && ready_ && pictureSize_.x > 0 && TakeKeptFrame(index)) {
+        Refresh(false);
+        return;
+    }
+    RebuildBitmap();
 }
 
 namespace {
@@ -131,6 +191,7 @@ void ImagePanel::OnImageChanged(int code) {
     switch (code) {
         case ImageModel::MirrorChanged:
         case ImageModel::Flipped:
+            keptFrames_.clear();
             // The whole picture shown: what is shown, mirrored or turned.
             if (ReverseShownPicture()) {
                 Update();
@@ -139,6 +200,7 @@ void ImagePanel::OnImageChanged(int code) {
             [[fallthrough]];
         case ImageModel::Rotated90:
         case ImageModel::ParameterChanged:
+            keptFrames_.clear();
             // Painted now: the change comes from a control that has just
             // repainted itself, and a mere refresh would wait for the
             // display's next frame.

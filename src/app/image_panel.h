@@ -14,7 +14,9 @@
 // step. A mirror or a half turn of the whole picture, shown without
 // annotations, reverses the shown bitmap where it lies instead (the area
 // averages of a mirrored picture are the mirrored averages), and the picture
-// is fetched when a later step scales it again.
+// is fetched when a later step scales it again. The last few whole frames of
+// a multi-frame image are kept as they were scaled, so that a return to one
+// of them (scrubbing back and forth) is a repaint, until the picture changes.
 //
 // The view treats its document as not loaded (and shows nothing) until the
 // main panel tells it that the document's load result has arrived.
@@ -49,6 +51,9 @@ public:
     const boost::shared_ptr<ImageModel>& GetImageModel() const { return document_; }
     bool IsDocumentReady() const { return document_ && ready_; }
     void SetFrameIndex(int index) { frameIndex_ = index; }
+    // Shows a frame of a multi-frame image: as it was last shown whole, when
+    // nothing has changed since, else asked for anew (RebuildBitmap).
+    void ShowFrame(int index);
     int GetFrameIndex() const { return frameIndex_; }
 
     // Asks the document for its picture again and goes back to the whole picture.
@@ -102,6 +107,10 @@ private:
     // columns where it shows the whole picture, and leaves the picture to be
     // fetched when a step needs it; false (a rebuild is needed) otherwise.
     [[nodiscard]] bool ReverseShownPicture();
+    // Keeps the shown bitmap of a whole frame for a return to that frame.
+    void KeepShownFrame();
+    // Takes the kept bitmap of the frame when it fits the view as it is.
+    [[nodiscard]] bool TakeKeptFrame(int index);
 
     boost::shared_ptr<ImageModel> document_;
     bool ready_ = false;
@@ -127,6 +136,14 @@ private:
     wxRect scaledSource_;
     wxSize scaledTarget_;
     bool scaledValid_ = false;
+    // The whole frames shown last, as they were scaled, oldest first; gone
+    // with any change of the document's picture.
+    struct KeptFrame {
+        int frame = 0;
+        wxBitmap bitmap;
+        wxSize target;
+    };
+    std::vector<KeptFrame> keptFrames_;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -225,8 +225,7 @@ void MainPanel::OnLoadImageFailed(wxCommandEvent& event) {
 }
 
 void MainPanel::OnFrameChanged(wxCommandEvent& event) {
-    imagePanel_->SetFrameIndex(event.GetInt() - 1);
-    imagePanel_->RebuildBitmap();
+    imagePanel_->ShowFrame(event.GetInt() - 1);
     imagePanel_->Update();  // now, not a display frame after the slider's own repaint
 }
 

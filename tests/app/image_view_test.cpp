@@ -23,6 +23,7 @@
 #include "app/view_geometry.h"
 #include "harness/dicom_fixture.h"
 #include "image/image_model.h"
+#include "proc2d/library_ids.h"
 
 namespace {
 
@@ -324,4 +325,62 @@ TEST_F(ImageViewFrames, TheSlidersFrameIsTheOneShown) {
         EXPECT_NE(grey, previous);
         previous = grey;
     }
+}
+
+// A return to a frame shown before shows what asking the document anew
+// shows: after other frames, after a change of the picture (which no kept
+// frame survives), and after the next zoom step (which scales the frame's own
+// picture, not the one shown before it).
+TEST_F(ImageViewFrames, AReturnToAFrameShowsWhatARebuildShows) {
+    testsupport::DicomFixture dicom;
+    dicom.rows = 900;
+    dicom.columns = 1400;
+    dicom.frames = 3;
+    dicom.texts = {{DCM_WindowCenter, "2048"}, {DCM_WindowWidth, "4096"}};
+    for (int frame = 0; frame < 3; ++frame) {
+        for (int y = 0; y < 900; ++y) {
+            for (int x = 0; x < 1400; ++x) dicom.values.push_back(static_cast<Uint16>((x * (frame + 1) + y) % 4000));
+        }
+    }
+    const std::string path = Path("frames.dcm");
+    ASSERT_TRUE(testsupport::WriteDicom(dicom, EXS_LittleEndianExplicit, path));
+    ASSERT_TRUE(Open(path));
+    orvane::MainPanel* panel = Panel();
+    orvane::ImagePanel* view = panel->GetImagePanel();
+    const auto& document = panel->GetImageModel();
+    const auto show = [&](int frame) {
+        wxCommandEvent step(orvane::EVT_FRAME_CHANGED);
+        step.SetInt(frame + 1);
+        panel->OnFrameChanged(step);
+        return view->GetScaledBitmap().ConvertToImage();
+    };
+    const auto rebuilt = [&] {
+        view->RebuildBitmap();
+        return view->GetScaledBitmap().ConvertToImage();
+    };
+    const auto zoomed = [&] {
+        const wxRect r = view->GetImageRect();
+        wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+        wheel.SetPosition(wxPoint(r.x + r.width / 3, r.y + r.height / 3));
+        wheel.m_wheelRotation = 120;
+        wheel.m_wheelDelta = 120;
+        view->OnMouseWheel(wheel);
+        return view->GetScaledBitmap().ConvertToImage();
+    };
+
+    int brightness = 0;
+    for (int frame : {1, 2, 1, 0, 2, -1, 1, 2, 1}) {
+        SCOPED_TRACE(frame);
+        if (frame < 0) {  // a change of the picture while a frame is shown
+            brightness += 40;
+            ASSERT_TRUE(document->SetAdjustment(proc2d::ids::kBrightness, true, brightness, true));
+            continue;
+        }
+        const wxImage shown = show(frame);
+        EXPECT_EQ(Compare(shown, rebuilt()).largest, 0);
+    }
+    // Back to a kept frame (the picture is still the frame shown last), then a zoom step.
+    const wxImage zoomedReturn = (show(2), zoomed());
+    rebuilt();
+    EXPECT_EQ(Compare(zoomedReturn, zoomed()).largest, 0);
 }
