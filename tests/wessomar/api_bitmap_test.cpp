@@ -1,5 +1,9 @@
 // The bitmap blocks: header, bottom-up rows, 4-byte strides with zeroed
-// padding, the depth by image kind, and exactly one release per bitmap.
+// padding, the depth by image kind, exactly one release per bitmap, and the reuse of a
+// released block.
+#include <cstdint>
+#include <cstring>
+
 #include "api_fixtures.h"
 #include "processing/bitmap.h"
 #include "wessomar/ids.h"
@@ -103,6 +107,43 @@ TEST(BitmapBlockTest, EachBitmapIsItsOwnBlockReleasedOnceThroughItsFunction) {
     EXPECT_EQ(wessomar::LiveBitmapCount(), before + 2);
     second->release(second);
     original->release(original);
+    EXPECT_EQ(wessomar::LiveBitmapCount(), before);
+}
+
+// A picture rendered again lands in the block of the one released before it
+// (already mapped memory), made up as a new block: padding zeroed, counted
+// once. A block of another size is never handed out for it.
+TEST(BitmapBlockTest, AReleasedBlockIsReusedForTheNextOfItsSize) {
+    const long before = wessomar::LiveBitmapCount();
+    WsmBitmapBlock* first = wessomar::AllocateBitmap(5, 3, 8);
+    ASSERT_NE(first, nullptr);
+    const int stride = first->info.bmWidthBytes;
+    ASSERT_EQ(stride, 8);
+    std::memset(first->info.bmBits, 0xFF, static_cast<std::size_t>(stride) * 3);
+    void* const memory = first;
+    first->release(first);
+
+    WsmBitmapBlock* again = wessomar::AllocateBitmap(5, 3, 8);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(static_cast<void*>(again), memory);
+    EXPECT_EQ(again->magic, WSM_BITMAP_MAGIC);
+    EXPECT_EQ(wessomar::LiveBitmapCount(), before + 1);
+    for (int y = 0; y < 3; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(again->info.bmBits) + y * stride;
+        for (int x = 5; x < stride; ++x) EXPECT_EQ(row[x], 0) << "padding of row " << y;
+    }
+    again->release(again);
+
+    // Another size: a block of its own size, usable to its last byte.
+    WsmBitmapBlock* other = wessomar::AllocateBitmap(64, 64, 24);
+    ASSERT_NE(other, nullptr);
+    std::memset(other->info.bmBits, 1, static_cast<std::size_t>(other->info.bmWidthBytes) * 64);
+    WsmBitmapBlock* small = wessomar::AllocateBitmap(5, 3, 8);
+    ASSERT_NE(small, nullptr);
+    EXPECT_NE(static_cast<void*>(small), static_cast<void*>(other));
+    EXPECT_EQ(wessomar::LiveBitmapCount(), before + 2);
+    small->release(small);
+    other->release(other);
     EXPECT_EQ(wessomar::LiveBitmapCount(), before);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 namespace wessomar {
 
@@ -16,6 +17,56 @@ std::atomic<long> gLiveBitmaps{0};
 constexpr std::size_t kPixelOffset = (sizeof(WsmBitmapBlock) + 63) / 64 * 64;
 
 void ReleaseThroughBlock(WsmBitmapBlock* block) { ReleaseBitmap(block); }
+
+// The last released block is kept for the next one of the same size: a
+// picture rendered again (every step of a slider) then lands in memory that
+// is mapped already, instead of a fresh allocation whose pages all fault in
+// on the first write. Any other size frees it.
+class SpareBlock {
+public:
+    // The kept block when it has exactly `bytes`, else null (and the kept one freed).
+    void* Take(std::size_t bytes) {
+        void* other = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (memory_ != nullptr && bytes_ == bytes) {
+                void* taken = memory_;
+                memory_ = nullptr;
+                return taken;
+            }
+            other = memory_;
+            memory_ = nullptr;
+        }
+        std::free(other);
+        return nullptr;
+    }
+    // Keeps the block, freeing the one kept before.
+    void Keep(void* memory, std::size_t bytes) {
+        void* before = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            before = memory_;
+            memory_ = memory;
+            bytes_ = bytes;
+        }
+        std::free(before);
+    }
+
+private:
+    std::mutex mutex_;
+    void* memory_ = nullptr;
+    std::size_t bytes_ = 0;
+};
+
+// Never destroyed: a block released while the process ends still finds it.
+SpareBlock& Spare() {
+    static SpareBlock* const spare = new SpareBlock;
+    return *spare;
+}
+
+std::size_t BlockBytes(std::size_t stride, int height) {
+    return kPixelOffset + stride * static_cast<std::size_t>(height);
+}
 
 }  // namespace
 
@@ -31,7 +82,9 @@ WsmBitmapBlock* AllocateBitmap(int width, int height, int bitsPerPixel) {
     if (static_cast<std::size_t>(height) > (std::numeric_limits<std::size_t>::max() - kPixelOffset) / stride) {
         return nullptr;
     }
-    void* memory = std::malloc(kPixelOffset + stride * static_cast<std::size_t>(height));
+    const std::size_t bytes = BlockBytes(stride, height);
+    void* memory = Spare().Take(bytes);
+    if (memory == nullptr) memory = std::malloc(bytes);
     if (memory == nullptr) return nullptr;
 
     auto* block = static_cast<WsmBitmapBlock*>(memory);
@@ -61,8 +114,8 @@ void ReleaseBitmap(WsmBitmapBlock* block) {
     // Spoil the magic so that a stale handle reads as no library bitmap.
     block->magic = 0;
     block->release = nullptr;
-    std::free(block);
     gLiveBitmaps.fetch_sub(1, std::memory_order_relaxed);
+    Spare().Keep(block, BlockBytes(static_cast<std::size_t>(block->info.bmWidthBytes), block->info.bmHeight));
 }
 
 long LiveBitmapCount() { return gLiveBitmaps.load(std::memory_order_relaxed); }
