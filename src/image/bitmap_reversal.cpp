@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <vector>
+#include <utility>
 
 #include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
@@ -33,58 +32,73 @@ struct Rows {
     int bytes = 0;  // a pixel's
 };
 
-void ReverseWords(std::uint32_t* row, int count) {
-    int a = 0;
-    int b = count;
+// Every pixel of row a goes to the mirrored place in row b and back: the two
+// rows of a half turn in one pass (a == b turns one row round).
+void ReverseWordsBetween(std::uint32_t* a, std::uint32_t* b, int count) {
+    int i = 0;
+    int j = count;
+    if (a == b) {
 #if defined(__SSE2__)
-    // Four pixels from each end at a time, each group turned round.
-    for (; b - a >= 8; a += 4, b -= 4) {
-        const __m128i front = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + a));
-        const __m128i back = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + b - 4));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + a), _mm_shuffle_epi32(back, 0x1B));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + b - 4), _mm_shuffle_epi32(front, 0x1B));
+        // Four pixels from each end at a time, each group turned round.
+        for (; j - i >= 8; i += 4, j -= 4) {
+            const __m128i front = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+            const __m128i back = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j - 4));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(a + i), _mm_shuffle_epi32(back, 0x1B));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(a + j - 4), _mm_shuffle_epi32(front, 0x1B));
+        }
+#endif
+        std::reverse(a + i, a + j);
+        return;
+    }
+#if defined(__SSE2__)
+    for (; j - i >= 4; i += 4) {
+        const __m128i front = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i back = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + count - 4 - i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(a + i), _mm_shuffle_epi32(back, 0x1B));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(b + count - 4 - i), _mm_shuffle_epi32(front, 0x1B));
     }
 #endif
-    std::reverse(row + a, row + b);
+    for (; i < count; ++i) std::swap(a[i], b[count - 1 - i]);
 }
 
-void ReversePixels(unsigned char* row, int count, int bytes) {
-    if (bytes == 4) {
-        // Rows of a memory surface are aligned to words; others go bytewise.
-        if (reinterpret_cast<std::uintptr_t>(row) % alignof(std::uint32_t) == 0) {
-            ReverseWords(reinterpret_cast<std::uint32_t*>(row), count);
-            return;
-        }
+// The same for pixels of any size.
+void ReversePixelsBetween(unsigned char* a, unsigned char* b, int count, int bytes) {
+    const bool words = bytes == 4 && reinterpret_cast<std::uintptr_t>(a) % alignof(std::uint32_t) == 0 &&
+                       reinterpret_cast<std::uintptr_t>(b) % alignof(std::uint32_t) == 0;
+    if (words) {
+        // Rows of a memory surface are aligned to words.
+        ReverseWordsBetween(reinterpret_cast<std::uint32_t*>(a), reinterpret_cast<std::uint32_t*>(b), count);
+        return;
     }
-    for (int a = 0, b = count - 1; a < b; ++a, --b) {
-        std::swap_ranges(row + a * bytes, row + (a + 1) * bytes, row + b * bytes);
+    const int last = count - 1;
+    for (int i = 0; i < (a == b ? count / 2 : count); ++i) {
+        std::swap_ranges(a + i * bytes, a + (i + 1) * bytes, b + (last - i) * bytes);
     }
 }
 
 bool Reverse(const Rows& rows, bool reverseRows, bool reverseColumns) {
     if (rows.top == nullptr || rows.width <= 0 || rows.height <= 0 || rows.bytes <= 0) return false;
     const std::size_t rowBytes = static_cast<std::size_t>(rows.width) * rows.bytes;
-    std::vector<unsigned char> spare;
-    if (reverseRows) spare.resize(rowBytes);
     auto rowAt = [&](int y) {
         return rows.top + y * rows.stride;
     };
-    if (reverseRows) {
-        for (int a = 0, b = rows.height - 1; a < b; ++a, --b) {
-            std::memcpy(spare.data(), rowAt(a), rowBytes);
-            std::memcpy(rowAt(a), rowAt(b), rowBytes);
-            std::memcpy(rowAt(b), spare.data(), rowBytes);
-            if (reverseColumns) {
-                ReversePixels(rowAt(a), rows.width, rows.bytes);
-                ReversePixels(rowAt(b), rows.width, rows.bytes);
-            }
+    if (!reverseRows) {
+        if (reverseColumns) {
+            for (int y = 0; y < rows.height; ++y) ReversePixelsBetween(rowAt(y), rowAt(y), rows.width, rows.bytes);
         }
-        // The middle row of an odd height stays where it is.
-        if (reverseColumns && rows.height % 2 == 1) ReversePixels(rowAt(rows.height / 2), rows.width, rows.bytes);
         return true;
     }
-    if (reverseColumns) {
-        for (int y = 0; y < rows.height; ++y) ReversePixels(rowAt(y), rows.width, rows.bytes);
+    for (int a = 0, b = rows.height - 1; a < b; ++a, --b) {
+        if (reverseColumns) {
+            ReversePixelsBetween(rowAt(a), rowAt(b), rows.width, rows.bytes);
+        } else {
+            std::swap_ranges(rowAt(a), rowAt(a) + rowBytes, rowAt(b));
+        }
+    }
+    // The middle row of an odd height stays where it is.
+    if (reverseColumns && rows.height % 2 == 1) {
+        unsigned char* middle = rowAt(rows.height / 2);
+        ReversePixelsBetween(middle, middle, rows.width, rows.bytes);
     }
     return true;
 }

@@ -3,6 +3,7 @@
 if(TARGET wessomar)
   brinvale_test(image_document_tests GUI
     SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/bitmap_reversal_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/document_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/document_load_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/image_fixtures.cpp
