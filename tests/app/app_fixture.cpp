@@ -12,6 +12,7 @@
 #include <wx/utils.h>
 
 #include "annotation/drawing_context.h"
+#include "app/image_panel.h"
 #include "app/main_frame.h"
 #include "app/main_panel.h"
 #include "harness/dicom_fixture.h"
@@ -63,6 +64,14 @@ std::string WriteHalvesDicom(const std::string& path, int width, int height, int
     }
     EXPECT_TRUE(testsupport::WriteDicom(dicom, EXS_LittleEndianExplicit, path));
     return path;
+}
+
+void Wheel(orvane::ImagePanel* view, const wxPoint& at, int rotation) {
+    wxMouseEvent event(wxEVT_MOUSEWHEEL);
+    event.SetPosition(at);
+    event.m_wheelRotation = rotation;
+    event.m_wheelDelta = 120;
+    view->OnMouseWheel(event);
 }
 
 double MeanGrey(const wxImage& image, const wxRect& rect) {

@@ -11,7 +11,10 @@
 
 #include "harness/test_support.h"
 
+class wxPoint;
+
 namespace orvane {
+class ImagePanel;
 class MainFrame;
 class MainPanel;
 }  // namespace orvane
@@ -30,6 +33,10 @@ void Pump(int milliseconds);
 // doe^jane.
 std::string WriteHalvesDicom(const std::string& path, int width, int height, int brightColumns, int frames = 1,
                              int darkValue = 100);
+
+// Hands the view one wheel step at the client point (rotation 120: one step
+// up, toward the picture).
+void Wheel(orvane::ImagePanel* view, const wxPoint& at, int rotation);
 
 // The mean grey (red + green + blue) / 3 of a rectangle of the image.
 double MeanGrey(const wxImage& image, const wxRect& rect);

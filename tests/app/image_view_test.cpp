@@ -27,6 +27,24 @@
 
 namespace {
 
+// A DICOM image of `frames` frames of columns x rows, each pixel's value the
+// answer of value(frame, x, y); the file's path.
+std::string WriteFrames(const std::string& path, int columns, int rows, int frames,
+                        const std::function<Uint16(int, int, int)>& value) {
+    testsupport::DicomFixture dicom;
+    dicom.rows = rows;
+    dicom.columns = columns;
+    dicom.frames = frames;
+    dicom.texts = {{DCM_WindowCenter, "2048"}, {DCM_WindowWidth, "4096"}};
+    for (int frame = 0; frame < frames; ++frame) {
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < columns; ++x) dicom.values.push_back(value(frame, x, y));
+        }
+    }
+    EXPECT_TRUE(testsupport::WriteDicom(dicom, EXS_LittleEndianExplicit, path));
+    return path;
+}
+
 class ImageView : public apptest::ViewerTest {
 protected:
     void SetUp() override {
@@ -35,13 +53,7 @@ protected:
         view_ = Panel()->GetImagePanel();
         ASSERT_EQ(view_->GetPictureSize(), wxSize(2400, 1600));
     }
-    void Wheel(const wxPoint& at, int rotation) {
-        wxMouseEvent event(wxEVT_MOUSEWHEEL);
-        event.SetPosition(at);
-        event.m_wheelRotation = rotation;
-        event.m_wheelDelta = 120;
-        view_->OnMouseWheel(event);
-    }
+    void Wheel(const wxPoint& at, int rotation) { apptest::Wheel(view_, at, rotation); }
     void Mouse(wxEventType type, const wxPoint& at) {
         wxMouseEvent event(type);
         event.SetPosition(at);
@@ -205,19 +217,11 @@ Difference Compare(const wxImage& a, const wxImage& b) {
 TEST_F(ImageView, AMirrorOrHalfTurnShowsWhatARebuildShows) {
     constexpr int kWidth = 4801;
     constexpr int kHeight = 3199;
-    testsupport::DicomFixture dicom;
-    dicom.rows = kHeight;
-    dicom.columns = kWidth;
-    dicom.texts = {{DCM_WindowCenter, "2048"}, {DCM_WindowWidth, "4096"}};
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const int block = (x < kWidth / 3 && y < kHeight / 4) ? 3000 : 0;
-            const int line = (x % 97 == 0 || y % 89 == 0) ? 900 : 0;
-            dicom.values.push_back(static_cast<Uint16>((x + 2 * y) % 1500 + block / 2 + line));
-        }
-    }
-    const std::string path = Path("quarters.dcm");
-    ASSERT_TRUE(testsupport::WriteDicom(dicom, EXS_LittleEndianExplicit, path));
+    const std::string path = WriteFrames(Path("quarters.dcm"), kWidth, kHeight, 1, [](int, int x, int y) {
+        const int block = (x < kWidth / 3 && y < kHeight / 4) ? 3000 : 0;
+        const int line = (x % 97 == 0 || y % 89 == 0) ? 900 : 0;
+        return static_cast<Uint16>((x + 2 * y) % 1500 + block / 2 + line);
+    });
 
     using Change = std::function<bool(orvane::ImageModel&)>;
     const Change mirror = [](orvane::ImageModel& d) {
@@ -294,16 +298,8 @@ TEST_F(ImageView, AMirrorOrHalfTurnShowsWhatARebuildShows) {
 class ImageViewFrames : public apptest::ViewerTest {};
 
 TEST_F(ImageViewFrames, TheSlidersFrameIsTheOneShown) {
-    testsupport::DicomFixture dicom;
-    dicom.rows = 300;
-    dicom.columns = 400;
-    dicom.frames = 3;
-    dicom.texts = {{DCM_WindowCenter, "2048"}, {DCM_WindowWidth, "4096"}};
-    const std::uint16_t levels[] = {500, 2000, 3500};
-    for (std::uint16_t level : levels) dicom.values.insert(dicom.values.end(), 300 * 400, level);
-    const std::string path = Path("frames.dcm");
-    ASSERT_TRUE(testsupport::WriteDicom(dicom, EXS_LittleEndianExplicit, path));
-    ASSERT_TRUE(Open(path));
+    const Uint16 levels[] = {500, 2000, 3500};
+    ASSERT_TRUE(Open(WriteFrames(Path("frames.dcm"), 400, 300, 3, [&](int frame, int, int) { return levels[frame]; })));
     orvane::MainPanel* panel = Panel();
     orvane::ImagePanel* view = panel->GetImagePanel();
     const auto& document = panel->GetImageModel();
@@ -332,19 +328,9 @@ TEST_F(ImageViewFrames, TheSlidersFrameIsTheOneShown) {
 // frame survives), and after the next zoom step (which scales the frame's own
 // picture, not the one shown before it).
 TEST_F(ImageViewFrames, AReturnToAFrameShowsWhatARebuildShows) {
-    testsupport::DicomFixture dicom;
-    dicom.rows = 900;
-    dicom.columns = 1400;
-    dicom.frames = 3;
-    dicom.texts = {{DCM_WindowCenter, "2048"}, {DCM_WindowWidth, "4096"}};
-    for (int frame = 0; frame < 3; ++frame) {
-        for (int y = 0; y < 900; ++y) {
-            for (int x = 0; x < 1400; ++x) dicom.values.push_back(static_cast<Uint16>((x * (frame + 1) + y) % 4000));
-        }
-    }
-    const std::string path = Path("frames.dcm");
-    ASSERT_TRUE(testsupport::WriteDicom(dicom, EXS_LittleEndianExplicit, path));
-    ASSERT_TRUE(Open(path));
+    ASSERT_TRUE(Open(WriteFrames(Path("frames.dcm"), 1400, 900, 3, [](int frame, int x, int y) {
+        return static_cast<Uint16>((x * (frame + 1) + y) % 4000);
+    })));
     orvane::MainPanel* panel = Panel();
     orvane::ImagePanel* view = panel->GetImagePanel();
     const auto& document = panel->GetImageModel();
@@ -360,11 +346,7 @@ TEST_F(ImageViewFrames, AReturnToAFrameShowsWhatARebuildShows) {
     };
     const auto zoomed = [&] {
         const wxRect r = view->GetImageRect();
-        wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
-        wheel.SetPosition(wxPoint(r.x + r.width / 3, r.y + r.height / 3));
-        wheel.m_wheelRotation = 120;
-        wheel.m_wheelDelta = 120;
-        view->OnMouseWheel(wheel);
+        apptest::Wheel(view, wxPoint(r.x + r.width / 3, r.y + r.height / 3), 120);
         return view->GetScaledBitmap().ConvertToImage();
     };
 

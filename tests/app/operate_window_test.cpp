@@ -311,12 +311,9 @@ TEST_F(OperateWindowTest, TheShownWindowFollowsTheMainWindowAndAResizeShowsTheWh
 
     orvane::ImagePanel* view = Panel()->GetImagePanel();
     const wxRect r = view->GetImageRect();
-    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
-    wheel.SetPosition(wxPoint(r.x + r.width / 3, r.y + r.height / 3));
-    wheel.m_wheelRotation = 120;
-    wheel.m_wheelDelta = 120;
-    view->OnMouseWheel(wheel);
-    view->OnMouseWheel(wheel);
+    const wxPoint at(r.x + r.width / 3, r.y + r.height / 3);
+    apptest::Wheel(view, at, 120);
+    apptest::Wheel(view, at, 120);
     ASSERT_EQ(view->GetLevel(), 2u);
     const wxPoint cornerBefore = PanelCorner();
     frame_->SetSize(wxSize(1200, 800));
