@@ -21,7 +21,10 @@ void ReleaseThroughBlock(WsmBitmapBlock* block) { ReleaseBitmap(block); }
 // The last released block is kept for the next one of the same size: a
 // picture rendered again (every step of a slider) then lands in memory that
 // is mapped already, instead of a fresh allocation whose pages all fault in
-// on the first write. Any other size frees it.
+// on the first write. Any other size frees it, and a block of a very large
+// picture is not kept at all (it would weigh on the next document's load).
+constexpr std::size_t kLargestSpareBytes = std::size_t{64} << 20;
+
 class SpareBlock {
 public:
     // The kept block when it has exactly `bytes`, else null (and the kept one freed).
@@ -42,6 +45,10 @@ public:
     }
     // Keeps the block, freeing the one kept before.
     void Keep(void* memory, std::size_t bytes) {
+        if (bytes > kLargestSpareBytes) {
+            std::free(memory);
+            return;
+        }
         void* before = nullptr;
         {
             const std::lock_guard<std::mutex> lock(mutex_);
