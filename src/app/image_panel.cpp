@@ -16,6 +16,11 @@ namespace {
 // a multi-frame image mostly revisits the frames just shown.
 constexpr std::size_t kKeptFrames = 4;
 
+// The quarter turns of the document's geometry (a half turn is two).
+int QuarterTurnsOf(const ImageModel& document) {
+    return (document.IsFlipped() ? 2 : 0) + (document.IsRotated90() ? 1 : 0);
+}
+
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(ImagePanel, wxPanel)
@@ -104,15 +109,6 @@ void ImagePanel::ShowFrame(int index) {
     RebuildBitmap();
 }
 
-namespace {
-
-// The quarter turns of the document's geometry (a half turn is two).
-int QuarterTurnsOf(const ImageModel& document) {
-    return (document.IsFlipped() ? 2 : 0) + (document.IsRotated90() ? 1 : 0);
-}
-
-}  // namespace
-
 bool ImagePanel::FetchPicture() {
     picture_.Clear();
     pictureBehind_ = false;
@@ -191,25 +187,20 @@ void ImagePanel::OnImageChanged(int code) {
     switch (code) {
         case ImageModel::MirrorChanged:
         case ImageModel::Flipped:
-            keptFrames_.clear();
-            // The whole picture shown: what is shown, mirrored or turned.
-            if (ReverseShownPicture()) {
-                Update();
-                break;
-            }
-            [[fallthrough]];
         case ImageModel::Rotated90:
         case ImageModel::ParameterChanged:
-            keptFrames_.clear();
-            // Painted now: the change comes from a control that has just
-            // repainted itself, and a mere refresh would wait for the
-            // display's next frame.
-            RebuildBitmap();
-            Update();
             break;
         default:
-            break;
+            return;
     }
+    // No kept frame has the changed picture.
+    keptFrames_.clear();
+    // Painted now: the change comes from a control that has just repainted
+    // itself, and a mere refresh would wait for the display's next frame. A
+    // mirror or half turn of the whole picture shown turns what is shown.
+    const bool reversed = (code == ImageModel::MirrorChanged || code == ImageModel::Flipped) && ReverseShownPicture();
+    if (!reversed) RebuildBitmap();
+    Update();
 }
 
 bool ImagePanel::ShowPart(const wxRect& v) {

@@ -63,7 +63,8 @@ public:
     wxSize GetLevelSize(unsigned level) const;
     wxRect ClampViewRect(const wxPoint& centre, const wxSize& size) const;
 
-    // Rebuilds on the codes that change the picture.
+    // Rebuilds on the codes that change the picture; a mirror or half turn of
+    // the whole picture shown reverses the shown bitmap instead.
     void OnImageChanged(int code) override;
 
     // ---- information overlays (image_panel_overlays.cpp) --------------------
