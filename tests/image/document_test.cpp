@@ -767,6 +767,25 @@ private:
     const annotation::Node& text_;
 };
 
+// The package's text T1, its transform as written and flipped about its own
+// box, and a witness of its transform added after it.
+struct WatchedText {
+    annotation::Text* text = nullptr;
+    annotation::AffineTransform before;
+    annotation::AffineTransform flipped;
+    TransformWitness* witness = nullptr;
+};
+
+void WatchText(orvane::ImageModel& document, WatchedText& out) {
+    out.text = dynamic_cast<annotation::Text*>(document.GetContentGroup()->FindById("T1"));
+    ASSERT_NE(out.text, nullptr);
+    out.before = out.text->GetTransform();
+    out.flipped = out.before;
+    out.text->FlipTransform(out.flipped);
+    out.witness = new TransformWitness(*out.text);
+    ASSERT_TRUE(document.GetContentGroup()->AddChild(out.witness));
+}
+
 // Only a thumbnail mirrored against the document's mirror changes the tree
 // while it draws: it flips each text about its own box for its rendering and
 // back afterwards. The view's picture of the document's own geometry
@@ -777,14 +796,13 @@ TEST_F(Document, OnlyAThumbnailAgainstTheMirrorFlipsItsTextsWhileItDraws) {
     const std::string large = imagetest::WriteDicom(Path("large.dcm"), LargeImage());
     DocumentPtr document = LoadOnWorker(WritePackage("annotated.sendra", large, "", PackageAnnotations()));
     ASSERT_TRUE(document->IsMirrored());
-    auto* text = dynamic_cast<annotation::Text*>(document->GetContentGroup()->FindById("T1"));
-    ASSERT_NE(text, nullptr);
-    const annotation::AffineTransform before = text->GetTransform();
-    annotation::AffineTransform flipped = before;
-    text->FlipTransform(flipped);
+    WatchedText watched;
+    ASSERT_NO_FATAL_FAILURE(WatchText(*document, watched));
+    annotation::Text* const text = watched.text;
+    const annotation::AffineTransform& before = watched.before;
+    const annotation::AffineTransform& flipped = watched.flipped;
+    TransformWitness* const witness = watched.witness;
     ASSERT_FALSE(flipped == before);
-    auto* witness = new TransformWitness(*text);
-    ASSERT_TRUE(document->GetContentGroup()->AddChild(witness));
     struct Case {
         bool thumbnail;
         int orientation;
@@ -845,13 +863,12 @@ TEST_F(Document, AThumbnailOfAnExplicitOrientationFlipsItsTextsUnderEveryGeometr
     DocumentPtr document = LoadOnWorker(
         WritePackage("oriented.sendra", imagetest::WriteDicom(Path("oriented.dcm"), large), "", PackageAnnotations()));
     ASSERT_TRUE(document->IsLoaded());
-    auto* text = dynamic_cast<annotation::Text*>(document->GetContentGroup()->FindById("T1"));
-    ASSERT_NE(text, nullptr);
-    const annotation::AffineTransform before = text->GetTransform();
-    annotation::AffineTransform flipped = before;
-    text->FlipTransform(flipped);
-    auto* witness = new TransformWitness(*text);
-    ASSERT_TRUE(document->GetContentGroup()->AddChild(witness));
+    WatchedText watched;
+    ASSERT_NO_FATAL_FAILURE(WatchText(*document, watched));
+    annotation::Text* const text = watched.text;
+    const annotation::AffineTransform& before = watched.before;
+    const annotation::AffineTransform& flipped = watched.flipped;
+    TransformWitness* const witness = watched.witness;
     const double w = large.width;
     const double h = large.height;
     const double scale = 320.0 / std::max(w, h);
