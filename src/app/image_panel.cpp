@@ -56,6 +56,7 @@ void ImagePanel::SetImageModel(const boost::shared_ptr<ImageModel>& document, bo
     document_ = document;
     ready_ = ready;
     keptFrames_.clear();
+    sendPictureTwice_ = true;
 }
 
 void ImagePanel::KeepShownFrame() {
@@ -302,6 +303,17 @@ void ImagePanel::OnPaint(wxPaintEvent& event) {
 
     wxDCClipper clip(dc, r);
     dc.DrawBitmap(scaled, r.x, r.y, false);
+    if (sendPictureTwice_) {
+        // The picture reaches an X display through shared memory that the
+        // drawing library hands out in blocks and maps page by page the
+        // first time a block is used. The first change after an open finds
+        // the open's block still taken and would fault a fresh one in then
+        // (about 1,250 pages, 3 ms, on the user's first click). Sent a second
+        // time within this paint, while the first is taken, the picture maps
+        // that block now. The same pixels again: nothing on screen changes.
+        dc.DrawBitmap(scaled, r.x, r.y, false);
+        sendPictureTwice_ = false;
+    }
     DrawFieldLabel(dc, r);
     DrawOrientationLabel(dc, r);
     DrawEquipmentModel(dc, r);

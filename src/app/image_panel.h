@@ -145,6 +145,9 @@ private:
         wxSize target;
     };
     std::vector<KeptFrame> keptFrames_;
+    // The first picture painted after a document is set is drawn twice (see
+    // OnPaint).
+    bool sendPictureTwice_ = true;
 
     wxDECLARE_EVENT_TABLE();
 };

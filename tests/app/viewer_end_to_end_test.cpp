@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -202,6 +203,63 @@ TEST_F(Viewer, ShowsThePatientAndThePictureAndMirrorsOnAClick) {
     screen = WaitForScreen(brightRight, std::chrono::seconds(20));
     EXPECT_TRUE(brightRight(screen)) << "the mirror click did not swap the halves";
     mouse.MouseMove(800, 990);
+}
+
+// The minor page faults of a process so far, or -1.
+long MinorFaults(pid_t pid) {
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (f == nullptr) return -1;
+    std::array<char, 2048> line{};
+    const bool read = std::fgets(line.data(), line.size(), f) != nullptr;
+    std::fclose(f);
+    if (!read) return -1;
+    // After the name in parentheses: state, ppid, pgrp, session, tty,
+    // tpgid, flags, then minflt.
+    const char* p = std::strrchr(line.data(), ')');
+    long fields[8] = {};
+    char state = 0;
+    if (p == nullptr || std::sscanf(p + 1, " %c %ld %ld %ld %ld %ld %ld %ld", &state, &fields[0], &fields[1],
+                                    &fields[2], &fields[3], &fields[4], &fields[5], &fields[6]) != 8) {
+        return -1;
+    }
+    return fields[6];
+}
+
+TEST_F(Viewer, TheFirstClickAfterAnOpenMapsNoNewDisplayMemory) {
+    // A picture that fills the view: the display gets about 5 MB a paint.
+    const std::string path = apptest::WriteHalvesDicom((dir_.Path() / "wide.dcm").string(), 3000, 1500, 1500, 1, 1500);
+    Start(path);
+    const int row = 500;
+    auto brightLeft = [row](const wxImage& s) {
+        const RowEnds e = PictureEnds(s, row);
+        return e.first > 200 && e.last > 60 && e.last < 140;
+    };
+    ASSERT_TRUE(brightLeft(WaitForScreen(brightLeft, std::chrono::seconds(60))));
+
+    int x = 0;
+    const int ids[] = {theme::ids::kToolbarButtonImport2d, theme::ids::kToolbarButtonNinetyRotation,
+                       theme::ids::kToolbarButtonFlip, theme::ids::kToolbarButtonMirror};
+    wxSize mirror;
+    for (int id : ids) {
+        mirror = theme::Theme::Instance()->GetImage(id).GetSize();
+        x += 2 + (id == theme::ids::kToolbarButtonMirror ? mirror.x / 2 : mirror.x);
+    }
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(x, orvane::MainTitleBar::kHeight + 2 + mirror.y / 2);
+    apptest::Pump(500);
+    const long before = MinorFaults(pid_);
+    mouse.MouseClick();
+    auto brightRight = [row](const wxImage& s) {
+        const RowEnds e = PictureEnds(s, row);
+        return e.first > 60 && e.first < 140 && e.last > 200;
+    };
+    EXPECT_TRUE(brightRight(WaitForScreen(brightRight, std::chrono::seconds(20))));
+    const long faults = MinorFaults(pid_) - before;
+    mouse.MouseMove(800, 990);
+    ASSERT_GE(before, 0);
+    // The shown picture's pages are about 1,250 (1596 x 798 x 4 bytes); a
+    // first click that maps fresh shared memory for it faults them all in.
+    EXPECT_LT(faults, 500) << "page faults of the first click";
 }
 
 TEST_F(Viewer, AFileThatDoesNotLoadIsReportedInABox) {
