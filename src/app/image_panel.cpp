@@ -115,6 +115,8 @@ bool ImagePanel::FetchPicture() {
     pictureBehind_ = false;
     shownMirror_ = document_->IsMirrored();
     shownTurns_ = QuarterTurnsOf(*document_);
+    pictureMirror_ = shownMirror_;
+    pictureTurns_ = shownTurns_;
     if (!ready_ || !document_->IsLoaded()) return false;
     if (document_->IsMultiFrame()) return document_->FetchProcessedPicture(picture_, frameIndex_);
     return document_->FetchProcessedPicture(picture_);
@@ -184,6 +186,52 @@ bool ImagePanel::ReverseShownPicture() {
     return true;
 }
 
+bool ImagePanel::TurnShownPicture() {
+    if (!scaledValid_ || level_ != 0 || pictureSize_.x <= 0 || visible_ != wxRect(wxPoint(0, 0), pictureSize_) ||
+        scaledSource_ != visible_ || !picture_.IsOk() || !document_->IsLoaded() || document_->IsMultiFrame() ||
+        document_->GetContentGroup()->HasChildren()) {
+        return false;
+    }
+    const wxSize display = document_->GetDisplaySize(false);
+    if (display.x <= 0 || display.y <= 0) return false;
+    // Geometries as the library applies them: mirrored first, then turned
+    // clockwise. From the held picture's geometry to the new one, the pixels
+    // go through the new one after the inverse of the held one; a mirror
+    // between two sets of turns reverses the sense of the first, so the two
+    // add up where exactly one of the geometries mirrors.
+    const bool mirror = document_->IsMirrored();
+    const int turns = QuarterTurnsOf(*document_);
+    const bool placeMirrored = mirror != pictureMirror_;
+    const int placeTurns = ((placeMirrored ? turns + pictureTurns_ : turns - pictureTurns_) % 4 + 4) % 4;
+    const wxSize held = picture_.GetSize();
+    const wxSize turnedHeld = placeTurns % 2 != 0 ? wxSize(held.y, held.x) : held;
+    if (turnedHeld != display) return false;
+
+    const wxSize oldSize = pictureSize_;
+    pictureSize_ = display;
+    const wxSize target = GetImageRect().GetSize();
+    const wxSize unturnedTarget = placeTurns % 2 != 0 ? wxSize(target.y, target.x) : target;
+    if (target.x <= 0 || target.y <= 0 ||
+        !ScalePartIntoBitmap(picture_, wxRect(wxPoint(0, 0), held), unturnedTarget, unturned_) ||
+        !PlaceBitmapTurned(unturned_, scaled_, placeMirrored, placeTurns)) {
+        pictureSize_ = oldSize;
+        scaledValid_ = false;
+        return false;
+    }
+    visible_ = wxRect(wxPoint(0, 0), pictureSize_);
+    levels_ = ComputeZoomLevels(pictureSize_, target);
+    centre_ = wxPoint(pictureSize_.x / 2, pictureSize_.y / 2);
+    level_ = 0;
+    scaledSource_ = visible_;
+    scaledTarget_ = target;
+    scaledValid_ = true;
+    pictureBehind_ = true;
+    shownMirror_ = mirror;
+    shownTurns_ = turns;
+    Refresh(false);
+    return true;
+}
+
 void ImagePanel::OnImageChanged(int code) {
     switch (code) {
         case ImageModel::MirrorChanged:
@@ -200,7 +248,8 @@ void ImagePanel::OnImageChanged(int code) {
     // itself, and a mere refresh would wait for the display's next frame. A
     // mirror or half turn of the whole picture shown turns what is shown.
     const bool reversed = (code == ImageModel::MirrorChanged || code == ImageModel::Flipped) && ReverseShownPicture();
-    if (!reversed) RebuildBitmap();
+    const bool turned = !reversed && code == ImageModel::Rotated90 && TurnShownPicture();
+    if (!reversed && !turned) RebuildBitmap();
     Update();
 }
 

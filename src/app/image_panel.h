@@ -108,6 +108,11 @@ private:
     // columns where it shows the whole picture, and leaves the picture to be
     // fetched when a step needs it; false (a rebuild is needed) otherwise.
     [[nodiscard]] bool ReverseShownPicture();
+    // After a quarter turn: scales the picture held, whatever geometry it
+    // has, to the whole view and places it turned as the document now shows
+    // it, leaving the picture to be fetched when a step needs it; false (a
+    // rebuild is needed) where the view does not show the whole picture.
+    [[nodiscard]] bool TurnShownPicture();
     // Keeps the shown bitmap of a whole frame for a return to that frame.
     void KeepShownFrame();
     // Takes the kept bitmap of the frame when it fits the view as it is.
@@ -124,6 +129,11 @@ private:
     bool pictureBehind_ = false;
     bool shownMirror_ = false;
     int shownTurns_ = 0;
+    // The geometry of the picture held, as it was fetched.
+    bool pictureMirror_ = false;
+    int pictureTurns_ = 0;
+    // The picture scaled before it is turned into the shown bitmap.
+    wxBitmap unturned_;
     wxRect visible_;
     std::vector<wxSize> levels_;
     unsigned level_ = 0;

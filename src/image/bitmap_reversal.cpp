@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include <wx/dcgraph.h>
@@ -103,10 +104,68 @@ bool Reverse(const Rows& rows, bool reverseRows, bool reverseColumns) {
     return true;
 }
 
+// Places every pixel of `from` in `to` as the geometry asks: mirrored first
+// (x -> width-1-x), then turned clockwise by quarter turns; `to` has the
+// turned size and pixels of the same size. Tile by tile, so that the rows
+// written across stay in the cache.
+void Place(const Rows& from, const Rows& to, bool mirror, int turns) {
+    const int w = from.width;
+    const int h = from.height;
+    const std::ptrdiff_t b = from.bytes;
+    const std::ptrdiff_t s = to.stride;
+    // The mirrored column of x is m0 + sx * x.
+    const std::ptrdiff_t m0 = mirror ? w - 1 : 0;
+    const std::ptrdiff_t sx = mirror ? -1 : 1;
+    std::ptrdiff_t origin = 0;
+    std::ptrdiff_t stepX = 0;
+    std::ptrdiff_t stepY = 0;
+    switch (turns & 3) {
+        case 0:  // (mx, y)
+            origin = m0 * b;
+            stepX = sx * b;
+            stepY = s;
+            break;
+        case 1:  // (h-1-y, mx)
+            origin = (h - 1) * b + m0 * s;
+            stepX = sx * s;
+            stepY = -b;
+            break;
+        case 2:  // (w-1-mx, h-1-y)
+            origin = (w - 1 - m0) * b + (h - 1) * s;
+            stepX = -sx * b;
+            stepY = -s;
+            break;
+        default:  // (y, w-1-mx)
+            origin = (w - 1 - m0) * s;
+            stepX = -sx * s;
+            stepY = b;
+            break;
+    }
+    constexpr int kTile = 32;
+    for (int y0 = 0; y0 < h; y0 += kTile) {
+        const int y1 = std::min(h, y0 + kTile);
+        for (int x0 = 0; x0 < w; x0 += kTile) {
+            const int x1 = std::min(w, x0 + kTile);
+            for (int y = y0; y < y1; ++y) {
+                const unsigned char* in = from.top + y * from.stride + x0 * b;
+                unsigned char* out = to.top + origin + y * stepY + x0 * stepX;
+                if (b == 4) {
+                    for (int x = x0; x < x1; ++x, in += 4, out += stepX) std::memcpy(out, in, 4);
+                } else {
+                    for (int x = x0; x < x1; ++x, in += b, out += stepX)
+                        std::memcpy(out, in, static_cast<std::size_t>(b));
+                }
+            }
+        }
+    }
+}
+
 #ifdef BRINVALE_REVERSE_IN_CAIRO
-// Reverses the memory surface that the bitmap draws on, `done` telling
-// whether that succeeded; false (nothing touched) when it has none.
-bool ReverseSurface(wxBitmap& bitmap, bool reverseRows, bool reverseColumns, bool& done) {
+// Calls use(rows) on the memory surface that the bitmap draws on and marks
+// it changed, `done` telling what use answered; false (nothing touched) when
+// the bitmap has no such surface.
+template <class Use>
+bool WithSurfaceRows(wxBitmap& bitmap, const Use& use, bool& done) {
     wxMemoryDC memory(bitmap);
     wxGCDC graphics(memory);
     wxGraphicsContext* context = graphics.GetGraphicsContext();
@@ -125,22 +184,20 @@ bool ReverseSurface(wxBitmap& bitmap, bool reverseRows, bool reverseColumns, boo
     rows.height = cairo_image_surface_get_height(surface);
     rows.bytes = 4;
     if (rows.width != bitmap.GetWidth() || rows.height != bitmap.GetHeight()) return false;
-    done = Reverse(rows, reverseRows, reverseColumns);
+    done = use(rows);
     cairo_surface_mark_dirty(surface);
     return true;
 }
 #endif
 
-}  // namespace
-
-bool ReverseBitmapInPlace(wxBitmap& bitmap, bool reverseRows, bool reverseColumns) {
-    if (!bitmap.IsOk() || bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0) return false;
-    if (!reverseRows && !reverseColumns) return true;
+// Calls use(rows) on the bitmap's pixel rows: those of its memory surface
+// where it has one, else its own; false when they cannot be reached.
+template <class Use>
+bool WithRows(wxBitmap& bitmap, const Use& use) {
 #ifdef BRINVALE_REVERSE_IN_CAIRO
     bool done = false;
-    if (ReverseSurface(bitmap, reverseRows, reverseColumns, done)) return done;
+    if (WithSurfaceRows(bitmap, use, done)) return done;
 #endif
-    // Elsewhere the bitmap's own pixel rows.
     wxNativePixelData data(bitmap);
     if (!data) return false;
     Rows rows;
@@ -149,7 +206,32 @@ bool ReverseBitmapInPlace(wxBitmap& bitmap, bool reverseRows, bool reverseColumn
     rows.width = data.GetWidth();
     rows.height = data.GetHeight();
     rows.bytes = wxNativePixelFormat::SizePixel;
-    return Reverse(rows, reverseRows, reverseColumns);
+    return use(rows);
+}
+
+}  // namespace
+
+bool ReverseBitmapInPlace(wxBitmap& bitmap, bool reverseRows, bool reverseColumns) {
+    if (!bitmap.IsOk() || bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0) return false;
+    if (!reverseRows && !reverseColumns) return true;
+    return WithRows(bitmap, [&](const Rows& rows) { return Reverse(rows, reverseRows, reverseColumns); });
+}
+
+bool PlaceBitmapTurned(wxBitmap& from, wxBitmap& to, bool mirror, int quarterTurns) {
+    if (!from.IsOk() || from.GetWidth() <= 0 || from.GetHeight() <= 0) return false;
+    const wxSize size = quarterTurns % 2 != 0 ? wxSize(from.GetHeight(), from.GetWidth()) : from.GetSize();
+    // Every pixel is written: a bitmap of the right kind that nobody else
+    // holds is reused as it is.
+    const bool reusable = to.IsOk() && to.GetSize() == size && to.GetDepth() == from.GetDepth() &&
+                          to.GetMask() == nullptr && to.GetRefData()->GetRefCount() == 1 && !to.IsSameAs(from);
+    if (!reusable && (!to.Create(size.x, size.y, from.GetDepth()) || !to.IsOk())) return false;
+    return WithRows(from, [&](const Rows& in) {
+        return WithRows(to, [&](const Rows& out) {
+            if (in.bytes != out.bytes || out.width != size.x || out.height != size.y) return false;
+            Place(in, out, mirror, quarterTurns);
+            return true;
+        });
+    });
 }
 
 }  // namespace orvane

@@ -210,11 +210,12 @@ Difference Compare(const wxImage& a, const wxImage& b) {
 }
 
 // A mirror or a half turn of the whole picture turns what is shown instead of
-// scaling anew: the view then shows what a rebuild from the document's new
-// picture shows, whole and after the next zoom step (which needs the new
-// picture itself), under every geometry it can follow from. The picture has
-// odd sides and is shrunk more than twice, and every quarter differs.
-TEST_F(ImageView, AMirrorOrHalfTurnShowsWhatARebuildShows) {
+// scaling anew, and a quarter turn scales the picture it has and turns the
+// result: the view then shows what a rebuild from the document's new picture
+// shows, whole and after the next zoom step (which needs the new picture
+// itself), under every geometry it can follow from. The picture has odd
+// sides and is shrunk more than twice, and every quarter differs.
+TEST_F(ImageView, AGeometryChangeShowsWhatARebuildShows) {
     constexpr int kWidth = 4801;
     constexpr int kHeight = 3199;
     const std::string path = WriteFrames(Path("quarters.dcm"), kWidth, kHeight, 1, [](int, int x, int y) {
@@ -235,19 +236,29 @@ TEST_F(ImageView, AMirrorOrHalfTurnShowsWhatARebuildShows) {
     };
     struct Case {
         const char* name;
-        std::vector<Change> before;  // the view rebuilt after each
-        Change change;
-        bool annotated = false;  // a text drawn over the picture
+        std::vector<Change> before;   // the view rebuilt after each
+        std::vector<Change> changes;  // followed by the view alone
+        bool annotated = false;       // a text drawn over the picture
     };
     const Case cases[] = {
-        {"mirror", {}, mirror},
-        {"half turn", {}, flip},
-        {"mirror after a quarter turn", {turn}, mirror},
-        {"half turn after a quarter turn", {turn}, flip},
-        {"mirror back after a mirror and a half turn", {mirror, flip}, mirror},
-        {"half turn of a mirrored quarter turn", {turn, mirror}, flip},
+        {"mirror", {}, {mirror}},
+        {"half turn", {}, {flip}},
+        {"mirror after a quarter turn", {turn}, {mirror}},
+        {"half turn after a quarter turn", {turn}, {flip}},
+        {"mirror back after a mirror and a half turn", {mirror, flip}, {mirror}},
+        {"half turn of a mirrored quarter turn", {turn, mirror}, {flip}},
+        // A quarter turn scales the picture held, of whatever geometry it
+        // has, and turns the result.
+        {"quarter turn", {}, {turn}},
+        {"quarter turn of a mirrored picture", {mirror}, {turn}},
+        {"quarter turn after a mirror", {}, {mirror, turn}},
+        {"quarter turn after a half turn", {}, {flip, turn}},
+        {"quarter turn after a mirror and a half turn", {}, {mirror, flip, turn}},
+        {"quarter turn of a mirrored picture mirrored back", {mirror}, {mirror, turn}},
+        {"mirror after a quarter turn of a half-turned picture", {}, {flip, turn, mirror}},
         // Texts over the picture read as written after a mirror: not reversed.
-        {"mirror under a text", {}, mirror, true},
+        {"mirror under a text", {}, {mirror}, true},
+        {"quarter turn under a text", {}, {turn}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,7 +280,7 @@ TEST_F(ImageView, AMirrorOrHalfTurnShowsWhatARebuildShows) {
         }
         ASSERT_EQ(view_->GetLevel(), 0u);
         ASSERT_TRUE(view_->GetScaledBitmap().IsOk());
-        ASSERT_TRUE(c.change(*document));
+        for (const Change& change : c.changes) ASSERT_TRUE(change(*document));
         const wxImage shown = view_->GetScaledBitmap().ConvertToImage();
         const wxRect r = view_->GetImageRect();
         const wxPoint at(r.x + r.width / 3, r.y + r.height / 3);

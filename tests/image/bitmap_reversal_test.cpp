@@ -1,6 +1,7 @@
 // Reversing a bitmap where it lies: rows, columns or both (a half turn), for
 // widths below, at and past the vector steps and for odd and even heights,
-// against the toolkit's own mirror of the same picture.
+// against the toolkit's own mirror of the same picture; and placing a bitmap
+// mirrored and turned into another, against the toolkit's mirror and turns.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,38 @@ TEST(BitmapReversal, RowsColumnsAndBothAsTheToolkitMirrorsThem) {
                       std::string(reinterpret_cast<const char*>(expected.GetData()), 3 * size.x * size.y));
         }
     }
+}
+
+TEST(BitmapReversal, PlacedMirroredAndTurnedAsTheToolkitDoesIt) {
+    // Sides across the tiles of the placement, and a target that already
+    // has the turned size (reused) or not (made).
+    const wxSize sizes[] = {{1, 1}, {3, 2}, {33, 17}, {70, 65}};
+    for (const wxSize& size : sizes) {
+        for (bool mirror : {false, true}) {
+            for (int turns = 0; turns < 4; ++turns) {
+                SCOPED_TRACE(std::to_string(size.x) + " x " + std::to_string(size.y) + (mirror ? ", mirrored" : "") +
+                             ", turns " + std::to_string(turns));
+                const wxImage picture = DistinctPicture(size.x, size.y);
+                wxImage expected = mirror ? picture.Mirror(true) : picture;
+                for (int t = 0; t < turns; ++t) expected = expected.Rotate90(true);
+                wxBitmap from(picture, 24);
+                wxBitmap to(turns % 2 != 0 ? wxSize(size.y, size.x) : size, 24);
+                if (size.x == 33) to = wxBitmap();
+                ASSERT_TRUE(orvane::PlaceBitmapTurned(from, to, mirror, turns));
+                const wxImage placed = to.ConvertToImage();
+                ASSERT_EQ(placed.GetSize(), expected.GetSize());
+                const std::size_t bytes = 3u * static_cast<std::size_t>(size.x * size.y);
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(placed.GetData()), bytes),
+                          std::string(reinterpret_cast<const char*>(expected.GetData()), bytes));
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(from.ConvertToImage().GetData()), bytes),
+                          std::string(reinterpret_cast<const char*>(picture.GetData()), bytes))
+                    << "the source changed";
+            }
+        }
+    }
+    wxBitmap none;
+    wxBitmap to;
+    EXPECT_FALSE(orvane::PlaceBitmapTurned(none, to, false, 1));
 }
 
 TEST(BitmapReversal, NothingToReverseAndNoBitmap) {
