@@ -56,7 +56,7 @@ void ImagePanel::SetImageModel(const boost::shared_ptr<ImageModel>& document, bo
     document_ = document;
     ready_ = ready;
     keptFrames_.clear();
-    sendPictureTwice_ = true;
+    sendTwice_ = SendTwice::kAfterFirstPicture;
 }
 
 void ImagePanel::KeepShownFrame() {
@@ -211,9 +211,10 @@ bool ImagePanel::TurnShownPicture() {
     pictureSize_ = display;
     const wxSize target = GetImageRect().GetSize();
     const wxSize unturnedTarget = placeTurns % 2 != 0 ? wxSize(target.y, target.x) : target;
+    wxBitmap unturned;
     if (target.x <= 0 || target.y <= 0 ||
-        !ScalePartIntoBitmap(picture_, wxRect(wxPoint(0, 0), held), unturnedTarget, unturned_) ||
-        !PlaceBitmapTurned(unturned_, scaled_, placeMirrored, placeTurns)) {
+        !ScalePartIntoBitmap(picture_, wxRect(wxPoint(0, 0), held), unturnedTarget, unturned) ||
+        !PlaceBitmapTurned(unturned, scaled_, placeMirrored, placeTurns)) {
         pictureSize_ = oldSize;
         scaledValid_ = false;
         return false;
@@ -246,7 +247,8 @@ void ImagePanel::OnImageChanged(int code) {
     keptFrames_.clear();
     // Painted now: the change comes from a control that has just repainted
     // itself, and a mere refresh would wait for the display's next frame. A
-    // mirror or half turn of the whole picture shown turns what is shown.
+    // mirror or half turn of the whole picture shown turns what is shown; a
+    // quarter turn turns a new scaling of the picture held.
     const bool reversed = (code == ImageModel::MirrorChanged || code == ImageModel::Flipped) && ReverseShownPicture();
     const bool turned = !reversed && code == ImageModel::Rotated90 && TurnShownPicture();
     if (!reversed && !turned) RebuildBitmap();
@@ -352,16 +354,20 @@ void ImagePanel::OnPaint(wxPaintEvent& event) {
 
     wxDCClipper clip(dc, r);
     dc.DrawBitmap(scaled, r.x, r.y, false);
-    if (sendPictureTwice_) {
-        // The picture reaches an X display through shared memory that the
-        // drawing library hands out in blocks and maps page by page the
-        // first time a block is used. The first change after an open finds
-        // the open's block still taken and would fault a fresh one in then
-        // (about 1,250 pages, 3 ms, on the user's first click). Sent a second
-        // time within this paint, while the first is taken, the picture maps
-        // that block now. The same pixels again: nothing on screen changes.
+    // The picture reaches an X display through shared memory that the drawing
+    // library hands out in blocks and maps page by page the first time a
+    // block is used. The first change after an open takes another block than
+    // the open's and would fault it in then (about 1,250 pages, 3 ms, on the
+    // user's first click). So the paint after the open's first one sends the
+    // picture twice: the second send, while the first still holds its block,
+    // maps the other block now, once the picture is on screen. The same
+    // pixels again: nothing on screen changes.
+    if (sendTwice_ == SendTwice::kInThisPaint) {
         dc.DrawBitmap(scaled, r.x, r.y, false);
-        sendPictureTwice_ = false;
+        sendTwice_ = SendTwice::kDone;
+    } else if (sendTwice_ == SendTwice::kAfterFirstPicture) {
+        sendTwice_ = SendTwice::kInThisPaint;
+        CallAfter([this] { Refresh(false); });
     }
     DrawFieldLabel(dc, r);
     DrawOrientationLabel(dc, r);

@@ -132,8 +132,6 @@ private:
     // The geometry of the picture held, as it was fetched.
     bool pictureMirror_ = false;
     int pictureTurns_ = 0;
-    // The picture scaled before it is turned into the shown bitmap.
-    wxBitmap unturned_;
     wxRect visible_;
     std::vector<wxSize> levels_;
     unsigned level_ = 0;
@@ -155,9 +153,10 @@ private:
         wxSize target;
     };
     std::vector<KeptFrame> keptFrames_;
-    // The first picture painted after a document is set is drawn twice (see
-    // OnPaint).
-    bool sendPictureTwice_ = true;
+    // The paint after the first one of a document's picture draws the
+    // picture twice (see OnPaint).
+    enum class SendTwice { kAfterFirstPicture, kInThisPaint, kDone };
+    SendTwice sendTwice_ = SendTwice::kAfterFirstPicture;
 
     wxDECLARE_EVENT_TABLE();
 };
