@@ -211,6 +211,10 @@ bool ImagePanel::TurnShownPicture() {
     pictureSize_ = display;
     const wxSize target = GetImageRect().GetSize();
     const wxSize unturnedTarget = placeTurns % 2 != 0 ? wxSize(target.y, target.x) : target;
+    // The shown bitmap's memory is given back first: the scaling and the
+    // turned bitmap then take memory already mapped instead of new pages.
+    scaled_ = wxBitmap();
+    scaledValid_ = false;
     wxBitmap unturned;
     if (target.x <= 0 || target.y <= 0 ||
         !ScalePartIntoBitmap(picture_, wxRect(wxPoint(0, 0), held), unturnedTarget, unturned) ||
