@@ -56,7 +56,7 @@ void ImagePanel::SetImageModel(const boost::shared_ptr<ImageModel>& document, bo
     document_ = document;
     ready_ = ready;
     keptFrames_.clear();
-    sendTwice_ = SendTwice::kAfterFirstPicture;
+    sendPictureTwice_ = true;
 }
 
 void ImagePanel::KeepShownFrame() {
@@ -358,20 +358,19 @@ void ImagePanel::OnPaint(wxPaintEvent& event) {
 
     wxDCClipper clip(dc, r);
     dc.DrawBitmap(scaled, r.x, r.y, false);
-    // The picture reaches an X display through shared memory that the drawing
-    // library hands out in blocks and maps page by page the first time a
-    // block is used. The first change after an open takes another block than
-    // the open's and would fault it in then (about 1,250 pages, 3 ms, on the
-    // user's first click). So the paint after the open's first one sends the
-    // picture twice: the second send, while the first still holds its block,
-    // maps the other block now, once the picture is on screen. The same
-    // pixels again: nothing on screen changes.
-    if (sendTwice_ == SendTwice::kInThisPaint) {
+    if (sendPictureTwice_) {
+        // The picture reaches an X display through shared memory that the
+        // drawing library hands out in blocks and maps page by page the
+        // first time a block is used. The first change after an open takes
+        // another block than the open's and would fault it in then (about
+        // 1,250 pages, 3 ms, on the user's first click). Sent a second time
+        // within this paint, while the first block is still in use, the
+        // picture maps that second block now: two blocks in all, every
+        // time (sent twice in a later paint, it may find the first block
+        // still in use and map two more). The same pixels again: nothing
+        // on screen changes.
         dc.DrawBitmap(scaled, r.x, r.y, false);
-        sendTwice_ = SendTwice::kDone;
-    } else if (sendTwice_ == SendTwice::kAfterFirstPicture) {
-        sendTwice_ = SendTwice::kInThisPaint;
-        CallAfter([this] { Refresh(false); });
+        sendPictureTwice_ = false;
     }
     DrawFieldLabel(dc, r);
     DrawOrientationLabel(dc, r);

@@ -153,10 +153,9 @@ private:
         wxSize target;
     };
     std::vector<KeptFrame> keptFrames_;
-    // The paint after the first one of a document's picture draws the
-    // picture twice (see OnPaint).
-    enum class SendTwice { kAfterFirstPicture, kInThisPaint, kDone };
-    SendTwice sendTwice_ = SendTwice::kAfterFirstPicture;
+    // The first picture painted after a document is set is drawn twice (see
+    // OnPaint).
+    bool sendPictureTwice_ = true;
 
     wxDECLARE_EVENT_TABLE();
 };
