@@ -80,20 +80,24 @@ void ImagePanel::KeepShownFrame() {
     scaledValid_ = false;
 }
 
+void ImagePanel::ShowWholeScaledAhead(const wxSize& target) {
+    visible_ = wxRect(wxPoint(0, 0), pictureSize_);
+    centre_ = wxPoint(pictureSize_.x / 2, pictureSize_.y / 2);
+    level_ = 0;
+    scaledSource_ = visible_;
+    scaledTarget_ = target;
+    scaledValid_ = true;
+    pictureBehind_ = true;
+}
+
 bool ImagePanel::TakeKeptFrame(int index) {
     const wxSize target = GetImageRect().GetSize();
     for (auto it = keptFrames_.begin(); it != keptFrames_.end(); ++it) {
         if (it->frame != index || it->target != target) continue;
         scaled_ = it->bitmap;
         keptFrames_.erase(it);
-        visible_ = wxRect(wxPoint(0, 0), pictureSize_);
-        centre_ = wxPoint(pictureSize_.x / 2, pictureSize_.y / 2);
-        level_ = 0;
-        scaledSource_ = visible_;
-        scaledTarget_ = target;
-        scaledValid_ = true;
         // The picture is the other frame's until a step scales this one.
-        pictureBehind_ = true;
+        ShowWholeScaledAhead(target);
         return true;
     }
     return false;
@@ -223,14 +227,8 @@ bool ImagePanel::TurnShownPicture() {
         scaledValid_ = false;
         return false;
     }
-    visible_ = wxRect(wxPoint(0, 0), pictureSize_);
     levels_ = ComputeZoomLevels(pictureSize_, target);
-    centre_ = wxPoint(pictureSize_.x / 2, pictureSize_.y / 2);
-    level_ = 0;
-    scaledSource_ = visible_;
-    scaledTarget_ = target;
-    scaledValid_ = true;
-    pictureBehind_ = true;
+    ShowWholeScaledAhead(target);
     shownMirror_ = mirror;
     shownTurns_ = turns;
     Refresh(false);

@@ -113,6 +113,9 @@ private:
     // it, leaving the picture to be fetched when a step needs it; false (a
     // rebuild is needed) where the view does not show the whole picture.
     [[nodiscard]] bool TurnShownPicture();
+    // The scaled bitmap, of the target size, shows the whole picture ahead of
+    // the picture held, which is fetched again before the next scaling.
+    void ShowWholeScaledAhead(const wxSize& target);
     // Keeps the shown bitmap of a whole frame for a return to that frame.
     void KeepShownFrame();
     // Takes the kept bitmap of the frame when it fits the view as it is.

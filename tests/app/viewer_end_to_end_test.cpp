@@ -98,6 +98,19 @@ int BannerLetterPixels(const wxImage& screen) {
     return n;
 }
 
+// The middle of the mirror button, the fourth of the tool row.
+wxPoint MirrorButtonCentre() {
+    int x = 0;
+    const int ids[] = {theme::ids::kToolbarButtonImport2d, theme::ids::kToolbarButtonNinetyRotation,
+                       theme::ids::kToolbarButtonFlip, theme::ids::kToolbarButtonMirror};
+    wxSize mirror;
+    for (int id : ids) {
+        mirror = theme::Theme::Instance()->GetImage(id).GetSize();
+        x += 2 + (id == theme::ids::kToolbarButtonMirror ? mirror.x / 2 : mirror.x);
+    }
+    return wxPoint(x, orvane::MainTitleBar::kHeight + 2 + mirror.y / 2);
+}
+
 class Viewer : public testing::Test {
 protected:
     void SetUp() override { apptest::SetUpViewerEnvironment(); }
@@ -183,17 +196,9 @@ TEST_F(Viewer, ShowsThePatientAndThePictureAndMirrorsOnAClick) {
     EXPECT_NE(windows.find("\"Arvenna Brin Vale \":"), std::string::npos);
     EXPECT_EQ(windows.find("\"Brinvale\":"), std::string::npos) << "a failure box";
 
-    // A real click on the mirror button, the fourth of the tool row.
-    int x = 0;
-    const int ids[] = {theme::ids::kToolbarButtonImport2d, theme::ids::kToolbarButtonNinetyRotation,
-                       theme::ids::kToolbarButtonFlip, theme::ids::kToolbarButtonMirror};
-    wxSize mirror;
-    for (int id : ids) {
-        mirror = theme::Theme::Instance()->GetImage(id).GetSize();
-        x += 2 + (id == theme::ids::kToolbarButtonMirror ? mirror.x / 2 : mirror.x);
-    }
+    // A real click on the mirror button.
     wxUIActionSimulator mouse;
-    mouse.MouseMove(x, orvane::MainTitleBar::kHeight + 2 + mirror.y / 2);
+    mouse.MouseMove(MirrorButtonCentre());
     apptest::Pump(100);
     mouse.MouseClick();
     auto brightRight = [row](const wxImage& s) {
@@ -236,16 +241,8 @@ TEST_F(Viewer, TheFirstClickAfterAnOpenMapsNoNewDisplayMemory) {
     };
     ASSERT_TRUE(brightLeft(WaitForScreen(brightLeft, std::chrono::seconds(60))));
 
-    int x = 0;
-    const int ids[] = {theme::ids::kToolbarButtonImport2d, theme::ids::kToolbarButtonNinetyRotation,
-                       theme::ids::kToolbarButtonFlip, theme::ids::kToolbarButtonMirror};
-    wxSize mirror;
-    for (int id : ids) {
-        mirror = theme::Theme::Instance()->GetImage(id).GetSize();
-        x += 2 + (id == theme::ids::kToolbarButtonMirror ? mirror.x / 2 : mirror.x);
-    }
     wxUIActionSimulator mouse;
-    mouse.MouseMove(x, orvane::MainTitleBar::kHeight + 2 + mirror.y / 2);
+    mouse.MouseMove(MirrorButtonCentre());
     apptest::Pump(500);
     const long before = MinorFaults(pid_);
     mouse.MouseClick();
