@@ -211,6 +211,11 @@ bool WithRows(wxBitmap& bitmap, const Use& use) {
 
 }  // namespace
 
+bool IsWritableInPlace(const wxBitmap& bitmap, const wxSize& size, int depth) {
+    return bitmap.IsOk() && bitmap.GetSize() == size && bitmap.GetDepth() == depth && bitmap.GetMask() == nullptr &&
+           bitmap.GetRefData()->GetRefCount() == 1;
+}
+
 bool ReverseBitmapInPlace(wxBitmap& bitmap, bool reverseRows, bool reverseColumns) {
     if (!bitmap.IsOk() || bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0) return false;
     if (!reverseRows && !reverseColumns) return true;
@@ -222,8 +227,7 @@ bool PlaceBitmapTurned(wxBitmap& from, wxBitmap& to, bool mirror, int quarterTur
     const wxSize size = quarterTurns % 2 != 0 ? wxSize(from.GetHeight(), from.GetWidth()) : from.GetSize();
     // Every pixel is written: a bitmap of the right kind that nobody else
     // holds is reused as it is.
-    const bool reusable = to.IsOk() && to.GetSize() == size && to.GetDepth() == from.GetDepth() &&
-                          to.GetMask() == nullptr && to.GetRefData()->GetRefCount() == 1 && !to.IsSameAs(from);
+    const bool reusable = IsWritableInPlace(to, size, from.GetDepth()) && !to.IsSameAs(from);
     if (!reusable && (!to.Create(size.x, size.y, from.GetDepth()) || !to.IsOk())) return false;
     return WithRows(from, [&](const Rows& in) {
         return WithRows(to, [&](const Rows& out) {

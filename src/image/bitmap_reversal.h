@@ -14,6 +14,11 @@ namespace orvane {
 // bitmap or one whose pixels cannot be reached. Interface thread only.
 [[nodiscard]] bool ReverseBitmapInPlace(wxBitmap& bitmap, bool reverseRows, bool reverseColumns);
 
+// Whether every pixel of the bitmap can be written where it lies for a
+// picture of this size and depth: it is one, without a mask, and no other
+// bitmap shares its pixels.
+[[nodiscard]] bool IsWritableInPlace(const wxBitmap& bitmap, const wxSize& size, int depth);
+
 // Writes the pixels of `from` into `to` mirrored (left and right swapped)
 // when asked, then turned clockwise by the quarter turns: `to` is reused when
 // it already has the turned size and nothing else holds it, and made anew

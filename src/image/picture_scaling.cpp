@@ -17,6 +17,8 @@
 #include <wx/graphics.h>
 #include <wx/rawbmp.h>
 
+#include "image/bitmap_reversal.h"
+
 // Gathered vector reads for the view's usual shrinking, where the machine
 // has them (asked when first needed).
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -642,8 +644,7 @@ bool ScalePartIntoBitmap(const ScalingSource& picture, const wxRect& source, con
     }
     // Every pixel is written below: a bitmap of the right kind that nobody
     // else holds is reused as it is.
-    const bool reusable = bitmap.IsOk() && bitmap.GetSize() == target && bitmap.GetDepth() == kBitmapDepth &&
-                          bitmap.GetMask() == nullptr && bitmap.GetRefData()->GetRefCount() == 1;
+    const bool reusable = IsWritableInPlace(bitmap, target, kBitmapDepth);
     if (!reusable && (!bitmap.Create(target.x, target.y, kBitmapDepth) || !bitmap.IsOk())) {
         bitmap = wxBitmap();
         return false;

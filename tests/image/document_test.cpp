@@ -798,10 +798,7 @@ TEST_F(Document, OnlyAThumbnailAgainstTheMirrorFlipsItsTextsWhileItDraws) {
     ASSERT_TRUE(document->IsMirrored());
     WatchedText watched;
     ASSERT_NO_FATAL_FAILURE(WatchText(*document, watched));
-    annotation::Text* const text = watched.text;
-    const annotation::AffineTransform& before = watched.before;
-    const annotation::AffineTransform& flipped = watched.flipped;
-    TransformWitness* const witness = watched.witness;
+    const auto& [text, before, flipped, witness] = watched;
     ASSERT_FALSE(flipped == before);
     struct Case {
         bool thumbnail;
@@ -865,10 +862,7 @@ TEST_F(Document, AThumbnailOfAnExplicitOrientationFlipsItsTextsUnderEveryGeometr
     ASSERT_TRUE(document->IsLoaded());
     WatchedText watched;
     ASSERT_NO_FATAL_FAILURE(WatchText(*document, watched));
-    annotation::Text* const text = watched.text;
-    const annotation::AffineTransform& before = watched.before;
-    const annotation::AffineTransform& flipped = watched.flipped;
-    TransformWitness* const witness = watched.witness;
+    const auto& [text, before, flipped, witness] = watched;
     const double w = large.width;
     const double h = large.height;
     const double scale = 320.0 / std::max(w, h);
