@@ -3,14 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 
 #include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
@@ -18,6 +14,7 @@
 #include <wx/rawbmp.h>
 
 #include "image/bitmap_reversal.h"
+#include "image/row_chunks.h"
 
 // Gathered vector reads for the view's usual shrinking, where the machine
 // has them (asked when first needed).
@@ -342,57 +339,9 @@ bool ShrinkRowsWithTaps(const PictureRows& rows, const CoverTaps& columns, const
             return ShrinkRows<kGrey, kWords, 0>(rows, columns, lines, in, target, targetWidth, firstRow, endRow);
     }
 }
-// Chunks of a count shared by the calling thread and a few helpers.
-class ChunkQueue {
-public:
-    ChunkQueue(int count, const std::function<void(int, int)>& work)
-        : count_(count), chunks_((count + kRowsPerChunk - 1) / kRowsPerChunk), work_(&work) {}
-    int Chunks() const { return chunks_; }
-    // Takes chunks and does them until none is left. The work is called only
-    // for a chunk taken, so it need not outlive the wait for the taken ones.
-    void Drain() {
-        for (;;) {
-            const int chunk = next_.fetch_add(1);
-            if (chunk >= chunks_) return;
-            (*work_)(chunk * kRowsPerChunk, std::min(count_, (chunk + 1) * kRowsPerChunk));
-            const std::lock_guard<std::mutex> lock(mutex_);
-            if (++finished_ == chunks_) allFinished_.notify_all();
-        }
-    }
-    void WaitForAll() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        allFinished_.wait(lock, [this] { return finished_ == chunks_; });
-    }
-
-private:
-    const int count_;
-    const int chunks_;
-    const std::function<void(int, int)>* const work_;
-    std::atomic<int> next_{0};
-    std::mutex mutex_;
-    std::condition_variable allFinished_;
-    int finished_ = 0;
-};
-
-// Calls work(first, end) over the rows [0, count) in chunks, on this thread
-// and on a few helper threads. This thread takes chunks too and then waits
-// only for those a helper has taken: on a busy machine a helper that starts
-// late finds nothing left and costs nothing.
+// The rows [0, count) in chunks on this thread and a few helpers.
 void RunInChunks(int count, const std::function<void(int, int)>& work) {
-    auto queue = std::make_shared<ChunkQueue>(count, work);
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    const int helpers = count < kMinRowsForHelpers
-                            ? 0
-                            : std::min(static_cast<int>(std::min(kMaxThreads, hardware)) - 1, queue->Chunks() - 1);
-    for (int i = 0; i < helpers; ++i) {
-        try {
-            std::thread([queue] { queue->Drain(); }).detach();
-        } catch (const std::system_error&) {
-            break;  // no thread to be had: this one does the rest
-        }
-    }
-    queue->Drain();
-    queue->WaitForAll();
+    orvane::RunInChunks(count, kRowsPerChunk, kMinRowsForHelpers, static_cast<int>(kMaxThreads) - 1, work);
 }
 
 // Scales the part (inside the picture, not empty) to the size (not empty),

@@ -1,0 +1,21 @@
+#pragma once
+// Work over the rows of a picture shared between the calling thread and a
+// few helper threads that are started once and then wait for the next
+// picture: starting threads for every scaling cost a view step about half
+// a millisecond before the helpers took their first rows.
+
+#include <functional>
+
+namespace orvane {
+
+// Calls work(first, end) over the rows [0, count) in chunks of `chunkRows`,
+// on this thread and on up to `maxHelpers` helpers (none for fewer than
+// `minRowsForHelpers` rows), and returns when every chunk is done. The
+// calling thread takes chunks too and waits only for those a helper has
+// taken: a helper that comes late finds nothing left and costs nothing, and
+// where no helper thread can be started this thread does all the work. Any
+// thread may call it, also several at once; the work must not throw.
+void RunInChunks(int count, int chunkRows, int minRowsForHelpers, int maxHelpers,
+                 const std::function<void(int, int)>& work);
+
+}  // namespace orvane
