@@ -59,7 +59,8 @@ public:
     }
 
     // Offers the queue to `count` helpers, starting those that are not
-    // running yet; fewer when the system starts no more threads.
+    // running yet; fewer when the system starts no more threads (a later
+    // call tries again, so that helpers come back once the system has room).
     void Offer(const std::shared_ptr<ChunkQueue>& queue, int count) {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
