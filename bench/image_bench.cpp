@@ -108,7 +108,7 @@ constexpr int kViewHeight = 874;
 // the whole of it scaled to the view.
 struct ViewPicture {
     orvane::ScalingSource source;
-    wxBitmap shown;
+    orvane::ShownPicture shown;
 };
 
 void RenderFirstPicture(orvane::ImageModel& document, ViewPicture& picture) {
@@ -116,7 +116,7 @@ void RenderFirstPicture(orvane::ImageModel& document, ViewPicture& picture) {
     const wxSize size = document.GetDisplaySize(false);
     const double scale = std::min(static_cast<double>(kViewWidth) / size.x, static_cast<double>(kViewHeight) / size.y);
     const wxSize target(static_cast<int>(size.x * scale), static_cast<int>(size.y * scale));
-    if (!document.RenderBitmapPart(picture.shown, picture.source, wxRect(wxPoint(0, 0), size), target)) std::abort();
+    if (!document.RenderPicturePart(picture.shown, picture.source, wxRect(wxPoint(0, 0), size), target)) std::abort();
 }
 
 // The reference: the library's own load of the file and one processed bitmap
@@ -227,7 +227,7 @@ void BM_LibraryBound_Open_DocumentToFirstPicture(benchmark::State& state) {
             const double seconds = Seconds(Clock::now() - start);
             document += seconds;
             state.SetIterationTime(seconds);
-            benchmark::DoNotOptimize(picture.shown.GetWidth());
+            benchmark::DoNotOptimize(picture.shown.GetSize().x);
         }
         if (!orvane::WaitForLoads(std::chrono::seconds(30))) std::abort();  // a load that never ends
 

@@ -1,5 +1,7 @@
 #include "app/image_panel.h"
 
+#include <utility>
+
 #include <wx/dcbuffer.h>
 
 #include "annotation/node.h"
@@ -62,7 +64,7 @@ void ImagePanel::SetImageModel(const boost::shared_ptr<ImageModel>& document, bo
 void ImagePanel::KeepShownFrame() {
     const wxRect whole(wxPoint(0, 0), pictureSize_);
     if (!scaledValid_ || !document_ || !document_->IsMultiFrame() || scaledSource_ != whole) return;
-    wxBitmap spare;
+    ShownPicture spare;
     for (auto it = keptFrames_.begin(); it != keptFrames_.end(); ++it) {
         if (it->frame == frameIndex_) {
             keptFrames_.erase(it);
@@ -70,13 +72,13 @@ void ImagePanel::KeepShownFrame() {
         }
     }
     if (keptFrames_.size() >= kKeptFrames) {
-        spare = keptFrames_.front().bitmap;
+        spare = std::move(keptFrames_.front().picture);
         keptFrames_.erase(keptFrames_.begin());
     }
     keptFrames_.push_back(KeptFrame{frameIndex_, scaled_, scaledTarget_});
-    // The bitmap now belongs to the kept frame; the next scaling writes into
+    // The picture now belongs to the kept frame; the next scaling writes into
     // the one that left, which nothing else holds.
-    scaled_ = spare;
+    scaled_ = std::move(spare);
     scaledValid_ = false;
 }
 
@@ -94,7 +96,7 @@ bool ImagePanel::TakeKeptFrame(int index) {
     const wxSize target = GetImageRect().GetSize();
     for (auto it = keptFrames_.begin(); it != keptFrames_.end(); ++it) {
         if (it->frame != index || it->target != target) continue;
-        scaled_ = it->bitmap;
+        scaled_ = std::move(it->picture);
         keptFrames_.erase(it);
         // The picture is the other frame's until a step scales this one.
         ShowWholeScaledAhead(target);
@@ -178,7 +180,7 @@ bool ImagePanel::ReverseShownPicture() {
     const bool across = shownTurns_ % 2 == 1;
     const bool reverseRows = halfTurn != (mirrorChanged && across);
     const bool reverseColumns = halfTurn != (mirrorChanged && !across);
-    if (!ReverseBitmapInPlace(scaled_, reverseRows, reverseColumns)) {
+    if (!ReversePictureInPlace(scaled_, reverseRows, reverseColumns)) {
         scaledValid_ = false;
         return false;
     }
@@ -215,18 +217,23 @@ bool ImagePanel::TurnShownPicture() {
     pictureSize_ = display;
     const wxSize target = GetImageRect().GetSize();
     const wxSize unturnedTarget = placeTurns % 2 != 0 ? wxSize(target.y, target.x) : target;
-    // The shown bitmap's memory is given back first: the scaling and the
-    // turned bitmap then take memory already mapped instead of new pages.
-    scaled_ = wxBitmap();
+    // The turned picture is placed in ordinary memory (taken again from
+    // earlier pictures, where the display's would be new pages on both sides
+    // of the display), and reaches the display through the block of shared
+    // memory that the open's first paint mapped (see OnPaint); the next
+    // step's scaling puts its successor in the display's memory.
     scaledValid_ = false;
-    wxBitmap unturned;
+    ShownPicture unturned;
+    ShownPicture turned;
     if (target.x <= 0 || target.y <= 0 ||
-        !ScalePartIntoBitmap(picture_, wxRect(wxPoint(0, 0), held), unturnedTarget, unturned) ||
-        !PlaceBitmapTurned(unturned, scaled_, placeMirrored, placeTurns)) {
+        !ScalePartIntoPicture(picture_, wxRect(wxPoint(0, 0), held), unturnedTarget, unturned) ||
+        !PlacePictureTurned(unturned, turned, placeMirrored, placeTurns)) {
+        scaled_.Reset();
         pictureSize_ = oldSize;
         scaledValid_ = false;
         return false;
     }
+    scaled_ = std::move(turned);
     levels_ = ComputeZoomLevels(pictureSize_, target);
     ShowWholeScaledAhead(target);
     shownMirror_ = mirror;
@@ -267,25 +274,30 @@ bool ImagePanel::ShowPart(const wxRect& v) {
     return true;
 }
 
-const wxBitmap& ImagePanel::GetScaledBitmap() {
+const ShownPicture& ImagePanel::GetShownPicture() {
     const wxSize target = GetImageRect().GetSize();
     if (scaledValid_ && scaledSource_ == visible_ && scaledTarget_ == target) return scaled_;
     scaledValid_ = false;
     scaledSource_ = visible_;
     scaledTarget_ = target;
     if (pictureSize_.x <= 0 || target.x <= 0 || target.y <= 0) {
-        scaled_ = wxBitmap();
+        scaled_.Reset();
         return scaled_;
     }
     // A picture left behind by a mirror or half turn is fetched now; it has
     // the size it had.
     if (pictureBehind_ && !FetchPicture()) {
-        scaled_ = wxBitmap();
+        scaled_.Reset();
         return scaled_;
     }
-    const bool made = document_->IsMultiFrame() ? ScalePartIntoBitmap(picture_, visible_, target, scaled_)
-                                                : document_->RenderBitmapPart(scaled_, picture_, visible_, target);
-    if (!made) scaled_ = wxBitmap();
+    // A picture in the display's memory costs new pages on both sides of the
+    // display when it is made: worth it for the picture that every step
+    // writes again, not for a multi-frame image's frames, which are kept one
+    // picture each.
+    const bool made = document_->IsMultiFrame()
+                          ? ScalePartIntoPicture(picture_, visible_, target, scaled_)
+                          : document_->RenderPicturePart(scaled_, picture_, visible_, target, display_);
+    if (!made) scaled_.Reset();
     scaledValid_ = made;
     return scaled_;
 }
@@ -339,8 +351,10 @@ void ImagePanel::OnPaint(wxPaintEvent& event) {
     wxAutoBufferedPaintDC dc(this);
     const wxBrush background(GetBackgroundColour(), wxBRUSHSTYLE_SOLID);
     const wxRect r = GetImageRect();
-    const wxBitmap& scaled = pictureSize_.x > 0 ? GetScaledBitmap() : wxNullBitmap;
-    if (!scaled.IsOk()) {
+    // Pictures are made like what the view paints onto from its first paint on.
+    if (!display_) display_ = DisplayLikeOf(dc);
+    const ShownPicture* scaled = pictureSize_.x > 0 ? &GetShownPicture() : nullptr;
+    if (scaled == nullptr || !scaled->IsOk()) {
         dc.SetBackground(background);
         dc.Clear();
         return;
@@ -355,21 +369,28 @@ void ImagePanel::OnPaint(wxPaintEvent& event) {
     dc.DrawRectangle(r.GetRight() + 1, r.y, client.x - r.GetRight() - 1, r.height);
 
     wxDCClipper clip(dc, r);
-    dc.DrawBitmap(scaled, r.x, r.y, false);
-    if (sendPictureTwice_) {
-        // The picture reaches an X display through shared memory that the
-        // drawing library hands out in blocks and maps page by page the
-        // first time a block is used. The first change after an open takes
-        // another block than the open's and would fault it in then (about
-        // 1,250 pages, 3 ms, on the user's first click). Sent a second time
-        // within this paint, while the first block is still in use, the
-        // picture maps that second block now: two blocks in all, every
-        // time (sent twice in a later paint, it may find the first block
-        // still in use and map two more). The same pixels again: nothing
-        // on screen changes.
-        dc.DrawBitmap(scaled, r.x, r.y, false);
-        sendPictureTwice_ = false;
+    scaled->Paint(dc, r.GetPosition());
+    if (sendPictureTwice_ && scaled->IsInDisplayMemory()) {
+        // A picture in ordinary memory (a quarter turn's) goes to the display
+        // through a block of the drawing library's shared memory, mapped page
+        // by page the first time it is used: sent once now, a copy maps that
+        // block at the open rather than at the user's click. The same pixels
+        // again: nothing on screen changes.
+        scaled->CopyInOrdinaryMemory().Paint(dc, r.GetPosition());
+    } else if (sendPictureTwice_) {
+        // A picture in ordinary memory reaches an X display through shared
+        // memory that the drawing library hands out in blocks and maps page
+        // by page the first time a block is used. The first change after an
+        // open takes another block than the open's and would fault it in
+        // then (about 1,250 pages, 3 ms, on the user's first click). Sent a
+        // second time within this paint, while the first block is still in
+        // use, the picture maps that second block now: two blocks in all,
+        // every time (sent twice in a later paint, it may find the first
+        // block still in use and map two more). The same pixels again:
+        // nothing on screen changes.
+        scaled->Paint(dc, r.GetPosition());
     }
+    sendPictureTwice_ = false;
     DrawFieldLabel(dc, r);
     DrawOrientationLabel(dc, r);
     DrawEquipmentModel(dc, r);

@@ -31,6 +31,7 @@
 
 #include "image/image_listener.h"
 #include "image/picture_scaling.h"
+#include "image/shown_picture.h"
 
 class wxDC;
 
@@ -85,9 +86,9 @@ public:
     unsigned GetLevel() const { return level_; }
     const std::vector<wxSize>& GetZoomLevels() const { return levels_; }
     const wxPoint& GetViewCentre() const { return centre_; }
-    // The visible part scaled to the image rectangle, as painting copies it
+    // The visible part scaled to the image rectangle, as painting shows it
     // (made now when it is out of date).
-    const wxBitmap& GetScaledBitmap();
+    const ShownPicture& GetShownPicture();
 
     // Event handlers (public so that tests can hand them events).
     void OnPaint(wxPaintEvent& event);
@@ -144,7 +145,7 @@ private:
     int frameIndex_ = 0;
     // The visible part scaled to the image rectangle, and what it was made of
     // (valid: made from the current picture).
-    wxBitmap scaled_;
+    ShownPicture scaled_;
     wxRect scaledSource_;
     wxSize scaledTarget_;
     bool scaledValid_ = false;
@@ -152,12 +153,15 @@ private:
     // with any change of the document's picture.
     struct KeptFrame {
         int frame = 0;
-        wxBitmap bitmap;
+        ShownPicture picture;
         wxSize target;
     };
     std::vector<KeptFrame> keptFrames_;
-    // The first picture painted after a document is set is drawn twice (see
-    // OnPaint).
+    // What the view paints onto, once it has painted: its pictures are made
+    // like it, in memory the display reads where it lies.
+    DisplayLike display_;
+    // The first picture painted after a document is set is sent twice when
+    // it is in ordinary memory (see OnPaint).
     bool sendPictureTwice_ = true;
 
     wxDECLARE_EVENT_TABLE();

@@ -6,18 +6,8 @@
 #include <cstring>
 #include <utility>
 
-#include <wx/dcgraph.h>
-#include <wx/dcmemory.h>
-#include <wx/graphics.h>
-#include <wx/rawbmp.h>
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-
-#if defined(BRINVALE_HAVE_CAIRO) && wxUSE_CAIRO && defined(__WXGTK3__)
-#include <cairo.h>
-#define BRINVALE_REVERSE_IN_CAIRO 1
 #endif
 
 namespace orvane {
@@ -160,78 +150,45 @@ void Place(const Rows& from, const Rows& to, bool mirror, int turns) {
     }
 }
 
-#ifdef BRINVALE_REVERSE_IN_CAIRO
-// Calls use(rows) on the memory surface that the bitmap draws on and marks
-// it changed, `done` telling what use answered; false (nothing touched) when
-// the bitmap has no such surface.
+// Calls use(rows) with the picture's pixel rows, changing them; false
+// without pixels.
 template <class Use>
-bool WithSurfaceRows(wxBitmap& bitmap, const Use& use, bool& done) {
-    wxMemoryDC memory(bitmap);
-    wxGCDC graphics(memory);
-    wxGraphicsContext* context = graphics.GetGraphicsContext();
-    if (context == nullptr) return false;
-    auto* cairo = static_cast<cairo_t*>(context->GetNativeContext());
-    if (cairo == nullptr) return false;
-    cairo_surface_t* surface = cairo_get_target(cairo);
-    if (surface == nullptr || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return false;
-    const cairo_format_t format = cairo_image_surface_get_format(surface);
-    if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) return false;
-    cairo_surface_flush(surface);
-    Rows rows;
-    rows.top = cairo_image_surface_get_data(surface);
-    rows.stride = cairo_image_surface_get_stride(surface);
-    rows.width = cairo_image_surface_get_width(surface);
-    rows.height = cairo_image_surface_get_height(surface);
-    rows.bytes = 4;
-    if (rows.width != bitmap.GetWidth() || rows.height != bitmap.GetHeight()) return false;
-    done = use(rows);
-    cairo_surface_mark_dirty(surface);
-    return true;
-}
-#endif
-
-// Calls use(rows) on the bitmap's pixel rows: those of its memory surface
-// where it has one, else its own; false when they cannot be reached.
-template <class Use>
-bool WithRows(wxBitmap& bitmap, const Use& use) {
-#ifdef BRINVALE_REVERSE_IN_CAIRO
-    bool done = false;
-    if (WithSurfaceRows(bitmap, use, done)) return done;
-#endif
-    wxNativePixelData data(bitmap);
-    if (!data) return false;
-    Rows rows;
-    rows.top = reinterpret_cast<unsigned char*>(data.GetPixels().m_ptr);
-    rows.stride = data.GetRowStride();
-    rows.width = data.GetWidth();
-    rows.height = data.GetHeight();
-    rows.bytes = wxNativePixelFormat::SizePixel;
-    return use(rows);
+bool WithRows(ShownPicture& picture, const Use& use) {
+    const wxSize size = picture.GetSize();
+    return picture.WriteRows([&](unsigned char* top, std::ptrdiff_t stride) {
+        Rows rows;
+        rows.top = top;
+        rows.stride = stride;
+        rows.width = size.x;
+        rows.height = size.y;
+        rows.bytes = 4;
+        return use(rows);
+    });
 }
 
 }  // namespace
 
-bool IsWritableInPlace(const wxBitmap& bitmap, const wxSize& size, int depth) {
-    return bitmap.IsOk() && bitmap.GetSize() == size && bitmap.GetDepth() == depth && bitmap.GetMask() == nullptr &&
-           bitmap.GetRefData()->GetRefCount() == 1;
-}
-
-bool ReverseBitmapInPlace(wxBitmap& bitmap, bool reverseRows, bool reverseColumns) {
-    if (!bitmap.IsOk() || bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0) return false;
+bool ReversePictureInPlace(ShownPicture& picture, bool reverseRows, bool reverseColumns) {
+    if (!picture.IsOk()) return false;
     if (!reverseRows && !reverseColumns) return true;
-    return WithRows(bitmap, [&](const Rows& rows) { return Reverse(rows, reverseRows, reverseColumns); });
+    return WithRows(picture, [&](const Rows& rows) { return Reverse(rows, reverseRows, reverseColumns); });
 }
 
-bool PlaceBitmapTurned(wxBitmap& from, wxBitmap& to, bool mirror, int quarterTurns) {
-    if (!from.IsOk() || from.GetWidth() <= 0 || from.GetHeight() <= 0) return false;
-    const wxSize size = quarterTurns % 2 != 0 ? wxSize(from.GetHeight(), from.GetWidth()) : from.GetSize();
-    // Every pixel is written: a bitmap of the right kind that nobody else
-    // holds is reused as it is.
-    const bool reusable = IsWritableInPlace(to, size, from.GetDepth()) && !to.IsSameAs(from);
-    if (!reusable && (!to.Create(size.x, size.y, from.GetDepth()) || !to.IsOk())) return false;
-    return WithRows(from, [&](const Rows& in) {
+bool PlacePictureTurned(const ShownPicture& from, ShownPicture& to, bool mirror, int quarterTurns,
+                        const DisplayLike& display) {
+    if (!from.IsOk()) return false;
+    const wxSize fromSize = from.GetSize();
+    const wxSize size = quarterTurns % 2 != 0 ? wxSize(fromSize.y, fromSize.x) : fromSize;
+    // Every pixel is written: a picture that nobody else holds is reused as it is.
+    if (!to.Prepare(size, display)) return false;
+    return from.ReadRows([&](const unsigned char* top, std::ptrdiff_t stride) {
+        Rows in;
+        in.top = const_cast<unsigned char*>(top);  // only read
+        in.stride = stride;
+        in.width = fromSize.x;
+        in.height = fromSize.y;
+        in.bytes = 4;
         return WithRows(to, [&](const Rows& out) {
-            if (in.bytes != out.bytes || out.width != size.x || out.height != size.y) return false;
             Place(in, out, mirror, quarterTurns);
             return true;
         });

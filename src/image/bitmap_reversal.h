@@ -1,30 +1,25 @@
 #pragma once
-// Mirroring and turning scaled bitmaps: a mirror or a half turn of a whole
+// Mirroring and turning shown pictures: a mirror or a half turn of a whole
 // picture that is shown already scaled needs no new scaling, only its pixels
 // in the other order; a quarter turn only a picture scaled before it turns.
 
-#include <wx/bitmap.h>
+#include "image/shown_picture.h"
 
 namespace orvane {
 
-// Reverses the order of the bitmap's rows (top to bottom) and/or of the
-// pixels in every row (left to right), in place: in the toolkit's memory
-// surface where the bitmap has one, else through its pixel rows. Both
-// together are a half turn. False (the bitmap unchanged) for an invalid
-// bitmap or one whose pixels cannot be reached. Interface thread only.
-[[nodiscard]] bool ReverseBitmapInPlace(wxBitmap& bitmap, bool reverseRows, bool reverseColumns);
-
-// Whether every pixel of the bitmap can be written where it lies for a
-// picture of this size and depth: it is one, without a mask, and no other
-// bitmap shares its pixels.
-[[nodiscard]] bool IsWritableInPlace(const wxBitmap& bitmap, const wxSize& size, int depth);
+// Reverses the order of the picture's rows (top to bottom) and/or of the
+// pixels in every row (left to right), in place. Both together are a half
+// turn. False (the picture unchanged) without a picture. Interface thread
+// only.
+[[nodiscard]] bool ReversePictureInPlace(ShownPicture& picture, bool reverseRows, bool reverseColumns);
 
 // Writes the pixels of `from` into `to` mirrored (left and right swapped)
 // when asked, then turned clockwise by the quarter turns: `to` is reused when
-// it already has the turned size and nothing else holds it, and made anew
-// otherwise. False for an invalid `from` or pixels that cannot be reached.
-// `from` is not changed (it is only reached the way it is written).
+// it already has the turned size, lies where `display` asks for and nothing
+// else holds it, and made anew otherwise (ShownPicture::Prepare). False
+// without a `from` or when no memory is had. `from` is not changed.
 // Interface thread only.
-[[nodiscard]] bool PlaceBitmapTurned(wxBitmap& from, wxBitmap& to, bool mirror, int quarterTurns);
+[[nodiscard]] bool PlacePictureTurned(const ShownPicture& from, ShownPicture& to, bool mirror, int quarterTurns,
+                                      const DisplayLike& display = nullptr);
 
 }  // namespace orvane

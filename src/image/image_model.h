@@ -34,6 +34,7 @@
 #include <wx/string.h>
 
 #include "annotation/calibration.h"
+#include "image/shown_picture.h"
 #include "proc2d/library_ids.h"
 #include "utility/double_value.h"
 
@@ -311,11 +312,12 @@ public:
     [[nodiscard]] bool RenderBitmapPart(wxBitmap& out, const wxImage& processed, const wxRect& source,
                                         const wxSize& target);
     // The same part from the picture of FetchProcessedPicture, scaled straight
-    // into `out`, whose pixels are reused when it already has the target size
-    // and is not shared (see ScalePartIntoBitmap): the view's way, once per
-    // adjustment, zoom step or pan step.
-    [[nodiscard]] bool RenderBitmapPart(wxBitmap& out, const ScalingSource& processed, const wxRect& source,
-                                        const wxSize& target);
+    // into `out`, whose pixels are reused when it already has the target size,
+    // lies where `display` asks for and is not shared (see
+    // ScalePartIntoPicture): the view's way, once per adjustment, zoom step or
+    // pan step.
+    [[nodiscard]] bool RenderPicturePart(ShownPicture& out, const ScalingSource& processed, const wxRect& source,
+                                         const wxSize& target, const DisplayLike& display = nullptr);
     [[nodiscard]] bool RenderImage(wxImage& out, bool thumbnail, bool drawAnnotations, bool unused1, bool unused2,
                                    bool forcePlain, int orientation, bool wantedMirror);
     // The annotations alone on white, mirrored with the image, not turned.

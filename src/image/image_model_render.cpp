@@ -350,12 +350,12 @@ bool ImageModel::FetchProcessedPicture(ScalingSource& out, int frame) const {
     return out.KeepRows(rows, std::move(bits));
 }
 
-bool ImageModel::RenderBitmapPart(wxBitmap& out, const ScalingSource& picture, const wxRect& source,
-                                  const wxSize& target) {
+bool ImageModel::RenderPicturePart(ShownPicture& out, const ScalingSource& picture, const wxRect& source,
+                                   const wxSize& target, const DisplayLike& display) {
     if (root_ == nullptr || source.width <= 0 || source.height <= 0 || target.x <= 0 || target.y <= 0) return false;
     if (!picture.IsOk() || !IsLoaded()) return false;
-    const wxSize display = GetDisplaySize(false);
-    if (display.x <= 0 || display.y <= 0) return false;
+    const wxSize shownSize = GetDisplaySize(false);
+    if (shownSize.x <= 0 || shownSize.y <= 0) return false;
 
     std::function<void(wxGraphicsContext&)> drawOver;
     if (content_->HasChildren()) {
@@ -363,7 +363,8 @@ bool ImageModel::RenderBitmapPart(wxBitmap& out, const ScalingSource& picture, c
             DrawContentOverPart(*this, graphics, source, target);
         };
     }
-    return ScalePartIntoBitmap(picture, InPicturePixels(source, picture.GetSize(), display), target, out, drawOver);
+    return ScalePartIntoPicture(picture, InPicturePixels(source, picture.GetSize(), shownSize), target, out, display,
+                                drawOver);
 }
 
 bool ImageModel::RenderImage(wxImage& out, bool thumbnail, bool drawAnnotations, bool unused1, bool unused2,

@@ -8,12 +8,6 @@
 #include <memory>
 #include <new>
 
-#include <wx/dcgraph.h>
-#include <wx/dcmemory.h>
-#include <wx/graphics.h>
-#include <wx/rawbmp.h>
-
-#include "image/bitmap_reversal.h"
 #include "image/row_chunks.h"
 
 // Gathered vector reads for the view's usual shrinking, where the machine
@@ -21,11 +15,6 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define BRINVALE_WIDE_GATHER 1
-#endif
-
-#if defined(BRINVALE_HAVE_CAIRO) && wxUSE_CAIRO && defined(__WXGTK3__)
-#include <cairo.h>
-#define BRINVALE_SCALE_INTO_CAIRO 1
 #endif
 
 namespace orvane {
@@ -37,7 +26,6 @@ namespace {
 constexpr unsigned kMaxThreads = 4;
 constexpr int kRowsPerChunk = 32;
 constexpr int kMinRowsForHelpers = 128;
-constexpr int kBitmapDepth = 24;
 
 // Where scaled pixels go: rows of bytes with the colours at given offsets, or
 // rows of 32-bit words 0xAARRGGBB in the machine's byte order (alpha opaque).
@@ -457,33 +445,6 @@ wxRect ClipToPicture(const PictureRows& rows, const wxRect& source) {
     return source.Intersect(wxRect(0, 0, rows.width, rows.height));
 }
 
-#ifdef BRINVALE_SCALE_INTO_CAIRO
-// Writes the scaled part straight into the memory surface that the graphics
-// context draws on, `scaled` telling whether that succeeded; false (nothing
-// written) when it draws on anything else.
-bool ScaleIntoSurface(const ScalingSource& picture, const wxRect& part, const wxSize& size, wxGraphicsContext& context,
-                      bool& scaled) {
-    auto* cairo = static_cast<cairo_t*>(context.GetNativeContext());
-    if (cairo == nullptr) return false;
-    cairo_surface_t* surface = cairo_get_target(cairo);
-    if (surface == nullptr || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return false;
-    const cairo_format_t format = cairo_image_surface_get_format(surface);
-    if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) return false;
-    if (cairo_image_surface_get_width(surface) != size.x || cairo_image_surface_get_height(surface) != size.y) {
-        return false;
-    }
-    cairo_surface_flush(surface);
-    PixelTarget target;
-    target.top = cairo_image_surface_get_data(surface);
-    target.stride = cairo_image_surface_get_stride(surface);
-    target.words = true;
-    if (target.top == nullptr) return false;
-    scaled = ScaleInto(picture, part, size, target);
-    cairo_surface_mark_dirty(surface);
-    return true;
-}
-#endif
-
 }  // namespace
 
 void ScalingSource::SetImage(const wxImage& image) {
@@ -584,58 +545,26 @@ wxImage ScaleImagePart(const wxImage& image, const wxRect& source, const wxSize&
     return out;
 }
 
-bool ScalePartIntoBitmap(const ScalingSource& picture, const wxRect& source, const wxSize& target, wxBitmap& bitmap,
-                         const std::function<void(wxGraphicsContext&)>& drawOver) {
+bool ScalePartIntoPicture(const ScalingSource& picture, const wxRect& source, const wxSize& target, ShownPicture& shown,
+                          const DisplayLike& display, const std::function<void(wxGraphicsContext&)>& drawOver) {
     const wxRect part = ClipToPicture(picture.GetRows(), source);
-    if (!picture.IsOk() || target.x <= 0 || target.y <= 0 || part.width <= 0 || part.height <= 0) {
-        bitmap = wxBitmap();
+    // Every pixel is written below: a picture that nobody else holds is
+    // reused as it is.
+    if (!picture.IsOk() || target.x <= 0 || target.y <= 0 || part.width <= 0 || part.height <= 0 ||
+        !shown.Prepare(target, display)) {
+        shown.Reset();
         return false;
     }
-    // Every pixel is written below: a bitmap of the right kind that nobody
-    // else holds is reused as it is.
-    const bool reusable = IsWritableInPlace(bitmap, target, kBitmapDepth);
-    if (!reusable && (!bitmap.Create(target.x, target.y, kBitmapDepth) || !bitmap.IsOk())) {
-        bitmap = wxBitmap();
-        return false;
-    }
-#ifdef BRINVALE_SCALE_INTO_CAIRO
-    bool intoSurface = false;
-    bool scaled = false;
-    {
-        wxMemoryDC memory(bitmap);
-        wxGCDC graphics(memory);
-        wxGraphicsContext* context = graphics.GetGraphicsContext();
-        intoSurface = context != nullptr && ScaleIntoSurface(picture, part, target, *context, scaled);
-        if (intoSurface && scaled && drawOver) drawOver(*context);
-    }
-    if (intoSurface) {
-        if (!scaled) bitmap = wxBitmap();
-        return scaled;
-    }
-#else
-    bool scaled = false;
-#endif
-    // Elsewhere the bitmap's own pixel rows; the toolkit converts them when it draws.
-    {
-        wxNativePixelData data(bitmap);
-        using Format = wxNativePixelFormat;
+    const bool scaled = shown.WriteRows([&](unsigned char* top, std::ptrdiff_t stride) {
         PixelTarget pixels;
-        pixels.top = data.GetPixels().m_ptr;
-        pixels.stride = data.GetRowStride();
-        pixels.bytes = Format::SizePixel;
-        pixels.red = Format::RED;
-        pixels.green = Format::GREEN;
-        pixels.blue = Format::BLUE;
-        scaled = data && ScaleInto(picture, part, target, pixels);
-    }
-    if (!scaled) {
-        bitmap = wxBitmap();
+        pixels.top = top;
+        pixels.stride = stride;
+        pixels.words = true;
+        return ScaleInto(picture, part, target, pixels);
+    });
+    if (!scaled || (drawOver && !shown.DrawOver(drawOver))) {
+        shown.Reset();
         return false;
-    }
-    if (drawOver) {
-        wxMemoryDC memory(bitmap);
-        wxGCDC graphics(memory);
-        if (graphics.GetGraphicsContext() != nullptr) drawOver(*graphics.GetGraphicsContext());
     }
     return true;
 }

@@ -19,9 +19,10 @@
 #include <memory>
 #include <vector>
 
-#include <wx/bitmap.h>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
+
+#include "image/shown_picture.h"
 
 class wxGraphicsContext;
 
@@ -95,15 +96,15 @@ private:
 // or the target is empty.
 wxImage ScaleImagePart(const wxImage& image, const wxRect& source, const wxSize& target);
 
-// The source rectangle of the picture (clipped to it) scaled into `bitmap`,
-// 24 bits at the target size: the bitmap is written in place when it already
-// is one and no other bitmap shares its pixels, and made anew otherwise. The
-// pixels go straight into the toolkit's drawing surface where it has one in
-// memory (no conversion in between). Then drawOver, when given, draws over
-// the picture through a graphics context on the bitmap. False (the bitmap
+// The source rectangle of the picture (clipped to it) scaled into `shown`
+// at the target size, which is reused when it already has that size, lies
+// where `display` asks for and nothing else holds it, and made anew
+// otherwise (see ShownPicture::Prepare). Then drawOver, when given, draws
+// over the picture through a graphics context on it. False (the picture
 // invalid) when the picture, the clipped source or the target is empty, or
-// when the bitmap cannot be made. Interface thread only.
-[[nodiscard]] bool ScalePartIntoBitmap(const ScalingSource& picture, const wxRect& source, const wxSize& target,
-                                       wxBitmap& bitmap, const std::function<void(wxGraphicsContext&)>& drawOver = {});
+// when no memory is had. Interface thread only.
+[[nodiscard]] bool ScalePartIntoPicture(const ScalingSource& picture, const wxRect& source, const wxSize& target,
+                                        ShownPicture& shown, const DisplayLike& display = nullptr,
+                                        const std::function<void(wxGraphicsContext&)>& drawOver = {});
 
 }  // namespace orvane

@@ -73,6 +73,20 @@ protected:
     orvane::ImagePanel* view_ = nullptr;
 };
 
+// Painted on an X display that shares memory with its programs (Xvfb does),
+// the view's picture lies in that memory, and every step writes it there
+// again: the paint only tells the display where to read.
+TEST_F(ImageView, ThePaintedPictureLiesInTheDisplaysMemory) {
+    view_->Refresh();
+    view_->Update();
+    EXPECT_TRUE(view_->GetShownPicture().IsInDisplayMemory());
+    const wxRect r = view_->GetImageRect();
+    Wheel(wxPoint(r.x + r.width / 2, r.y + r.height / 2), 120);
+    view_->Update();
+    EXPECT_TRUE(view_->GetShownPicture().IsInDisplayMemory());
+    EXPECT_EQ(view_->GetShownPicture().GetSize(), r.GetSize());
+}
+
 TEST_F(ImageView, WheelZoomsAboutThePointerWithinTheLevels) {
     const wxRect r = view_->GetImageRect();
     const auto levels = view_->GetZoomLevels();
@@ -88,7 +102,7 @@ TEST_F(ImageView, WheelZoomsAboutThePointerWithinTheLevels) {
     EXPECT_NEAR(after.x, before.x, 4);
     EXPECT_NEAR(after.y, before.y, 4);
     // The kept picture is the visible part at the image rectangle's size.
-    EXPECT_EQ(view_->GetScaledBitmap().GetSize(), r.GetSize());
+    EXPECT_EQ(view_->GetShownPicture().GetSize(), r.GetSize());
 
     for (int i = 0; i < 10; ++i) Wheel(at, 120);
     EXPECT_EQ(view_->GetLevel(), 7u);  // no level past the last
@@ -279,18 +293,18 @@ TEST_F(ImageView, AGeometryChangeShowsWhatARebuildShows) {
             view_->RebuildBitmap();
         }
         ASSERT_EQ(view_->GetLevel(), 0u);
-        ASSERT_TRUE(view_->GetScaledBitmap().IsOk());
+        ASSERT_TRUE(view_->GetShownPicture().IsOk());
         for (const Change& change : c.changes) ASSERT_TRUE(change(*document));
-        const wxImage shown = view_->GetScaledBitmap().ConvertToImage();
+        const wxImage shown = view_->GetShownPicture().ToImage();
         const wxRect r = view_->GetImageRect();
         const wxPoint at(r.x + r.width / 3, r.y + r.height / 3);
         Wheel(at, 120);
-        const wxImage zoomed = view_->GetScaledBitmap().ConvertToImage();
+        const wxImage zoomed = view_->GetShownPicture().ToImage();
 
         view_->RebuildBitmap();
-        const wxImage rebuilt = view_->GetScaledBitmap().ConvertToImage();
+        const wxImage rebuilt = view_->GetShownPicture().ToImage();
         Wheel(at, 120);
-        const wxImage rebuiltZoomed = view_->GetScaledBitmap().ConvertToImage();
+        const wxImage rebuiltZoomed = view_->GetShownPicture().ToImage();
         const Difference whole = Compare(shown, rebuilt);
         const Difference part = Compare(zoomed, rebuiltZoomed);
         // The averages of mirrored areas are rounded apart by a few levels at
@@ -322,7 +336,7 @@ TEST_F(ImageViewFrames, TheSlidersFrameIsTheOneShown) {
         wxCommandEvent step(orvane::EVT_FRAME_CHANGED);
         step.SetInt(frame + 1);
         panel->OnFrameChanged(step);
-        const wxImage shown = view->GetScaledBitmap().ConvertToImage();
+        const wxImage shown = view->GetShownPicture().ToImage();
         ASSERT_TRUE(shown.IsOk());
         const double grey = apptest::MeanGrey(shown, wxRect(wxPoint(0, 0), shown.GetSize()));
         // The document's own picture of the frame, whole.
@@ -349,16 +363,16 @@ TEST_F(ImageViewFrames, AReturnToAFrameShowsWhatARebuildShows) {
         wxCommandEvent step(orvane::EVT_FRAME_CHANGED);
         step.SetInt(frame + 1);
         panel->OnFrameChanged(step);
-        return view->GetScaledBitmap().ConvertToImage();
+        return view->GetShownPicture().ToImage();
     };
     const auto rebuilt = [&] {
         view->RebuildBitmap();
-        return view->GetScaledBitmap().ConvertToImage();
+        return view->GetShownPicture().ToImage();
     };
     const auto zoomed = [&] {
         const wxRect r = view->GetImageRect();
         apptest::Wheel(view, wxPoint(r.x + r.width / 3, r.y + r.height / 3), 120);
-        return view->GetScaledBitmap().ConvertToImage();
+        return view->GetShownPicture().ToImage();
     };
 
     int brightness = 0;

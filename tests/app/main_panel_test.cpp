@@ -37,7 +37,7 @@ using apptest::WriteHalvesDicom;
 class MainWindow : public apptest::ViewerTest {
 protected:
     // The view's picture as painting copies it.
-    wxImage Shown() { return Panel()->GetImagePanel()->GetScaledBitmap().ConvertToImage(); }
+    wxImage Shown() { return Panel()->GetImagePanel()->GetShownPicture().ToImage(); }
     // Mean grey of the left and the right quarter of the shown picture.
     std::pair<double, double> Sides() {
         const wxImage image = Shown();

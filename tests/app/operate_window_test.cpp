@@ -139,7 +139,7 @@ TEST_F(OperateWindowTest, XraySlidersDriveTheDocumentAndResetReadsItsDefaults) {
                             document->GetAdjustmentParameter(proc2d::ids::kContrast),
                             document->GetAdjustmentParameter(proc2d::ids::kGamma)};
     const double before =
-        apptest::MeanGrey(Panel()->GetImagePanel()->GetScaledBitmap().ConvertToImage(), wxRect(250, 0, 100, 300));
+        apptest::MeanGrey(Panel()->GetImagePanel()->GetShownPicture().ToImage(), wxRect(250, 0, 100, 300));
 
     // A drag of the brightness slider to 40, as the slider reports it.
     for (int value : {10, 25, 40}) {
@@ -150,7 +150,7 @@ TEST_F(OperateWindowTest, XraySlidersDriveTheDocumentAndResetReadsItsDefaults) {
     EXPECT_EQ(rows[0].slider->GetValue(), 40);
     EXPECT_EQ(rows[0].value->GetLabel(), "40");
     const double after =
-        apptest::MeanGrey(Panel()->GetImagePanel()->GetScaledBitmap().ConvertToImage(), wxRect(250, 0, 100, 300));
+        apptest::MeanGrey(Panel()->GetImagePanel()->GetShownPicture().ToImage(), wxRect(250, 0, 100, 300));
     EXPECT_GT(after, before) << "the view shows the brighter picture";
 
     wxCommandEvent reset(wxEVT_BUTTON, page->GetResetButton()->GetId());

@@ -173,9 +173,9 @@ TEST(ReadableTexts, MirroredTextsReadAsWrittenUnderEveryGeometry) {
         orvane::ScalingSource source;
         ASSERT_TRUE(document->FetchProcessedPicture(source));
         const wxSize display = document->GetDisplaySize(false);
-        wxBitmap part;
-        ASSERT_TRUE(document->RenderBitmapPart(part, source, wxRect(wxPoint(0, 0), display), display));
-        const Glyphs onPart = CropInk(part.ConvertToImage());
+        orvane::ShownPicture part;
+        ASSERT_TRUE(document->RenderPicturePart(part, source, wxRect(wxPoint(0, 0), display), display));
+        const Glyphs onPart = CropInk(part.ToImage());
         ASSERT_GT(onWhole.width, 10);
         ASSERT_GT(onPart.width, 10);
 

@@ -107,7 +107,8 @@ TEST(RenderPart, AnnotationsKeepTheirPlacesInScaledPartsUnderEveryGeometry) {
     orvane::ScalingSource nothing;
     EXPECT_FALSE(empty.FetchProcessedPicture(nothing));
     EXPECT_FALSE(nothing.IsOk());
-    EXPECT_FALSE(empty.RenderBitmapPart(none, nothing, wxRect(0, 0, 10, 10), wxSize(5, 5)));
+    orvane::ShownPicture noPicture;
+    EXPECT_FALSE(empty.RenderPicturePart(noPicture, nothing, wxRect(0, 0, 10, 10), wxSize(5, 5)));
 }
 
 // A grey radiograph whose every neighbourhood differs, so that each way of
@@ -228,22 +229,22 @@ TEST(RenderPart, TheViewsWayGivesThePixelsOfTheWayThroughTheImage) {
                 ASSERT_TRUE(document->RenderBitmapPart(expected, processed, part, target));
                 const wxImage want = expected.ConvertToImage();
 
-                // Into a bitmap that already holds another part at that size.
-                wxBitmap reused;
+                // Into a picture that already holds another part at that size.
+                orvane::ShownPicture reused;
                 ASSERT_TRUE(
-                    document->RenderBitmapPart(reused, kept, wxRect(0, 0, part.width / 2 + 1, part.height), target));
-                ASSERT_TRUE(document->RenderBitmapPart(reused, kept, part, target));
-                EXPECT_EQ(FirstDifference(reused.ConvertToImage(), want), "");
+                    document->RenderPicturePart(reused, kept, wxRect(0, 0, part.width / 2 + 1, part.height), target));
+                ASSERT_TRUE(document->RenderPicturePart(reused, kept, part, target));
+                EXPECT_EQ(FirstDifference(reused.ToImage(), want), "");
 
-                // A bitmap held elsewhere as well is left as it is.
-                const wxBitmap held = reused;
-                ASSERT_TRUE(document->RenderBitmapPart(reused, kept, wxRect(wxPoint(0, 0), display), target));
-                EXPECT_EQ(FirstDifference(held.ConvertToImage(), want), "");
+                // A picture held elsewhere as well is left as it is.
+                const orvane::ShownPicture held = reused;
+                ASSERT_TRUE(document->RenderPicturePart(reused, kept, wxRect(wxPoint(0, 0), display), target));
+                EXPECT_EQ(FirstDifference(held.ToImage(), want), "");
 
                 // Without annotations, as for the frames of a multi-frame image.
-                wxBitmap plain;
-                ASSERT_TRUE(orvane::ScalePartIntoBitmap(image, part, target, plain));
-                EXPECT_EQ(FirstDifference(plain.ConvertToImage(), orvane::ScaleImagePart(processed, part, target)), "");
+                orvane::ShownPicture plain;
+                ASSERT_TRUE(orvane::ScalePartIntoPicture(image, part, target, plain));
+                EXPECT_EQ(FirstDifference(plain.ToImage(), orvane::ScaleImagePart(processed, part, target)), "");
             }
         }
     }
@@ -318,9 +319,9 @@ TEST(PictureScaling, ThinLinesKeepTheirShareOfContrastAtEveryReduction) {
             const int acrossTarget = std::max(1, static_cast<int>(lines.across / reduction));
             const wxSize target = lineRows ? wxSize(acrossTarget, n) : wxSize(n, acrossTarget);
             const wxRect whole(0, 0, lines.Width(), lines.Height());
-            wxBitmap bitmap;
-            ASSERT_TRUE(orvane::ScalePartIntoBitmap(grey, whole, target, bitmap));
-            const wxImage shown = bitmap.ConvertToImage();
+            orvane::ShownPicture picture;
+            ASSERT_TRUE(orvane::ScalePartIntoPicture(grey, whole, target, picture));
+            const wxImage shown = picture.ToImage();
             // The colour picture of the same lines gives the very same pixels.
             EXPECT_EQ(FirstDifference(shown, orvane::ScaleImagePart(rgb, whole, target)), "");
 
@@ -351,18 +352,18 @@ TEST(PictureScaling, HalvingsFollowThePicture) {
     const wxSize target(800 / 5, 40 / 5);
     orvane::ScalingSource source;
     ASSERT_TRUE(source.CopyRows(first.Rows()));
-    wxBitmap shown;
-    ASSERT_TRUE(orvane::ScalePartIntoBitmap(source, whole, target, shown));
+    orvane::ShownPicture shown;
+    ASSERT_TRUE(orvane::ScalePartIntoPicture(source, whole, target, shown));
     // A second picture of the same size with other pixels.
     ThinLines other = first;
     for (std::size_t i = 0; i < other.pixels.size(); ++i) other.pixels[i] = static_cast<unsigned char>(255 - i % 251);
     ASSERT_TRUE(source.CopyRows(other.Rows()));
-    ASSERT_TRUE(orvane::ScalePartIntoBitmap(source, whole, target, shown));
+    ASSERT_TRUE(orvane::ScalePartIntoPicture(source, whole, target, shown));
     orvane::ScalingSource fresh;
     ASSERT_TRUE(fresh.CopyRows(other.Rows()));
-    wxBitmap want;
-    ASSERT_TRUE(orvane::ScalePartIntoBitmap(fresh, whole, target, want));
-    EXPECT_EQ(FirstDifference(shown.ConvertToImage(), want.ConvertToImage()), "");
+    orvane::ShownPicture want;
+    ASSERT_TRUE(orvane::ScalePartIntoPicture(fresh, whole, target, want));
+    EXPECT_EQ(FirstDifference(shown.ToImage(), want.ToImage()), "");
 }
 
 }  // namespace

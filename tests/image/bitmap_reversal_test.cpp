@@ -1,11 +1,11 @@
-// Reversing a bitmap where it lies: rows, columns or both (a half turn), for
-// widths below, at and past the vector steps and for odd and even heights,
-// against the toolkit's own mirror of the same picture; and placing a bitmap
-// mirrored and turned into another, against the toolkit's mirror and turns.
+// Reversing a shown picture where it lies: rows, columns or both (a half
+// turn), for widths below, at and past the vector steps and for odd and even
+// heights, against the toolkit's own mirror of the same picture; and placing a
+// picture mirrored and turned into another, against the toolkit's mirror and
+// turns.
 #include <string>
 
 #include <gtest/gtest.h>
-#include <wx/bitmap.h>
 #include <wx/image.h>
 
 #include "image/bitmap_reversal.h"
@@ -36,13 +36,13 @@ TEST(BitmapReversal, RowsColumnsAndBothAsTheToolkitMirrorsThem) {
         for (const Way& way : ways) {
             SCOPED_TRACE(std::to_string(size.x) + " x " + std::to_string(size.y) + ", " + way.name);
             const wxImage picture = DistinctPicture(size.x, size.y);
-            wxBitmap bitmap(picture, 24);
-            ASSERT_TRUE(bitmap.IsOk());
-            ASSERT_TRUE(orvane::ReverseBitmapInPlace(bitmap, way.rows, way.columns));
+            orvane::ShownPicture shown = orvane::ShownPicture::FromImage(picture);
+            ASSERT_TRUE(shown.IsOk());
+            ASSERT_TRUE(orvane::ReversePictureInPlace(shown, way.rows, way.columns));
             wxImage expected = picture;
             if (way.columns) expected = expected.Mirror(true);
             if (way.rows) expected = expected.Mirror(false);
-            const wxImage reversed = bitmap.ConvertToImage();
+            const wxImage reversed = shown.ToImage();
             ASSERT_EQ(reversed.GetSize(), size);
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(reversed.GetData()), 3 * size.x * size.y),
                       std::string(reinterpret_cast<const char*>(expected.GetData()), 3 * size.x * size.y));
@@ -62,34 +62,34 @@ TEST(BitmapReversal, PlacedMirroredAndTurnedAsTheToolkitDoesIt) {
                 const wxImage picture = DistinctPicture(size.x, size.y);
                 wxImage expected = mirror ? picture.Mirror(true) : picture;
                 for (int t = 0; t < turns; ++t) expected = expected.Rotate90(true);
-                wxBitmap from(picture, 24);
-                wxBitmap to(turns % 2 != 0 ? wxSize(size.y, size.x) : size, 24);
-                if (size.x == 33) to = wxBitmap();
-                ASSERT_TRUE(orvane::PlaceBitmapTurned(from, to, mirror, turns));
-                const wxImage placed = to.ConvertToImage();
+                const orvane::ShownPicture from = orvane::ShownPicture::FromImage(picture);
+                orvane::ShownPicture to;
+                if (size.x != 33) ASSERT_TRUE(to.Prepare(turns % 2 != 0 ? wxSize(size.y, size.x) : size));
+                ASSERT_TRUE(orvane::PlacePictureTurned(from, to, mirror, turns));
+                const wxImage placed = to.ToImage();
                 ASSERT_EQ(placed.GetSize(), expected.GetSize());
                 const std::size_t bytes = 3u * static_cast<std::size_t>(size.x * size.y);
                 EXPECT_EQ(std::string(reinterpret_cast<const char*>(placed.GetData()), bytes),
                           std::string(reinterpret_cast<const char*>(expected.GetData()), bytes));
-                EXPECT_EQ(std::string(reinterpret_cast<const char*>(from.ConvertToImage().GetData()), bytes),
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(from.ToImage().GetData()), bytes),
                           std::string(reinterpret_cast<const char*>(picture.GetData()), bytes))
                     << "the source changed";
             }
         }
     }
-    wxBitmap none;
-    wxBitmap to;
-    EXPECT_FALSE(orvane::PlaceBitmapTurned(none, to, false, 1));
+    const orvane::ShownPicture none;
+    orvane::ShownPicture to;
+    EXPECT_FALSE(orvane::PlacePictureTurned(none, to, false, 1));
 }
 
-TEST(BitmapReversal, NothingToReverseAndNoBitmap) {
-    wxBitmap bitmap(DistinctPicture(5, 3), 24);
-    const wxImage before = bitmap.ConvertToImage();
-    EXPECT_TRUE(orvane::ReverseBitmapInPlace(bitmap, false, false));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bitmap.ConvertToImage().GetData()), 45),
+TEST(BitmapReversal, NothingToReverseAndNoPicture) {
+    orvane::ShownPicture shown = orvane::ShownPicture::FromImage(DistinctPicture(5, 3));
+    const wxImage before = shown.ToImage();
+    EXPECT_TRUE(orvane::ReversePictureInPlace(shown, false, false));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(shown.ToImage().GetData()), 45),
               std::string(reinterpret_cast<const char*>(before.GetData()), 45));
-    wxBitmap none;
-    EXPECT_FALSE(orvane::ReverseBitmapInPlace(none, true, true));
+    orvane::ShownPicture none;
+    EXPECT_FALSE(orvane::ReversePictureInPlace(none, true, true));
 }
 
 }  // namespace
