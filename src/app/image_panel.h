@@ -7,12 +7,13 @@
 // Every change of the document goes back to the whole picture. The view asks
 // the document for the visible part of the picture already scaled to the
 // image rectangle (with the annotations drawn at that scale), once per
-// change, zoom step or pan step, and keeps it: painting only copies the kept
-// bitmap, and no step ever scales the whole picture. The document's picture
+// change, zoom step or pan step, and keeps it: painting only sends the kept
+// picture, and no step ever scales the whole picture. The document's picture
 // is fetched once per change and kept as the library gave it (a grey picture
-// stays one byte a pixel); the scaled bitmap's pixels are reused from step to
-// step. A mirror or a half turn of the whole picture, shown without
-// annotations, reverses the shown bitmap where it lies instead (the area
+// stays one byte a pixel); the scaled picture's pixels are reused from step
+// to step, in memory that the display reads where it lies (see
+// ShownPicture). A mirror or a half turn of the whole picture, shown without
+// annotations, reverses the shown picture where it lies instead (the area
 // averages of a mirrored picture are the mirrored averages), and the picture
 // is fetched when a later step scales it again. The last few whole frames of
 // a multi-frame image are kept as they were scaled, so that a return to one
