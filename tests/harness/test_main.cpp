@@ -100,6 +100,10 @@ int main(int argc, char** argv) {
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "test main: the toolkit did not start (is DISPLAY set?)\n");
+        if (!deathTestChild) {
+            boost::system::error_code ec;
+            boost::filesystem::remove_all(testsupport::detail::g_testHome, ec);
+        }
         return 2;
     }
     wxAppConsole::GetInstance()->SetAppName("Brinvale");
