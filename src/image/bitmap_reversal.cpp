@@ -14,13 +14,14 @@ namespace orvane {
 
 namespace {
 
-// Pixel rows as they lie in memory.
+// A shown picture's pixel rows as they lie in memory: 32-bit words, each row
+// aligned to a word.
+constexpr std::ptrdiff_t kPixelBytes = 4;
 struct Rows {
     unsigned char* top = nullptr;
     std::ptrdiff_t stride = 0;
     int width = 0;
     int height = 0;
-    int bytes = 0;  // a pixel's
 };
 
 // Every pixel of row a goes to the mirrored place in row b and back: the two
@@ -52,56 +53,43 @@ void ReverseWordsBetween(std::uint32_t* a, std::uint32_t* b, int count) {
     for (; i < count; ++i) std::swap(a[i], b[count - 1 - i]);
 }
 
-// The same for pixels of any size.
-void ReversePixelsBetween(unsigned char* a, unsigned char* b, int count, int bytes) {
-    const bool words = bytes == 4 && reinterpret_cast<std::uintptr_t>(a) % alignof(std::uint32_t) == 0 &&
-                       reinterpret_cast<std::uintptr_t>(b) % alignof(std::uint32_t) == 0;
-    if (words) {
-        // Rows of a memory surface are aligned to words.
-        ReverseWordsBetween(reinterpret_cast<std::uint32_t*>(a), reinterpret_cast<std::uint32_t*>(b), count);
-        return;
-    }
-    const int last = count - 1;
-    for (int i = 0; i < (a == b ? count / 2 : count); ++i) {
-        std::swap_ranges(a + i * bytes, a + (i + 1) * bytes, b + (last - i) * bytes);
-    }
-}
-
 bool Reverse(const Rows& rows, bool reverseRows, bool reverseColumns) {
-    if (rows.top == nullptr || rows.width <= 0 || rows.height <= 0 || rows.bytes <= 0) return false;
-    const std::size_t rowBytes = static_cast<std::size_t>(rows.width) * rows.bytes;
+    if (rows.top == nullptr || rows.width <= 0 || rows.height <= 0) return false;
+    const std::size_t rowBytes = static_cast<std::size_t>(rows.width) * kPixelBytes;
     auto rowAt = [&](int y) {
         return rows.top + y * rows.stride;
     };
+    auto wordsAt = [&](int y) {
+        return reinterpret_cast<std::uint32_t*>(rowAt(y));
+    };
     if (!reverseRows) {
         if (reverseColumns) {
-            for (int y = 0; y < rows.height; ++y) ReversePixelsBetween(rowAt(y), rowAt(y), rows.width, rows.bytes);
+            for (int y = 0; y < rows.height; ++y) ReverseWordsBetween(wordsAt(y), wordsAt(y), rows.width);
         }
         return true;
     }
     for (int a = 0, b = rows.height - 1; a < b; ++a, --b) {
         if (reverseColumns) {
-            ReversePixelsBetween(rowAt(a), rowAt(b), rows.width, rows.bytes);
+            ReverseWordsBetween(wordsAt(a), wordsAt(b), rows.width);
         } else {
             std::swap_ranges(rowAt(a), rowAt(a) + rowBytes, rowAt(b));
         }
     }
     // The middle row of an odd height stays where it is.
     if (reverseColumns && rows.height % 2 == 1) {
-        unsigned char* middle = rowAt(rows.height / 2);
-        ReversePixelsBetween(middle, middle, rows.width, rows.bytes);
+        ReverseWordsBetween(wordsAt(rows.height / 2), wordsAt(rows.height / 2), rows.width);
     }
     return true;
 }
 
 // Places every pixel of `from` in `to` as the geometry asks: mirrored first
 // (x -> width-1-x), then turned clockwise by quarter turns; `to` has the
-// turned size and pixels of the same size. Tile by tile, so that the rows
+// turned size. Tile by tile, so that the rows
 // written across stay in the cache.
 void Place(const Rows& from, const Rows& to, bool mirror, int turns) {
     const int w = from.width;
     const int h = from.height;
-    const std::ptrdiff_t b = from.bytes;
+    const std::ptrdiff_t b = kPixelBytes;
     const std::ptrdiff_t s = to.stride;
     // The mirrored column of x is m0 + sx * x.
     const std::ptrdiff_t m0 = mirror ? w - 1 : 0;
@@ -139,12 +127,7 @@ void Place(const Rows& from, const Rows& to, bool mirror, int turns) {
             for (int y = y0; y < y1; ++y) {
                 const unsigned char* in = from.top + y * from.stride + x0 * b;
                 unsigned char* out = to.top + origin + y * stepY + x0 * stepX;
-                if (b == 4) {
-                    for (int x = x0; x < x1; ++x, in += 4, out += stepX) std::memcpy(out, in, 4);
-                } else {
-                    for (int x = x0; x < x1; ++x, in += b, out += stepX)
-                        std::memcpy(out, in, static_cast<std::size_t>(b));
-                }
+                for (int x = x0; x < x1; ++x, in += b, out += stepX) std::memcpy(out, in, kPixelBytes);
             }
         }
     }
@@ -161,7 +144,6 @@ bool WithRows(ShownPicture& picture, const Use& use) {
         rows.stride = stride;
         rows.width = size.x;
         rows.height = size.y;
-        rows.bytes = 4;
         return use(rows);
     });
 }
@@ -187,7 +169,6 @@ bool PlacePictureTurned(const ShownPicture& from, ShownPicture& to, bool mirror,
         in.stride = stride;
         in.width = fromSize.x;
         in.height = fromSize.y;
-        in.bytes = 4;
         return WithRows(to, [&](const Rows& out) {
             Place(in, out, mirror, quarterTurns);
             return true;
