@@ -57,12 +57,37 @@ std::string WindowNames() {
     return out;
 }
 
-// Waits up to a minute for a top-level window whose listing holds `name`.
+// Whether some window whose listing holds `name` is on the screen. Listed
+// only, a window may still be on its way there (its title is set before it is
+// shown), and a close request, a click or a screenshot finds nothing of it yet.
+bool IsWindowShown(const std::string& name) {
+    const std::string names = WindowNames();
+    for (std::size_t line = 0; line < names.size();) {
+        std::size_t next = names.find('\n', line);
+        if (next == std::string::npos) next = names.size();
+        const std::string text = names.substr(line, next - line);
+        line = next + 1;
+        if (text.find(name) == std::string::npos) continue;
+        const std::size_t id = text.find("0x");
+        if (id == std::string::npos) continue;
+        const std::string window = text.substr(id, text.find(' ', id) - id);
+        std::string state;
+        if (FILE* pipe = popen(("xwininfo -id " + window + " 2>/dev/null").c_str(), "r")) {
+            std::array<char, 4096> buffer{};
+            while (fgets(buffer.data(), buffer.size(), pipe)) state += buffer.data();
+            pclose(pipe);
+        }
+        if (state.find("IsViewable") != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Waits up to a minute for a window whose listing holds `name` to be shown.
 bool WaitForWindow(const std::string& name) {
     const auto end = Clock::now() + std::chrono::seconds(60);
     while (Clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (WindowNames().find(name) != std::string::npos) return true;
+        if (IsWindowShown(name)) return true;
     }
     return false;
 }
@@ -267,7 +292,7 @@ TEST_F(Viewer, AFileThatDoesNotLoadIsReportedInABox) {
     bool boxShown = false;
     while (!boxShown && Clock::now() < end) {
         apptest::Pump(200);
-        boxShown = WindowNames().find("\"Brinvale\":") != std::string::npos;
+        boxShown = IsWindowShown("\"Brinvale\":");
     }
     EXPECT_TRUE(boxShown);
 }
