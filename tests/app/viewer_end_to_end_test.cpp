@@ -46,16 +46,19 @@ wxImage GrabScreen(const std::string& file) {
     return wxImage(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG);
 }
 
-// The names of the top-level windows on the display, as the X tools list them.
-std::string WindowNames() {
+// What an X tool prints about the display (empty when it cannot run).
+std::string XToolOutput(const std::string& command) {
     std::string out;
-    if (FILE* pipe = popen("xwininfo -root -tree 2>/dev/null", "r")) {
+    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
         std::array<char, 4096> buffer{};
         while (fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
         pclose(pipe);
     }
     return out;
 }
+
+// The names of the top-level windows on the display, as the X tools list them.
+std::string WindowNames() { return XToolOutput("xwininfo -root -tree"); }
 
 // Whether some window whose listing holds `name` is on the screen. Listed
 // only, a window may still be on its way there (its title is set before it is
@@ -71,13 +74,7 @@ bool IsWindowShown(const std::string& name) {
         const std::size_t id = text.find("0x");
         if (id == std::string::npos) continue;
         const std::string window = text.substr(id, text.find(' ', id) - id);
-        std::string state;
-        if (FILE* pipe = popen(("xwininfo -id " + window + " 2>/dev/null").c_str(), "r")) {
-            std::array<char, 4096> buffer{};
-            while (fgets(buffer.data(), buffer.size(), pipe)) state += buffer.data();
-            pclose(pipe);
-        }
-        if (state.find("IsViewable") != std::string::npos) return true;
+        if (XToolOutput("xwininfo -id " + window).find("IsViewable") != std::string::npos) return true;
     }
     return false;
 }
