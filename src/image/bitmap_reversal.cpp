@@ -156,13 +156,12 @@ bool ReversePictureInPlace(ShownPicture& picture, bool reverseRows, bool reverse
     return WithRows(picture, [&](const Rows& rows) { return Reverse(rows, reverseRows, reverseColumns); });
 }
 
-bool PlacePictureTurned(const ShownPicture& from, ShownPicture& to, bool mirror, int quarterTurns,
-                        const DisplayLike& display) {
+bool PlacePictureTurned(const ShownPicture& from, ShownPicture& to, bool mirror, int quarterTurns) {
     if (!from.IsOk()) return false;
     const wxSize fromSize = from.GetSize();
     const wxSize size = quarterTurns % 2 != 0 ? wxSize(fromSize.y, fromSize.x) : fromSize;
     // Every pixel is written: a picture that nobody else holds is reused as it is.
-    if (!to.Prepare(size, display)) return false;
+    if (!to.Prepare(size)) return false;
     return from.ReadRows([&](const unsigned char* top, std::ptrdiff_t stride) {
         Rows in;
         in.top = const_cast<unsigned char*>(top);  // only read

@@ -14,12 +14,11 @@ namespace orvane {
 [[nodiscard]] bool ReversePictureInPlace(ShownPicture& picture, bool reverseRows, bool reverseColumns);
 
 // Writes the pixels of `from` into `to` mirrored (left and right swapped)
-// when asked, then turned clockwise by the quarter turns: `to` is reused when
-// it already has the turned size, lies where `display` asks for and nothing
+// when asked, then turned clockwise by the quarter turns, in ordinary memory:
+// `to` is reused when it already has the turned size, lies there and nothing
 // else holds it, and made anew otherwise (ShownPicture::Prepare). False
 // without a `from` or when no memory is had. `from` is not changed.
 // Interface thread only.
-[[nodiscard]] bool PlacePictureTurned(const ShownPicture& from, ShownPicture& to, bool mirror, int quarterTurns,
-                                      const DisplayLike& display = nullptr);
+[[nodiscard]] bool PlacePictureTurned(const ShownPicture& from, ShownPicture& to, bool mirror, int quarterTurns);
 
 }  // namespace orvane

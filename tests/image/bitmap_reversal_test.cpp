@@ -64,7 +64,9 @@ TEST(BitmapReversal, PlacedMirroredAndTurnedAsTheToolkitDoesIt) {
                 for (int t = 0; t < turns; ++t) expected = expected.Rotate90(true);
                 const orvane::ShownPicture from = orvane::ShownPicture::FromImage(picture);
                 orvane::ShownPicture to;
-                if (size.x != 33) ASSERT_TRUE(to.Prepare(turns % 2 != 0 ? wxSize(size.y, size.x) : size));
+                if (size.x != 33) {  // reused; made by the placement for 33 x 17
+                    ASSERT_TRUE(to.Prepare(turns % 2 != 0 ? wxSize(size.y, size.x) : size));
+                }
                 ASSERT_TRUE(orvane::PlacePictureTurned(from, to, mirror, turns));
                 const wxImage placed = to.ToImage();
                 ASSERT_EQ(placed.GetSize(), expected.GetSize());
