@@ -1,5 +1,5 @@
 // What the load benchmarks write their files from: a radiograph-like
-// picture and the pixel module of a 12-bit monochrome image.
+// picture and the description of a 12-bit monochrome image.
 #pragma once
 
 #include <algorithm>
@@ -9,7 +9,6 @@
 #include <vector>
 
 #include <dcmtk/config/osconfig.h>
-#include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcuid.h>
 #include <opencv2/core.hpp>
@@ -40,10 +39,10 @@ inline std::vector<std::uint8_t> Picture(int width, int height, int frames, int 
     return bytes;
 }
 
-// The attributes of a `bits`-bit monochrome image (12 bits stored in 16, or
-// 8 in 8) of `frames` frames, without its pixel data, put in by the tests'
-// DICOM writer.
-inline void PixelModule(DcmDataset& ds, int width, int height, int frames, int bits) {
+// The description, for the tests' DICOM writer, of a `bits`-bit monochrome
+// image (12 bits stored in 16, or 8 in 8) of `frames` frames, without its
+// pixels.
+inline testsupport::DicomFixture Description(int width, int height, int frames, int bits) {
     testsupport::DicomFixture description;
     description.sopClass = UID_SecondaryCaptureImageStorage;
     description.sopInstance.clear();  // generated
@@ -55,7 +54,7 @@ inline void PixelModule(DcmDataset& ds, int width, int height, int frames, int b
     description.bitsStored = bits == 8 ? 8 : 12;
     // Written for one frame too, as the files these benchmarks measure have it.
     description.texts = {{DCM_NumberOfFrames, std::to_string(frames)}};
-    testsupport::PutAttributes(ds, description);
+    return description;
 }
 
 }  // namespace benchfiles

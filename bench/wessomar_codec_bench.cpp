@@ -26,18 +26,14 @@
 #include <dcmtk/dcmdata/dcpixseq.h>
 #include <dcmtk/dcmdata/dcpxitem.h>
 #include <dcmtk/dcmdata/dcrledrg.h>
-#include <dcmtk/dcmdata/dcrleerg.h>
-#include <dcmtk/dcmdata/dcrlerp.h>
 #include <dcmtk/dcmjpeg/djdecode.h>
-#include <dcmtk/dcmjpeg/djencode.h>
-#include <dcmtk/dcmjpeg/djrplol.h>
 #include <dcmtk/dcmjpls/djdecode.h>
-#include <dcmtk/dcmjpls/djencode.h>
-#include <dcmtk/dcmjpls/djrparam.h>
 #include <charls/charls.h>
 #include <openjpeg.h>
 
 #include "bench_pictures.h"
+#include "harness/dicom_fixture.h"
+#include "harness/dicom_jpeg2000.h"
 #include "temp_folder.h"
 #include "decode/decoded_image.h"
 #include "wessomar/wessomar.h"
@@ -48,81 +44,29 @@ constexpr int kPanoWidth = 3000;
 constexpr int kPanoHeight = 1500;
 constexpr std::size_t kFrameBytes = static_cast<std::size_t>(kPanoWidth) * kPanoHeight * 2;
 
-void RegisterToolkitCodecs() {
+// DCMTK's decoders, for its own load of the files (the writer registers the encoders).
+void RegisterToolkitDecoders() {
     static const bool once = [] {
-        DcmRLEEncoderRegistration::registerCodecs();
         DcmRLEDecoderRegistration::registerCodecs();
-        DJEncoderRegistration::registerCodecs();
         DJDecoderRegistration::registerCodecs();
-        DJLSEncoderRegistration::registerCodecs();
         DJLSDecoderRegistration::registerCodecs();
         return true;
     }();
     (void)once;
 }
 
-// --- JPEG 2000 codestreams, written and read with OpenJPEG in memory --------
+// --- JPEG 2000 codestreams, read with OpenJPEG in memory ---------------------
 
-struct Sink {
-    std::vector<std::uint8_t> bytes;
-    std::size_t position = 0;
-};
-OPJ_SIZE_T SinkWrite(void* buffer, OPJ_SIZE_T n, void* user) {
-    auto* s = static_cast<Sink*>(user);
-    if (s->position + n > s->bytes.size()) s->bytes.resize(s->position + n);
-    std::memcpy(s->bytes.data() + s->position, buffer, n);
-    s->position += n;
-    return n;
-}
-OPJ_OFF_T SinkSkip(OPJ_OFF_T n, void* user) {
-    auto* s = static_cast<Sink*>(user);
-    s->position += static_cast<std::size_t>(n);
-    if (s->position > s->bytes.size()) s->bytes.resize(s->position);
-    return n;
-}
-OPJ_BOOL SinkSeek(OPJ_OFF_T to, void* user) {
-    auto* s = static_cast<Sink*>(user);
-    s->position = static_cast<std::size_t>(to);
-    if (s->position > s->bytes.size()) s->bytes.resize(s->position);
-    return OPJ_TRUE;
-}
 void Quiet(const char*, void*) {}
 
-// A reversible (lossless) codestream of one 12-bit frame, OpenJPEG's defaults otherwise.
+// A reversible (lossless) codestream of one frame, coded by the tests' DICOM writer.
 std::vector<std::uint8_t> EncodeJ2k(const std::uint8_t* words) {
-    opj_image_cmptparm_t component;
-    std::memset(&component, 0, sizeof component);
-    component.dx = component.dy = 1;
-    component.w = kPanoWidth;
-    component.h = kPanoHeight;
-    component.prec = 12;
-    opj_image_t* image = opj_image_create(1, &component, OPJ_CLRSPC_GRAY);
-    if (image == nullptr) std::abort();
-    image->x1 = kPanoWidth;
-    image->y1 = kPanoHeight;
-    for (std::size_t p = 0; p < kFrameBytes / 2; ++p) image->comps[0].data[p] = words[2 * p] | (words[2 * p + 1] << 8);
-    opj_cparameters_t parameters;
-    opj_set_default_encoder_parameters(&parameters);
-    parameters.tcp_numlayers = 1;
-    parameters.tcp_rates[0] = 0;
-    parameters.cp_disto_alloc = 1;
-    opj_codec_t* codec = opj_create_compress(OPJ_CODEC_J2K);
-    opj_set_warning_handler(codec, Quiet, nullptr);
-    opj_set_error_handler(codec, Quiet, nullptr);
-    Sink sink;
-    opj_stream_t* stream = opj_stream_create(1 << 20, OPJ_FALSE);
-    opj_stream_set_user_data(stream, &sink, nullptr);
-    opj_stream_set_write_function(stream, SinkWrite);
-    opj_stream_set_skip_function(stream, SinkSkip);
-    opj_stream_set_seek_function(stream, SinkSeek);
-    const bool ok = opj_setup_encoder(codec, &parameters, image) && opj_start_compress(codec, image, stream) &&
-                    opj_encode(codec, stream) && opj_end_compress(codec, stream);
-    opj_stream_destroy(stream);
-    opj_destroy_codec(codec);
-    opj_image_destroy(image);
-    if (!ok) std::abort();
-    if (sink.bytes.size() % 2 != 0) sink.bytes.push_back(0);
-    return std::move(sink.bytes);
+    std::vector<std::uint8_t> codestream;
+    if (!testsupport::EncodeJpeg2000Frame(benchfiles::Description(kPanoWidth, kPanoHeight, 1, 16), words, false,
+                                          codestream)) {
+        std::abort();
+    }
+    return codestream;
 }
 
 struct Source {
@@ -167,41 +111,22 @@ const std::string& PanoramicFile(E_TransferSyntax xfer, int frames) {
     static std::map<std::pair<int, int>, std::string> files;
     std::string& path = files[{static_cast<int>(xfer), frames}];
     if (!path.empty()) return path;
-    RegisterToolkitCodecs();
+    RegisterToolkitDecoders();
     path = bench::TempFolder() + "/codec-" + std::to_string(xfer) + "-" + std::to_string(frames) + ".dcm";
     const std::vector<std::uint8_t>& pixels = Pixels(frames);
-    DcmFileFormat format;
-    DcmDataset& ds = *format.getDataset();
-    benchfiles::PixelModule(ds, kPanoWidth, kPanoHeight, frames, 16);
+    testsupport::DicomFixture description = benchfiles::Description(kPanoWidth, kPanoHeight, frames, 16);
+    bool written = false;
     if (xfer == EXS_JPEG2000LosslessOnly) {
-        auto* sequence = new DcmPixelSequence(DcmTag(DCM_PixelSequenceTag, EVR_OB));
-        sequence->insert(new DcmPixelItem(DcmTag(DCM_Item, EVR_OB)));
+        testsupport::Fragments codestreams;
         for (int f = 0; f < frames; ++f) {
-            const auto coded = f == 0 ? Codestream() : EncodeJ2k(pixels.data() + kFrameBytes * f);
-            auto* item = new DcmPixelItem(DcmTag(DCM_Item, EVR_OB));
-            item->putUint8Array(coded.data(), static_cast<unsigned long>(coded.size()));
-            sequence->insert(item);
+            codestreams.push_back(f == 0 ? Codestream() : EncodeJ2k(pixels.data() + kFrameBytes * f));
         }
-        auto* pixelData = new DcmPixelData(DCM_PixelData);
-        pixelData->putOriginalRepresentation(xfer, nullptr, sequence);
-        ds.insert(pixelData, OFTrue);
+        written = testsupport::WriteEncapsulatedDicom(description, xfer, codestreams, path);
     } else {
-        ds.putAndInsertUint16Array(DCM_PixelData, reinterpret_cast<const Uint16*>(pixels.data()),
-                                   static_cast<unsigned long>(pixels.size() / 2));
-        OFCondition chosen = EC_Normal;
-        if (xfer == EXS_RLELossless) {
-            DcmRLERepresentationParameter parameter;
-            chosen = ds.chooseRepresentation(xfer, &parameter);
-        } else if (xfer == EXS_JPEGLSLossless) {
-            DJLSRepresentationParameter parameter(0, OFTrue);
-            chosen = ds.chooseRepresentation(xfer, &parameter);
-        } else if (xfer == EXS_JPEGProcess14SV1) {
-            DJ_RPLossless parameter(1, 0);
-            chosen = ds.chooseRepresentation(xfer, &parameter);
-        }
-        if (chosen.bad()) std::abort();
+        description.pixels = pixels;
+        written = testsupport::WriteDicom(description, xfer, path);
     }
-    if (format.saveFile(path.c_str(), xfer).bad()) std::abort();
+    if (!written) std::abort();
     return path;
 }
 

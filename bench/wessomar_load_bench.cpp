@@ -17,15 +17,11 @@
 #include <vector>
 
 #include <dcmtk/config/osconfig.h>
-#include <dcmtk/dcmdata/dcdeftag.h>
-#include <dcmtk/dcmdata/dcfilefo.h>
-#include <dcmtk/dcmdata/dcpixel.h>
-#include <dcmtk/dcmdata/dcpixseq.h>
-#include <dcmtk/dcmdata/dcpxitem.h>
-#include <dcmtk/dcmdata/dcuid.h>
+#include <dcmtk/dcmdata/dcxfer.h>
 #include <opencv2/imgcodecs.hpp>
 
 #include "bench_pictures.h"
+#include "harness/dicom_fixture.h"
 #include "temp_folder.h"
 #include "decode/decoded_image.h"
 #include "wessomar/wessomar.h"
@@ -37,8 +33,8 @@ constexpr int kPanoHeight = 1500;
 constexpr int kManyFragments = 100000;
 
 using bench::TempFolder;
+using benchfiles::Description;
 using benchfiles::Picture;
-using benchfiles::PixelModule;
 
 // PackBits of one byte plane: literal runs of up to 128 bytes.
 std::vector<std::uint8_t> PackBits(const std::vector<std::uint8_t>& plane) {
@@ -78,27 +74,23 @@ std::vector<std::uint8_t> RleFrame(const std::uint8_t* samples, std::size_t pixe
 // into `piecesPerFrame` fragments (the last ones empty when there are too few bytes).
 void WriteEncapsulated(const std::string& path, E_TransferSyntax xfer, int width, int height, int bits,
                        const std::vector<std::vector<std::uint8_t>>& frames, int piecesPerFrame) {
-    DcmFileFormat format;
-    DcmDataset& ds = *format.getDataset();
-    PixelModule(ds, width, height, static_cast<int>(frames.size()), bits);
-    auto* sequence = new DcmPixelSequence(DcmTag(DCM_PixelSequenceTag, EVR_OB));
-    sequence->insert(new DcmPixelItem(DcmTag(DCM_Item, EVR_OB)));
+    testsupport::Fragments fragments;
     for (const auto& frame : frames) {
         const std::size_t piece = std::max<std::size_t>(2, (frame.size() / piecesPerFrame + 1) & ~std::size_t{1});
         int written = 0;
         for (std::size_t at = 0; at < frame.size() || written < piecesPerFrame; at += piece, ++written) {
-            auto* item = new DcmPixelItem(DcmTag(DCM_Item, EVR_OB));
+            auto& fragment = fragments.emplace_back();
             if (at < frame.size()) {
                 const std::size_t n = std::min(piece, frame.size() - at);
-                item->putUint8Array(frame.data() + at, static_cast<unsigned long>(n));
+                fragment.assign(frame.begin() + static_cast<std::ptrdiff_t>(at),
+                                frame.begin() + static_cast<std::ptrdiff_t>(at + n));
             }
-            sequence->insert(item);
         }
     }
-    auto* pixelData = new DcmPixelData(DCM_PixelData);
-    pixelData->putOriginalRepresentation(xfer, nullptr, sequence);
-    ds.insert(pixelData, OFTrue);
-    if (format.saveFile(path.c_str(), xfer).bad()) std::abort();
+    const int frameCount = static_cast<int>(frames.size());
+    if (!testsupport::WriteEncapsulatedDicom(Description(width, height, frameCount, bits), xfer, fragments, path)) {
+        std::abort();
+    }
 }
 
 const std::string& FragmentedFile(E_TransferSyntax xfer, int pieces) {
@@ -128,12 +120,9 @@ const std::string& PanoramicFile(E_TransferSyntax xfer, int frames) {
         path = TempFolder() + "/pano-" + std::to_string(xfer) + "-" + std::to_string(frames) + ".dcm";
         const std::vector<std::uint8_t> pixels = Picture(kPanoWidth, kPanoHeight, frames, 16);
         if (xfer == EXS_LittleEndianExplicit) {
-            DcmFileFormat format;
-            DcmDataset& ds = *format.getDataset();
-            PixelModule(ds, kPanoWidth, kPanoHeight, frames, 16);
-            ds.putAndInsertUint16Array(DCM_PixelData, reinterpret_cast<const Uint16*>(pixels.data()),
-                                       static_cast<unsigned long>(pixels.size() / 2));
-            if (format.saveFile(path.c_str(), xfer).bad()) std::abort();
+            testsupport::DicomFixture description = Description(kPanoWidth, kPanoHeight, frames, 16);
+            description.pixels = pixels;
+            if (!testsupport::WriteDicom(description, xfer, path)) std::abort();
         } else {
             const std::size_t frameBytes = static_cast<std::size_t>(kPanoWidth) * kPanoHeight * 2;
             std::vector<std::vector<std::uint8_t>> coded;

@@ -27,6 +27,9 @@ namespace testsupport {
 
 namespace {
 
+// An item's tag and length, before its bytes.
+constexpr std::size_t kItemHeaderBytes = 8;
+
 void RegisterEncoders() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -131,6 +134,32 @@ std::vector<std::uint8_t> NativeBytes(const DicomFixture& fixture) {
     return bytes;
 }
 
+// Every attribute the description names but the pixel data (and `extra`,
+// which comes after the pixel data): identity, pixel module and texts.
+void PutAttributes(DcmDataset& ds, const DicomFixture& fixture) {
+    char generated[100];
+    ds.putAndInsertString(DCM_SOPClassUID, fixture.sopClass.c_str());
+    ds.putAndInsertString(DCM_SOPInstanceUID, fixture.sopInstance.empty()
+                                                  ? dcmGenerateUniqueIdentifier(generated, SITE_INSTANCE_UID_ROOT)
+                                                  : fixture.sopInstance.c_str());
+    ds.putAndInsertString(DCM_Modality, fixture.modality.c_str());
+    ds.putAndInsertUint16(DCM_SamplesPerPixel, static_cast<Uint16>(fixture.samples));
+    ds.putAndInsertString(DCM_PhotometricInterpretation, fixture.photometric.c_str());
+    if (fixture.samples > 1) {
+        ds.putAndInsertUint16(DCM_PlanarConfiguration, static_cast<Uint16>(fixture.planar));
+    }
+    if (fixture.frames > 1) {
+        ds.putAndInsertString(DCM_NumberOfFrames, std::to_string(fixture.frames).c_str());
+    }
+    ds.putAndInsertUint16(DCM_Rows, static_cast<Uint16>(fixture.rows));
+    ds.putAndInsertUint16(DCM_Columns, static_cast<Uint16>(fixture.columns));
+    ds.putAndInsertUint16(DCM_BitsAllocated, static_cast<Uint16>(fixture.bitsAllocated));
+    ds.putAndInsertUint16(DCM_BitsStored, static_cast<Uint16>(fixture.bitsStored));
+    ds.putAndInsertUint16(DCM_HighBit, static_cast<Uint16>(fixture.bitsStored - 1));
+    ds.putAndInsertUint16(DCM_PixelRepresentation, fixture.isSigned ? 1 : 0);
+    for (const auto& [tag, value] : fixture.texts) ds.putAndInsertString(tag, value.c_str());
+}
+
 // The described dataset, with native pixel data.
 std::unique_ptr<DcmFileFormat> MakeDicom(const DicomFixture& fixture) {
     RegisterEncoders();
@@ -151,6 +180,75 @@ std::unique_ptr<DcmFileFormat> MakeDicom(const DicomFixture& fixture) {
         fixture.extra(ds);
     }
     return file;
+}
+
+// Writes the file as the description says (with or without the preamble).
+bool Save(DcmFileFormat& file, const DicomFixture& fixture, E_TransferSyntax xfer, const std::string& path) {
+    const OFCondition saved = file.saveFile(path.c_str(), xfer, EET_ExplicitLength, EGL_recalcGL, EPD_noChange, 0, 0,
+                                            fixture.preamble ? EWM_fileformat : EWM_dataset);
+    if (saved.bad()) {
+        ADD_FAILURE() << "cannot write " << path << ": " << saved.text();
+        return false;
+    }
+    return true;
+}
+
+// Encapsulated pixel data of the fragments after the offset table.
+void PutFragments(DcmDataset& ds, E_TransferSyntax xfer, const Fragments& fragments, const OffsetTable& table) {
+    auto item = [](const std::uint8_t* bytes, std::size_t count) {
+        auto* made = new DcmPixelItem(DcmTag(DCM_Item, EVR_OB));
+        if (count > 0) made->putUint8Array(bytes, static_cast<unsigned long>(count));
+        return made;
+    };
+    std::vector<std::uint8_t> tableBytes;
+    for (const std::uint32_t offset : table) {
+        for (int shift = 0; shift < 32; shift += 8) tableBytes.push_back(static_cast<std::uint8_t>(offset >> shift));
+    }
+    auto* sequence = new DcmPixelSequence(DcmTag(DCM_PixelData, EVR_OB));
+    sequence->insert(item(tableBytes.data(), tableBytes.size()));
+    for (const auto& fragment : fragments) sequence->insert(item(fragment.data(), fragment.size()));
+    auto* pixelData = new DcmPixelData(DCM_PixelData);
+    pixelData->putOriginalRepresentation(xfer, nullptr, sequence);
+    ds.insert(pixelData, OFTrue);
+}
+
+// Reads the file at the path and its fragments (not the offset table).
+bool ReadFragments(const std::string& path, DcmFileFormat& file, Fragments& fragments) {
+    if (file.loadFile(path.c_str()).bad()) {
+        ADD_FAILURE() << "cannot read " << path;
+        return false;
+    }
+    DcmDataset& ds = *file.getDataset();
+    const E_TransferSyntax xfer = ds.getOriginalXfer();
+    DcmElement* element = nullptr;
+    DcmPixelSequence* sequence = nullptr;
+    if (ds.findAndGetElement(DCM_PixelData, element).bad() ||
+        OFstatic_cast(DcmPixelData*, element)->getEncapsulatedRepresentation(xfer, nullptr, sequence).bad()) {
+        ADD_FAILURE() << path << " holds no encapsulated pixel data";
+        return false;
+    }
+    fragments.clear();
+    for (unsigned long i = 1; i < sequence->card(); ++i) {
+        DcmPixelItem* item = nullptr;
+        Uint8* data = nullptr;
+        sequence->getItem(item, static_cast<Uint32>(i));
+        item->getUint8Array(data);
+        fragments.emplace_back(data, data + item->getLength());
+    }
+    return true;
+}
+
+// Writes a file read by ReadFragments back in its own transfer syntax, with
+// the fragments after the offset table.
+bool WriteBack(DcmFileFormat& file, const Fragments& fragments, const OffsetTable& table, const std::string& path) {
+    DcmDataset& ds = *file.getDataset();
+    const E_TransferSyntax xfer = ds.getOriginalXfer();
+    PutFragments(ds, xfer, fragments, table);
+    if (file.saveFile(path.c_str(), xfer).bad()) {
+        ADD_FAILURE() << "cannot write " << path;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -179,30 +277,6 @@ std::vector<std::uint8_t> PatternPixels(const DicomFixture& fixture) {
         }
     }
     return out;
-}
-
-void PutAttributes(DcmDataset& ds, const DicomFixture& fixture) {
-    char generated[100];
-    ds.putAndInsertString(DCM_SOPClassUID, fixture.sopClass.c_str());
-    ds.putAndInsertString(DCM_SOPInstanceUID, fixture.sopInstance.empty()
-                                                  ? dcmGenerateUniqueIdentifier(generated, SITE_INSTANCE_UID_ROOT)
-                                                  : fixture.sopInstance.c_str());
-    ds.putAndInsertString(DCM_Modality, fixture.modality.c_str());
-    ds.putAndInsertUint16(DCM_SamplesPerPixel, static_cast<Uint16>(fixture.samples));
-    ds.putAndInsertString(DCM_PhotometricInterpretation, fixture.photometric.c_str());
-    if (fixture.samples > 1) {
-        ds.putAndInsertUint16(DCM_PlanarConfiguration, static_cast<Uint16>(fixture.planar));
-    }
-    if (fixture.frames > 1) {
-        ds.putAndInsertString(DCM_NumberOfFrames, std::to_string(fixture.frames).c_str());
-    }
-    ds.putAndInsertUint16(DCM_Rows, static_cast<Uint16>(fixture.rows));
-    ds.putAndInsertUint16(DCM_Columns, static_cast<Uint16>(fixture.columns));
-    ds.putAndInsertUint16(DCM_BitsAllocated, static_cast<Uint16>(fixture.bitsAllocated));
-    ds.putAndInsertUint16(DCM_BitsStored, static_cast<Uint16>(fixture.bitsStored));
-    ds.putAndInsertUint16(DCM_HighBit, static_cast<Uint16>(fixture.bitsStored - 1));
-    ds.putAndInsertUint16(DCM_PixelRepresentation, fixture.isSigned ? 1 : 0);
-    for (const auto& [tag, value] : fixture.texts) ds.putAndInsertString(tag, value.c_str());
 }
 
 bool WriteDicom(const DicomFixture& fixture, E_TransferSyntax xfer, const std::string& path) {
@@ -270,13 +344,7 @@ bool WriteDicom(const DicomFixture& fixture, E_TransferSyntax xfer, const std::s
             ds.putAndInsertUint16(DCM_PixelRepresentation, 1);
         }
     }
-    const OFCondition saved = file->saveFile(path.c_str(), xfer, EET_ExplicitLength, EGL_recalcGL, EPD_noChange, 0, 0,
-                                             fixture.preamble ? EWM_fileformat : EWM_dataset);
-    if (saved.bad()) {
-        ADD_FAILURE() << "cannot write " << path << ": " << saved.text();
-        return false;
-    }
-    return true;
+    return Save(*file, fixture, xfer, path);
 }
 
 bool WriteJpeg2000Dicom(const DicomFixture& fixture, E_TransferSyntax xfer, const std::string& path,
@@ -324,45 +392,49 @@ bool WriteJpeg2000Dicom(const DicomFixture& fixture, E_TransferSyntax xfer, cons
     return true;
 }
 
+bool WriteEncapsulatedDicom(const DicomFixture& fixture, E_TransferSyntax xfer, const Fragments& fragments,
+                            const std::string& path) {
+    std::string fault;
+    if (!DcmXfer(xfer).isEncapsulated()) {
+        fault = std::string("the transfer syntax ") + DcmXfer(xfer).getXferName() + " is not encapsulated";
+    } else if (!fixture.pixels.empty() || !fixture.values.empty()) {
+        fault = "pixels given beside the fragments";
+    } else {
+        fault = Fault(fixture, EXS_LittleEndianExplicit);
+    }
+    if (!fault.empty()) {
+        ADD_FAILURE() << "cannot write " << path << ": " << fault;
+        return false;
+    }
+    DcmFileFormat file;
+    DcmDataset& ds = *file.getDataset();
+    PutAttributes(ds, fixture);
+    PutFragments(ds, xfer, fragments, OffsetTable());
+    if (fixture.extra) {
+        fixture.extra(ds);
+    }
+    return Save(file, fixture, xfer, path);
+}
+
 bool RewriteEncapsulated(const std::string& path, const std::function<void(Fragments&, DcmDataset&)>& change) {
     DcmFileFormat file;
-    if (file.loadFile(path.c_str()).bad()) {
-        ADD_FAILURE() << "cannot read " << path;
-        return false;
-    }
-    DcmDataset& ds = *file.getDataset();
-    const E_TransferSyntax xfer = ds.getOriginalXfer();
-    DcmElement* element = nullptr;
-    DcmPixelSequence* old = nullptr;
-    if (ds.findAndGetElement(DCM_PixelData, element).bad() ||
-        OFstatic_cast(DcmPixelData*, element)->getEncapsulatedRepresentation(xfer, nullptr, old).bad()) {
-        ADD_FAILURE() << path << " holds no encapsulated pixel data";
-        return false;
-    }
     Fragments fragments;
-    for (unsigned long i = 1; i < old->card(); ++i) {
-        DcmPixelItem* item = nullptr;
-        Uint8* data = nullptr;
-        old->getItem(item, static_cast<Uint32>(i));
-        item->getUint8Array(data);
-        fragments.emplace_back(data, data + item->getLength());
+    if (!ReadFragments(path, file, fragments)) return false;
+    change(fragments, *file.getDataset());
+    return WriteBack(file, fragments, OffsetTable(), path);
+}
+
+bool RewriteOffsetTable(const std::string& path, const std::function<OffsetTable(const OffsetTable& items)>& table) {
+    DcmFileFormat file;
+    Fragments fragments;
+    if (!ReadFragments(path, file, fragments)) return false;
+    OffsetTable items;
+    std::uint32_t position = 0;
+    for (const auto& fragment : fragments) {
+        items.push_back(position);
+        position += static_cast<std::uint32_t>(kItemHeaderBytes + fragment.size());
     }
-    change(fragments, ds);
-    auto* sequence = new DcmPixelSequence(DcmTag(DCM_PixelData, EVR_OB));
-    sequence->insert(new DcmPixelItem(DcmTag(DCM_Item, EVR_OB)));
-    for (auto& fragment : fragments) {
-        auto* item = new DcmPixelItem(DcmTag(DCM_Item, EVR_OB));
-        item->putUint8Array(fragment.data(), static_cast<unsigned long>(fragment.size()));
-        sequence->insert(item);
-    }
-    auto* pixelData = new DcmPixelData(DCM_PixelData);
-    pixelData->putOriginalRepresentation(xfer, nullptr, sequence);
-    ds.insert(pixelData, OFTrue);
-    if (file.saveFile(path.c_str(), xfer).bad()) {
-        ADD_FAILURE() << "cannot write " << path;
-        return false;
-    }
-    return true;
+    return WriteBack(file, fragments, table(items), path);
 }
 
 }  // namespace testsupport

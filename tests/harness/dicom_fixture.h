@@ -4,8 +4,8 @@
 // allocated, unsigned or signed) with the SOP class, instance and modality,
 // the pixel module and whatever further attributes the writer's user names,
 // written with DCMTK's file meta information (or as a bare dataset) in a
-// native transfer syntax, deflated, or encoded by DCMTK's encoders (RLE,
-// JPEG, JPEG-LS) or by OpenJPEG (JPEG 2000).
+// native transfer syntax, deflated, encoded by DCMTK's encoders (RLE, JPEG,
+// JPEG-LS) or by OpenJPEG (JPEG 2000), or as fragments its user coded.
 //
 // What each test puts in its file (tags, values, pixels) stays the test's;
 // only the writing is shared. Attributes land in the toolkit's tag order
@@ -73,10 +73,6 @@ struct DicomFixture {
 // sign-extended to the allocated bits.
 std::vector<std::uint8_t> PatternPixels(const DicomFixture& fixture);
 
-// Every attribute the description names but the pixel data (and `extra`,
-// which comes after the pixel data): identity, pixel module and texts.
-void PutAttributes(DcmDataset& data, const DicomFixture& fixture);
-
 // Writes the described file at the path in the transfer syntax: native
 // (implicit or explicit VR little endian, explicit VR big endian), deflated,
 // RLE, JPEG (lossless and baseline/extended), JPEG-LS lossless, JPEG 2000
@@ -93,10 +89,28 @@ bool WriteDicom(const DicomFixture& fixture, E_TransferSyntax xfer, const std::s
 bool WriteJpeg2000Dicom(const DicomFixture& fixture, E_TransferSyntax xfer, const std::string& path,
                         bool colourTransform);
 
+// The fragments of encapsulated pixel data, each an item of its own, and the
+// basic offset table before them (each frame's first item, counted in bytes
+// from the first fragment's item).
+using Fragments = std::vector<std::vector<std::uint8_t>>;
+using OffsetTable = std::vector<std::uint32_t>;
+
+// Writes the described file with pixel data that the writer's user coded or
+// split itself: the fragments as they stand, after an empty offset table, in
+// an encapsulated transfer syntax. The description gives no pixels. Fails the
+// running test, and answers false, as WriteDicom does, and for a native
+// transfer syntax.
+bool WriteEncapsulatedDicom(const DicomFixture& fixture, E_TransferSyntax xfer, const Fragments& fragments,
+                            const std::string& path);
+
 // Reads an encapsulated file's fragments (not the offset table), lets
 // `change` edit them and the dataset, and writes the file back in its own
 // transfer syntax with an empty offset table.
-using Fragments = std::vector<std::vector<std::uint8_t>>;
 bool RewriteEncapsulated(const std::string& path, const std::function<void(Fragments&, DcmDataset&)>& change);
+
+// Writes an encapsulated file back with the offset table that `table` makes
+// of its fragments' item offsets (those of a table that gives every fragment
+// a frame of its own); the fragments stay as they are.
+bool RewriteOffsetTable(const std::string& path, const std::function<OffsetTable(const OffsetTable& items)>& table);
 
 }  // namespace testsupport

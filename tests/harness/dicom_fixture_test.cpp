@@ -2,13 +2,18 @@
 // describes is what the file holds, and a description that cannot be
 // written as it stands fails the test instead of writing a different file.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <boost/filesystem/operations.hpp>
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcmetinf.h>
+#include <dcmtk/dcmdata/dcpixel.h>
+#include <dcmtk/dcmdata/dcpixseq.h>
+#include <dcmtk/dcmdata/dcpxitem.h>
 #include <dcmtk/dcmdata/dcrledrg.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -155,6 +160,79 @@ TEST(DicomFixture, ADescriptionThatCannotBeWrittenFailsTheTestAndWritesNothing) 
         EXPECT_NONFATAL_FAILURE(written = testsupport::WriteDicom(dicom, c.syntax, path), c.fault);
         EXPECT_FALSE(written);
         EXPECT_FALSE(boost::filesystem::exists(path));
+    }
+}
+
+// Every item of a file's encapsulated pixel data, the offset table first.
+testsupport::Fragments Items(const std::string& path) {
+    DcmFileFormat file;
+    DcmElement* element = nullptr;
+    DcmPixelSequence* sequence = nullptr;
+    if (file.loadFile(path.c_str()).bad() || file.getDataset()->findAndGetElement(DCM_PixelData, element).bad() ||
+        OFstatic_cast(DcmPixelData*, element)
+            ->getEncapsulatedRepresentation(file.getDataset()->getOriginalXfer(), nullptr, sequence)
+            .bad()) {
+        ADD_FAILURE() << path << " holds no encapsulated pixel data";
+        return {};
+    }
+    testsupport::Fragments items;
+    for (unsigned long i = 0; i < sequence->card(); ++i) {
+        DcmPixelItem* item = nullptr;
+        Uint8* data = nullptr;
+        sequence->getItem(item, static_cast<Uint32>(i));
+        item->getUint8Array(data);
+        items.emplace_back(data, data + item->getLength());
+    }
+    return items;
+}
+
+// Fragments a writer's user coded go into the file as they stand, each an
+// item after an empty offset table; an offset table written afterwards is
+// made of the items' offsets, and leaves the fragments as they were.
+TEST(DicomFixture, FragmentsAreWrittenAsGivenAndTheOffsetTableAsAsked) {
+    const testsupport::TempDir dir;
+    const std::string path = (dir.Path() / "fragments.dcm").string();
+    DicomFixture dicom = ThreeFrames(8);
+    dicom.values.clear();
+    const testsupport::Fragments fragments = {{1, 2, 3, 4}, {}, {5, 6}};
+    ASSERT_TRUE(testsupport::WriteEncapsulatedDicom(dicom, EXS_RLELossless, fragments, path));
+
+    DcmFileFormat file;
+    ASSERT_TRUE(file.loadFile(path.c_str()).good());
+    EXPECT_EQ(file.getDataset()->getOriginalXfer(), EXS_RLELossless);
+    EXPECT_EQ(Text(*file.getDataset(), DCM_NumberOfFrames), "3");
+    EXPECT_EQ(Text(*file.getDataset(), DCM_PatientName), "Doe^Jane");
+    testsupport::Fragments expected = {{}};
+    expected.insert(expected.end(), fragments.begin(), fragments.end());
+    EXPECT_EQ(Items(path), expected);
+
+    // Items at 0, 12 (8 bytes of tag and length after 4 bytes) and 20.
+    testsupport::OffsetTable offered;
+    ASSERT_TRUE(testsupport::RewriteOffsetTable(path, [&](const testsupport::OffsetTable& items) {
+        offered = items;
+        return testsupport::OffsetTable{items[0], items[2], 0x01020304};
+    }));
+    EXPECT_EQ(offered, (testsupport::OffsetTable{0, 12, 20}));
+    expected[0] = {0, 0, 0, 0, 20, 0, 0, 0, 4, 3, 2, 1};
+    EXPECT_EQ(Items(path), expected);
+
+    const struct {
+        const char* fault;
+        E_TransferSyntax syntax;
+        bool withPixels;
+    } refused[] = {
+        {"is not encapsulated", EXS_LittleEndianExplicit, false},
+        {"pixels given beside the fragments", EXS_RLELossless, true},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.fault);
+        const std::string refusedPath = (dir.Path() / "refused.dcm").string();
+        DicomFixture described = c.withPixels ? ThreeFrames(8) : dicom;
+        bool written = true;
+        EXPECT_NONFATAL_FAILURE(
+            written = testsupport::WriteEncapsulatedDicom(described, c.syntax, fragments, refusedPath), c.fault);
+        EXPECT_FALSE(written);
+        EXPECT_FALSE(boost::filesystem::exists(refusedPath));
     }
 }
 

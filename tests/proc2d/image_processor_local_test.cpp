@@ -97,6 +97,39 @@ TEST_F(Local, PerFrameProcessors) {
     EXPECT_EQ(processor->GetLocal0ForFrame(1), 0);
 }
 
+// The frames' local processors end with the last frame: -1 and the frame
+// count are no frame, and asking for their processors, plain or to render,
+// makes and calls nothing in the library. Six frames, because the tables of
+// six per-frame processors end where the allocator keeps the size of the next
+// block, which is never 0: a slot read past the end is then taken for a
+// processor and shows as a call, in a build without address checks too.
+TEST_F(Local, TheFramesEndWithTheLastFrame) {
+    constexpr int kFrames = 6;
+    auto processor = LoadMonochrome(kFrames, 16, 8);
+    fakewsm::SetLocalPicture(proc2dtest::GreyPicture(1, 1, {9}));
+    auto askFor = [&](int frame) {
+        wxBitmap plain, magnified;
+        std::pair<int, int> values{0, 0};
+        return std::vector<bool>{processor->GetLocal0ForFrame(frame) != 0, processor->GetLocal1ForFrame(frame) != 0,
+                                 processor->RenderLocal0InFrame(frame, wxPoint(1, 1), values, plain),
+                                 processor->RenderLocal1InFrame(frame, wxPoint(1, 1), magnified)};
+    };
+    const std::vector<bool> none(4, false);
+    for (const int frame : {-1, kFrames, kFrames - 1, kFrames, -1}) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        fakewsm::ClearCalls();
+        if (frame == kFrames - 1) {
+            EXPECT_EQ(askFor(frame), std::vector<bool>(4, true));
+            // The last frame's processor (handle 7: the main one was 1, frames 2 to 7).
+            EXPECT_EQ(CallsStartingWith("LocalCreate"),
+                      (std::vector<std::string>{"LocalCreate(7,0,400,400,1001)", "LocalCreate(7,1,500,500,1002)"}));
+        } else {
+            EXPECT_EQ(askFor(frame), none);
+            EXPECT_EQ(CallsStartingWith("Local"), std::vector<std::string>());
+        }
+    }
+}
+
 TEST_F(Local, SizesAreClampedToTheLibrarysRange) {
     auto processor = LoadMonochrome();
     fakewsm::SetLocalRange(0, 64, 1024);

@@ -2,15 +2,11 @@
 // followed only when it can be trusted, else the fallbacks find the frames.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
-#include <dcmtk/dcmdata/dcfilefo.h>
-#include <dcmtk/dcmdata/dcpixel.h>
 #include <dcmtk/dcmdata/dcpixseq.h>
 #include <dcmtk/dcmdata/dcpxitem.h>
 #include <gtest/gtest.h>
@@ -120,37 +116,6 @@ TEST(DecodeEncapsulated, JpegMarkerScanReadsAcrossFragments) {
     }
 }
 
-// The fragments' item offsets of an encapsulated file, and its offset table
-// replaced by the one `table` makes of them.
-bool ReplaceOffsetTable(const std::string& path,
-                        const std::function<std::vector<std::uint32_t>(const std::vector<std::uint32_t>&)>& table) {
-    DcmFileFormat file;
-    if (file.loadFile(path.c_str()).bad()) {
-        return false;
-    }
-    DcmDataset& ds = *file.getDataset();
-    const E_TransferSyntax xfer = ds.getOriginalXfer();
-    DcmElement* element = nullptr;
-    DcmPixelSequence* sequence = nullptr;
-    if (ds.findAndGetElement(DCM_PixelData, element).bad() ||
-        OFstatic_cast(DcmPixelData*, element)->getEncapsulatedRepresentation(xfer, nullptr, sequence).bad()) {
-        return false;
-    }
-    std::vector<std::uint32_t> offsets;
-    std::uint32_t position = 0;
-    for (unsigned long i = 1; i < sequence->card(); ++i) {
-        DcmPixelItem* item = nullptr;
-        sequence->getItem(item, static_cast<Uint32>(i));
-        offsets.push_back(position);
-        position += 8 + item->getLength();
-    }
-    DcmPixelItem* first = nullptr;
-    sequence->getItem(first, 0);
-    const Bytes bytes = TableOf(table(offsets));
-    return first->putUint8Array(bytes.data(), static_cast<unsigned long>(bytes.size())).good() &&
-           file.saveFile(path.c_str(), xfer).good();
-}
-
 cv::Mat FrameOf(const std::string& path, int frame) {
     std::string why;
     auto image = wessomar::DecodeFile(path, frame, &why);
@@ -170,8 +135,8 @@ TEST(DecodeEncapsulated, OverlappingOffsetTableLeavesEveryFrameAsWritten) {
     for (int f = 0; f < layout.frames; ++f) {
         written.push_back(FrameOf(path, f));
     }
-    ASSERT_TRUE(ReplaceOffsetTable(path, [](const std::vector<std::uint32_t>& at) {
-        return std::vector<std::uint32_t>{at[0], at[3], at[1], at[3]};
+    ASSERT_TRUE(testsupport::RewriteOffsetTable(path, [](const testsupport::OffsetTable& at) {
+        return testsupport::OffsetTable{at[0], at[3], at[1], at[3]};
     }));
     for (int f = 0; f < layout.frames; ++f) {
         const cv::Mat frame = FrameOf(path, f);

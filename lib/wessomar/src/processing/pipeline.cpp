@@ -8,7 +8,6 @@
 
 #include "processing/algorithm_table.h"
 #include "processing/bitmap.h"
-#include "processing/pipeline_placement.h"
 
 namespace wessomar {
 
@@ -222,8 +221,6 @@ cv::Mat MapThroughTable(const cv::Mat& grey, const ColourTable& table) {
     });
     return out;
 }
-
-cv::Mat ApplyGeometry(const cv::Mat& picture, const Geometry& geometry) { return PlacePicture(picture, geometry); }
 
 WsmBitmapBlock* BitmapFromPicture(const cv::Mat& picture) {
     if (picture.empty() || picture.depth() != CV_8U || (picture.channels() != 1 && picture.channels() != 3)) {

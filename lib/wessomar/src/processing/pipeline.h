@@ -1,6 +1,7 @@
 // The processing steps as plain functions over OpenCV pictures: the tone
-// curve, automatic levels, the filters, hue and saturation, geometry, and the
-// conversion of a finished picture into a bitmap block.
+// curve, automatic levels, the filters, hue and saturation, and the
+// conversion of a finished picture into a bitmap block. The geometry is
+// applied as the pixels are made (processing/pipeline_placement.h).
 #pragma once
 
 #include <algorithm>
@@ -68,9 +69,6 @@ std::array<int, 9> HueSaturationMatrix(int hueDegrees, int saturation);
 
 // An 8-bit grey picture through a colour table into B, G, R.
 cv::Mat MapThroughTable(const cv::Mat& grey, const ColourTable& table);
-
-// The picture with the geometry applied.
-cv::Mat ApplyGeometry(const cv::Mat& picture, const Geometry& geometry);
 
 // A bitmap block of an 8-bit grey (8 bits per pixel) or B, G, R (24) picture.
 WsmBitmapBlock* BitmapFromPicture(const cv::Mat& picture);
