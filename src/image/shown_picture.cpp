@@ -188,22 +188,4 @@ wxImage ShownPicture::ToImage() const {
     return image;
 }
 
-ShownPicture ShownPicture::FromImage(const wxImage& image) {
-    ShownPicture picture;
-    if (!image.IsOk() || !picture.Prepare(image.GetSize())) return picture;
-    const unsigned char* in = image.GetData();
-    const int width = image.GetWidth();
-    const int height = image.GetHeight();
-    picture.WriteRows([&](unsigned char* top, std::ptrdiff_t stride) {
-        for (int y = 0; y < height; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(top + y * stride);
-            for (int x = 0; x < width; ++x, in += 3) {
-                row[x] = 0xFF000000u | (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
-            }
-        }
-        return true;
-    });
-    return picture;
-}
-
 }  // namespace orvane

@@ -72,8 +72,6 @@ public:
     ShownPicture CopyInOrdinaryMemory() const;
     // The pixels as an image (a copy); invalid without a picture.
     wxImage ToImage() const;
-    // A picture in ordinary memory holding the image's pixels.
-    static ShownPicture FromImage(const wxImage& image);
 
 private:
     cairo_surface_t* surface_ = nullptr;
