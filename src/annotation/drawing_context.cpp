@@ -366,8 +366,8 @@ void DrawingContext::GetTextExtent(const wxString& text, double* width, double* 
     auto lock = GuardShared();
     if (!ReadyFont()) return;
     double w = 0.0, h = 0.0, d = 0.0, l = 0.0;
-    // The extent does not depend on the matrix; an unusable one is not handed
-    // over, and the text is measured under the context's own matrix instead.
+    // An unusable matrix is not handed over: the text is measured under the
+    // context's own matrix instead (GetTextExtentTransform).
     const bool underCombined = CombinedUsable();
     if (underCombined) {
         gc_->PushState();
@@ -380,6 +380,15 @@ void DrawingContext::GetTextExtent(const wxString& text, double* width, double* 
     if (height) *height = h;
     if (descent) *descent = d;
     if (externalLeading) *externalLeading = l;
+}
+
+AffineTransform DrawingContext::GetTextExtentTransform() const {
+    if (!gc_) return AffineTransform();
+    if (CombinedUsable()) return AffineTransform::Multiply(current_, base_);
+    auto lock = GuardShared();
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    gc_->GetTransform().Get(&a, &b, &c, &d, &tx, &ty);
+    return AffineTransform(a, b, c, d, tx, ty);
 }
 
 // ---------------------------------------------------------------------------

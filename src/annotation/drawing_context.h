@@ -149,6 +149,12 @@ public:
     // output is zeroed first and keeps 0 when nothing can be measured.
     void GetTextExtent(const wxString& text, double* width, double* height, double* descent = nullptr,
                        double* externalLeading = nullptr);
+    // The matrix GetTextExtent measures under: the combined one (base, then
+    // current), or the graphics context's own where that is not usable; the
+    // identity without graphics context. The backend fits the glyphs to the
+    // pixels they cover on the device, so the same text in the same font can
+    // measure a few pixels wider or narrower under another scale or turn.
+    AffineTransform GetTextExtentTransform() const;
 
     // ---- flags
     // When true, drawables do not draw their handles. False for a new context.

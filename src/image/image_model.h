@@ -307,15 +307,12 @@ public:
     // The part `source` (in pixels of the display picture that RenderBitmap
     // makes) scaled to `target`, with the annotations drawn at that scale:
     // what a view shows of the picture, made without the whole picture.
-    // `processed` is GetProcessedImage(false) as the caller keeps it between
-    // changes of the document (so zoom and pan do not ask the library again).
-    [[nodiscard]] bool RenderBitmapPart(wxBitmap& out, const wxImage& processed, const wxRect& source,
-                                        const wxSize& target);
-    // The same part from the picture of FetchProcessedPicture, scaled straight
-    // into `out`, whose pixels are reused when it already has the target size,
-    // lies where `display` asks for and is not shared (see
-    // ScalePartIntoPicture): the view's way, once per adjustment, zoom step or
-    // pan step.
+    // `processed` is the picture of FetchProcessedPicture as the caller keeps
+    // it between changes of the document (so zoom and pan do not ask the
+    // library again), scaled straight into `out`, whose pixels are reused
+    // when it already has the target size, lies where `display` asks for and
+    // is not shared (see ScalePartIntoPicture): the view's way, once per
+    // adjustment, zoom step or pan step.
     [[nodiscard]] bool RenderPicturePart(ShownPicture& out, const ScalingSource& processed, const wxRect& source,
                                          const wxSize& target, const DisplayLike& display = nullptr);
     [[nodiscard]] bool RenderImage(wxImage& out, bool thumbnail, bool drawAnnotations, bool unused1, bool unused2,

@@ -303,27 +303,6 @@ bool ImageModel::RenderBitmap(wxBitmap& out, bool thumbnail, bool drawAnnotation
     return DrawBitmap(*this, request, picture, placement, pictureFits, canvas, out);
 }
 
-bool ImageModel::RenderBitmapPart(wxBitmap& out, const wxImage& image, const wxRect& source, const wxSize& target) {
-    if (root_ == nullptr || source.width <= 0 || source.height <= 0 || target.x <= 0 || target.y <= 0) return false;
-    if (!image.IsOk() || !IsLoaded()) return false;
-    const wxSize display = GetDisplaySize(false);
-    if (display.x <= 0 || display.y <= 0) return false;
-
-    const wxImage part = ScaleImagePart(image, InPicturePixels(source, image.GetSize(), display), target);
-    if (!part.IsOk()) return false;
-    wxBitmap bitmap(part, kBitmapDepth);
-    if (!bitmap.IsOk()) return false;
-
-    if (content_->HasChildren()) {
-        wxMemoryDC memory(bitmap);
-        wxGCDC graphics(memory);
-        if (graphics.GetGraphicsContext() == nullptr) return false;
-        DrawContentOverPart(*this, *graphics.GetGraphicsContext(), source, target);
-    }
-    out = bitmap;
-    return true;
-}
-
 bool ImageModel::FetchProcessedPicture(ScalingSource& out, int frame) const {
     // The picture held so far goes first: the library's next bitmap can then
     // take its memory.

@@ -466,31 +466,9 @@ bool ScalingSource::KeepRows(const PictureRows& rows, std::shared_ptr<const void
     return true;
 }
 
-bool ScalingSource::CopyRows(const PictureRows& rows) {
-    Clear();
-    if (rows.top == nullptr || rows.width <= 0 || rows.height <= 0) return false;
-    const std::size_t rowBytes = static_cast<std::size_t>(rows.width) * ChannelsOf(rows.layout).bytes;
-    try {
-        buffer_.resize(rowBytes * static_cast<std::size_t>(rows.height));
-    } catch (const std::bad_alloc&) {
-        buffer_ = std::vector<unsigned char>();
-        return false;
-    }
-    unsigned char* const copy = buffer_.data();
-    RunInChunks(rows.height, [&](int firstRow, int endRow) {
-        for (int y = firstRow; y < endRow; ++y) {
-            std::memcpy(copy + rowBytes * static_cast<std::size_t>(y), rows.top + y * rows.rowStep, rowBytes);
-        }
-    });
-    rows_ = rows;
-    rows_.top = buffer_.data();
-    rows_.rowStep = static_cast<std::ptrdiff_t>(rowBytes);
-    return true;
-}
-
 void ScalingSource::Clear() {
-    // The copy buffer and the halvings keep their memory for the next
-    // picture; rows held by their owner go with it.
+    // The halvings keep their memory for the next picture; rows held by
+    // their owner go with it.
     image_ = wxImage();
     owner_.reset();
     rows_ = PictureRows();

@@ -46,12 +46,11 @@ struct PictureRows {
 };
 
 // A picture kept for scaling parts of it: a toolkit image (shared, not
-// copied), rows held alive by their owner (not copied), or a copy of pixel
-// rows made into a buffer that later copies reuse. It also keeps the
+// copied) or rows held alive by their owner (not copied). It also keeps the
 // halvings of the picture that shrinking has needed so far. Not to be copied
-// while it holds a copy or halvings (they would refer to the other's
-// buffers); one thread at a time, also for the const scalings, which make
-// halvings on demand.
+// while it holds halvings (they would refer to the other's buffers); one
+// thread at a time, also for the const scalings, which make halvings on
+// demand.
 class ScalingSource {
 public:
     // Keeps the image; an invalid image empties the source.
@@ -59,8 +58,6 @@ public:
     // Keeps the rows and, as long as it refers to them, their owner (which
     // holds the memory they lie in); false (and empty) for rows without pixels.
     [[nodiscard]] bool KeepRows(const PictureRows& rows, std::shared_ptr<const void> owner);
-    // Copies the rows; false (and empty) for rows without pixels or when memory is short.
-    [[nodiscard]] bool CopyRows(const PictureRows& rows);
     void Clear();
 
     bool IsOk() const { return rows_.top != nullptr; }
@@ -83,7 +80,6 @@ private:
 
     wxImage image_;
     std::shared_ptr<const void> owner_;
-    std::vector<unsigned char> buffer_;
     PictureRows rows_;
     // Their buffers keep their memory for the next picture; only the first
     // halvingsMade_ belong to this one.

@@ -159,13 +159,15 @@ ShownPicture ShownPicture::CopyInOrdinaryMemory() const {
     ShownPicture copy;
     if (surface_ == nullptr || !copy.Prepare(GetSize())) return copy;
     const int height = GetSize().y;
-    ReadRows([&](const unsigned char* top, std::ptrdiff_t stride) {
+    const bool copied = ReadRows([&](const unsigned char* top, std::ptrdiff_t stride) {
         return copy.WriteRows([&](unsigned char* to, std::ptrdiff_t toStride) {
             const std::size_t bytes = static_cast<std::size_t>(std::min(stride, toStride));
             for (int y = 0; y < height; ++y) std::memcpy(to + y * toStride, top + y * stride, bytes);
             return true;
         });
     });
+    // A copy whose pixels were not all written is no copy.
+    if (!copied) copy.Reset();
     return copy;
 }
 
@@ -174,7 +176,7 @@ wxImage ShownPicture::ToImage() const {
     const wxSize size = GetSize();
     wxImage image(size.x, size.y, false);
     unsigned char* out = image.GetData();
-    ReadRows([&](const unsigned char* top, std::ptrdiff_t stride) {
+    const bool read = ReadRows([&](const unsigned char* top, std::ptrdiff_t stride) {
         for (int y = 0; y < size.y; ++y) {
             const auto* row = reinterpret_cast<const std::uint32_t*>(top + y * stride);
             for (int x = 0; x < size.x; ++x, out += 3) {
@@ -185,25 +187,7 @@ wxImage ShownPicture::ToImage() const {
         }
         return true;
     });
-    return image;
-}
-
-ShownPicture ShownPicture::FromImage(const wxImage& image) {
-    ShownPicture picture;
-    if (!image.IsOk() || !picture.Prepare(image.GetSize())) return picture;
-    const unsigned char* in = image.GetData();
-    const int width = image.GetWidth();
-    const int height = image.GetHeight();
-    picture.WriteRows([&](unsigned char* top, std::ptrdiff_t stride) {
-        for (int y = 0; y < height; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(top + y * stride);
-            for (int x = 0; x < width; ++x, in += 3) {
-                row[x] = 0xFF000000u | (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
-            }
-        }
-        return true;
-    });
-    return picture;
+    return read ? image : wxImage();
 }
 
 }  // namespace orvane

@@ -58,22 +58,21 @@ public:
     bool IsInDisplayMemory() const;
 
     // Calls write(top, stride) with the pixel rows (32-bit words, the top row
-    // first), after the display has finished reading them, and marks them
-    // changed; false (nothing called) without pixels.
-    bool WriteRows(const std::function<bool(unsigned char* top, std::ptrdiff_t stride)>& write);
+    // first), after the display has finished reading them, marks them changed
+    // and answers what write answered; false (nothing called) without pixels.
+    [[nodiscard]] bool WriteRows(const std::function<bool(unsigned char* top, std::ptrdiff_t stride)>& write);
     // Reads the pixel rows, as WriteRows, without changing them.
-    bool ReadRows(const std::function<bool(const unsigned char* top, std::ptrdiff_t stride)>& read) const;
+    [[nodiscard]] bool ReadRows(const std::function<bool(const unsigned char* top, std::ptrdiff_t stride)>& read) const;
     // Draws over the picture through a graphics context on it; false without one.
     bool DrawOver(const std::function<void(wxGraphicsContext&)>& draw);
     // Paints the picture at `at` (its whole size); nothing without one.
     void Paint(wxDC& dc, const wxPoint& at) const;
 
-    // A copy of the pixels in ordinary memory; invalid without a picture.
+    // A copy of the pixels in ordinary memory; invalid without a picture or
+    // when the copy cannot be made.
     ShownPicture CopyInOrdinaryMemory() const;
     // The pixels as an image (a copy); invalid without a picture.
     wxImage ToImage() const;
-    // A picture in ordinary memory holding the image's pixels.
-    static ShownPicture FromImage(const wxImage& image);
 
 private:
     cairo_surface_t* surface_ = nullptr;

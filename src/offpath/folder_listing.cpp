@@ -1,5 +1,6 @@
 #include "offpath/folder_listing.h"
 
+#include <algorithm>
 #include <limits>
 
 #include <boost/filesystem/operations.hpp>
@@ -21,52 +22,90 @@ namespace {
 constexpr std::uint64_t kBytesPerKB = 1024;
 constexpr std::uint64_t kBytesPerMB = 1024 * 1024;
 
-using EnteredFolders = std::set<platform::FileIdentity>;
+// The folders a walk is in, from the one it started in down to the one it
+// lists now.
+using FolderPath = std::vector<platform::FileIdentity>;
 
-// True the first time the walk comes to the folder (whichever path leads to it).
-bool FirstEntry(const wxString& folder, EnteredFolders& entered) {
-    platform::FileIdentity identity;
-    return platform::GetFileIdentity(folder, identity) && entered.insert(identity).second;
+// Whether the walk may enter the folder: it can be looked at and is none of
+// the folders the walk is in (a link back up the tree would lead round for
+// ever). Its identity in `identity`.
+bool MayEnter(const wxString& folder, const FolderPath& path, platform::FileIdentity& identity) {
+    return platform::GetFileIdentity(folder, identity) && std::find(path.begin(), path.end(), identity) == path.end();
 }
 
 bool IsFolderKind(FolderEntryKind kind) {
     return kind == FolderEntryKind::Folder || kind == FolderEntryKind::LinkedFolder;
 }
 
+// Lists `folder`, the last of `path`.
 void ListMatchingFiles(const wxString& folder, const wxString& extension, bool recursive, std::vector<wxString>& files,
-                       EnteredFolders& entered) {
+                       FolderPath& path) {
     std::vector<FolderEntry> entries;
     if (!ListFolderEntries(folder, true, entries)) return;
     for (const FolderEntry& entry : entries) {
         const wxString item = JoinPath(folder, entry.name);
+        platform::FileIdentity identity;
         if (IsFolderKind(entry.kind)) {
-            if (recursive && FirstEntry(item, entered)) ListMatchingFiles(item, extension, recursive, files, entered);
+            if (recursive && MayEnter(item, path, identity)) {
+                path.push_back(identity);
+                ListMatchingFiles(item, extension, recursive, files, path);
+                path.pop_back();
+            }
         } else if (GetFileExtension(entry.name).IsSameAs(extension, false)) {
             files.push_back(item);
         }
     }
 }
 
+// Lists `folder`, the last of `path`.
 void ListFolders(const wxString& folder, bool includeHidden, bool recursive, std::vector<wxString>& folders,
-                 EnteredFolders& entered) {
+                 FolderPath& path) {
     std::vector<FolderEntry> entries;
     if (!ListFolderEntries(folder, includeHidden, entries)) return;
     for (const FolderEntry& entry : entries) {
         if (!IsFolderKind(entry.kind)) continue;
         const wxString item = JoinPath(folder, entry.name);
         folders.push_back(item);
-        if (recursive && FirstEntry(item, entered)) ListFolders(item, includeHidden, recursive, folders, entered);
+        platform::FileIdentity identity;
+        if (recursive && MayEnter(item, path, identity)) {
+            path.push_back(identity);
+            ListFolders(item, includeHidden, recursive, folders, path);
+            path.pop_back();
+        }
     }
+}
+
+// The path of a walk that starts in the folder: the folder alone, or nothing
+// when it cannot be looked at.
+FolderPath StartPath(const wxString& folder) {
+    FolderPath path;
+    platform::FileIdentity identity;
+    if (platform::GetFileIdentity(folder, identity)) path.push_back(identity);
+    return path;
 }
 
 }  // namespace
 
 wxDirTraverseResult DirFileCounter::OnFile(const wxString&) { return wxDIR_CONTINUE; }
 
-void DirFileCounter::StartAt(const wxString& folder) { FirstEntry(folder, entered_); }
+void DirFileCounter::StartAt(const wxDir& dir) {
+    prefixes_.clear();
+    identities_ = StartPath(dir.GetName());
+    if (!identities_.empty()) prefixes_.push_back(dir.GetNameWithSep());
+}
 
 wxDirTraverseResult DirFileCounter::OnDir(const wxString& name) {
-    return FirstEntry(name, entered_) ? wxDIR_CONTINUE : wxDIR_IGNORE;
+    // The walk has left every folder that does not hold this one.
+    const wxString holder = name.substr(0, name.find_last_of(wxFILE_SEP_PATH) + 1);
+    while (!prefixes_.empty() && prefixes_.back() != holder) {
+        prefixes_.pop_back();
+        identities_.pop_back();
+    }
+    platform::FileIdentity identity;
+    if (!MayEnter(name, identities_, identity)) return wxDIR_IGNORE;
+    prefixes_.push_back(name + wxFILE_SEP_PATH);
+    identities_.push_back(identity);
+    return wxDIR_CONTINUE;
 }
 
 unsigned CountFiles(const wxString& folder, bool recursive, bool includeHidden, bool doNotFollowLinks) {
@@ -79,7 +118,7 @@ unsigned CountFiles(const wxString& folder, bool recursive, bool includeHidden, 
     if (includeHidden) flags |= wxDIR_HIDDEN;
     if (doNotFollowLinks) flags |= wxDIR_NO_FOLLOW;
     DirFileCounter counter;
-    counter.StartAt(folder);
+    counter.StartAt(dir);
     const size_t count = dir.Traverse(counter, wxString(), flags);
     if (count == static_cast<size_t>(-1)) return 0;
     return static_cast<unsigned>(count);
@@ -88,16 +127,14 @@ unsigned CountFiles(const wxString& folder, bool recursive, bool includeHidden, 
 void ListFilesWithExtension(const wxString& folder, const wxString& extension, bool recursive,
                             std::vector<wxString>* files) {
     if (!files || !IsDirectory(folder)) return;
-    EnteredFolders entered;
-    FirstEntry(folder, entered);
-    ListMatchingFiles(folder, extension, recursive, *files, entered);
+    FolderPath path = StartPath(folder);
+    ListMatchingFiles(folder, extension, recursive, *files, path);
 }
 
 void ListSubfolders(const wxString& folder, bool includeHidden, bool recursive, std::vector<wxString>* folders) {
     if (!folders || !IsDirectory(folder)) return;
-    EnteredFolders entered;
-    FirstEntry(folder, entered);
-    ListFolders(folder, includeHidden, recursive, *folders, entered);
+    FolderPath path = StartPath(folder);
+    ListFolders(folder, includeHidden, recursive, *folders, path);
 }
 
 std::uint64_t GetFileSize(const wxString& path) {

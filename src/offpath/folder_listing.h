@@ -1,13 +1,13 @@
 #pragma once
 // Counting and listing the files and folders below a folder, and their sizes.
-// Walks that follow links to folders enter each folder once at most (told by
-// its device and node, whichever path leads to it), so that a link back up
-// the tree does not lead them round for ever. A folder whose path runs
-// through more links than the system resolves in one path (40 on Linux) is
-// not entered.
+// Walks that follow links to folders do not enter a folder that lies on the
+// path they took to get there (told by its device and node, whichever path
+// leads to it), so that a link back up the tree does not lead them round for
+// ever; a folder reached along two paths without a cycle (two links to it)
+// is walked along each. A folder whose path runs through more links than the
+// system resolves in one path (40 on Linux) is not entered.
 
 #include <cstdint>
-#include <set>
 #include <vector>
 
 #include <wx/dir.h>
@@ -18,23 +18,32 @@
 namespace utility {
 
 // The traverser of CountFiles: continues over every file, and enters every
-// folder that the walk has not entered before (the folder it starts in
-// included, once StartAt has named it).
+// folder that is not one of the folders the walk is in at that moment (from
+// the folder it starts in, once StartAt has named it, down to the folder that
+// holds this one).
 class DirFileCounter : public wxDirTraverser {
 public:
-    // The folder the walk starts in: a link back to it is not entered.
-    void StartAt(const wxString& folder);
+    // The folder that `dir` has open is where the walk starts: a link back
+    // to it is not entered.
+    void StartAt(const wxDir& dir);
     wxDirTraverseResult OnFile(const wxString& name) override;
     wxDirTraverseResult OnDir(const wxString& name) override;
 
 private:
-    std::set<platform::FileIdentity> entered_;
+    // The folders the walk is in, from the start folder down to the folder
+    // last entered: each one's path as the walk names the entries in it
+    // (ending in a separator), and what it is. The toolkit's walk goes depth
+    // first and names every folder by its full path, so the folder holding
+    // the next one met is always among these.
+    std::vector<wxString> prefixes_;
+    std::vector<platform::FileIdentity> identities_;
 };
 
 // The number of files in the folder (and below it when recursive); hidden
 // ones only when asked. A link to a folder is walked through like a folder
-// (once per folder it leads to); with doNotFollowLinks it is counted as an
-// entry of its own instead. 0 when the folder cannot be opened.
+// (each time the walk meets it, unless it leads to a folder the walk is in);
+// with doNotFollowLinks it is counted as an entry of its own instead. 0 when
+// the folder cannot be opened.
 unsigned CountFiles(const wxString& folder, bool recursive, bool includeHidden, bool doNotFollowLinks);
 
 // Appends every file of the folder (and, when recursive, of its subfolders,

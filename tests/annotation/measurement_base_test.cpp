@@ -214,7 +214,7 @@ TEST(LabelText, OneDecimalWithAPointWhateverTheLocale) {
     EXPECT_EQ(FormatOneDecimalText(90.0, kDegreeSuffix).length(), 6u);  // one character for the sign
 }
 
-TEST(LabelText, SizesAreMeasuredOncePerContextKindFontAndText) {
+TEST(LabelText, SizesAreMeasuredOncePerContextKindScaleFontAndText) {
     ForgetLabelExtents();
     drawtest::RecordingContext recorder;
     DrawingContext context(&recorder);
@@ -243,12 +243,33 @@ TEST(LabelText, SizesAreMeasuredOncePerContextKindFontAndText) {
     EXPECT_DOUBLE_EQ(remembered.width, measured.width);
     EXPECT_EQ(CountLabelMeasurements() - before, 4u);
 
+    // So is the text under another scale or turn of the matrix it is measured
+    // under (the current transform after the context's own), not under a
+    // mere shift.
+    context.SetStyle(style);
+    context.SetTransform(AffineTransform(2, 0, 0, 2, 0, 0));
+    MeasureLabel(context, "12.5");
+    EXPECT_EQ(recorder.Count(drawtest::Op::kExtent), 4);
+    context.SetTransform(AffineTransform(2, 0, 0, 2, 35, -8));
+    MeasureLabel(context, "12.5");
+    EXPECT_EQ(recorder.Count(drawtest::Op::kExtent), 4);
+    context.SetTransform(AffineTransform(0, 2, -2, 0, 0, 0));
+    MeasureLabel(context, "12.5");
+    EXPECT_EQ(recorder.Count(drawtest::Op::kExtent), 5);
+    drawtest::RecordingContext scaledRecorder(AffineTransform(3, 0, 0, 3, 0, 0));
+    DrawingContext scaledBase(&scaledRecorder);
+    scaledBase.SetStyle(style);
+    MeasureLabel(scaledBase, "12.5");
+    MeasureLabel(scaledBase, "12.5");
+    EXPECT_EQ(scaledRecorder.Count(drawtest::Op::kExtent), 1);
+    EXPECT_EQ(CountLabelMeasurements() - before, 7u);
+
     // A context without a valid font measures nothing and remembers nothing.
     Style fontless;
     fontless.font = wxNullFont;
     context.SetStyle(fontless);
     EXPECT_DOUBLE_EQ(MeasureLabel(context, "1.0").width, 0.0);
-    EXPECT_EQ(CountLabelMeasurements() - before, 4u);
+    EXPECT_EQ(CountLabelMeasurements() - before, 7u);
 }
 
 }  // namespace

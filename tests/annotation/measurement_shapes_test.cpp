@@ -511,3 +511,68 @@ TEST(MeasurementPixels, LabelsReadUprightAndUnscaledOnAMirroredTurnedCanvas) {
     EXPECT_LT(straight, inkCount / 4) << "straight " << straight << ", ink " << inkCount;
     EXPECT_LT(2 * straight, flipped) << "straight " << straight << ", mirrored " << flipped;
 }
+
+namespace {
+
+// A measured angle of 45 degrees drawn as the view draws it, through a canvas
+// at the given zoom, into a picture of the canvas's size at zoom 1.
+wxImage AngleAtZoom(double zoom) {
+    Node content;
+    auto* angle = new MeasurementAngle(Point(20, 150), Point(180, 150), Point(140, 30));
+    angle->SetStyle(shapetest::Pen(2));
+    EXPECT_TRUE(content.AddChild(angle));
+    Canvas canvas;
+    canvas.SetSize(Point(200, 200));
+    canvas.SetScale(Point(zoom, zoom));
+    EXPECT_TRUE(canvas.SetContent(&content));
+    drawtest::PixelCanvas picture(200, 200);
+    picture.Context().SetHideHandles(true);
+    canvas.Render(picture.Context());
+    canvas.RemoveChildren();
+    return picture.Image();
+}
+
+// The label's text measured plainly (nothing remembered) at the zoom.
+double LabelWidthAtZoom(double zoom) {
+    drawtest::PixelCanvas picture(10, 10);
+    picture.Context().SetStyle(shapetest::Pen(2));
+    picture.Context().SetTransform(AffineTransform(zoom, 0, 0, zoom, 0, 0));
+    double width = 0.0;
+    picture.Context().GetTextExtent(wxString::FromUTF8("45.0 \xC2\xB0"), &width, nullptr);
+    return width;
+}
+
+}  // namespace
+
+// The backend fits a text to the device's pixels at the scale it is measured
+// under, so the same label measures a few pixels wider or narrower at
+// another zoom. A label drawn at one zoom lies where it lies when that zoom
+// is the first one drawn, whichever zooms came before.
+TEST(MeasurementPixels, ALabelLiesWhereItLiesWhateverZoomCameFirst) {
+    constexpr double kZoom = 1.0;
+    const double width = LabelWidthAtZoom(kZoom);
+    ASSERT_GT(width, 0.0);
+    double earlier = 0.0;
+    for (const double zoom : {0.2, 0.3, 0.5, 0.37, 1.3, 2.0, 3.7}) {
+        if (std::fabs(LabelWidthAtZoom(zoom) - width) >= 1.0) {
+            earlier = zoom;
+            break;
+        }
+    }
+    if (earlier == 0.0) GTEST_SKIP() << "the label measures alike at every zoom tried on this backend";
+    SCOPED_TRACE(testing::Message() << "zoom " << earlier << " first");
+
+    ForgetLabelExtents();
+    static_cast<void>(AngleAtZoom(earlier));
+    const wxImage after = AngleAtZoom(kZoom);
+    ForgetLabelExtents();
+    const wxImage fresh = AngleAtZoom(kZoom);
+    ASSERT_EQ(after.GetSize(), fresh.GetSize());
+    int differing = 0;
+    for (int y = 0; y < fresh.GetHeight(); ++y) {
+        for (int x = 0; x < fresh.GetWidth(); ++x) {
+            if (drawtest::Inked(after, x, y) != drawtest::Inked(fresh, x, y)) ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "pixels inked in one picture and not in the other";
+}

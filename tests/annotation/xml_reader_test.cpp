@@ -136,35 +136,41 @@ TEST(AnnotationReader, PointCountsDecideWhetherAShapeIsMade) {
 class ListEndRecorder : public XMLReader {
 public:
     using XMLReader::XMLReader;
-    PointListEnd ReadPoints(std::vector<Point>& points) override {
-        const PointListEnd end = XMLReader::ReadPoints(points);
+    int ReadPoints(std::vector<Point>& points) override {
+        const int end = XMLReader::ReadPoints(points);
         ends.push_back(end);
         return end;
     }
-    std::vector<PointListEnd> ends;
+    std::vector<int> ends;
 };
 
-// ReadPoints tells how a list ended, at its end, at the shape's limit or at a
-// point without numbers; the shape keeps the points read before that end.
+// ReadPoints tells how a list ended: complete, at a point whose coordinate
+// the attribute query could not read (with that query's code), or at the
+// shape's limit (a code of its own); the shape keeps the points read before
+// that end.
 TEST(AnnotationReader, PointListsSayHowTheyEnded) {
     struct Case {
         const char* name;
         std::string element;
-        PointListEnd end;
+        int end;
         int points;
     };
     const std::string p = "<point x=\"1\" y=\"2\" />";
     std::string pastTheLimit;
     for (int i = 0; i <= kMaxShapePoints; ++i) pastTheLimit += p;
     const Case cases[] = {
-        {"whole list", "<graphic type=\"polyline\">" + p + p + p + "</graphic>", PointListEnd::kComplete, 3},
-        {"no points", "<graphic type=\"freehand\" />", PointListEnd::kComplete, 0},
-        {"past the shape's limit", "<graphic type=\"polyline\">" + pastTheLimit + "</graphic>", PointListEnd::kAtLimit,
-         kMaxShapePoints},
+        {"whole list", "<graphic type=\"polyline\">" + p + p + p + "</graphic>", TIXML_SUCCESS, 3},
+        {"no points", "<graphic type=\"freehand\" />", TIXML_SUCCESS, 0},
+        // Present but no number: the query reads it as 0 and succeeds.
+        {"a coordinate that is no number", "<graphic type=\"freehand\">" + p + "<point x=\"abc\" y=\"2\" /></graphic>",
+         TIXML_SUCCESS, 2},
         {"a point without y", "<graphic type=\"polyline\">" + p + p + "<point x=\"3\" />" + p + "</graphic>",
-         PointListEnd::kAtBadPoint, 2},
+         TIXML_NO_ATTRIBUTE, 2},
+        {"a point without x", "<graphic type=\"freehand\"><point y=\"3\" />" + p + "</graphic>", TIXML_NO_ATTRIBUTE, 0},
         {"a point past the bound", "<graphic type=\"freehand\">" + p + "<point x=\"1e7\" y=\"0\" />" + p + "</graphic>",
-         PointListEnd::kAtBadPoint, 1},
+         TIXML_NO_ATTRIBUTE, 1},
+        {"past the shape's limit", "<graphic type=\"polyline\">" + pastTheLimit + "</graphic>", kPointsAtLimit,
+         kMaxShapePoints},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

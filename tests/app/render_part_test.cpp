@@ -1,10 +1,12 @@
 // The visible part of a document's picture, as the image view asks for it:
 // the same picture and the same annotation places as the whole rendering,
 // scaled, under every geometry of the image; and the view's own way (the
-// library's pixels kept as they are, scaled straight into a reused bitmap)
-// giving the very pixels of the way through the processed image.
+// library's pixels kept as they are, scaled straight into a reused picture)
+// giving the very pixels of the way through the processed image, which the
+// view takes for a processed picture that is not the library's plain bitmap.
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,28 +84,27 @@ TEST(RenderPart, AnnotationsKeepTheirPlacesInScaledPartsUnderEveryGeometry) {
         ASSERT_EQ(whole.GetSize(), display);
         const wxRealPoint full = RedCentre(whole.ConvertToImage());
         ASSERT_GE(full.x, 0.0);
-        const wxImage processed = document->GetProcessedImage(false);
+        orvane::ScalingSource processed;
+        ASSERT_TRUE(document->FetchProcessedPicture(processed));
 
         // The whole picture at half size: the marker at half its place.
-        wxBitmap half;
-        ASSERT_TRUE(document->RenderBitmapPart(half, processed, wxRect(wxPoint(0, 0), display),
-                                               wxSize(display.x / 2, display.y / 2)));
-        const wxRealPoint halved = RedCentre(half.ConvertToImage());
+        orvane::ShownPicture half;
+        ASSERT_TRUE(document->RenderPicturePart(half, processed, wxRect(wxPoint(0, 0), display),
+                                                wxSize(display.x / 2, display.y / 2)));
+        const wxRealPoint halved = RedCentre(half.ToImage());
         EXPECT_NEAR(halved.x, full.x / 2, 1.0);
         EXPECT_NEAR(halved.y, full.y / 2, 1.0);
 
         // A part around the marker at twice its size.
         const wxRect part(static_cast<int>(full.x) - 20, static_cast<int>(full.y) - 15, 40, 30);
-        wxBitmap zoomed;
-        ASSERT_TRUE(document->RenderBitmapPart(zoomed, processed, part, wxSize(80, 60)));
-        const wxRealPoint inPart = RedCentre(zoomed.ConvertToImage());
+        orvane::ShownPicture zoomed;
+        ASSERT_TRUE(document->RenderPicturePart(zoomed, processed, part, wxSize(80, 60)));
+        const wxRealPoint inPart = RedCentre(zoomed.ToImage());
         EXPECT_NEAR(inPart.x, (full.x - part.x) * 2, 2.0);
         EXPECT_NEAR(inPart.y, (full.y - part.y) * 2, 2.0);
     }
     // A document that is not loaded renders no part.
     orvane::ImageModel empty;
-    wxBitmap none;
-    EXPECT_FALSE(empty.RenderBitmapPart(none, wxImage(10, 10), wxRect(0, 0, 10, 10), wxSize(5, 5)));
     orvane::ScalingSource nothing;
     EXPECT_FALSE(empty.FetchProcessedPicture(nothing));
     EXPECT_FALSE(nothing.IsOk());
@@ -225,9 +226,10 @@ TEST(RenderPart, TheViewsWayGivesThePixelsOfTheWayThroughTheImage) {
                 const wxRect part(display.x * s.x / 100, display.y * s.y / 100, display.x * s.width / 100,
                                   display.y * s.height / 100);
                 const wxSize target(part.width * s.scaleX / 100, part.height * s.scaleY / 100);
-                wxBitmap expected;
-                ASSERT_TRUE(document->RenderBitmapPart(expected, processed, part, target));
-                const wxImage want = expected.ConvertToImage();
+                // Through the processed image, into a new picture.
+                orvane::ShownPicture expected;
+                ASSERT_TRUE(document->RenderPicturePart(expected, image, part, target));
+                const wxImage want = expected.ToImage();
 
                 // Into a picture that already holds another part at that size.
                 orvane::ShownPicture reused;
@@ -243,8 +245,10 @@ TEST(RenderPart, TheViewsWayGivesThePixelsOfTheWayThroughTheImage) {
 
                 // Without annotations, as for the frames of a multi-frame image.
                 orvane::ShownPicture plain;
-                ASSERT_TRUE(orvane::ScalePartIntoPicture(image, part, target, plain));
-                EXPECT_EQ(FirstDifference(plain.ToImage(), orvane::ScaleImagePart(processed, part, target)), "");
+                ASSERT_TRUE(orvane::ScalePartIntoPicture(kept, part, target, plain));
+                orvane::ShownPicture plainWant;
+                ASSERT_TRUE(orvane::ScalePartIntoPicture(image, part, target, plainWant));
+                EXPECT_EQ(FirstDifference(plain.ToImage(), plainWant.ToImage()), "");
             }
         }
     }
@@ -285,6 +289,14 @@ struct ThinLines {
         r.layout = orvane::PictureRows::Layout::kGrey;
         return r;
     }
+    // The rows kept for scaling as the view keeps the library's: held where
+    // they lie, alive as long as the source refers to them.
+    bool KeepIn(orvane::ScalingSource& source) const {
+        auto held = std::make_shared<const std::vector<unsigned char>>(pixels);
+        orvane::PictureRows rows = Rows();
+        rows.top = held->data();
+        return source.KeepRows(rows, held);
+    }
     // The red of each target pixel along the crossed axis, in the middle of the other.
     std::vector<int> Profile(const wxImage& shown) const {
         std::vector<int> profile;
@@ -310,9 +322,11 @@ TEST(PictureScaling, ThinLinesKeepTheirShareOfContrastAtEveryReduction) {
     for (const bool lineRows : {false, true}) {
         const ThinLines lines(kCount, kSpacing, 48, lineRows);
         orvane::ScalingSource grey;
-        ASSERT_TRUE(grey.CopyRows(lines.Rows()));
+        ASSERT_TRUE(lines.KeepIn(grey));
         wxImage rgb(lines.Width(), lines.Height(), false);
         for (std::size_t i = 0; i < lines.pixels.size(); ++i) std::memset(rgb.GetData() + 3 * i, lines.pixels[i], 3);
+        orvane::ScalingSource colour;
+        colour.SetImage(rgb);
         for (const double reduction : reductions) {
             SCOPED_TRACE(wxString::Format("%s shrunk %.2fx", lineRows ? "rows" : "columns", reduction).ToStdString());
             const int n = static_cast<int>(lines.length / reduction);
@@ -323,7 +337,9 @@ TEST(PictureScaling, ThinLinesKeepTheirShareOfContrastAtEveryReduction) {
             ASSERT_TRUE(orvane::ScalePartIntoPicture(grey, whole, target, picture));
             const wxImage shown = picture.ToImage();
             // The colour picture of the same lines gives the very same pixels.
-            EXPECT_EQ(FirstDifference(shown, orvane::ScaleImagePart(rgb, whole, target)), "");
+            orvane::ShownPicture fromColour;
+            ASSERT_TRUE(orvane::ScalePartIntoPicture(colour, whole, target, fromColour));
+            EXPECT_EQ(FirstDifference(shown, fromColour.ToImage()), "");
 
             const std::vector<int> profile = lines.Profile(shown);
             const double scale = static_cast<double>(n) / lines.length;
@@ -351,16 +367,16 @@ TEST(PictureScaling, HalvingsFollowThePicture) {
     const wxRect whole(0, 0, 800, 40);
     const wxSize target(800 / 5, 40 / 5);
     orvane::ScalingSource source;
-    ASSERT_TRUE(source.CopyRows(first.Rows()));
+    ASSERT_TRUE(first.KeepIn(source));
     orvane::ShownPicture shown;
     ASSERT_TRUE(orvane::ScalePartIntoPicture(source, whole, target, shown));
     // A second picture of the same size with other pixels.
     ThinLines other = first;
     for (std::size_t i = 0; i < other.pixels.size(); ++i) other.pixels[i] = static_cast<unsigned char>(255 - i % 251);
-    ASSERT_TRUE(source.CopyRows(other.Rows()));
+    ASSERT_TRUE(other.KeepIn(source));
     ASSERT_TRUE(orvane::ScalePartIntoPicture(source, whole, target, shown));
     orvane::ScalingSource fresh;
-    ASSERT_TRUE(fresh.CopyRows(other.Rows()));
+    ASSERT_TRUE(other.KeepIn(fresh));
     orvane::ShownPicture want;
     ASSERT_TRUE(orvane::ScalePartIntoPicture(fresh, whole, target, want));
     EXPECT_EQ(FirstDifference(shown.ToImage(), want.ToImage()), "");

@@ -9,6 +9,7 @@
 #include <wx/image.h>
 
 #include "image/bitmap_reversal.h"
+#include "image/picture_scaling.h"
 
 namespace {
 
@@ -24,6 +25,16 @@ wxImage DistinctPicture(int width, int height) {
     return image;
 }
 
+// The picture shown as the view shows it at its own size: the image kept for
+// scaling and scaled into a shown picture.
+orvane::ShownPicture Shown(const wxImage& image) {
+    orvane::ScalingSource source;
+    source.SetImage(image);
+    orvane::ShownPicture shown;
+    EXPECT_TRUE(orvane::ScalePartIntoPicture(source, wxRect(wxPoint(0, 0), image.GetSize()), image.GetSize(), shown));
+    return shown;
+}
+
 TEST(BitmapReversal, RowsColumnsAndBothAsTheToolkitMirrorsThem) {
     struct Way {
         const char* name;
@@ -36,7 +47,7 @@ TEST(BitmapReversal, RowsColumnsAndBothAsTheToolkitMirrorsThem) {
         for (const Way& way : ways) {
             SCOPED_TRACE(std::to_string(size.x) + " x " + std::to_string(size.y) + ", " + way.name);
             const wxImage picture = DistinctPicture(size.x, size.y);
-            orvane::ShownPicture shown = orvane::ShownPicture::FromImage(picture);
+            orvane::ShownPicture shown = Shown(picture);
             ASSERT_TRUE(shown.IsOk());
             ASSERT_TRUE(orvane::ReversePictureInPlace(shown, way.rows, way.columns));
             wxImage expected = picture;
@@ -62,7 +73,7 @@ TEST(BitmapReversal, PlacedMirroredAndTurnedAsTheToolkitDoesIt) {
                 const wxImage picture = DistinctPicture(size.x, size.y);
                 wxImage expected = mirror ? picture.Mirror(true) : picture;
                 for (int t = 0; t < turns; ++t) expected = expected.Rotate90(true);
-                const orvane::ShownPicture from = orvane::ShownPicture::FromImage(picture);
+                const orvane::ShownPicture from = Shown(picture);
                 orvane::ShownPicture to;
                 if (size.x != 33) {  // reused; made by the placement for 33 x 17
                     ASSERT_TRUE(to.Prepare(turns % 2 != 0 ? wxSize(size.y, size.x) : size));
@@ -85,7 +96,7 @@ TEST(BitmapReversal, PlacedMirroredAndTurnedAsTheToolkitDoesIt) {
 }
 
 TEST(BitmapReversal, NothingToReverseAndNoPicture) {
-    orvane::ShownPicture shown = orvane::ShownPicture::FromImage(DistinctPicture(5, 3));
+    orvane::ShownPicture shown = Shown(DistinctPicture(5, 3));
     const wxImage before = shown.ToImage();
     EXPECT_TRUE(orvane::ReversePictureInPlace(shown, false, false));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(shown.ToImage().GetData()), 45),

@@ -58,10 +58,11 @@ TEST(CountFiles, ALinkBackUpTheTreeIsNotWalkedAgain) {
     EXPECT_EQ(utility::CountFiles(Text(tree.root), true, false, true), 6u);
 }
 
-// A root holding one file and a link to a folder of two files, in which a
-// link leads back to the root: where links are followed, the linked folder
-// is walked like any other, and the link back, to a folder already entered,
-// is not walked again.
+// A root holding one file and two links to one folder of two files, in
+// which a link leads back to the root and a subfolder's link back to the
+// folder: where links are followed, the folder is walked through each link
+// to it (no cycle), and the links back, to folders the walk is in, are not
+// walked again (cycles).
 struct LinkedTree {
     testsupport::TempDir dir;
     fs::path root = dir.Path() / "root";
@@ -71,11 +72,14 @@ struct LinkedTree {
         dir.Write("outside/b.tif", "b");
         dir.Write("outside/c.tif", "c");
         fs::create_directory_symlink(dir.Path() / "outside", root / "linked");
+        fs::create_directory_symlink(dir.Path() / "outside", root / "again");
         fs::create_directory_symlink(root, dir.Path() / "outside" / "back");
+        fs::create_directories(dir.Path() / "outside" / "deep");
+        fs::create_directory_symlink(dir.Path() / "outside", dir.Path() / "outside" / "deep" / "up");
     }
 };
 
-TEST(CountFiles, FollowsLinksToFoldersWhenAskedAndEntersEachFolderOnce) {
+TEST(CountFiles, FollowsEachLinkToAFolderButNoCycle) {
     LinkedTree tree;
     struct Case {
         bool recursive;
@@ -83,10 +87,12 @@ TEST(CountFiles, FollowsLinksToFoldersWhenAskedAndEntersEachFolderOnce) {
         unsigned expected;
     };
     const Case cases[] = {
-        {true, false, 3},   // a.tif, linked/b.tif, linked/c.tif; linked/back is the root again
-        {true, true, 2},    // a.tif and the link as an entry of its own
-        {false, false, 1},  // the link is a folder, not a file
-        {false, true, 2},
+        // a.tif, then b.tif and c.tif through each link; */back is the root
+        // again, */deep/up the linked folder again
+        {true, false, 5},
+        {true, true, 3},    // a.tif and each link as an entry of its own
+        {false, false, 1},  // the links are folders, not files
+        {false, true, 3},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(utility::CountFiles(Text(tree.root), c.recursive, false, c.doNotFollowLinks), c.expected)
@@ -94,15 +100,18 @@ TEST(CountFiles, FollowsLinksToFoldersWhenAskedAndEntersEachFolderOnce) {
     }
 }
 
-TEST(FolderListing, ListingsEnterLinkedFoldersOnce) {
+TEST(FolderListing, ListingsFollowEachLinkToAFolderButNoCycle) {
     LinkedTree tree;
     const std::string& root = tree.rootText;
     std::vector<wxString> files;
     utility::ListFilesWithExtension(Text(tree.root), "tif", true, &files);
-    EXPECT_THAT(files, UnorderedElementsAre(root + "/a.tif", root + "/linked/b.tif", root + "/linked/c.tif"));
+    EXPECT_THAT(files, UnorderedElementsAre(root + "/a.tif", root + "/linked/b.tif", root + "/linked/c.tif",
+                                            root + "/again/b.tif", root + "/again/c.tif"));
     std::vector<wxString> folders;
     utility::ListSubfolders(Text(tree.root), false, true, &folders);
-    EXPECT_THAT(folders, ElementsAre(root + "/linked", root + "/linked/back"));
+    EXPECT_THAT(folders, UnorderedElementsAre(root + "/linked", root + "/linked/back", root + "/linked/deep",
+                                              root + "/linked/deep/up", root + "/again", root + "/again/back",
+                                              root + "/again/deep", root + "/again/deep/up"));
 }
 
 TEST(ListFilesWithExtension, MatchesWithoutRegardToCaseAndRecursesWhenAsked) {

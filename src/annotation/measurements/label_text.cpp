@@ -15,9 +15,12 @@ namespace annotation {
 
 namespace {
 
-// The kind of graphics context (its dynamic type), the font's description and
-// the text.
-using Key = std::tuple<const std::type_info*, std::string, std::string>;
+// The kind of graphics context (its dynamic type), the linear part of the
+// matrix the text is measured under (DrawingContext::GetTextExtentTransform:
+// a scale or a turn changes how the backend fits the glyphs to the device's
+// pixels, and so the size; a shift does not), the font's description and the
+// text.
+using Key = std::tuple<const std::type_info*, double, double, double, double, std::string, std::string>;
 
 struct Store {
     std::mutex mutex;
@@ -30,9 +33,11 @@ Store& GetStore() {
     return store;
 }
 
-bool MakeKey(wxGraphicsContext* gc, const wxFont& font, const wxString& text, Key& key) {
+bool MakeKey(const DrawingContext& context, const wxFont& font, const wxString& text, Key& key) {
+    wxGraphicsContext* gc = context.GetGraphicsContext();
     if (gc == nullptr || !font.IsOk()) return false;
-    key = Key(&typeid(*gc), font.GetNativeFontInfoDesc().utf8_string(), text.utf8_string());
+    const AffineTransform m = context.GetTextExtentTransform();
+    key = Key(&typeid(*gc), m.m11, m.m12, m.m21, m.m22, font.GetNativeFontInfoDesc().utf8_string(), text.utf8_string());
     return true;
 }
 
@@ -85,7 +90,7 @@ wxString DescribeValue(const wxString& label, double value, std::string_view suf
 LabelExtent MeasureLabel(DrawingContext& context, const wxString& text) {
     Key key;
     LabelExtent extent;
-    const bool keyed = MakeKey(context.GetGraphicsContext(), context.GetStyle().font, text, key);
+    const bool keyed = MakeKey(context, context.GetStyle().font, text, key);
     if (keyed && Find(key, extent)) return extent;
     context.GetTextExtent(text, &extent.width, &extent.height);
     if (keyed && extent.height > 0.0) Remember(key, extent);
@@ -97,12 +102,12 @@ LabelExtent MeasureLabel(const wxFont& font, const wxString& text) {
     // style does not change the size of a text.
     auto lock = DrawingContext::LockMeasuringContext();
     wxGraphicsContext* gc = DrawingContext::GetMeasuringContext();
-    Key key;
     LabelExtent extent;
-    const bool keyed = MakeKey(gc, font, text, key);
-    if (keyed && Find(key, extent)) return extent;
     if (gc == nullptr) return extent;
     DrawingContext measuring(gc);
+    Key key;
+    const bool keyed = MakeKey(measuring, font, text, key);
+    if (keyed && Find(key, extent)) return extent;
     Style style;
     style.font = font;
     measuring.SetStyle(style);

@@ -4,10 +4,14 @@
 // Values are written with one decimal and a point, whatever the process's
 // locale: "5.0", "90.0 °" (a UTF-8 degree sign), "12.3 mm".
 //
-// Label sizes are measured once per kind of graphics context, font and text
-// and then remembered, so that repainting a canvas full of measurements does
-// not measure every label again. The store is shared by all threads (under a
-// lock) and bounded: it starts afresh when it grows past kMaxRemembered.
+// Label sizes are measured once per kind of graphics context, scale and turn
+// of the matrix they are measured under, font and text, and then remembered,
+// so that repainting a canvas full of measurements does not measure every
+// label again (some 5 microseconds a label on Cairo, about as long as drawing
+// it). The size of a text depends on the scale it is measured at, a few
+// pixels either way: a label measured at another zoom would be placed where
+// its text does not end. The store is shared by all threads (under a lock)
+// and bounded: it starts afresh when it grows past kMaxRemembered.
 
 #include <cstddef>
 #include <string>

@@ -52,8 +52,9 @@ void Reader::ResolveReferences() {
 }
 
 bool Reader::PointsFor(std::vector<Point>& points, std::size_t count, bool atLeast) {
-    // A list that ended early (at a limit or at a point without numbers) is
-    // the list the shape is made of: the reader keeps what it read.
+    // However the list ended (complete, at a point whose coordinates could
+    // not be read, or at the points' limit), the points read before the end
+    // are the list the shape is made of.
     static_cast<void>(ReadPoints(points));
     return atLeast ? points.size() >= count : points.size() == count;
 }

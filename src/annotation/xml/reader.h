@@ -31,13 +31,15 @@ class Node;
 class OrthoLine;
 class Text;
 
-// How ReadPoints ended a point list. Whatever was read before the end stays
-// in the list.
-enum class PointListEnd {
-    kComplete,    // every "point" child was read
-    kAtLimit,     // the shape's or the document's points ran out (limits.h)
-    kAtBadPoint,  // a point without a finite, bounded "x" or "y"
-};
+// How ReadPoints ended a point list: kPointsComplete when every "point"
+// child was read; at a point whose coordinate could not be read, the code of
+// the attribute query that stopped it (the XML library's codes, which are
+// never negative: 1 for a coordinate that is missing, or that is not a
+// finite number within the document's bound); kPointsAtLimit where the
+// shape's or the document's points ran out (limits.h). Whatever was read
+// before the end stays in the list.
+inline constexpr int kPointsComplete = 0;
+inline constexpr int kPointsAtLimit = -1;
 
 class Reader {
 public:
@@ -56,8 +58,9 @@ public:
     // The common attributes of the current element onto the node.
     virtual void ReadCommon(Node& node) = 0;
     // Appends the current element's points up to where the list ends, and
-    // answers how it ended.
-    [[nodiscard]] virtual PointListEnd ReadPoints(std::vector<Point>& points) = 0;
+    // answers how it ended (kPointsComplete, a query's code or
+    // kPointsAtLimit).
+    [[nodiscard]] virtual int ReadPoints(std::vector<Point>& points) = 0;
     // A new text node from the current element.
     virtual Text* ReadText() = 0;
     // True and the radius when the current element has one.

@@ -20,6 +20,12 @@ namespace annotation {
 
 namespace {
 
+// A list's ends tell apart: complete is the queries' success, and the
+// limit is none of their codes.
+static_assert(kPointsComplete == TIXML_SUCCESS);
+static_assert(kPointsAtLimit != TIXML_SUCCESS && kPointsAtLimit != TIXML_NO_ATTRIBUTE &&
+              kPointsAtLimit != TIXML_WRONG_TYPE);
+
 constexpr int kTransformParts = 6;
 // The toolkit's transparent brush style, which the older "brushstyle" names.
 constexpr int kTransparentBrushStyle = wxBRUSHSTYLE_TRANSPARENT;
@@ -180,23 +186,23 @@ void XMLReader::ReadAttributes(Node& node) {
     }
 }
 
-PointListEnd XMLReader::ReadPoints(std::vector<Point>& points) {
-    if (current_ == nullptr) return PointListEnd::kComplete;
+int XMLReader::ReadPoints(std::vector<Point>& points) {
+    if (current_ == nullptr) return kPointsComplete;
     int read = 0;
     for (const TiXmlElement* child = current_->FirstChildElement("point"); child != nullptr;
          child = child->NextSiblingElement("point")) {
         // The shape's own limit and the document's points both end the list.
-        if (read == kMaxShapePoints || pointsRead_ == kMaxDocumentPoints) return PointListEnd::kAtLimit;
+        if (read == kMaxShapePoints || pointsRead_ == kMaxDocumentPoints) return kPointsAtLimit;
         Point point;
-        if (utility::QueryBoundedDoubleAttribute(*child, "x", point.x, kMaxDocumentNumber) != TIXML_SUCCESS ||
-            utility::QueryBoundedDoubleAttribute(*child, "y", point.y, kMaxDocumentNumber) != TIXML_SUCCESS) {
-            return PointListEnd::kAtBadPoint;
-        }
+        const int x = utility::QueryBoundedDoubleAttribute(*child, "x", point.x, kMaxDocumentNumber);
+        if (x != TIXML_SUCCESS) return x;
+        const int y = utility::QueryBoundedDoubleAttribute(*child, "y", point.y, kMaxDocumentNumber);
+        if (y != TIXML_SUCCESS) return y;
         points.push_back(point);
         ++read;
         ++pointsRead_;
     }
-    return PointListEnd::kComplete;
+    return kPointsComplete;
 }
 
 Text* XMLReader::ReadText() {

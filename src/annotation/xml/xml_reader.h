@@ -34,7 +34,7 @@ public:
     // The list ends at the shape's limit, kMaxShapePoints, and where the
     // document's points reach kMaxDocumentPoints (counted in document order,
     // whether or not the shape is then made).
-    [[nodiscard]] PointListEnd ReadPoints(std::vector<Point>& points) override;
+    [[nodiscard]] int ReadPoints(std::vector<Point>& points) override;
     Text* ReadText() override;
     [[nodiscard]] bool ReadRadius(double& radius) override;
     std::string ReadReference() override;
