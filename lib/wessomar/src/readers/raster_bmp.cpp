@@ -3,6 +3,7 @@
 // grey picture, anything else B, G, R; alpha is dropped.
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "decode/decode_refusal.h"
 #include "readers/raster_bytes.h"
@@ -13,6 +14,9 @@ namespace wessomar::decode {
 namespace {
 
 enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3 };
+
+// A fill of B, G, R pixels copies a block of this many bytes (whole pixels).
+constexpr std::size_t kFillBlockBytes = 3 * 4096;
 
 struct Bgr {
     std::uint8_t b = 0;
@@ -39,8 +43,50 @@ public:
             row[3 * x + 2] = colour.r;
         }
     }
+    // `count` pixels of one colour from `x` on in one row.
+    void FillSpan(int fileRow, int x, int count, const Bgr& colour) {
+        FillPixels(Row(fileRow) + static_cast<std::size_t>(x) * Channels(), static_cast<std::size_t>(count), colour);
+    }
+    // `count` whole rows of one colour from `fileRow` on, in one pass: the
+    // picture is one block (a new cv::Mat), in which rows that follow each
+    // other in the file also lie next to each other (in reverse order when
+    // the file is stored bottom up).
+    void FillRows(int fileRow, int count, const Bgr& colour) {
+        const int first = bottomUp_ ? image_.rows - fileRow - count : fileRow;
+        FillPixels(image_.ptr<std::uint8_t>(first), static_cast<std::size_t>(count) * static_cast<std::size_t>(Width()),
+                   colour);
+    }
 
 private:
+    std::size_t Channels() const { return static_cast<std::size_t>(image_.channels()); }
+
+    // `count` pixels of one colour from `at` on: grey in one memset; B, G, R
+    // by filling a block of whole pixels (doubling what is filled), then
+    // copying that block, which stays in the cache, over the rest.
+    void FillPixels(std::uint8_t* at, std::size_t count, const Bgr& colour) {
+        if (image_.channels() == 1) {
+            std::memset(at, colour.b, count);  // a grey palette: b == g == r
+            return;
+        }
+        const std::size_t bytes = 3 * count;
+        if (bytes == 0) {
+            return;
+        }
+        at[0] = colour.b;
+        at[1] = colour.g;
+        at[2] = colour.r;
+        const std::size_t block = std::min(bytes, kFillBlockBytes);
+        std::size_t filled = 3;
+        while (filled < block) {
+            const std::size_t n = std::min(filled, block - filled);
+            std::memcpy(at + filled, at, n);
+            filled += n;
+        }
+        for (; filled < bytes; filled += block) {
+            std::memcpy(at + filled, at, std::min(block, bytes - filled));
+        }
+    }
+
     cv::Mat& image_;
     bool bottomUp_;
 };
@@ -151,16 +197,28 @@ private:
     }
 
     // `count` pixels of one colour from the current place on, across row ends;
-    // at a row's end (even for no pixels) the next row starts.
+    // at a row's end (even for no pixels) the next row starts. A jump or the
+    // picture's end takes two bytes of the file and may pass over the whole
+    // picture, so pixels are filled by the row and whole rows in one block,
+    // never one by one.
     void Fill(std::int64_t count, const Bgr& colour) {
+        const int width = canvas_.Width();
         do {
-            const std::int64_t n = std::min<std::int64_t>(count, canvas_.Width() - x_);
-            for (std::int64_t i = 0; i < n; ++i) {
-                canvas_.Put(y_, x_ + static_cast<int>(i), colour);
+            if (x_ == 0 && count >= width) {
+                const auto rows = static_cast<int>(std::min<std::int64_t>(count / width, canvas_.Height() - y_));
+                canvas_.FillRows(y_, rows, colour);
+                y_ += rows;
+                count -= std::int64_t{rows} * width;
+                if (y_ >= canvas_.Height()) {
+                    break;
+                }
+                continue;
             }
+            const std::int64_t n = std::min<std::int64_t>(count, width - x_);
+            canvas_.FillSpan(y_, x_, static_cast<int>(n), colour);
             x_ += static_cast<int>(n);
             count -= n;
-            if (x_ >= canvas_.Width()) {
+            if (x_ >= width) {
                 x_ = 0;
                 if (++y_ >= canvas_.Height()) {
                     break;
