@@ -25,7 +25,7 @@ target_link_libraries(wessomar_decode_fixtures PUBLIC brinvale_test_dicom wessom
 brinvale_test(wessomar_decode_tests
   SOURCES decode_test.cpp decode_information_test.cpp decode_malformed_test.cpp decode_fuzz_test.cpp
     decode_bounds_test.cpp decode_jpegls_test.cpp decode_raster_compare_test.cpp decode_raster_jpeg2000_test.cpp
-    decode_raster_radiance_test.cpp decode_encapsulated_test.cpp decode_parallel_test.cpp
+    decode_raster_radiance_test.cpp decode_raster_bmp_test.cpp decode_encapsulated_test.cpp decode_parallel_test.cpp
   LIBS wessomar_decode_fixtures wessomar_decode_testlib brinvale_tinyxml)
 wessomar_toolkit_jpegls_first(wessomar_decode_tests)
 target_compile_definitions(wessomar_decode_tests PRIVATE

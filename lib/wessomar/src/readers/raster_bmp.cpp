@@ -15,6 +15,10 @@ namespace {
 
 enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3 };
 
+constexpr std::uint64_t kFileHeaderBytes = 14;
+constexpr std::uint32_t kInfoHeaderBytes = 40;    // the Windows info header, masks not included
+constexpr std::uint32_t kMasksInHeaderFrom = 52;  // headers this long and longer hold the masks
+
 // A fill of B, G, R pixels copies a block of this many bytes (whole pixels).
 constexpr std::size_t kFillBlockBytes = 3 * 4096;
 
@@ -246,6 +250,7 @@ struct BitmapLayout {
     std::uint32_t compression = kRgb;
     std::uint32_t usedColours = 0;  // palette entries the header names; 0 for all
     std::uint32_t entryBytes = 4;   // of a palette entry: 3 after the OS/2 core header
+    std::uint64_t masksAt = 0;      // where the colour masks of bit fields lie in the file
     std::uint64_t pitch = 0;        // of a stored row, once the pixel data is found
 
     bool RunLength() const { return compression == kRle4 || compression == kRle8; }
@@ -259,7 +264,10 @@ bool ReadInfoHeader(ByteCursor& in, std::uint32_t headerSize, BitmapLayout& l, s
     l.compression = in.Le32();
     in.Skip(12);
     l.usedColours = in.Le32();
-    in.Seek(14 + std::uint64_t{headerSize});
+    // The 40-byte header is followed by the colour masks; the longer headers
+    // (52 bytes on, the V4 and V5 headers among them) hold them at its byte 40.
+    l.masksAt = kFileHeaderBytes + (headerSize >= kMasksInHeaderFrom ? kInfoHeaderBytes : headerSize);
+    in.Seek(kFileHeaderBytes + std::uint64_t{headerSize});
     const int bits = l.bits;
     const std::uint32_t compression = l.compression;
     const bool known = ((bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32) && compression == kRgb) ||
@@ -333,6 +341,7 @@ bool ReadColourMasks(ByteCursor& in, BitmapLayout& l, std::string* why) {
         l.bits = 15;
         return true;
     }
+    in.Seek(l.masksAt);
     const std::uint32_t red = in.Le32();
     const std::uint32_t green = in.Le32();
     const std::uint32_t blue = in.Le32();
