@@ -53,7 +53,8 @@ add_custom_target(wessomar_slow_sample ALL DEPENDS ${slow_sample})
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # libFuzzer wants the decoders instrumented for coverage: a copy of their own.
   file(GLOB wessomar_decode_sources CONFIGURE_DEPENDS
-    ${wessomar_src}/decode/*.cpp ${wessomar_src}/dicom/*.cpp ${wessomar_src}/readers/*.cpp)
+    ${wessomar_src}/dispatch/*.cpp ${wessomar_src}/decode/*.cpp ${wessomar_src}/dicom/*.cpp
+    ${wessomar_src}/readers/*.cpp)
   add_library(wessomar_decode_fuzzlib STATIC ${wessomar_decode_sources})
   target_include_directories(wessomar_decode_fuzzlib PUBLIC ${wessomar_src} ${CMAKE_SOURCE_DIR}/lib/wessomar/include)
   target_include_directories(wessomar_decode_fuzzlib SYSTEM PUBLIC ${WESSOMAR_OPENJPEG_INCLUDE} ${OpenCV_INCLUDE_DIRS})
