@@ -25,7 +25,7 @@ target_link_libraries(wessomar_decode_fixtures PUBLIC brinvale_test_dicom wessom
 brinvale_test(wessomar_decode_tests
   SOURCES decode_test.cpp decode_information_test.cpp decode_malformed_test.cpp decode_fuzz_test.cpp
     decode_bounds_test.cpp decode_jpegls_test.cpp decode_raster_compare_test.cpp decode_raster_jpeg2000_test.cpp
-    decode_raster_radiance_test.cpp decode_encapsulated_test.cpp decode_parallel_test.cpp
+    decode_raster_radiance_test.cpp decode_raster_bmp_test.cpp decode_encapsulated_test.cpp decode_parallel_test.cpp
   LIBS wessomar_decode_fixtures wessomar_decode_testlib brinvale_tinyxml)
 wessomar_toolkit_jpegls_first(wessomar_decode_tests)
 target_compile_definitions(wessomar_decode_tests PRIVATE
@@ -53,7 +53,8 @@ add_custom_target(wessomar_slow_sample ALL DEPENDS ${slow_sample})
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # libFuzzer wants the decoders instrumented for coverage: a copy of their own.
   file(GLOB wessomar_decode_sources CONFIGURE_DEPENDS
-    ${wessomar_src}/decode/*.cpp ${wessomar_src}/dicom/*.cpp ${wessomar_src}/readers/*.cpp)
+    ${wessomar_src}/dispatch/*.cpp ${wessomar_src}/decode/*.cpp ${wessomar_src}/dicom/*.cpp
+    ${wessomar_src}/readers/*.cpp)
   add_library(wessomar_decode_fuzzlib STATIC ${wessomar_decode_sources})
   target_include_directories(wessomar_decode_fuzzlib PUBLIC ${wessomar_src} ${CMAKE_SOURCE_DIR}/lib/wessomar/include)
   target_include_directories(wessomar_decode_fuzzlib SYSTEM PUBLIC ${WESSOMAR_OPENJPEG_INCLUDE} ${OpenCV_INCLUDE_DIRS})

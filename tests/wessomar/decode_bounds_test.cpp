@@ -65,15 +65,20 @@ std::uint64_t StatusBytes(const char* field) {
     return 0;
 }
 
+// What the toolkits' own buffers may add to a load beyond the budget.
+constexpr std::uint64_t kToolkitMargin = std::uint64_t{256} << 20;
+
 // Runs a load in a child process. The child's address space
 // may grow by twice the load budget (more fails its allocations instead of
-// taking the machine's memory); growing it beyond the budget and a margin for
-// the toolkits' own buffers counts as over budget, whether the load then
-// succeeds or fails. The child runs single-threaded with one malloc arena, so
-// that the address space it reserves is what the load asks for; 15 s of CPU
-// (a real-size image takes well under a second).
-Outcome RunBounded(const std::function<bool(std::string*)>& load) {
-    constexpr std::uint64_t kMargin = std::uint64_t{256} << 20;
+// taking the machine's memory); growing it by more than `mayTake` (the budget
+// and the toolkits' margin unless told) counts as over budget, whether the
+// load then succeeds or fails. The child runs single-threaded with one malloc
+// arena, so that the address space it reserves is what the load asks for; 15 s
+// of CPU (a real-size image takes well under a second). AddressSanitizer's
+// allocator keeps freed blocks mapped for a while, so there only an allowance
+// below the budget (a small file's) is checked.
+Outcome RunBounded(const std::function<bool(std::string*)>& load,
+                   std::uint64_t mayTake = wessomar::decode::kLoadBudgetBytes + kToolkitMargin) {
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
@@ -81,7 +86,7 @@ Outcome RunBounded(const std::function<bool(std::string*)>& load) {
         cv::setNumThreads(0);
         const std::uint64_t start = StatusBytes("VmSize:");
 #if WESSOMAR_LIMIT_ADDRESS_SPACE
-        const rlim_t limit = start + 2 * wessomar::decode::kLoadBudgetBytes + kMargin;
+        const rlim_t limit = start + 2 * wessomar::decode::kLoadBudgetBytes + kToolkitMargin;
         const rlimit space{limit, limit};
         setrlimit(RLIMIT_AS, &space);
 #endif
@@ -89,8 +94,8 @@ Outcome RunBounded(const std::function<bool(std::string*)>& load) {
         setrlimit(RLIMIT_CPU, &cpu);
         std::string why;
         const bool loaded = load(&why);
-        if (WESSOMAR_LIMIT_ADDRESS_SPACE &&
-            StatusBytes("VmPeak:") > start + wessomar::decode::kLoadBudgetBytes + kMargin) {
+        const bool measured = WESSOMAR_LIMIT_ADDRESS_SPACE || mayTake < wessomar::decode::kLoadBudgetBytes;
+        if (measured && StatusBytes("VmPeak:") > start + mayTake) {
             _exit(4);
         }
         _exit(loaded ? 1 : (why.empty() ? 3 : 0));
@@ -106,9 +111,10 @@ Outcome RunBounded(const std::function<bool(std::string*)>& load) {
     return WEXITSTATUS(status) == 1 ? Outcome::Loaded : Outcome::Refused;
 }
 
-// Every frame of `path` in one load.
-Outcome LoadBounded(const std::string& path) {
-    return RunBounded([&path](std::string* why) { return wessomar::DecodeFile(path, -1, why) != nullptr; });
+// Every frame of `path` in one load, which may take `mayTake` bytes.
+Outcome LoadBounded(const std::string& path,
+                    std::uint64_t mayTake = wessomar::decode::kLoadBudgetBytes + kToolkitMargin) {
+    return RunBounded([&path](std::string* why) { return wessomar::DecodeFile(path, -1, why) != nullptr; }, mayTake);
 }
 
 const char* Name(Outcome o) {
@@ -517,6 +523,64 @@ TEST(DecodeBounds, HostileImageFilesOfEveryKindAreRefusedOrLoadedWithinTheBudget
         const std::string path = c.write(dir);
         const Outcome outcome = LoadBounded(path);
         EXPECT_EQ(outcome, c.mustRefuse ? Outcome::Refused : Outcome::Loaded) << c.name << " was " << Name(outcome);
+    }
+}
+
+// What each reader's own bound on its header refuses, in small files that
+// pass every other check (a long palette is all there, a picture's size is
+// within the load budget): each is refused before the picture's memory is
+// taken. Without its bound the bitmap's palette overruns its table, the
+// Radiance file (far too short for its picture) takes 446 MB before it is
+// found truncated, and the others load.
+TEST(DecodeBounds, HeaderFieldsBeyondTheReadersBoundsAreRefusedBeforeThePictureIsTaken) {
+    constexpr std::uint64_t kSmallFileMayTake = std::uint64_t{64} << 20;
+    constexpr unsigned kPaletteEntries = 65536;  // all present: far more than the 256 a bitmap's picture may use
+    auto tiff = [](const testsupport::TempDir& d, const char* name, int samples, int bits) {
+        rastertest::TiffLayout layout;
+        layout.samples = samples;
+        layout.bits = bits;
+        layout.photometric = 2;  // RGB, the samples beyond three unnamed
+        const std::string path = d.Str() + "/" + name;
+        EXPECT_TRUE(rastertest::WriteTiff(path, layout)) << name;
+        return path;
+    };
+    const struct {
+        const char* name;
+        std::function<std::string(const testsupport::TempDir&)> write;
+    } cases[] = {
+        {"8-bit BMP of a palette of 65536 entries",
+         [](const auto& d) {
+             rastertest::BmpLayout layout{4, 4, 8, 0, 40, false, {}, {}, std::vector<std::uint8_t>(16, 1)};
+             layout.palette.assign(3 * kPaletteEntries, 0x40);
+             return d.Write("palette.bmp", rastertest::MakeBmp(layout));
+         }},
+        {"Radiance of 6200 x 6000 in 115 bytes",
+         [](const auto& d) {
+             const std::string file = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 6000 +X 6200\n";
+             return d.Write("truncated.hdr", file + std::string(115 - file.size(), '\x80'));
+         }},
+        {"TIFF of 5 samples a pixel",
+         [&](const auto& d) {
+             return tiff(d, "five.tif", 5, 8);
+         }},
+        {"TIFF of 6 samples a pixel",
+         [&](const auto& d) {
+             return tiff(d, "six.tif", 6, 16);
+         }},
+        {"JPEG 2000 of 17 bits",
+         [](const auto& d) {
+             const std::string path = d.Str() + "/deep.jp2";
+             rastertest::Jpeg2000Layout layout;
+             layout.bits = 17;
+             layout.colourSpace = 2;  // grey
+             EXPECT_TRUE(rastertest::WriteJpeg2000(path, cv::Mat(32, 32, CV_16UC1, cv::Scalar(1000)), layout));
+             return path;
+         }},
+    };
+    testsupport::TempDir dir;
+    for (const auto& c : cases) {
+        const Outcome outcome = LoadBounded(c.write(dir), kSmallFileMayTake);
+        EXPECT_EQ(outcome, Outcome::Refused) << c.name << " was " << Name(outcome);
     }
 }
 

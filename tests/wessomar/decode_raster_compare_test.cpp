@@ -216,6 +216,11 @@ std::vector<std::uint8_t> Rle8Stream() {
             0, 1};                         // end of picture
 }
 
+// An RLE8 stream of 9 x 40 whose jump and end pass over many whole rows: a
+// full row, a jump 4 right and 20 down, a run, a row end, a full row, the
+// picture's end (17 rows).
+std::vector<std::uint8_t> Rle8TallStream() { return {9, 3, 0, 0, 0, 2, 4, 20, 2, 5, 0, 0, 9, 6, 0, 1}; }
+
 std::vector<std::uint8_t> Rle4Stream() {
     return {5, 0x12, 0, 4, 0x34, 0x56, 0, 0,  // run of 5, literal of 4, row end
             3, 0x9a, 0, 0,                    // short row
@@ -294,6 +299,16 @@ const Case kCases[] = {
      [](const auto& d) {
          BmpLayout s{9, 4, 8, 1, 40, false, Palette(8, true, 0), {}, Rle8Stream()};
          return d.Write("rle8g.bmp", rastertest::MakeBmp(s));
+     }},
+    {"BMP RLE8 passing over whole rows",
+     [](const auto& d) {
+         BmpLayout s{9, 40, 8, 1, 40, false, Palette(8, false, 13), {}, Rle8TallStream()};
+         return d.Write("rle8tall.bmp", rastertest::MakeBmp(s));
+     }},
+    {"BMP RLE8 grey passing over whole rows",
+     [](const auto& d) {
+         BmpLayout s{9, 40, 8, 1, 40, false, Palette(8, true, 0), {}, Rle8TallStream()};
+         return d.Write("rle8tallg.bmp", rastertest::MakeBmp(s));
      }},
     {"BMP RLE8 run past its row (refused)",
      [](const auto& d) {

@@ -43,7 +43,7 @@ Bytes MakeBmp(const BmpLayout& layout) {
             body.append(reinterpret_cast<const char*>(layout.palette.data()) + 3 * i, 3);
         }
     } else {
-        Le32(body, 40);
+        Le32(body, static_cast<std::uint32_t>(layout.header));
         Le32(body, static_cast<std::uint32_t>(layout.width));
         Le32(body, static_cast<std::uint32_t>(layout.topDown ? -layout.height : layout.height));
         Le16(body, 1);
@@ -54,8 +54,12 @@ Bytes MakeBmp(const BmpLayout& layout) {
         Le32(body, 2835);
         Le32(body, static_cast<std::uint32_t>(entries));
         Le32(body, 0);
+        // At byte 40 either way: after the 40-byte header, inside the longer ones.
         for (const std::uint32_t mask : layout.masks) {
             Le32(body, mask);
+        }
+        if (layout.header > 40) {
+            body.resize(static_cast<std::size_t>(layout.header), '\0');
         }
         for (int i = 0; i < entries; ++i) {
             body.append(reinterpret_cast<const char*>(layout.palette.data()) + 3 * i, 3);

@@ -16,7 +16,8 @@ namespace rastertest {
 using Bytes = std::string;
 
 // A bitmap: `bits` of 1, 4, 8, 16, 24 or 32; `compression` 0 (none), 1 (RLE8),
-// 2 (RLE4) or 3 (bit fields); `header` of 40 (Windows) or 12 (OS/2) bytes.
+// 2 (RLE4) or 3 (bit fields); `header` of 40 (Windows), 108 (V4), 124 (V5)
+// or 12 (OS/2) bytes.
 // `rows` are the file's rows in stored order (bottom first unless
 // `topDown`), each without padding; `palette` B, G, R triplets.
 struct BmpLayout {

@@ -20,7 +20,7 @@ inline constexpr int kStringKindCode = WSM_STRING_KIND_CODE;  // PANO, CEPH, KES
 
 // The kind code of the maker's DICOM-for-processing extensions, compared
 // without regard to case ("x.pano" gives "PANO", "x.iofp" gives "IO"); empty
-// for any other extension.
+// for any other extension. Defined by the dispatcher (dispatch/decode.cpp).
 std::string KindCodeFromExtension(const std::string& path);
 
 }  // namespace wessomar::decode

@@ -13,7 +13,7 @@
 #include "decode/decode_values.h"
 #include "dicom/dicom_attributes.h"
 #include "dicom/dicom_information.h"
-#include "dicom/information_xml.h"
+#include "decode/information_xml.h"
 
 namespace wessomar::decode {
 

@@ -8,7 +8,7 @@
 
 #include "decode/decode_common.h"
 #include "decode/decode_refusal.h"
-#include "readers/raster_codecs.h"
+#include "decode/raster_codecs.h"
 
 namespace wessomar::decode {
 

@@ -3,6 +3,7 @@
 // grey picture, anything else B, G, R; alpha is dropped.
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "decode/decode_refusal.h"
 #include "readers/raster_bytes.h"
@@ -13,6 +14,13 @@ namespace wessomar::decode {
 namespace {
 
 enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3 };
+
+constexpr std::uint64_t kFileHeaderBytes = 14;
+constexpr std::uint32_t kInfoHeaderBytes = 40;    // the Windows info header, masks not included
+constexpr std::uint32_t kMasksInHeaderFrom = 52;  // headers this long and longer hold the masks
+
+// A fill of B, G, R pixels copies a block of this many bytes (whole pixels).
+constexpr std::size_t kFillBlockBytes = 3 * 4096;
 
 struct Bgr {
     std::uint8_t b = 0;
@@ -39,8 +47,50 @@ public:
             row[3 * x + 2] = colour.r;
         }
     }
+    // `count` pixels of one colour from `x` on in one row.
+    void FillSpan(int fileRow, int x, int count, const Bgr& colour) {
+        FillPixels(Row(fileRow) + static_cast<std::size_t>(x) * Channels(), static_cast<std::size_t>(count), colour);
+    }
+    // `count` whole rows of one colour from `fileRow` on, in one pass: the
+    // picture is one block (a new cv::Mat), in which rows that follow each
+    // other in the file also lie next to each other (in reverse order when
+    // the file is stored bottom up).
+    void FillRows(int fileRow, int count, const Bgr& colour) {
+        const int first = bottomUp_ ? image_.rows - fileRow - count : fileRow;
+        FillPixels(image_.ptr<std::uint8_t>(first), static_cast<std::size_t>(count) * static_cast<std::size_t>(Width()),
+                   colour);
+    }
 
 private:
+    std::size_t Channels() const { return static_cast<std::size_t>(image_.channels()); }
+
+    // `count` pixels of one colour from `at` on: grey in one memset; B, G, R
+    // by filling a block of whole pixels (doubling what is filled), then
+    // copying that block, which stays in the cache, over the rest.
+    void FillPixels(std::uint8_t* at, std::size_t count, const Bgr& colour) {
+        if (image_.channels() == 1) {
+            std::memset(at, colour.b, count);  // a grey palette: b == g == r
+            return;
+        }
+        const std::size_t bytes = 3 * count;
+        if (bytes == 0) {
+            return;
+        }
+        at[0] = colour.b;
+        at[1] = colour.g;
+        at[2] = colour.r;
+        const std::size_t block = std::min(bytes, kFillBlockBytes);
+        std::size_t filled = 3;
+        while (filled < block) {
+            const std::size_t n = std::min(filled, block - filled);
+            std::memcpy(at + filled, at, n);
+            filled += n;
+        }
+        for (; filled < bytes; filled += block) {
+            std::memcpy(at + filled, at, std::min(block, bytes - filled));
+        }
+    }
+
     cv::Mat& image_;
     bool bottomUp_;
 };
@@ -151,16 +201,28 @@ private:
     }
 
     // `count` pixels of one colour from the current place on, across row ends;
-    // at a row's end (even for no pixels) the next row starts.
+    // at a row's end (even for no pixels) the next row starts. A jump or the
+    // picture's end takes two bytes of the file and may pass over the whole
+    // picture, so pixels are filled by the row and whole rows in one block,
+    // never one by one.
     void Fill(std::int64_t count, const Bgr& colour) {
+        const int width = canvas_.Width();
         do {
-            const std::int64_t n = std::min<std::int64_t>(count, canvas_.Width() - x_);
-            for (std::int64_t i = 0; i < n; ++i) {
-                canvas_.Put(y_, x_ + static_cast<int>(i), colour);
+            if (x_ == 0 && count >= width) {
+                const auto rows = static_cast<int>(std::min<std::int64_t>(count / width, canvas_.Height() - y_));
+                canvas_.FillRows(y_, rows, colour);
+                y_ += rows;
+                count -= std::int64_t{rows} * width;
+                if (y_ >= canvas_.Height()) {
+                    break;
+                }
+                continue;
             }
+            const std::int64_t n = std::min<std::int64_t>(count, width - x_);
+            canvas_.FillSpan(y_, x_, static_cast<int>(n), colour);
             x_ += static_cast<int>(n);
             count -= n;
-            if (x_ >= canvas_.Width()) {
+            if (x_ >= width) {
                 x_ = 0;
                 if (++y_ >= canvas_.Height()) {
                     break;
@@ -188,6 +250,7 @@ struct BitmapLayout {
     std::uint32_t compression = kRgb;
     std::uint32_t usedColours = 0;  // palette entries the header names; 0 for all
     std::uint32_t entryBytes = 4;   // of a palette entry: 3 after the OS/2 core header
+    std::uint64_t masksAt = 0;      // where the colour masks of bit fields lie in the file
     std::uint64_t pitch = 0;        // of a stored row, once the pixel data is found
 
     bool RunLength() const { return compression == kRle4 || compression == kRle8; }
@@ -201,7 +264,10 @@ bool ReadInfoHeader(ByteCursor& in, std::uint32_t headerSize, BitmapLayout& l, s
     l.compression = in.Le32();
     in.Skip(12);
     l.usedColours = in.Le32();
-    in.Seek(14 + std::uint64_t{headerSize});
+    // The 40-byte header is followed by the colour masks; the longer headers
+    // (52 bytes on, the V4 and V5 headers among them) hold them at its byte 40.
+    l.masksAt = kFileHeaderBytes + (headerSize >= kMasksInHeaderFrom ? kInfoHeaderBytes : headerSize);
+    in.Seek(kFileHeaderBytes + std::uint64_t{headerSize});
     const int bits = l.bits;
     const std::uint32_t compression = l.compression;
     const bool known = ((bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32) && compression == kRgb) ||
@@ -275,6 +341,7 @@ bool ReadColourMasks(ByteCursor& in, BitmapLayout& l, std::string* why) {
         l.bits = 15;
         return true;
     }
+    in.Seek(l.masksAt);
     const std::uint32_t red = in.Le32();
     const std::uint32_t green = in.Le32();
     const std::uint32_t blue = in.Le32();

@@ -16,8 +16,8 @@
 #include "decode/decode_openjpeg.h"
 #include "decode/decode_refusal.h"
 #include "decode/decode_values.h"
-#include "dicom/information_xml.h"
-#include "readers/raster_codecs.h"
+#include "decode/information_xml.h"
+#include "decode/raster_codecs.h"
 #include "readers/raster_readers.h"
 
 namespace wessomar::decode {

@@ -29,7 +29,8 @@ namespace wessomar::decode {
 // True when a picture of width x height whose decode holds `workingPerPixel`
 // bytes a pixel (the decoder's buffers and the samples it produces), plus the
 // kept frame and `held` bytes (the file in memory), fits one load.
-inline bool DecodeFits(std::uint64_t width, std::uint64_t height, std::uint64_t workingPerPixel, std::uint64_t held) {
+[[nodiscard]] inline bool DecodeFits(std::uint64_t width, std::uint64_t height, std::uint64_t workingPerPixel,
+                                     std::uint64_t held) {
     const std::uint64_t pixels = SaturatingProduct(width, height);
     return width > 0 && height > 0 && pixels <= kMaxFramePixels && width <= 0x7fffffffu && height <= 0x7fffffffu &&
            WithinLoadBudget(LoadBytes(pixels, 1, workingPerPixel, 1, 3, held));
@@ -47,18 +48,18 @@ std::uint64_t Jpeg2000WorkingPerPixel(std::uint64_t components);
 std::uint64_t TiffWorkingPerPixel(std::uint64_t fileSamples, std::uint64_t sampleBytes);
 
 // Readers of a whole file in memory.
-bool ReadBmp(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::string* why);
+[[nodiscard]] bool ReadBmp(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::string* why);
 // P1..P6 (bitmap, grey, colour; plain or raw), P7 (arbitrary map), PF and Pf
 // (float maps).
-bool ReadNetpbm(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::string* why);
-bool ReadSunRaster(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::string* why);
-bool ReadRadiance(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::string* why);
-bool ReadWebp(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::string* why);
+[[nodiscard]] bool ReadNetpbm(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::string* why);
+[[nodiscard]] bool ReadSunRaster(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::string* why);
+[[nodiscard]] bool ReadRadiance(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::string* why);
+[[nodiscard]] bool ReadWebp(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::string* why);
 // A JPEG 2000 codestream (.j2k) or JP2 file.
-bool ReadJpeg2000(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::string* why);
+[[nodiscard]] bool ReadJpeg2000(const std::vector<std::uint8_t>& bytes, cv::Mat& out, std::string* why);
 
 // TIFF from its path (libtiff reads directories wherever they lie): the first
 // page.
-bool ReadTiff(const std::string& path, cv::Mat& out, std::string* why);
+[[nodiscard]] bool ReadTiff(const std::string& path, cv::Mat& out, std::string* why);
 
 }  // namespace wessomar::decode

@@ -21,7 +21,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "decode/decode_refusal.h"
-#include "readers/raster_codecs.h"
+#include "decode/raster_codecs.h"
 #include "readers/raster_readers.h"
 
 namespace wessomar::decode {

@@ -1,4 +1,4 @@
-#include "dicom/information_xml.h"
+#include "decode/information_xml.h"
 
 #include <array>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "readers/raster_codecs.h"
+#include "decode/raster_codecs.h"
 
 #include <csetjmp>
 #include <cstdio>
