@@ -14,7 +14,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "decode/decoded_image.h"
+#include "dispatch/decode_file.h"
 #include "temp_folder.h"
 
 namespace {

@@ -35,7 +35,7 @@
 #include "harness/dicom_fixture.h"
 #include "harness/dicom_jpeg2000.h"
 #include "temp_folder.h"
-#include "decode/decoded_image.h"
+#include "dispatch/decode_file.h"
 #include "wessomar/wessomar.h"
 
 namespace {

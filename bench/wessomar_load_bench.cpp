@@ -23,7 +23,7 @@
 #include "bench_pictures.h"
 #include "harness/dicom_fixture.h"
 #include "temp_folder.h"
-#include "decode/decoded_image.h"
+#include "dispatch/decode_file.h"
 #include "wessomar/wessomar.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include <zlib.h>
 
 #include "decode/decode_common.h"
-#include "decode/decoded_image.h"
+#include "dispatch/decode_file.h"
 #include "dicom/dicom_load_budget.h"
 #include "readers/raster_decoder.h"
 #include "harness/dicom_fixture.h"

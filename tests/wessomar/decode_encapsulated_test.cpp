@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
-#include "decode/decoded_image.h"
+#include "dispatch/decode_file.h"
 #include "dicom/dicom_encapsulated.h"
 #include "dicom/dicom_jpeg.h"
 #include "harness/dicom_fixture.h"

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "decode/decoded_image.h"
+#include "dispatch/decode_file.h"
 #include "wessomar/decode_fixtures.h"
 #include "wessomar/decode_fuzz_check.h"
 

@@ -13,7 +13,7 @@
 #include <tinyxml.h>
 
 #include "decode/decode_values.h"
-#include "decode/decoded_image.h"
+#include "dispatch/decode_file.h"
 #include "harness/dicom_fixture.h"
 #include "harness/test_support.h"
 

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 
-#include "decode/decoded_image.h"
+#include "dispatch/decode_file.h"
 #include "harness/dicom_fixture.h"
 #include "harness/test_support.h"
 #include "wessomar/decode_fixtures.h"

@@ -18,7 +18,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "decode/decoded_image.h"
+#include "dispatch/decode_file.h"
 #include "harness/test_support.h"
 #include "wessomar/decode_fixtures.h"
 #include "wessomar/raster_file_writers.h"

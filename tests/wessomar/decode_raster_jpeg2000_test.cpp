@@ -13,7 +13,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "decode/decoded_image.h"
+#include "dispatch/decode_file.h"
 #include "readers/raster_decoder.h"
 #include "readers/raster_readers.h"
 #include "harness/dicom_fixture.h"

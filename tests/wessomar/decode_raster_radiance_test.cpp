@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "decode/decoded_image.h"
+#include "dispatch/decode_file.h"
 #include "harness/test_support.h"
 #include "readers/raster_readers.h"
 

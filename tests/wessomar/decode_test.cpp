@@ -16,7 +16,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "decode/decode_values.h"
-#include "decode/decoded_image.h"
+#include "dispatch/decode_file.h"
 #include "harness/dicom_fixture.h"
 #include "harness/test_support.h"
 #include "wessomar/decode_fixtures.h"

@@ -11,7 +11,7 @@
 
 #include "processing/algorithm_table.h"
 #include "boundary/api_handles.h"
-#include "decode/decoded_image.h"
+#include "dispatch/decode_file.h"
 #include "processing/local_processor.h"
 #include "processing/processor.h"
 #include "wessomar/ids.h"

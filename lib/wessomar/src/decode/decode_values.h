@@ -1,8 +1,5 @@
-// The ids of the values the decoders answer, and the image-kind code that a
-// file's extension gives.
+// The ids of the values the decoders answer.
 #pragma once
-
-#include <string>
 
 #include "wessomar/ids.h"
 
@@ -17,10 +14,5 @@ inline constexpr int kFloatSpacingY = WSM_FLOAT_SPACING_Y;                // mm 
 inline constexpr int kStringOrientation = WSM_STRING_ORIENTATION;         // laterality or patient orientation
 inline constexpr int kStringImageType = WSM_STRING_IMAGE_TYPE;            // "INTRAORAL", "PANORAMIC"
 inline constexpr int kStringKindCode = WSM_STRING_KIND_CODE;  // PANO, CEPH, KESTRUM, CRIO, ..., DX, IO, SC, VL
-
-// The kind code of the maker's DICOM-for-processing extensions, compared
-// without regard to case ("x.pano" gives "PANO", "x.iofp" gives "IO"); empty
-// for any other extension. Defined by the dispatcher (dispatch/decode.cpp).
-std::string KindCodeFromExtension(const std::string& path);
 
 }  // namespace wessomar::decode

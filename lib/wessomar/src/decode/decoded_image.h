@@ -35,10 +35,4 @@ struct DecodedImage {
     std::shared_ptr<const void> keepAlive;
 };
 
-// Decodes one frame (frame >= 0) or every frame (frame == -1) of a DICOM or
-// ordinary image file, sniffing the content. Answers null, with a reason in
-// *why when given, for anything it refuses; never throws. Defined by the
-// dispatcher above the decoders (dispatch/decode.cpp).
-std::unique_ptr<DecodedImage> DecodeFile(const std::string& utf8Path, int frame, std::string* why);
-
 }  // namespace wessomar

@@ -12,7 +12,7 @@
 
 #include "decode/decode_common.h"
 #include "decode/decode_values.h"
-#include "decode/decoded_image.h"
+#include "dispatch/decode_file.h"
 #include "dicom/dicom_decoder.h"
 #include "readers/raster_decoder.h"
 
@@ -64,8 +64,9 @@ bool ReadHead(const boost::filesystem::path& path, std::vector<std::uint8_t>& he
     return true;
 }
 
-}  // namespace
-
+// The kind code of the maker's DICOM-for-processing extensions, compared
+// without regard to case ("x.pano" gives "PANO", "x.iofp" gives "IO"); empty
+// for any other extension.
 std::string KindCodeFromExtension(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -86,6 +87,8 @@ std::string KindCodeFromExtension(const std::string& path) {
     }
     return {};
 }
+
+}  // namespace
 
 }  // namespace decode
 
