@@ -27,16 +27,11 @@ constexpr unsigned kMaxThreads = 4;
 constexpr int kRowsPerChunk = 32;
 constexpr int kMinRowsForHelpers = 128;
 
-// Where scaled pixels go: rows of bytes with the colours at given offsets, or
-// rows of 32-bit words 0xAARRGGBB in the machine's byte order (alpha opaque).
+// Where scaled pixels go: rows of 32-bit words 0xAARRGGBB in the machine's
+// byte order (alpha opaque).
 struct PixelTarget {
     unsigned char* top = nullptr;
     std::ptrdiff_t stride = 0;
-    bool words = false;
-    int bytes = 3;
-    int red = 0;
-    int green = 1;
-    int blue = 2;
 };
 
 // Offsets of red, green and blue in a source pixel, and its size.
@@ -70,28 +65,23 @@ inline void PutWord(unsigned char* o, unsigned red, unsigned green, unsigned blu
     std::memcpy(o, &word, sizeof word);
 }
 
-// Enlarging, target rows [firstRow, endRow): the nearest pixel. Grey and the
-// target's kind are template arguments so that the common cases compile to
-// tight loops.
-template <bool kGrey, bool kWords>
+// Enlarging, target rows [firstRow, endRow): the nearest pixel. Grey is a
+// template argument so that both cases compile to tight loops.
+template <bool kGrey>
 void EnlargeRows(const PictureRows& rows, const wxRect& part, const wxSize& size, const SourceChannels& in,
                  const std::vector<std::ptrdiff_t>& columns, const PixelTarget& target, int firstRow, int endRow) {
     // Everything the inner loop reads lives in locals: the byte stores below
     // could otherwise alias it and have it read again for every pixel.
-    const int step = kWords ? 4 : target.bytes;
     const int width = size.x;
     const std::ptrdiff_t* const first = columns.data();
     const int inRed = in.red;
     const int inGreen = in.green;
     const int inBlue = in.blue;
-    const int outRed = target.red;
-    const int outGreen = target.green;
-    const int outBlue = target.blue;
     for (int y = firstRow; y < endRow; ++y) {
         const long sy = part.y + NearestOffset(y, part.height, size.y);
         const unsigned char* const row = rows.top + sy * rows.rowStep;
         unsigned char* o = target.top + static_cast<std::ptrdiff_t>(y) * target.stride;
-        for (int x = 0; x < width; ++x, o += step) {
+        for (int x = 0; x < width; ++x, o += 4) {
             const std::ptrdiff_t a = first[x];
             unsigned red;
             unsigned green;
@@ -103,13 +93,7 @@ void EnlargeRows(const PictureRows& rows, const wxRect& part, const wxSize& size
                 green = row[a + inGreen];
                 blue = row[a + inBlue];
             }
-            if (kWords) {
-                PutWord(o, red, green, blue);
-            } else {
-                o[outRed] = static_cast<unsigned char>(red);
-                o[outGreen] = static_cast<unsigned char>(green);
-                o[outBlue] = static_cast<unsigned char>(blue);
-            }
+            PutWord(o, red, green, blue);
         }
     }
 }
@@ -222,7 +206,7 @@ void AddWeighedRow(std::uint16_t* sums, const unsigned char* row, std::size_t n,
 // any target pixel covers), then each target pixel the weighed sum of its
 // covered columns. kTaps is the number of column taps when it is known at
 // compile time (0: columns.count). False (nothing written) when memory is short.
-template <bool kGrey, bool kWords, int kTaps>
+template <bool kGrey, int kTaps>
 bool ShrinkRows(const PictureRows& rows, const CoverTaps& columns, const CoverTaps& lines, const SourceChannels& in,
                 const PixelTarget& target, int targetWidth, int firstRow, int endRow) {
     const int bytes = in.bytes;
@@ -238,13 +222,9 @@ bool ShrinkRows(const PictureRows& rows, const CoverTaps& columns, const CoverTa
     // What the inner loops read lives in locals (see EnlargeRows).
     const std::int32_t* const offsets = columns.offsets.data();
     const std::uint16_t* const columnShares = columns.shares.data();
-    const int step = kWords ? 4 : target.bytes;
     const int inRed = in.red;
     const int inGreen = in.green;
     const int inBlue = in.blue;
-    const int outRed = target.red;
-    const int outGreen = target.green;
-    const int outBlue = target.blue;
     constexpr unsigned kHalf = 1u << (2 * kShareBits - 1);
     for (int y = firstRow; y < endRow; ++y) {
         const int firstLine = lines.first[static_cast<std::size_t>(y)];
@@ -261,7 +241,7 @@ bool ShrinkRows(const PictureRows& rows, const CoverTaps& columns, const CoverTa
             }
         }
         unsigned char* o = target.top + static_cast<std::ptrdiff_t>(y) * target.stride;
-        if (kGrey && kWords) {
+        if (kGrey) {
             // The view's usual case, kept to the fewest steps a pixel.
             int x = 0;
 #ifdef BRINVALE_WIDE_GATHER
@@ -280,51 +260,34 @@ bool ShrinkRows(const PictureRows& rows, const CoverTaps& columns, const CoverTa
             }
             continue;
         }
-        for (int x = 0; x < targetWidth; ++x, o += step) {
+        for (int x = 0; x < targetWidth; ++x, o += 4) {
             const std::uint16_t* const at = sums + offsets[x];
             const std::uint16_t* const share = columnShares + static_cast<std::ptrdiff_t>(x) * taps;
             unsigned red = kHalf;
             unsigned green = kHalf;
             unsigned blue = kHalf;
             for (int t = 0; t < taps; ++t) {
-                if (kGrey) {
-                    red += share[t] * unsigned{at[t]};
-                } else {
-                    red += share[t] * unsigned{at[t * bytes + inRed]};
-                    green += share[t] * unsigned{at[t * bytes + inGreen]};
-                    blue += share[t] * unsigned{at[t * bytes + inBlue]};
-                }
+                red += share[t] * unsigned{at[t * bytes + inRed]};
+                green += share[t] * unsigned{at[t * bytes + inGreen]};
+                blue += share[t] * unsigned{at[t * bytes + inBlue]};
             }
-            red >>= 2 * kShareBits;
-            if (kGrey) {
-                green = blue = red;
-            } else {
-                green >>= 2 * kShareBits;
-                blue >>= 2 * kShareBits;
-            }
-            if (kWords) {
-                PutWord(o, red, green, blue);
-            } else {
-                o[outRed] = static_cast<unsigned char>(red);
-                o[outGreen] = static_cast<unsigned char>(green);
-                o[outBlue] = static_cast<unsigned char>(blue);
-            }
+            PutWord(o, red >> (2 * kShareBits), green >> (2 * kShareBits), blue >> (2 * kShareBits));
         }
     }
     return true;
 }
 
-template <bool kGrey, bool kWords>
+template <bool kGrey>
 bool ShrinkRowsWithTaps(const PictureRows& rows, const CoverTaps& columns, const CoverTaps& lines,
                         const SourceChannels& in, const PixelTarget& target, int targetWidth, int firstRow,
                         int endRow) {
     switch (columns.count) {
         case 2:
-            return ShrinkRows<kGrey, kWords, 2>(rows, columns, lines, in, target, targetWidth, firstRow, endRow);
+            return ShrinkRows<kGrey, 2>(rows, columns, lines, in, target, targetWidth, firstRow, endRow);
         case 3:
-            return ShrinkRows<kGrey, kWords, 3>(rows, columns, lines, in, target, targetWidth, firstRow, endRow);
+            return ShrinkRows<kGrey, 3>(rows, columns, lines, in, target, targetWidth, firstRow, endRow);
         default:
-            return ShrinkRows<kGrey, kWords, 0>(rows, columns, lines, in, target, targetWidth, firstRow, endRow);
+            return ShrinkRows<kGrey, 0>(rows, columns, lines, in, target, targetWidth, firstRow, endRow);
     }
 }
 // The rows [0, count) in chunks on this thread and a few helpers.
@@ -345,14 +308,10 @@ bool ScaleInto(const ScalingSource& picture, const wxRect& part, const wxSize& s
             columns[static_cast<std::size_t>(x)] = (part.x + NearestOffset(x, part.width, size.x)) * in.bytes;
         }
         RunInChunks(size.y, [&](int firstRow, int endRow) {
-            if (grey && target.words) {
-                EnlargeRows<true, true>(rows, part, size, in, columns, target, firstRow, endRow);
-            } else if (grey) {
-                EnlargeRows<true, false>(rows, part, size, in, columns, target, firstRow, endRow);
-            } else if (target.words) {
-                EnlargeRows<false, true>(rows, part, size, in, columns, target, firstRow, endRow);
+            if (grey) {
+                EnlargeRows<true>(rows, part, size, in, columns, target, firstRow, endRow);
             } else {
-                EnlargeRows<false, false>(rows, part, size, in, columns, target, firstRow, endRow);
+                EnlargeRows<false>(rows, part, size, in, columns, target, firstRow, endRow);
             }
         });
         return true;
@@ -374,7 +333,7 @@ bool ScaleInto(const ScalingSource& picture, const wxRect& part, const wxSize& s
         columns.offsets[x] = (columns.first[x] - columns.first.front()) * in.bytes;
     }
 #ifdef BRINVALE_WIDE_GATHER
-    if (grey && target.words && columns.count <= 3 && HasWideGather()) {
+    if (grey && columns.count <= 3 && HasWideGather()) {
         columns.firstPairs.resize(columns.first.size());
         columns.thirds.resize(columns.first.size());
         for (std::size_t x = 0; x < columns.first.size(); ++x) {
@@ -388,14 +347,10 @@ bool ScaleInto(const ScalingSource& picture, const wxRect& part, const wxSize& s
     std::atomic<bool> complete{true};
     RunInChunks(size.y, [&](int firstRow, int endRow) {
         bool done;
-        if (grey && target.words) {
-            done = ShrinkRowsWithTaps<true, true>(level, columns, lines, in, target, size.x, firstRow, endRow);
-        } else if (grey) {
-            done = ShrinkRowsWithTaps<true, false>(level, columns, lines, in, target, size.x, firstRow, endRow);
-        } else if (target.words) {
-            done = ShrinkRowsWithTaps<false, true>(level, columns, lines, in, target, size.x, firstRow, endRow);
+        if (grey) {
+            done = ShrinkRowsWithTaps<true>(level, columns, lines, in, target, size.x, firstRow, endRow);
         } else {
-            done = ShrinkRowsWithTaps<false, false>(level, columns, lines, in, target, size.x, firstRow, endRow);
+            done = ShrinkRowsWithTaps<false>(level, columns, lines, in, target, size.x, firstRow, endRow);
         }
         if (!done) complete = false;
     });
@@ -507,22 +462,6 @@ PictureRows ScalingSource::GetHalving(int times) const {
     return rowsOf(halvings_[static_cast<std::size_t>(times) - 1]);
 }
 
-wxImage ScaleImagePart(const wxImage& image, const wxRect& source, const wxSize& target) {
-    if (!image.IsOk() || target.x <= 0 || target.y <= 0) return wxImage();
-    ScalingSource picture;
-    picture.SetImage(image);
-    const wxRect part = ClipToPicture(picture.GetRows(), source);
-    if (part.width <= 0 || part.height <= 0) return wxImage();
-
-    wxImage out(target.x, target.y, false);
-    if (!out.IsOk()) return wxImage();
-    PixelTarget pixels;
-    pixels.top = out.GetData();
-    pixels.stride = static_cast<std::ptrdiff_t>(target.x) * 3;
-    if (!ScaleInto(picture, part, target, pixels)) return wxImage();
-    return out;
-}
-
 bool ScalePartIntoPicture(const ScalingSource& picture, const wxRect& source, const wxSize& target, ShownPicture& shown,
                           const DisplayLike& display, const std::function<void(wxGraphicsContext&)>& drawOver) {
     const wxRect part = ClipToPicture(picture.GetRows(), source);
@@ -537,7 +476,6 @@ bool ScalePartIntoPicture(const ScalingSource& picture, const wxRect& source, co
         PixelTarget pixels;
         pixels.top = top;
         pixels.stride = stride;
-        pixels.words = true;
         return ScaleInto(picture, part, target, pixels);
     });
     if (!scaled || (drawOver && !shown.DrawOver(drawOver))) {

@@ -87,11 +87,6 @@ private:
     mutable std::size_t halvingsMade_ = 0;
 };
 
-// The source rectangle of the image (clipped to it) scaled to the target
-// size. Alpha is dropped. An empty image when the image, the clipped source
-// or the target is empty.
-wxImage ScaleImagePart(const wxImage& image, const wxRect& source, const wxSize& target);
-
 // The source rectangle of the picture (clipped to it) scaled into `shown`
 // at the target size, which is reused when it already has that size, lies
 // where `display` asks for and nothing else holds it, and made anew

@@ -10,6 +10,7 @@
 #include "app/custom_event_loop.h"
 #include "app/view_geometry.h"
 #include "image/picture_scaling.h"
+#include "image/shown_picture.h"
 
 namespace {
 
@@ -92,6 +93,19 @@ TEST(ViewGeometry, ZoomKeepsThePointUnderThePointer) {
     EXPECT_EQ(panned, wxPoint(1500 - static_cast<int>(10 * 2.714), 750));
 }
 
+// The source part of the picture scaled into a shown picture of the target
+// size, as the view scales; an invalid image when nothing was scaled.
+wxImage ScaledPart(const wxImage& image, const wxRect& source, const wxSize& target) {
+    orvane::ScalingSource picture;
+    if (image.IsOk()) picture.SetImage(image);
+    orvane::ShownPicture shown;
+    if (!orvane::ScalePartIntoPicture(picture, source, target, shown)) {
+        EXPECT_FALSE(shown.IsOk()) << "a failed scaling leaves no picture";
+        return wxImage();
+    }
+    return shown.ToImage();
+}
+
 TEST(PictureScaling, PartsScaleByTheirOwnPixels) {
     wxImage image(8, 4);
     for (int y = 0; y < 4; ++y) {
@@ -99,25 +113,28 @@ TEST(PictureScaling, PartsScaleByTheirOwnPixels) {
             image.SetRGB(x, y, static_cast<unsigned char>(x * 30), static_cast<unsigned char>(y * 60), 7);
     }
     // Same size: a copy of the part.
-    const wxImage copy = orvane::ScaleImagePart(image, wxRect(2, 1, 4, 2), wxSize(4, 2));
+    const wxImage copy = ScaledPart(image, wxRect(2, 1, 4, 2), wxSize(4, 2));
     ASSERT_TRUE(copy.IsOk());
     EXPECT_EQ(copy.GetRed(0, 0), 60);
     EXPECT_EQ(copy.GetGreen(3, 1), 120);
+    EXPECT_EQ(copy.GetBlue(3, 1), 7);
     // Half size: each target pixel averages a two-by-two block.
-    const wxImage half = orvane::ScaleImagePart(image, wxRect(0, 0, 8, 4), wxSize(4, 2));
+    const wxImage half = ScaledPart(image, wxRect(0, 0, 8, 4), wxSize(4, 2));
     ASSERT_TRUE(half.IsOk());
     EXPECT_EQ(half.GetRed(0, 0), 15);     // columns 0 and 1: (0 + 30) / 2
     EXPECT_EQ(half.GetRed(3, 0), 195);    // columns 6 and 7
     EXPECT_EQ(half.GetGreen(0, 1), 150);  // rows 2 and 3
+    EXPECT_EQ(half.GetBlue(2, 1), 7);
     // Enlarging takes the nearest pixel.
-    const wxImage twice = orvane::ScaleImagePart(image, wxRect(4, 0, 2, 2), wxSize(4, 4));
+    const wxImage twice = ScaledPart(image, wxRect(4, 0, 2, 2), wxSize(4, 4));
+    ASSERT_TRUE(twice.IsOk());
     EXPECT_EQ(twice.GetRed(0, 0), 120);
     EXPECT_EQ(twice.GetRed(3, 3), 150);
     // A source reaching past the picture is clipped; nothing to scale gives nothing.
-    EXPECT_TRUE(orvane::ScaleImagePart(image, wxRect(6, 2, 10, 10), wxSize(2, 2)).IsOk());
-    EXPECT_FALSE(orvane::ScaleImagePart(image, wxRect(9, 0, 4, 4), wxSize(2, 2)).IsOk());
-    EXPECT_FALSE(orvane::ScaleImagePart(image, wxRect(0, 0, 4, 4), wxSize(0, 2)).IsOk());
-    EXPECT_FALSE(orvane::ScaleImagePart(wxImage(), wxRect(0, 0, 4, 4), wxSize(2, 2)).IsOk());
+    EXPECT_TRUE(ScaledPart(image, wxRect(6, 2, 10, 10), wxSize(2, 2)).IsOk());
+    EXPECT_FALSE(ScaledPart(image, wxRect(9, 0, 4, 4), wxSize(2, 2)).IsOk());
+    EXPECT_FALSE(ScaledPart(image, wxRect(0, 0, 4, 4), wxSize(0, 2)).IsOk());
+    EXPECT_FALSE(ScaledPart(wxImage(), wxRect(0, 0, 4, 4), wxSize(2, 2)).IsOk());
 }
 
 TEST(WheelRouting, TheWheelGoesToTheWindowUnderThePointerInsideTheMainWindow) {
