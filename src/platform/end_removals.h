@@ -3,7 +3,8 @@
 // unpack a patient's image into, and their lock files. Their owners keep them
 // here while they exist and drop them once they have removed them;
 // RemoveEndRemovals removes those still kept, at the end: in the orderly end,
-// and in the end at once (a second end request, end_requests.h).
+// and in the ends at once (a second end request, end_requests.h; the loss of
+// the display, display_loss.h).
 //
 // A path is kept as an entry below a folder its owner holds open
 // (folder_handle.h): the removal starts from that folder and follows no link
@@ -15,8 +16,9 @@
 // within a KeptPathCreation, which the removal waits for; so a load that
 // still unpacks when the program ends cannot leave anything behind after it.
 //
-// RemoveEndRemovals runs inside a signal handler, on whatever thread the
-// signal interrupted, while other threads go on: it only makes system calls, takes no lock and allocates
+// RemoveEndRemovals runs inside a signal handler, or in the toolkit's
+// handler of a lost display, on whatever thread met the end, while other
+// threads go on: it only makes system calls, takes no lock and allocates
 // nothing, and the table it reads is a fixed one of atomically claimed
 // slots. A path that does not fit a slot, or finds the table full, is not
 // kept: its owner must then not make it.

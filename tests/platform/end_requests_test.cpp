@@ -68,6 +68,8 @@ int EndTwiceInChild(const std::function<bool()>& keep, const std::vector<std::st
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
+        // As from a terminal: a run of the tests that ignores hang-ups does not pass that on.
+        signal(SIGHUP, SIG_DFL);
         if (!platform::HandleEndRequests(CountRequest)) _exit(kNoRouting);
         if (!keep()) _exit(kNotKept);
         raise(first);
@@ -137,6 +139,8 @@ TEST(EndRequests, ASecondRequestRemovesTheKeptPathsAndEndsAtOnce) {
         {"two interrupts", SIGINT, SIGINT, false},
         {"a termination, then an interrupt on another thread", SIGTERM, SIGINT, true},
         {"an interrupt, then a termination", SIGINT, SIGTERM, false},
+        {"two hang-ups", SIGHUP, SIGHUP, false},
+        {"a hang-up, then a termination on another thread", SIGHUP, SIGTERM, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -196,6 +200,21 @@ TEST(EndRequests, ASecondRequestFollowsNoLinkAboveWhatItRemoves) {
         // Removed where it lies now, or left where a link stood in the way.
         EXPECT_EQ(fs::exists(dir.Path() / "moved" / name), c.keptBelowTheTemporaryFolder);
     }
+}
+
+// A program started to ignore hang-ups (nohup) is not ended by one.
+TEST(EndRequests, AnIgnoredHangUpStaysIgnored) {
+    const int ended = InChild([] {
+        signal(SIGHUP, SIG_IGN);
+        if (!platform::HandleEndRequests(CountRequest)) return 1;
+        raise(SIGHUP);
+        raise(SIGHUP);
+        // Anything pending has been handled after one pass of the loop.
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        return handled == 0 ? 0 : 2;
+    });
+    EXPECT_EQ(ended, 0) << "1: no routing, 2: the hang-up reached the handler, 101: it ended the program";
 }
 
 // Once the end's removal has run, nothing more is kept, and nothing more may
