@@ -8,6 +8,7 @@
 #include <wx/modalhook.h>
 
 #include "image/load_thread.h"
+#include "platform/display_loss.h"
 #include "platform/end_requests.h"
 #include "platform/native_dialogs.h"
 
@@ -79,6 +80,8 @@ void HandleEndRequests() {
     // Without the routing an end request ends the viewer at once; what its
     // loads unpacked then goes at the next start (stale unpack folders).
     static_cast<void>(platform::HandleEndRequests(EndOnRequest));
+    // A lost display ends the viewer at once, from within the toolkit.
+    platform::RemoveEndRemovalsOnDisplayLoss();
 }
 
 void StopWatchingDialogs() {

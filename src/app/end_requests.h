@@ -1,11 +1,12 @@
 #pragma once
-// The viewer's orderly end on a request from outside (SIGTERM or SIGINT):
+// The viewer's orderly end on a request from outside (SIGTERM, SIGINT or SIGHUP):
 // the loads that still run give up (their unpack folders go), the modal
 // dialogs shown are cancelled (each runs a loop of its own), and the main
 // window closes as when the user closes it, so that the main loop ends and
 // the application object's orderly end (OnExit) runs. A second request does
 // not wait for that: the unpack folders go and the viewer ends at once
-// (platform/end_requests.h). Interface thread only.
+// (platform/end_requests.h); so do they when the display is lost, before the
+// toolkit ends the viewer (platform/display_loss.h). Interface thread only.
 
 namespace orvane {
 

@@ -11,6 +11,7 @@
 #include <wx/zipstrm.h>
 
 #include "image/package_files.h"
+#include "platform/end_removals.h"
 #include "platform/paths.h"
 #include "platform/safe_files.h"
 #include "utility/files.h"
@@ -36,7 +37,12 @@ bool MakeFolderBelow(const wxString& base, const wxArrayString& elements, std::s
         if (platform::IsSymbolicLink(path)) return false;
         if (wxFileName::DirExists(path)) continue;
         boost::system::error_code ec;
-        boost::filesystem::create_directory(platform::ToNativePath(path), ec);
+        {
+            // Nothing more is made once the program's end has removed the unpack folders.
+            const platform::KeptPathCreation creating;
+            if (!creating.Allowed()) return false;
+            boost::filesystem::create_directory(platform::ToNativePath(path), ec);
+        }
         if (ec) return false;
     }
     return true;
@@ -95,7 +101,11 @@ private:
                   std::uint64_t sideLimit) {
         if (!zip.OpenEntry(const_cast<wxZipEntry&>(entry)) || !zip.IsOk()) return Fail();
         platform::FileWriter out;
-        if (!out.Open(path)) return Fail();
+        {
+            // As for folders: nothing more once the end has removed the unpack folders.
+            const platform::KeptPathCreation creating;
+            if (!creating.Allowed() || !out.Open(path)) return Fail();
+        }
         Forget(name);  // until this member is written whole
         const auto drop = [&] {
             // The file goes next, however its closing went.

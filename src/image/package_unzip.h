@@ -42,7 +42,9 @@ using UnzipStop = std::function<bool()>;
 // does an archive whose central directory cannot be read here (its members
 // are still written, as the toolkit reads them). An archive that cannot be
 // opened or read, a member that cannot be written, passing a limit and a stop
-// end the extraction with false (a member cut short is removed). When
+// end the extraction with false (a member cut short is removed); so does the
+// program's end once it has removed what loads unpacked (platform/
+// end_removals.h): nothing more is made after that. When
 // `written` is given, it receives the names of the files written, in the
 // order of their last writing.
 [[nodiscard]] bool UnzipPackage(const wxString& archive, const wxString& folder,

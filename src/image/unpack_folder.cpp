@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,8 @@
 
 #include "platform/end_removals.h"
 #include "platform/paths.h"
+#include "platform/tree_removal.h"
+#include "tracelog/TraceLogFormatter.h"
 #include "utility/files.h"
 #include "utility/user_folders.h"
 
@@ -29,10 +29,6 @@ constexpr const char* kLockFileSuffix = ".lock";
 constexpr std::size_t kUuidLength = 36;
 constexpr std::size_t kUuidHyphens[] = {8, 13, 18, 23};
 
-// The native paths of this process's unpack folders and their lock files.
-std::mutex foldersInUseLock;
-std::set<std::string> foldersInUse;
-
 std::string LockFileOf(const std::string& folder) { return folder + kLockFileSuffix; }
 
 bool IsUuidName(const std::string& name) {
@@ -45,29 +41,30 @@ bool IsUuidName(const std::string& name) {
     return true;
 }
 
-// Removes an unpack folder's lock file: while holding the lock when it is
-// held, else (the file system takes no locks) by its name.
-void RemoveLockFile(platform::FileLock& lock, const std::string& lockFile) {
-    if (lock.IsHeld()) {
-        lock.RemoveAndRelease();
-    } else {
-        boost::system::error_code ec;
-        boost::filesystem::remove(lockFile, ec);
-    }
+bool IsLockFileName(const std::string& name) {
+    const std::size_t suffix = std::string(kLockFileSuffix).size();
+    return name.size() == kUuidLength + suffix && name.compare(kUuidLength, suffix, kLockFileSuffix) == 0 &&
+           IsUuidName(name.substr(0, kUuidLength));
 }
 
-// Removes the folder (when it is a real one) and its lock file, if the lock
-// can be taken; true when the folder was removed. A lock that cannot be had
-// (another holder, or a file system that takes none) leaves both.
-bool RemoveIfStale(const boost::filesystem::path& folder) {
+void TraceUnguarded(int line) {
+    TraceLog::Formatter("src\\image\\unpack_folder", line, TraceLog::Id::NONE, TraceLog::ERROR)(
+        "An unpack folder could not be kept for removal at the end; the package is not unpacked.");
+}
+
+// Removes the folder `name` of the parent (when it is a real one) and its
+// lock file, if the lock can be taken; true when the folder was removed. A
+// lock that cannot be had (another holder, or a file system that takes none)
+// leaves both.
+bool RemoveIfStale(const platform::FolderHandle& parent, const std::string& name) {
     platform::FileLock lock;
-    if (!lock.TryLock(platform::FromNativePath(LockFileOf(folder.string())), false)) return false;
-    boost::system::error_code ec;
-    const bool isFolder = boost::filesystem::is_directory(boost::filesystem::symlink_status(folder, ec));
-    // remove_all does not follow links: a link inside is removed, not its target.
-    if (isFolder) boost::filesystem::remove_all(folder, ec);
+    if (!lock.TryLock(parent, LockFileOf(name), false)) return false;
+    platform::EntryKind kind = platform::EntryKind::Other;
+    const bool isFolder = parent.GetKind(name, kind) && kind == platform::EntryKind::Folder;
+    // Nothing inside is reached through a link, whatever is swapped in meanwhile.
+    const bool removed = isFolder && platform::RemoveTreeAt(parent.Descriptor(), name.c_str());
     lock.RemoveAndRelease();
-    return isFolder && !ec;
+    return removed;
 }
 
 // The folder with every link on its way resolved; empty when it is no folder.
@@ -101,92 +98,111 @@ wxString FindPackageFolder(const wxString& name) {
 
 UnpackFolder::UnpackFolder(const wxString& parent) {
     if (parent.empty()) return;
+    // Held open from here on: the folder and its lock file are made and removed in it.
+    if (!parent_.Open(platform::ToNativePath(utility::StripTrailingSeparator(parent)))) return;
     boost::uuids::random_generator generator;
     for (int attempt = 0; attempt < kUnpackFolderAttempts; ++attempt) {
-        const wxString candidate = utility::JoinPath(parent, wxString(boost::uuids::to_string(generator())));
-        const std::string native = platform::ToNativePath(candidate);
-        // The lock first: a folder never exists unheld, so whoever finds one
-        // whose lock can be taken knows that no one uses it. Where the file
-        // system takes no locks, the folder is made all the same (its lock
-        // file made new, so the name is still ours alone): it then has no
-        // guard against the start-up clean-up, which never removes a folder
-        // whose lock it cannot take, and goes only with its load.
-        const std::string lockFile = LockFileOf(native);
-        const platform::FileLockResult locked = lock_.Take(platform::FromNativePath(lockFile), true);
-        if (locked != platform::FileLockResult::Taken && locked != platform::FileLockResult::Unsupported) continue;
-        // Kept for an end at once before the folder exists, so that it never exists unkept.
-        platform::AddEndRemoval(lockFile);
-        platform::AddEndRemoval(native);
-        boost::system::error_code ec;
-        // Only a folder this call created is ours.
-        if (boost::filesystem::create_directory(native, ec) && !ec) {
-            path_ = utility::EnsureTrailingSeparator(candidate);
-            std::lock_guard<std::mutex> guard(foldersInUseLock);
-            foldersInUse.insert(native);
+        const std::string name = boost::uuids::to_string(generator());
+        const Making made = MakeKept(name);
+        if (made == Making::Refused) return;
+        if (made == Making::Made) {
+            name_ = name;
+            path_ = utility::EnsureTrailingSeparator(utility::JoinPath(parent, wxString(name)));
             return;
         }
-        platform::DropEndRemoval(native);
-        RemoveLockFile(lock_, lockFile);
-        platform::DropEndRemoval(lockFile);
+    }
+}
+
+UnpackFolder::Making UnpackFolder::MakeKept(const std::string& name) {
+    const std::string lockFile = LockFileOf(name);
+    // The end's removal waits while these are made, and nothing is made once it has begun.
+    const platform::KeptPathCreation creating;
+    if (!creating.Allowed()) return Making::Refused;
+    // Kept for the end before anything exists, so that nothing of it ever
+    // exists unkept. A patient's image that could not be guarded so is not
+    // unpacked at all: the load fails rather than leave it behind.
+    if (!platform::AddEndRemoval(parent_.Descriptor(), lockFile)) {
+        TraceUnguarded(__LINE__);
+        return Making::Refused;
+    }
+    // The lock first: a folder never exists unheld, so whoever finds one
+    // whose lock can be taken knows that no one uses it. Where the file
+    // system takes no locks, the folder is made all the same (its lock file
+    // made new, so the name is still ours alone): it then has no guard
+    // against the start-up clean-up, which never removes a folder whose lock
+    // it cannot take, and goes only with its load.
+    const platform::FileLockResult locked = lock_.Take(parent_, lockFile, true);
+    if (locked != platform::FileLockResult::Taken && locked != platform::FileLockResult::Unsupported) {
+        platform::DropEndRemoval(parent_.Descriptor(), lockFile);
+        return Making::Failed;
+    }
+    Making made = Making::Failed;
+    if (!platform::AddEndRemoval(parent_.Descriptor(), name)) {
+        TraceUnguarded(__LINE__);
+        made = Making::Refused;
+    } else if (parent_.MakeFolder(name)) {  // only a folder this call created is ours
+        return Making::Made;
+    } else {
+        platform::DropEndRemoval(parent_.Descriptor(), name);
+    }
+    RemoveLockFile(lockFile);
+    platform::DropEndRemoval(parent_.Descriptor(), lockFile);
+    return made;
+}
+
+// Removes the lock file: while holding the lock when it is held, else (the
+// file system takes no locks) by its name.
+void UnpackFolder::RemoveLockFile(const std::string& name) {
+    if (lock_.IsHeld()) {
+        lock_.RemoveAndRelease();
+    } else {
+        static_cast<void>(platform::RemoveTreeAt(parent_.Descriptor(), name.c_str()));
     }
 }
 
 UnpackFolder::~UnpackFolder() {
-    if (path_.empty()) return;
-    const std::string native = platform::ToNativePath(utility::StripTrailingSeparator(path_));
-    {
-        std::lock_guard<std::mutex> guard(foldersInUseLock);
-        foldersInUse.erase(native);
-    }
-    boost::system::error_code ec;
-    // remove_all does not follow links: a link inside is removed, not its target.
-    boost::filesystem::remove_all(native, ec);
-    RemoveLockFile(lock_, LockFileOf(native));
-    platform::DropEndRemoval(native);
-    platform::DropEndRemoval(LockFileOf(native));
+    if (name_.empty()) return;
+    // Nothing inside is reached through a link.
+    static_cast<void>(platform::RemoveTreeAt(parent_.Descriptor(), name_.c_str()));
+    RemoveLockFile(LockFileOf(name_));
+    platform::DropEndRemoval(parent_.Descriptor(), name_);
+    platform::DropEndRemoval(parent_.Descriptor(), LockFileOf(name_));
 }
 
 std::size_t RemoveStaleUnpackFolders(const wxString& parent) {
-    namespace fs = boost::filesystem;
-    // Resolved here once, as the unpacking resolves it; below it every entry
-    // is taken as it is, links not followed.
-    const fs::path root = ResolveFolder(parent);
-    if (root.empty()) return 0;
-    boost::system::error_code ec;
+    // Resolved here once, as the unpacking resolves it, and held open: below
+    // it every entry is taken as it is, links not followed, whatever the
+    // path leads to meanwhile.
+    const boost::filesystem::path root = ResolveFolder(parent);
+    platform::FolderHandle folder;
+    if (root.empty() || !folder.Open(root.string())) return 0;
     // The names first: removing while listing would upset the listing.
+    std::vector<platform::FolderEntry> entries;
+    if (!folder.List(entries)) return 0;
     std::vector<std::string> folders;
     std::vector<std::string> lockFiles;
-    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        const fs::file_status status = fs::symlink_status(it->path(), ec);
-        if (ec) break;
-        const std::size_t suffix = std::string(kLockFileSuffix).size();
-        if (IsUuidName(name) && fs::is_directory(status)) {
-            folders.push_back(name);
-        } else if (name.size() == kUuidLength + suffix && name.compare(kUuidLength, suffix, kLockFileSuffix) == 0 &&
-                   IsUuidName(name.substr(0, kUuidLength)) && fs::is_regular_file(status)) {
-            lockFiles.push_back(name.substr(0, kUuidLength));
+    for (const platform::FolderEntry& entry : entries) {
+        if (entry.kind == platform::EntryKind::Folder && IsUuidName(entry.name)) {
+            folders.push_back(entry.name);
+        } else if (entry.kind == platform::EntryKind::File && IsLockFileName(entry.name)) {
+            lockFiles.push_back(entry.name.substr(0, kUuidLength));
         }
     }
     std::size_t removed = 0;
     for (const std::string& name : folders) {
-        if (RemoveIfStale(root / name)) ++removed;
+        if (RemoveIfStale(folder, name)) ++removed;
     }
     // Lock files whose folder is gone (or was never made).
     for (const std::string& name : lockFiles) {
-        const fs::file_status status = fs::symlink_status(root / name, ec);
-        if (status.type() == fs::file_not_found) RemoveIfStale(root / name);
+        platform::EntryKind kind;
+        if (!folder.GetKind(name, kind)) static_cast<void>(RemoveIfStale(folder, name));
     }
     return removed;
 }
 
 void RemoveUnpackFoldersInUse() {
-    std::lock_guard<std::mutex> guard(foldersInUseLock);
-    for (const std::string& folder : foldersInUse) {
-        boost::system::error_code ec;
-        boost::filesystem::remove_all(folder, ec);
-        boost::filesystem::remove(LockFileOf(folder), ec);
-    }
+    // Every unpack folder and lock file of this process is kept for the end.
+    platform::RemoveEndRemovals();
 }
 
 }  // namespace orvane

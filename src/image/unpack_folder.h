@@ -13,18 +13,27 @@
 // are made unlocked and the start-up leaves them all: there it cannot tell a
 // folder in use from a stale one.
 //
+// Nothing of a patient's image may outlive the viewer, however it ends: an
+// unpack folder and its lock file are kept for the end (platform/
+// end_removals.h) before they are made, and a folder that cannot be kept so
+// is not made (the load then fails for want of an image). Folders are made,
+// locked and removed relative to their parent folder, held open from the
+// start, and no link is followed at any depth below it.
+//
 // Threads: unpacking (UnpackFolder, UnzipPackage, ScanPackageFolder) runs on
 // the loader thread, in a document's Load; loads of several documents may
 // unpack at once, each into its own folder. RemoveStaleUnpackFolders runs at
 // start-up on the interface thread, before the first load starts.
 // RemoveUnpackFoldersInUse runs at the end on the interface thread, after the
 // loads were abandoned, while a load that did not end in time may still be
-// unpacking; a lock guards the folders in use between them.
+// unpacking: from then on it makes nothing more.
 #include <cstddef>
+#include <string>
 
 #include <wx/string.h>
 
 #include "platform/file_lock.h"
+#include "platform/folder_handle.h"
 
 namespace orvane {
 
@@ -47,16 +56,29 @@ class UnpackFolder {
 public:
     // Takes the lock on a new lock file, then makes the folder (unlocked
     // when the file system takes no locks); Ok() tells whether that worked.
+    // Neither is made when it could not be kept for the end, nor once the
+    // program's end has removed what was kept.
     explicit UnpackFolder(const wxString& parent);
     ~UnpackFolder();
     UnpackFolder(const UnpackFolder&) = delete;
     UnpackFolder& operator=(const UnpackFolder&) = delete;
 
-    bool Ok() const { return !path_.empty(); }
+    [[nodiscard]] bool Ok() const { return !path_.empty(); }
     // The folder, ending in a separator; empty when it could not be made.
     const wxString& GetPath() const { return path_; }
 
 private:
+    enum class Making {
+        Made,
+        Failed,   // this name will not do (taken already); another may
+        Refused,  // it could not be kept for the end, or the end has begun: none is made
+    };
+    // Keeps the lock file and the folder of that name for the end and makes them.
+    [[nodiscard]] Making MakeKept(const std::string& name);
+    void RemoveLockFile(const std::string& name);
+
+    platform::FolderHandle parent_;
+    std::string name_;  // native form, one element below the parent
     wxString path_;
     platform::FileLock lock_;
 };
@@ -73,7 +95,9 @@ std::size_t RemoveStaleUnpackFolders(const wxString& parent);
 
 // Removes the folders (and lock files) of this process's unpack folders that
 // still exist: for the end of the viewer, when a load that still runs would
-// otherwise leave its folder behind. Their objects stay valid.
+// otherwise leave its folder behind. Their objects stay valid; a load that
+// still runs makes nothing more in them, and no unpack folder is made any
+// more in this process.
 void RemoveUnpackFoldersInUse();
 
 }  // namespace orvane

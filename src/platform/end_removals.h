@@ -1,16 +1,29 @@
 #pragma once
-// Paths that must not outlive the program even when it is ended at once (a
-// second end request, see end_requests.h): the folders that loads unpack a
-// patient's image into, and their lock files. Their owners add them while
-// they exist and drop them once they have removed them; RemoveEndRemovals
-// removes those still there.
+// What must not outlive the program, however it ends: the folders that loads
+// unpack a patient's image into, and their lock files. Their owners keep them
+// here while they exist and drop them once they have removed them;
+// RemoveEndRemovals removes those still kept, at the end: in the orderly end,
+// and in the ends at once (a second end request, end_requests.h; the loss of
+// the display, display_loss.h).
 //
-// RemoveEndRemovals runs inside a signal handler, on whatever thread the
-// signal interrupted, while other threads go on: it only makes system calls,
-// takes no lock and allocates nothing, and the table it reads is a fixed one
-// of atomically claimed slots. A path that does not fit a slot, or finds the
-// table full, is not kept (the next viewer's start-up sweep still removes
-// what it leaves).
+// A path is kept as an entry below a folder its owner holds open
+// (folder_handle.h): the removal starts from that folder and follows no link
+// at any depth below it (tree_removal.h), whatever was done to the folder's
+// own path meanwhile.
+//
+// The end's removal is final: once it has begun, nothing more is kept, and
+// nothing more is made inside a kept path. Everything made inside one is made
+// within a KeptPathCreation, which the removal waits for; so a load that
+// still unpacks when the program ends cannot leave anything behind after it.
+//
+// RemoveEndRemovals runs inside a signal handler, or in the toolkit's
+// handler of a lost display, on whatever thread met the end, while other
+// threads go on: it only makes system calls, takes no lock and allocates
+// nothing, and the table it reads is a fixed one of atomically claimed
+// slots. A path that does not fit a slot, or finds the table full, is not
+// kept: its owner must then not make it.
+
+#include <signal.h>
 
 #include <cstddef>
 #include <string>
@@ -21,16 +34,42 @@ namespace platform {
 inline constexpr std::size_t kMaxEndRemovals = 64;
 inline constexpr std::size_t kMaxEndRemovalPath = 4096;
 
-// Keeps the path (native form) for removal at a sudden end; false when it
-// was not kept. A path may be kept more than once. Any thread.
-bool AddEndRemoval(const std::string& path);
-// Drops one keeping of the path; once it has been removed by its owner. Any thread.
-void DropEndRemoval(const std::string& path);
+// Keeps the entry that `path` names below the open folder (a path below it:
+// relative, without "." or ".." elements, see tree_removal.h) for removal at
+// the end; false when it was not kept (no room, a path that does not fit or
+// is not one below, a folder that is not open, or the end's removal has
+// begun). The folder's descriptor is duplicated: the caller's may close.
+// A path may be kept more than once. Any thread.
+[[nodiscard]] bool AddEndRemoval(int folder, const std::string& path);
+// Drops one keeping of the path below that folder (the same folder, by
+// whatever descriptor); once its owner has removed it. Any thread.
+void DropEndRemoval(int folder, const std::string& path);
+
+// Making something inside a kept path (a folder, a file). While one is under
+// way, the end's removal waits for it; once the removal has begun, none is
+// allowed, and nothing may be made. Signals wait while one is under way, so
+// that an end in a signal handler never waits for the thread it interrupted.
+// Keep each to the few system calls that make the entry, and keep the entry
+// before it is made. Any thread but one in a signal handler.
+class KeptPathCreation {
+public:
+    KeptPathCreation();
+    ~KeptPathCreation();
+    KeptPathCreation(const KeptPathCreation&) = delete;
+    KeptPathCreation& operator=(const KeptPathCreation&) = delete;
+
+    [[nodiscard]] bool Allowed() const { return allowed_; }
+
+private:
+    bool allowed_;
+    sigset_t signals_;  // the thread's signal mask before
+};
 
 // Removes every kept path: a folder with everything in it, a file, a link
-// (never what it points to; no link is followed, also inside a folder).
-// Async-signal-safe. A call while another runs (a second thread ending at
-// the same time) waits until that one is done, and removes nothing itself.
+// (never what it points to; no link is followed at any depth). Ends the
+// keeping for good (see above). Async-signal-safe. A call while another runs
+// (a second thread ending at the same time) waits until that one is done,
+// and removes nothing itself.
 void RemoveEndRemovals();
 
 }  // namespace platform

@@ -14,7 +14,7 @@ namespace platform {
 
 namespace {
 
-constexpr int kEndSignals[] = {SIGTERM, SIGINT};
+constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 std::atomic<EndRequestHandler> endHandler{nullptr};
 // Requests so far; the first goes to the handler, any later one ends the program.
@@ -85,7 +85,11 @@ bool HandleEndRequests(EndRequestHandler handler) {
     for (int end : kEndSignals) sigaddset(&action.sa_mask, end);
     action.sa_flags = SA_RESTART;
     bool ok = true;
-    for (int end : kEndSignals) ok = sigaction(end, &action, nullptr) == 0 && ok;
+    for (int end : kEndSignals) {
+        struct sigaction inherited {};
+        if (end == SIGHUP && sigaction(end, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
+        ok = sigaction(end, &action, nullptr) == 0 && ok;
+    }
     installed = true;
     return ok;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Requests from outside to end the program: on this system the signals
-// SIGTERM (a session ending, a service manager, kill) and SIGINT (Ctrl+C in
-// the terminal that started it). Their default action kills the process on
-// the spot, which leaves behind whatever the program would have cleaned up.
+// SIGTERM (a session ending, a service manager, kill), SIGINT (Ctrl+C in the
+// terminal that started it) and SIGHUP (that terminal closed). Their default
+// action kills the process on the spot, which leaves behind whatever the
+// program would have cleaned up. A program started to ignore SIGHUP (nohup)
+// goes on ignoring it: it was meant to outlive its terminal.
 //
 // The first request's handler never runs inside a signal handler: the signal
 // handler only wakes the desktop library's main loop (GLib's, which the

@@ -41,11 +41,21 @@ FileLockResult FileLock::Take(const wxString& path, bool mustCreate) {
     Release();
     const std::string native = ToNativePath(path);
     if (native.empty()) return FileLockResult::Failed;
+    return TakeAt(AT_FDCWD, native, mustCreate);
+}
+
+FileLockResult FileLock::Take(const FolderHandle& folder, const std::string& name, bool mustCreate) {
+    Release();
+    if (!folder.IsOpen() || name.empty() || name.find('/') != std::string::npos) return FileLockResult::Failed;
+    return TakeAt(folder.Descriptor(), name, mustCreate);
+}
+
+FileLockResult FileLock::TakeAt(int at, const std::string& name, bool mustCreate) {
     int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
     if (mustCreate) flags |= O_EXCL;
     int fd;
     do {
-        fd = ::open(native.c_str(), flags, 0600);
+        fd = ::openat(at, name.c_str(), flags, 0600);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return FileLockResult::Failed;
     // flock locks belong to the open file, not to the process: a second open
@@ -60,22 +70,26 @@ FileLockResult FileLock::Take(const wxString& path, bool mustCreate) {
     } while (locked != 0 && error == EINTR);
     struct stat opened {};
     struct stat named {};
-    const bool same = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::lstat(native.c_str(), &named) == 0 &&
-                      named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
-    if (locked != 0 || !same) {
+    const bool same = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                      ::fstatat(at, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
+                      named.st_ino == opened.st_ino;
+    // The folder is held with the lock, to remove the file from it.
+    const int folder = locked == 0 && same && at != AT_FDCWD ? ::fcntl(at, F_DUPFD_CLOEXEC, 0) : -1;
+    if (locked != 0 || !same || (at != AT_FDCWD && folder < 0)) {
         ::close(fd);
-        if (!same) return FileLockResult::Failed;
+        if (!same || locked == 0) return FileLockResult::Failed;
         if (IsLockingUnsupported(error)) return FileLockResult::Unsupported;
         return error == EWOULDBLOCK ? FileLockResult::HeldByOther : FileLockResult::Failed;
     }
     fd_ = fd;
-    path_ = path;
+    folder_ = folder;
+    name_ = name;
     return FileLockResult::Taken;
 }
 
 void FileLock::RemoveAndRelease() {
     if (fd_ < 0) return;
-    ::unlink(ToNativePath(path_).c_str());
+    ::unlinkat(folder_ >= 0 ? folder_ : AT_FDCWD, name_.c_str(), 0);
     Release();
 }
 
@@ -83,7 +97,9 @@ void FileLock::Release() {
     if (fd_ < 0) return;
     ::close(fd_);
     fd_ = -1;
-    path_.clear();
+    if (folder_ >= 0) ::close(folder_);
+    folder_ = -1;
+    name_.clear();
 }
 
 }  // namespace platform

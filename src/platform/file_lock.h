@@ -14,7 +14,11 @@
 // take "no lock to be had" for "no one holds it". The locks are taken by flock
 // unless tests put a call of their own in place (SetFileLockCall).
 
+#include <string>
+
 #include <wx/string.h>
+
+#include "platform/folder_handle.h"
 
 namespace platform {
 
@@ -39,9 +43,16 @@ public:
     // names the file once locked (or found unlockable). A lock held already
     // is released first. Only Taken leaves the lock held.
     [[nodiscard]] FileLockResult Take(const wxString& path, bool mustCreate);
+    // The same for the file `name` (one element, native form) in the open
+    // folder: the file is made, looked at and removed there, whatever its
+    // path leads to meanwhile.
+    [[nodiscard]] FileLockResult Take(const FolderHandle& folder, const std::string& name, bool mustCreate);
     // Take, answering whether the lock is held.
     [[nodiscard]] bool TryLock(const wxString& path, bool mustCreate) {
         return Take(path, mustCreate) == FileLockResult::Taken;
+    }
+    [[nodiscard]] bool TryLock(const FolderHandle& folder, const std::string& name, bool mustCreate) {
+        return Take(folder, name, mustCreate) == FileLockResult::Taken;
     }
     bool IsHeld() const { return fd_ >= 0; }
     // Removes the locked file (while still holding it) and releases the lock.
@@ -49,8 +60,14 @@ public:
     void Release();
 
 private:
+    // Take, for the file that `name` names from the folder `at` (a descriptor, or AT_FDCWD).
+    FileLockResult TakeAt(int at, const std::string& name, bool mustCreate);
+
     int fd_ = -1;
-    wxString path_;
+    // Where the locked file lies: the folder's own descriptor (-1: `name_`
+    // is a path of its own) and its name there.
+    int folder_ = -1;
+    std::string name_;
 };
 
 // The call that takes an exclusive lock on an open file without waiting.

@@ -4,6 +4,8 @@
 // fills the work area (there is no window manager on the test display), so
 // the banner and the tool buttons are at known places.
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -144,6 +146,8 @@ protected:
         Stop();  // one viewer at a time
         pid_ = fork();
         if (pid_ == 0) {
+            // As from a terminal: a run of the tests that ignores hang-ups (nohup) does not pass that on.
+            signal(SIGHUP, SIG_DFL);
             if (path.empty()) {
                 char* const arguments[] = {const_cast<char*>(BRINVALE_VIEWER), nullptr};
                 execve(BRINVALE_VIEWER, arguments, environment);
@@ -344,12 +348,104 @@ protected:
 // what it unpacked: nothing of the patient's image stays behind.
 TEST_F(ViewerEnd, AnEndRequestDuringUnpackingLeavesNothingBehind) {
     const std::string package = SlowPackage();
-    for (int signal : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
         Start(package);
         ASSERT_FALSE(WaitForUnpacking(std::chrono::seconds(60)).empty());
         kill(pid_, signal);
         EXPECT_EQ(WaitForExit(std::chrono::seconds(30)), 0);
+        EXPECT_EQ(imagetest::ListTree(PackageFolder().string()), std::vector<std::string>());
+    }
+}
+
+// An X server of a test's own (Xvfb on the first free display number), to
+// be ended as a logout ends one, or killed as when a remote session drops.
+class PrivateDisplay {
+public:
+    PrivateDisplay() {
+        int report[2];
+        if (pipe2(report, O_CLOEXEC) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            // The server writes the number it took, once it listens, to this descriptor.
+            if (dup2(report[1], kReportDescriptor) < 0 || fcntl(kReportDescriptor, F_SETFD, 0) != 0) _exit(127);
+            const int quiet = open("/dev/null", O_WRONLY);
+            if (quiet >= 0) {
+                dup2(quiet, STDOUT_FILENO);
+                dup2(quiet, STDERR_FILENO);
+            }
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(report[1]);
+        // Until the server has written its number, or has ended without one.
+        pollfd ready{report[0], POLLIN, 0};
+        char c;
+        while (pid_ > 0 && poll(&ready, 1, kStartLimitMilliseconds) == 1 && read(report[0], &c, 1) == 1 && c != '\n') {
+            number_ += c;
+        }
+        close(report[0]);
+    }
+    ~PrivateDisplay() { End(SIGKILL); }
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+    // ":<number>", empty when no server started.
+    std::string Name() const { return number_.empty() ? number_ : ":" + number_; }
+
+    // Ends the server with the signal and waits for it; true when it was running.
+    bool End(int signal) {
+        if (pid_ <= 0) return false;
+        kill(pid_, signal);
+        waitpid(pid_, nullptr, 0);
+        // A killed server leaves its lock (which holds its process id) and its socket.
+        const std::string lock = "/tmp/.X" + number_ + "-lock";
+        std::string holder;
+        if (!number_.empty() && utility::ReadFileToString(wxString::FromUTF8(lock), holder) &&
+            std::atoi(holder.c_str()) == pid_) {
+            unlink(("/tmp/.X11-unix/X" + number_).c_str());
+            unlink(lock.c_str());
+        }
+        pid_ = -1;
+        return true;
+    }
+
+private:
+    static constexpr int kReportDescriptor = 3;
+    static constexpr int kStartLimitMilliseconds = 30000;
+    pid_t pid_ = -1;
+    std::string number_;
+};
+
+// This process's environment for a viewer on the other display.
+std::vector<std::string> EnvironmentOn(const std::string& display) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::strncmp(*entry, "DISPLAY=", 8) != 0) environment.emplace_back(*entry);
+    }
+    environment.push_back("DISPLAY=" + display);
+    return environment;
+}
+
+// The display lost while the viewer unpacks (its X server ends, as at logout,
+// or is killed, as when a remote session drops): the toolkit ends the viewer
+// on the spot, and still nothing of the patient's image stays behind.
+TEST_F(ViewerEnd, TheDisplayLostDuringUnpackingLeavesNothingBehind) {
+    const std::string package = SlowPackage();
+    for (int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signal == SIGTERM ? "the X server ended" : "the X server killed");
+        boost::filesystem::remove_all(PackageFolder());  // what an earlier round may have left
+        PrivateDisplay display;
+        ASSERT_FALSE(display.Name().empty()) << "no X server of the test's own";
+        std::vector<std::string> environment = EnvironmentOn(display.Name());
+        std::vector<char*> pointers;
+        for (std::string& entry : environment) pointers.push_back(entry.data());
+        pointers.push_back(nullptr);
+        Start(package, pointers.data());
+        ASSERT_FALSE(WaitForUnpacking(std::chrono::seconds(60)).empty());
+        ASSERT_TRUE(display.End(signal));
+        EXPECT_NE(WaitForExit(std::chrono::seconds(30)), -1) << "the viewer outlived its display";
         EXPECT_EQ(imagetest::ListTree(PackageFolder().string()), std::vector<std::string>());
     }
 }
@@ -432,8 +528,8 @@ TEST_F(ViewerEnd, EndRequestsAtAnyMomentOfALoadEndCleanly) {
 // load that still decodes, and still removes the unpacked image first.
 TEST_F(ViewerEnd, ASecondEndRequestEndsAtOnceAndLeavesNothingBehind) {
     const std::string package = SlowDecodingPackage(dir_);
-    for (int signal : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
         Start(package);
         const std::string folder = WaitForUnpacking(std::chrono::seconds(60));
         ASSERT_FALSE(folder.empty());

@@ -2,8 +2,12 @@
 // of the unpacked files, and the unpack folders' locks: which folders the
 // start-up removes (with helper processes holding or having held folders).
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -463,19 +467,33 @@ TEST_F(Package, WithoutLocksFoldersAreMadeAndTheStartUpLeavesThem) {
 }
 
 // At the end, a load that still runs leaves nothing behind: its folder and
-// lock file go, and its own removal later finds nothing to do.
+// lock file go, and its own removal later finds nothing to do. The end is
+// final (no unpack folder is made after it): it runs in a child process.
 TEST_F(Package, FoldersInUseGoAtTheEnd) {
     const wxString parent = W(Root().string());
-    orvane::UnpackFolder a(parent);
-    orvane::UnpackFolder b(parent);
-    ASSERT_TRUE(a.Ok() && b.Ok());
-    std::ofstream(a.GetPath().utf8_string() + "image.dcm") << "x";
-    orvane::RemoveUnpackFoldersInUse();
-    for (const orvane::UnpackFolder* folder : {&a, &b}) {
-        const std::string path = utility::StripTrailingSeparator(folder->GetPath()).utf8_string();
-        EXPECT_FALSE(fs::exists(path));
-        EXPECT_FALSE(fs::exists(path + ".lock"));
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        int code = 0;
+        {
+            orvane::UnpackFolder a(parent);
+            orvane::UnpackFolder b(parent);
+            if (!a.Ok() || !b.Ok()) _exit(1);
+            std::ofstream(a.GetPath().utf8_string() + "image.dcm") << "x";
+            orvane::RemoveUnpackFoldersInUse();
+            for (const orvane::UnpackFolder* folder : {&a, &b}) {
+                const std::string path = utility::StripTrailingSeparator(folder->GetPath()).utf8_string();
+                if (fs::exists(path) || fs::exists(path + ".lock")) code = 2;
+            }
+        }
+        _exit(code);
     }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no folders; 2: a folder or lock file stayed";
+    // Only the fixture's own folder stays.
+    EXPECT_EQ(ListTree(Root().string()), std::vector<std::string>{"unpack"});
 }
 
 // A package folder reached through a link (kept on another disk, say): the
