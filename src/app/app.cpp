@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 
 #include <wx/display.h>
 #include <wx/filefn.h>
@@ -122,11 +124,20 @@ int App::OnExit() {
     if (commandLineTarget_) commandLineTarget_->Detach();
     commandLineDocument_.reset();
     AbandonLoads();
-    // Loads that did not end in time are dealt with next.
-    static_cast<void>(WaitForLoadsAtExit());
+    const bool loadsEnded = WaitForLoadsAtExit();
     // A load that did not end in time leaves no unpacked image behind.
     RemoveUnpackFoldersInUse();
     StopWatchingDialogs();
+    if (!loadsEnded) {
+        // Such a load is still inside the processing library, which cannot
+        // stop a decoding midway: the exit-time clean-up (the toolkit's, the
+        // static destructors of the library binding, the decoders' tables)
+        // would take what it uses from under it and crash the end. Nothing is
+        // saved and its unpacked image is gone, so the program ends here,
+        // without that clean-up, as an orderly end.
+        std::fflush(nullptr);
+        std::_Exit(EXIT_SUCCESS);
+    }
     return wxApp::OnExit();
 }
 

@@ -31,7 +31,8 @@ public:
     bool OnInit() override;
     // Has the loads still running give up, waits for them for a bounded time
     // (WaitForLoadsAtExit) and removes the unpack folders of those that did
-    // not end.
+    // not end; when one did not end, the program ends right there, without
+    // the exit-time clean-up that the load would still use.
     int OnExit() override;
     // Runs the loop object that OnInit installed.
     int MainLoop() override;

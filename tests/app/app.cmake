@@ -54,4 +54,19 @@ if(TARGET wessomar AND TARGET brinvale)
     BRINVALE_SLOW_SAMPLE="${CMAKE_BINARY_DIR}/sample/slow.dcm")
   add_dependencies(app_end_to_end_tests brinvale wessomar brinvale_theme_archive wessomar_slow_sample)
   set_tests_properties(app_end_to_end_tests PROPERTIES RUN_SERIAL TRUE)
+
+  # The viewer installed with a stand-in library whose loads never end.
+  add_library(app_stuck_library SHARED ${CMAKE_SOURCE_DIR}/tests/proc2d/fakes/binding_fake.c)
+  target_include_directories(app_stuck_library PRIVATE ${CMAKE_SOURCE_DIR}/lib/wessomar/include)
+  target_compile_definitions(app_stuck_library PRIVATE FAKE_LOADS_NEVER_END)
+  set_target_properties(app_stuck_library PROPERTIES
+    OUTPUT_NAME wessomar
+    C_VISIBILITY_PRESET hidden
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/app/stuck)
+  brinvale_test(app_stuck_load_end_tests GUI
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/stuck_load_end_test.cpp)
+  target_compile_definitions(app_stuck_load_end_tests PRIVATE
+    BRINVALE_VIEWER="$<TARGET_FILE:brinvale>" BRINVALE_THEME_DIR="${BRINVALE_THEME_DIR}"
+    BRINVALE_STUCK_LIBRARY="$<TARGET_FILE:app_stuck_library>")
+  add_dependencies(app_stuck_load_end_tests brinvale brinvale_theme_archive app_stuck_library)
 endif()

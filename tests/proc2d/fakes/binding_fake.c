@@ -1,17 +1,58 @@
 /* A stand-in processing library for the binding tests: every entry point
  * exists and does nothing, except those that a build of it leaves out
  * (FAKE_WITHOUT_OPTIONAL drops the three optional ones, FAKE_WITHOUT_EXECUTE
- * the required LocalProcessor2DExecute). */
+ * the required LocalProcessor2DExecute).
+ *
+ * FAKE_LOADS_NEVER_END makes a library whose image loads never return, as a
+ * decoding that outlasts the program's end: a load makes the file
+ * "$FAKE_MARKERS/in-load" and then waits for ever; the library's clean-up at
+ * the program's exit (or unloading) makes "$FAKE_MARKERS/cleaned-up" when a
+ * load was still inside it. */
 #include <string.h>
 
 #include "wessomar/wessomar.h"
 
-WSM_API int ImageProcessor2DCreate(void) { return 7; }
-WSM_API void ImageProcessor2DDestroy(int handle) { (void)handle; }
+#ifdef FAKE_LOADS_NEVER_END
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+static volatile int loadInside = 0;
+
+static void MakeMarker(const char* name) {
+    const char* folder = getenv("FAKE_MARKERS");
+    char path[PATH_MAX];
+    if (folder == 0 || snprintf(path, sizeof path, "%s/%s", folder, name) >= (int)sizeof path) return;
+    const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) close(fd);
+}
+
+static int LoadForEver(void) {
+    loadInside = 1;
+    MakeMarker("in-load");
+    for (;;) pause();
+    return 0;
+}
+
+__attribute__((destructor)) static void CleanUp(void) {
+    if (loadInside) MakeMarker("cleaned-up");
+}
+
+WSM_API int ImageProcessor2DLoadImage(int handle, const char* utf8Path) { (void)handle; (void)utf8Path; return LoadForEver(); }
+WSM_API int ImageProcessor2DLoadImageEx(int handle, const char* utf8Path, int flags) { (void)handle; (void)utf8Path; (void)flags; return LoadForEver(); }
+WSM_API int ImageProcessor2DLoadFrame(int handle, const char* utf8Path, int frame) { (void)handle; (void)utf8Path; (void)frame; return LoadForEver(); }
+WSM_API int ImageProcessor2DLoadFrameEx(int handle, const char* utf8Path, int frame, int flags) { (void)handle; (void)utf8Path; (void)frame; (void)flags; return LoadForEver(); }
+#else
 WSM_API int ImageProcessor2DLoadImage(int handle, const char* utf8Path) { (void)handle; (void)utf8Path; return 0; }
 WSM_API int ImageProcessor2DLoadImageEx(int handle, const char* utf8Path, int flags) { (void)handle; (void)utf8Path; (void)flags; return 0; }
 WSM_API int ImageProcessor2DLoadFrame(int handle, const char* utf8Path, int frame) { (void)handle; (void)utf8Path; (void)frame; return 0; }
 WSM_API int ImageProcessor2DLoadFrameEx(int handle, const char* utf8Path, int frame, int flags) { (void)handle; (void)utf8Path; (void)frame; (void)flags; return 0; }
+#endif
+
+WSM_API int ImageProcessor2DCreate(void) { return 7; }
+WSM_API void ImageProcessor2DDestroy(int handle) { (void)handle; }
 WSM_API const char* ImageProcessor2DGetImageInformation(int handle) { (void)handle; return 0; }
 WSM_API int ImageProcessor2DSaveImage(int handle, int format) { (void)handle; (void)format; return 0; }
 WSM_API int ImageProcessor2DGetStepCount(int handle, int* count) { (void)handle; (void)count; return 0; }
