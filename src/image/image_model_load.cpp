@@ -4,9 +4,6 @@
 
 #include <memory>
 
-#include <wx/filename.h>
-#include <wx/log.h>
-
 #include "annotation/node.h"
 #include "annotation/visitor.h"
 #include "image/file_kinds.h"
@@ -24,14 +21,15 @@ namespace orvane {
 
 namespace {
 
-// Reads a side file into the text and deletes it; an absent file, or one
-// larger than its kind's limit (measured before reading), leaves the text empty.
-void TakeSideFile(const wxString& path, std::uint64_t limit, std::string& text) {
+// Reads a side file of the unpack folder into the text and deletes it; an
+// absent file, or one larger than its kind's limit (measured before
+// reading), leaves the text empty.
+void TakeSideFile(const UnpackFolder& folder, const wxString& path, std::uint64_t limit, std::string& text) {
     if (path.empty()) return;
     // A file that cannot be read leaves the text empty: the image loads without it.
     static_cast<void>(utility::ReadFileToString(path, text, limit));
-    wxLogNull quiet;
-    wxRemoveFile(path);
+    // One that stays goes with the folder at the end of the load.
+    static_cast<void>(folder.Remove(path));
 }
 
 // Marks the end of a load on every path out of Load.
@@ -96,9 +94,9 @@ bool ImageModel::Load() {
             PackageFiles files;
             // A folder that cannot be listed leaves the files empty: no image, a failed load.
             static_cast<void>(ScanPackageFolder(unpacked->GetPath(), files, &written));
-            TakeSideFile(files.presentationState, kMaxPresentationStateBytes, presentationState);
-            TakeSideFile(files.annotation, kMaxAnnotationBytes, annotationText);
-            TakeSideFile(files.processingState, kMaxProcessingStateBytes, processingState);
+            TakeSideFile(*unpacked, files.presentationState, kMaxPresentationStateBytes, presentationState);
+            TakeSideFile(*unpacked, files.annotation, kMaxAnnotationBytes, annotationText);
+            TakeSideFile(*unpacked, files.processingState, kMaxProcessingStateBytes, processingState);
             imagePath = files.image;
         }
     }
@@ -109,10 +107,7 @@ bool ImageModel::Load() {
     processor_ = std::make_unique<proc2d::ImageProcessor>(imagePath);
     proc2d::ImageProcessor& processor = *processor_;
     const bool ok = processor.Load(processingState, loadAllFrames_);
-    if (package && !imagePath.empty() && wxFileName::FileExists(imagePath)) {
-        wxLogNull quiet;
-        wxRemoveFile(imagePath);
-    }
+    // The unpacked image goes with its folder, also when the load failed.
     unpacked.reset();
     if (!ok) return false;
 

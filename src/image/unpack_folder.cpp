@@ -160,6 +160,12 @@ void UnpackFolder::RemoveLockFile(const std::string& name) {
     }
 }
 
+bool UnpackFolder::Remove(const wxString& path) const {
+    if (name_.empty() || !path.StartsWith(path_) || path.length() == path_.length()) return false;
+    const std::string below = name_ + "/" + platform::ToNativePath(path.Mid(path_.length()));
+    return platform::RemoveTreeAt(parent_.Descriptor(), below.c_str());
+}
+
 UnpackFolder::~UnpackFolder() {
     if (name_.empty()) return;
     // Nothing inside is reached through a link.

@@ -66,6 +66,10 @@ public:
     [[nodiscard]] bool Ok() const { return !path_.empty(); }
     // The folder, ending in a separator; empty when it could not be made.
     const wxString& GetPath() const { return path_; }
+    // Removes what the path (one that GetPath() begins) names inside the
+    // folder, relative to the held parent, no link followed on the way. True
+    // when it is gone; false when something stays or the path lies elsewhere.
+    [[nodiscard]] bool Remove(const wxString& path) const;
 
 private:
     enum class Making {

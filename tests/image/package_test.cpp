@@ -375,6 +375,44 @@ TEST_F(Package, EachUnpackFolderIsFreshAndGoesWithItsOwner) {
     EXPECT_FALSE(fs::exists(first.utf8_string()));
 }
 
+// What a load takes out of its unpack folder (the side files once read) goes
+// relative to the folder it made: a path elsewhere is refused, and a link
+// put in place of the folder, or of a folder inside it, leads nowhere.
+TEST_F(Package, RemovalsInAnUnpackFolderFollowNoLink) {
+    const wxString parent = W(Root().string());
+    orvane::UnpackFolder folder(parent);
+    ASSERT_TRUE(folder.Ok());
+    WriteZip(Archive(), {{"general.xml", "g"}, {"sub/image.dcm", "x"}});
+    ASSERT_TRUE(orvane::UnzipPackage(W(Archive()), folder.GetPath()));
+    const std::string inside = folder.GetPath().utf8_string();
+    const std::string itself = inside.substr(0, inside.size() - 1);  // without the separator
+
+    EXPECT_TRUE(folder.Remove(folder.GetPath() + "general.xml"));
+    EXPECT_FALSE(fs::exists(inside + "general.xml"));
+    EXPECT_TRUE(fs::exists(inside + "sub/image.dcm"));
+    // Nothing outside the folder, nor the folder itself.
+    dir_.Write("elsewhere/general.xml", "not the viewer's");
+    dir_.Write("elsewhere/image.dcm", "not the viewer's either");
+    EXPECT_FALSE(folder.Remove(W((Root() / "elsewhere" / "general.xml").string())));
+    EXPECT_FALSE(folder.Remove(folder.GetPath()));
+    EXPECT_FALSE(folder.Remove(folder.GetPath() + "../elsewhere/general.xml"));
+
+    // A folder inside swapped for a link to another folder.
+    fs::remove_all(inside + "sub");
+    fs::create_directory_symlink(Root() / "elsewhere", inside + "sub");
+    static_cast<void>(folder.Remove(folder.GetPath() + "sub/image.dcm"));
+    EXPECT_EQ(Read(Root() / "elsewhere" / "image.dcm"), "not the viewer's either");
+    // The unpack folder itself moved away and a link left in its place.
+    fs::remove(inside + "sub");
+    const std::string moved = Root().string() + "/moved";
+    fs::rename(itself, moved);
+    fs::create_directory_symlink(Root() / "elsewhere", itself);
+    static_cast<void>(folder.Remove(folder.GetPath() + "general.xml"));
+    EXPECT_EQ(Read(Root() / "elsewhere" / "general.xml"), "not the viewer's");
+    fs::remove(itself);
+    fs::rename(moved, itself);
+}
+
 // At start the viewer removes what viewers that were killed left behind, and
 // nothing that a running viewer (another process, or this one) holds, nor
 // anything that is not an unpack folder.
