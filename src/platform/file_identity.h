@@ -1,7 +1,7 @@
 #pragma once
 // What makes a file or folder the same one whatever path leads to it: for the
-// walks that follow links and must not enter one folder twice (a link back up
-// the tree would otherwise lead them round for ever).
+// walks that follow links and must not enter a folder that they are already
+// inside (a link back up the tree would otherwise lead them round for ever).
 
 #include <cstdint>
 #include <tuple>
