@@ -1,12 +1,17 @@
 // The viewer's entry: toolkit diagnostics down, the X11 backend on Wayland
 // sessions (the floating window is placed by screen position, which only X11
-// honours), then the toolkit with the application object.
+// honours), then the toolkit with the application object and the arguments
+// as text.
+
+#include <string>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/log.h>
 #include <wx/utils.h>
 
 #include "app/app.h"
+#include "platform/paths.h"
 
 wxIMPLEMENT_APP_NO_MAIN(orvane::App);
 
@@ -20,5 +25,14 @@ int main(int argc, char** argv) {
 
     wxDisableAsserts();
     wxLog::SetLogLevel(wxLOG_Info);
-    return wxEntry(argc, argv);
+
+    // Converted here rather than by the toolkit, which would drop a file name
+    // that is not valid in the locale's encoding, and the viewer would open
+    // empty without a word.
+    std::vector<std::wstring> texts;
+    for (int i = 0; i < argc; ++i) texts.push_back(platform::ArgumentToText(argv[i]).ToStdWstring());
+    std::vector<wxChar*> arguments;
+    for (std::wstring& text : texts) arguments.push_back(text.data());
+    arguments.push_back(nullptr);
+    return wxEntry(argc, arguments.data());
 }

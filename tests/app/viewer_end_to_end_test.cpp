@@ -281,17 +281,32 @@ TEST_F(Viewer, TheFirstClickAfterAnOpenMapsNoNewDisplayMemory) {
     EXPECT_LT(faults, 500) << "page faults of the first click";
 }
 
-TEST_F(Viewer, AFileThatDoesNotLoadIsReportedInABox) {
-    const std::string path = (dir_.Path() / "broken.dcm").string();
-    dir_.Write("broken.dcm", "these bytes are no image");
+// A file's name whose bytes are not valid UTF-8 (from an old archive or a
+// Windows share; the toolkit drops such an argument) still names the file.
+TEST_F(Viewer, AFileNameThatIsNotUtf8OpensThatFile) {
+    const std::string path =
+        apptest::WriteHalvesDicom((dir_.Path() / "caf\xe9 radiograph.dcm").string(), 800, 500, 400, 1, 1500);
     Start(path);
-    const auto end = Clock::now() + std::chrono::seconds(60);
-    bool boxShown = false;
-    while (!boxShown && Clock::now() < end) {
-        apptest::Pump(200);
-        boxShown = IsWindowShown("\"Brinvale\":");
+    const int row = 500;
+    auto brightLeft = [row](const wxImage& s) {
+        const RowEnds e = PictureEnds(s, row);
+        return e.first > 200 && e.last > 60 && e.last < 140 && BannerLetterPixels(s) > 20;
+    };
+    EXPECT_TRUE(brightLeft(WaitForScreen(brightLeft, std::chrono::seconds(60)))) << "no picture with its banner";
+}
+
+TEST_F(Viewer, AFileThatDoesNotLoadIsReportedInABox) {
+    for (const char* name : {"broken.dcm", "broken \xe9t\xe9.dcm"}) {
+        SCOPED_TRACE(name);
+        Start(dir_.Write(name, "these bytes are no image"));
+        const auto end = Clock::now() + std::chrono::seconds(60);
+        bool boxShown = false;
+        while (!boxShown && Clock::now() < end) {
+            apptest::Pump(200);
+            boxShown = IsWindowShown("\"Brinvale\":");
+        }
+        EXPECT_TRUE(boxShown);
     }
-    EXPECT_TRUE(boxShown);
 }
 
 // The viewer's package folder (the viewers started here share the tests' home).
