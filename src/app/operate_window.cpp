@@ -9,6 +9,7 @@
 #include "app/color_control_panel.h"
 #include "app/xray_control_panel.h"
 #include "image/image_model.h"
+#include "platform/window_stacking.h"
 #include "theme/image_ids.h"
 #include "theme/theme.h"
 #include "widgets/bitmap_button.h"
@@ -40,6 +41,10 @@ OperateWindow::OperateWindow(wxWindow* parent, wxWindowID id, const wxSize& size
     Create();
     ConnectEvents();
     SetImageModel(boost::shared_ptr<ImageModel>());
+    // The main window outlives this one, which goes with its panel.
+    if (wxWindow* main = wxGetTopLevelParent(parent)) {
+        keepAbove_ = std::make_unique<platform::KeepAbove>(GetHandle(), main->GetHandle());
+    }
 }
 
 OperateWindow::~OperateWindow() = default;

@@ -2,6 +2,7 @@
 // place at the main panel's corner, and the sliders and reset of its control
 // panels (XrayControlPanel, ColorControlPanel) driving the document.
 
+#include <chrono>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -424,25 +425,33 @@ TEST_F(OperateWindowTest, TheShownWindowStaysOverTheMainWindow) {
          [this] {
              apptest::PresentWindow(frame_);
          }},
-        // Stacked over the floating window without being activated, then
-        // the operation button.
-        {"the operation button",
+        // No event of the toolkit's tells of it; a dialog's own loop would
+        // not deliver one either.
+        {"the main window raised by another program",
          [this] {
-             apptest::RaiseXWindow(frame_);
-             apptest::Pump(20);
-             EXPECT_TRUE(apptest::IsStackedAbove(frame_, Window())) << "the main window is not on top";
+             apptest::RaiseFromAnotherProgram(frame_);
+         }},
+        {"the operation button after another program raised the main window",
+         [this] {
+             apptest::RaiseFromAnotherProgram(frame_);
              Operate();
          }},
+    };
+    // Until the floating window is over the main window, or a minute has gone.
+    auto waitUntilAbove = [this] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!apptest::IsStackedAbove(Window(), frame_) && std::chrono::steady_clock::now() < end) {
+            apptest::Pump(10);
+        }
+        return apptest::IsStackedAbove(Window(), frame_);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Operate();
-        apptest::Pump(50);
-        ASSERT_TRUE(apptest::IsStackedAbove(Window(), frame_));
+        ASSERT_TRUE(waitUntilAbove());
         c.bringUpTheFrame();
-        apptest::Pump(100);
+        EXPECT_TRUE(waitUntilAbove());
         EXPECT_TRUE(Window()->IsShown());
-        EXPECT_TRUE(apptest::IsStackedAbove(Window(), frame_));
     }
 }
 

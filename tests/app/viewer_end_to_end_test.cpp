@@ -25,7 +25,10 @@
 #include <wx/uiaction.h>
 
 #include "app/app_fixture.h"
+#include "app/main_frame.h"
 #include "app/main_title_bar.h"
+#include "app/operate_window.h"
+#include "app/x_windows.h"
 #include "image/package_files.h"
 #include "image/package_fixtures.h"
 #include "image/unpack_folder.h"
@@ -307,6 +310,85 @@ TEST_F(Viewer, AFileThatDoesNotLoadIsReportedInABox) {
         }
         EXPECT_TRUE(boxShown);
     }
+}
+
+// The places of the viewer's main window and of its floating window among the
+// windows on the screen, counted from the bottom; -1 for one not shown.
+struct ViewerStacking {
+    int main = -1;
+    int floating = -1;
+    unsigned long mainId = 0;
+    bool FloatingIsAbove() const { return main >= 0 && floating > main; }
+};
+ViewerStacking StackingNow() {
+    ViewerStacking stacking;
+    const std::vector<apptest::ScreenWindow> windows = apptest::StackedWindowsOnScreen();
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (windows[i].name == orvane::MainFrame::kCaption) {
+            stacking.main = static_cast<int>(i);
+            stacking.mainId = windows[i].id;
+        }
+        // Nameless, as wide as the floating window: the toolkit's other
+        // nameless windows are not shown.
+        if (windows[i].name.empty() && windows[i].rect.width == orvane::OperateWindow::kWidth) {
+            stacking.floating = static_cast<int>(i);
+        }
+    }
+    return stacking;
+}
+
+// Waits up to a minute for the test to hold; answers whether it did.
+bool WaitUntil(const std::function<bool()>& test) {
+    const auto end = Clock::now() + std::chrono::minutes(1);
+    while (!test() && Clock::now() < end) apptest::Pump(50);
+    return test();
+}
+
+// The middle of a tool button with the theme image `id`, whose top-left
+// corner is at `corner` (or, for a negative coordinate, whose right or bottom
+// edge meets the screen's).
+wxPoint ButtonCentre(int id, const wxPoint& corner) {
+    const wxSize button = theme::Theme::Instance()->GetImage(id).GetSize();
+    const wxSize screen = wxGetDisplaySize();
+    return wxPoint(corner.x < 0 ? screen.x - button.x / 2 : corner.x + button.x / 2,
+                   corner.y < 0 ? screen.y - button.y / 2 : corner.y + button.y / 2);
+}
+
+// Without a window manager the viewer itself keeps its floating window over
+// the main window: while the failure box of a load is up (the box runs a loop
+// of its own) and when another program raises the main window.
+TEST_F(Viewer, TheFloatingWindowStaysOverTheMainWindowUnderAFailureBoxAndWhenRaised) {
+    const std::string path = apptest::WriteHalvesDicom((dir_.Path() / "halves.dcm").string(), 800, 500, 400, 1, 1500);
+    const std::string broken = dir_.Write("broken.dcm", "these bytes are no image");
+    Start(path);
+    auto shown = [](const wxImage& s) {
+        return BannerLetterPixels(s) > 20;
+    };
+    ASSERT_TRUE(shown(WaitForScreen(shown, std::chrono::seconds(60)))) << "the file did not open";
+
+    wxUIActionSimulator input;
+    input.MouseMove(ButtonCentre(theme::ids::kToolbarButtonOperation, wxPoint(-1, -1)));
+    apptest::Pump(100);
+    input.MouseClick();
+    ASSERT_TRUE(WaitUntil([] { return StackingNow().FloatingIsAbove(); })) << "the floating window did not show";
+
+    // A file that does not load, through the open dialog.
+    input.MouseMove(ButtonCentre(theme::ids::kToolbarButtonImport2d, wxPoint(2, orvane::MainTitleBar::kHeight + 2)));
+    apptest::Pump(100);
+    input.MouseClick();
+    ASSERT_TRUE(WaitForWindow("\"Open\""));
+    apptest::Pump(500);
+    input.Text(broken.c_str());
+    apptest::Pump(300);
+    input.Char(WXK_RETURN);
+    ASSERT_TRUE(WaitForWindow("\"Brinvale\":")) << "no failure box";
+    EXPECT_TRUE(WaitUntil([] { return StackingNow().FloatingIsAbove(); })) << "under the main window with the box up";
+
+    const ViewerStacking before = StackingNow();
+    ASSERT_NE(before.mainId, 0u);
+    apptest::RaiseFromAnotherProgram(before.mainId);
+    EXPECT_TRUE(WaitUntil([] { return StackingNow().FloatingIsAbove(); })) << "under the main window once raised";
+    input.MouseMove(800, 990);
 }
 
 // The viewer's package folder (the viewers started here share the tests' home).
