@@ -1,7 +1,7 @@
 // The viewer's entry: toolkit diagnostics down, the X11 backend on Wayland
 // sessions (the floating window is placed by screen position, which only X11
-// honours), then the toolkit with the application object and the arguments
-// as text.
+// honours), the dialogs' own settings kept in the process, then the toolkit
+// with the application object and the arguments as text.
 
 #include <string>
 #include <vector>
@@ -11,6 +11,7 @@
 #include <wx/utils.h>
 
 #include "app/app.h"
+#include "platform/native_dialogs.h"
 #include "platform/paths.h"
 
 wxIMPLEMENT_APP_NO_MAIN(orvane::App);
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
     const bool onWayland = (wxGetEnv("XDG_SESSION_TYPE", &session) && session == "wayland") ||
                            (wxGetEnv("WAYLAND_DISPLAY", &wayland) && !wayland.empty());
     if (onWayland && !wxGetEnv("GDK_BACKEND", &backend)) wxSetEnv("GDK_BACKEND", "x11");
+    // The open dialog would keep its own settings in the desktop's settings store.
+    platform::KeepDialogSettingsInProcess();
 
     wxDisableAsserts();
     wxLog::SetLogLevel(wxLOG_Info);

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
+
 namespace platform {
 
 namespace {
@@ -21,6 +23,9 @@ using SetPropertiesFunction = void (*)(void* object, const char* firstName, ...)
 constexpr int kCancelResponse = -6;
 // The setting that lets GTK (its file chooser among others) add to the list.
 constexpr const char* kRecentFilesEnabled = "gtk-recent-files-enabled";
+// GLib's choice of settings store, and its store that lives in the process.
+constexpr const char* kSettingsBackendVariable = "GSETTINGS_BACKEND";
+constexpr const char* kMemoryBackend = "memory";
 
 template <class Function>
 Function Find(const char* name) {
@@ -54,6 +59,11 @@ bool KeepFilesOutOfRecentList() {
     // Not the maximum age: 0 there would empty the shared list for every program.
     set(settings, kRecentFilesEnabled, 0, static_cast<const char*>(nullptr));
     return true;
+}
+
+void KeepDialogSettingsInProcess() {
+    // Also over a store the user chose: the viewer reads and writes none.
+    ::setenv(kSettingsBackendVariable, kMemoryBackend, 1);
 }
 
 }  // namespace platform

@@ -19,4 +19,13 @@ namespace platform {
 // once the toolkit has opened its display.
 bool KeepFilesOutOfRecentList();
 
+// Keeps the settings that the desktop library's dialogs keep of themselves
+// (the file dialog's size and place, its location mode, its sort order and
+// the like) in this process's memory: they are neither read from nor written
+// to the desktop's settings store (dconf, or the key file under the user's
+// configuration folder), where the viewer keeps nothing. Call before the
+// toolkit starts, on the main thread: it sets this process's environment,
+// which the desktop library reads when it first needs a setting.
+void KeepDialogSettingsInProcess();
+
 }  // namespace platform

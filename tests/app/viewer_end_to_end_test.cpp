@@ -634,8 +634,9 @@ protected:
             environment_.push_back(text);
         }
         environment_.push_back("HOME=" + home_.string());
-        // The file dialog keeps its own settings in memory: no settings service runs here.
-        environment_.push_back("GSETTINGS_BACKEND=memory");
+        // The desktop's settings store: the key file in the new home, GLib's
+        // store where no settings service runs (as here).
+        environment_.push_back("GSETTINGS_BACKEND=keyfile");
     }
     void StartInHome(const std::string& path) {
         std::vector<char*> pointers;
@@ -659,6 +660,25 @@ protected:
         return found;
     }
 
+    // The files below the home's folder of configuration files.
+    std::vector<std::string> ConfigurationFiles() const {
+        std::vector<std::string> found;
+        boost::system::error_code ec;
+        for (boost::filesystem::recursive_directory_iterator it(home_ / ".config", ec), end; !ec && it != end;
+             it.increment(ec)) {
+            if (!boost::filesystem::is_directory(it->symlink_status())) found.push_back(it->path().string());
+        }
+        return found;
+    }
+    // Clicks the import button, the first of the tool row, and waits for the open dialog.
+    bool ShowOpenDialog(wxUIActionSimulator& input) {
+        input.MouseMove(
+            ButtonCentre(theme::ids::kToolbarButtonImport2d, wxPoint(2, orvane::MainTitleBar::kHeight + 2)));
+        apptest::Pump(100);
+        input.MouseClick();
+        return WaitForWindow("\"Open\"");
+    }
+
     boost::filesystem::path home_;
     std::vector<std::string> environment_;
 };
@@ -680,13 +700,8 @@ TEST_F(ViewerInAFreshHome, AFileOpenedThroughTheDialogStaysOutOfTheRecentFiles) 
     const std::string path = apptest::WriteHalvesDicom((dir_.Path() / name).string(), 800, 500, 400, 1, 1500);
     StartInHome(std::string());
     ASSERT_TRUE(WaitForWindow("\"Arvenna Brin Vale"));
-    // The import button, the first of the tool row.
-    const wxSize button = theme::Theme::Instance()->GetImage(theme::ids::kToolbarButtonImport2d).GetSize();
     wxUIActionSimulator input;
-    input.MouseMove(2 + button.x / 2, orvane::MainTitleBar::kHeight + 2 + button.y / 2);
-    apptest::Pump(100);
-    input.MouseClick();
-    ASSERT_TRUE(WaitForWindow("\"Open\""));
+    ASSERT_TRUE(ShowOpenDialog(input));
     // Typed, a path opens the dialog's location field; Return opens the file.
     apptest::Pump(500);
     input.Text(path.c_str());
@@ -704,6 +719,25 @@ TEST_F(ViewerInAFreshHome, AFileOpenedThroughTheDialogStaysOutOfTheRecentFiles) 
     static_cast<void>(
         utility::ReadFileToString(wxString::FromUTF8((home_ / ".local/share/recently-used.xbel").string()), recent));
     EXPECT_EQ(recent.find(name), std::string::npos) << recent;
+}
+
+// The open dialog's own settings (its size and place, its location mode, its
+// sort order, whether it shows hidden files) stay in the viewer: nothing is
+// read from or written to the desktop's settings store.
+TEST_F(ViewerInAFreshHome, TheOpenDialogKeepsItsSettingsOutOfTheDesktopsStore) {
+    StartInHome(std::string());
+    ASSERT_TRUE(WaitForWindow("\"Arvenna Brin Vale"));
+    wxUIActionSimulator input;
+    ASSERT_TRUE(ShowOpenDialog(input));
+    apptest::Pump(500);
+    // A setting changed: hidden files shown.
+    input.Char('h', wxMOD_CONTROL);
+    apptest::Pump(300);
+    input.Char(WXK_ESCAPE);
+    // The dialog keeps its settings as it closes.
+    EXPECT_TRUE(WaitUntil([] { return !IsWindowShown("\"Open\""); })) << "the dialog did not close";
+    EXPECT_TRUE(End());
+    EXPECT_EQ(ConfigurationFiles(), std::vector<std::string>());
 }
 
 }  // namespace
