@@ -109,14 +109,22 @@ void OperateWindow::OnCloseWindow(wxCloseEvent& event) {
 }
 
 void OperateWindow::SetImageModel(const boost::shared_ptr<ImageModel>& document) {
+    // A page that is not shown lets go of its document: an image replaced by
+    // one of the other kind, or by none, would otherwise stay in memory with
+    // all its frames for as long as the window lives.
+    const boost::shared_ptr<ImageModel> none;
     if (!document) {
         mode_ = kNoImage;
+        xrayPanel_->SetImageModel(none);
+        colorPanel_->SetImageModel(none);
     } else if (document->IsMonochrome()) {
         mode_ = kXray;
         xrayPanel_->SetImageModel(document);
+        colorPanel_->SetImageModel(none);
     } else {
         mode_ = kColor;
         colorPanel_->SetImageModel(document);
+        xrayPanel_->SetImageModel(none);
     }
     ShowModePanel();
 }

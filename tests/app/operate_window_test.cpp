@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 
+#include <boost/weak_ptr.hpp>
 #include <gtest/gtest.h>
 #include <wx/stattext.h>
 #include <wx/weakref.h>
@@ -452,6 +453,36 @@ TEST_F(OperateWindowTest, TheShownWindowStaysOverTheMainWindow) {
         c.bringUpTheFrame();
         EXPECT_TRUE(waitUntilAbove());
         EXPECT_TRUE(Window()->IsShown());
+    }
+}
+
+// A replaced image goes from memory also while the floating window is shown:
+// neither of its pages holds on to a document the main window no longer shows
+// (a radiograph replaced by a photograph, or by a file that does not load).
+TEST_F(OperateWindowTest, ThePagesLetGoOfAReplacedImage) {
+    const std::string radiograph = apptest::WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200);
+    const std::string photo = WritePhoto();
+    ASSERT_FALSE(photo.empty());
+    const std::string broken = dir_.Write("broken.png", "no picture here");
+    struct Case {
+        const char* name;
+        std::string first;
+        std::string then;
+    };
+    const Case cases[] = {
+        {"a radiograph replaced by a photograph", radiograph, photo},
+        {"a photograph replaced by a radiograph", photo, radiograph},
+        {"a radiograph replaced by a file that does not load", radiograph, broken},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Open(c.first));
+        Operate();
+        boost::weak_ptr<orvane::ImageModel> replaced = Panel()->GetImageModel();
+        ASSERT_FALSE(replaced.expired());
+        testsupport::DialogRecorder dialogs;  // the failure box of the file that does not load
+        ASSERT_TRUE(Open(c.then));
+        EXPECT_TRUE(replaced.expired()) << "the replaced document is still held";
     }
 }
 

@@ -136,6 +136,23 @@ wxPoint MirrorButtonCentre() {
     return wxPoint(x, orvane::MainTitleBar::kHeight + 2 + mirror.y / 2);
 }
 
+// Waits up to a minute for the test to hold; answers whether it did.
+bool WaitUntil(const std::function<bool()>& test) {
+    const auto end = Clock::now() + std::chrono::minutes(1);
+    while (!test() && Clock::now() < end) apptest::Pump(50);
+    return test();
+}
+
+// The middle of a tool button with the theme image `id`, whose top-left
+// corner is at `corner` (or, for a negative coordinate, whose right or bottom
+// edge meets the screen's).
+wxPoint ButtonCentre(int id, const wxPoint& corner) {
+    const wxSize button = theme::Theme::Instance()->GetImage(id).GetSize();
+    const wxSize screen = wxGetDisplaySize();
+    return wxPoint(corner.x < 0 ? screen.x - button.x / 2 : corner.x + button.x / 2,
+                   corner.y < 0 ? screen.y - button.y / 2 : corner.y + button.y / 2);
+}
+
 class Viewer : public testing::Test {
 protected:
     void SetUp() override { apptest::SetUpViewerEnvironment(); }
@@ -191,6 +208,26 @@ protected:
             if (screen.IsOk() && test(screen)) break;
         } while (Clock::now() < end);
         return screen;
+    }
+
+    // Clicks the import button, the first of the tool row, and waits for the open dialog.
+    static bool ShowOpenDialog(wxUIActionSimulator& input) {
+        input.MouseMove(
+            ButtonCentre(theme::ids::kToolbarButtonImport2d, wxPoint(2, orvane::MainTitleBar::kHeight + 2)));
+        apptest::Pump(100);
+        input.MouseClick();
+        return WaitForWindow("\"Open\"");
+    }
+    // Opens the file through the open dialog: typed, a path opens the
+    // dialog's location field, and Return opens the file. False when the
+    // dialog did not show or did not close.
+    static bool OpenThroughDialog(wxUIActionSimulator& input, const std::string& path) {
+        if (!ShowOpenDialog(input)) return false;
+        apptest::Pump(500);
+        input.Text(path.c_str());
+        apptest::Pump(300);
+        input.Char(WXK_RETURN);
+        return WaitUntil([] { return !IsWindowShown("\"Open\""); });
     }
 
     pid_t pid_ = -1;
@@ -337,23 +374,6 @@ ViewerStacking StackingNow() {
     return stacking;
 }
 
-// Waits up to a minute for the test to hold; answers whether it did.
-bool WaitUntil(const std::function<bool()>& test) {
-    const auto end = Clock::now() + std::chrono::minutes(1);
-    while (!test() && Clock::now() < end) apptest::Pump(50);
-    return test();
-}
-
-// The middle of a tool button with the theme image `id`, whose top-left
-// corner is at `corner` (or, for a negative coordinate, whose right or bottom
-// edge meets the screen's).
-wxPoint ButtonCentre(int id, const wxPoint& corner) {
-    const wxSize button = theme::Theme::Instance()->GetImage(id).GetSize();
-    const wxSize screen = wxGetDisplaySize();
-    return wxPoint(corner.x < 0 ? screen.x - button.x / 2 : corner.x + button.x / 2,
-                   corner.y < 0 ? screen.y - button.y / 2 : corner.y + button.y / 2);
-}
-
 // Without a window manager the viewer itself keeps its floating window over
 // the main window: while the failure box of a load is up (the box runs a loop
 // of its own) and when another program raises the main window.
@@ -373,14 +393,7 @@ TEST_F(Viewer, TheFloatingWindowStaysOverTheMainWindowUnderAFailureBoxAndWhenRai
     ASSERT_TRUE(WaitUntil([] { return StackingNow().FloatingIsAbove(); })) << "the floating window did not show";
 
     // A file that does not load, through the open dialog.
-    input.MouseMove(ButtonCentre(theme::ids::kToolbarButtonImport2d, wxPoint(2, orvane::MainTitleBar::kHeight + 2)));
-    apptest::Pump(100);
-    input.MouseClick();
-    ASSERT_TRUE(WaitForWindow("\"Open\""));
-    apptest::Pump(500);
-    input.Text(broken.c_str());
-    apptest::Pump(300);
-    input.Char(WXK_RETURN);
+    ASSERT_TRUE(OpenThroughDialog(input, broken));
     ASSERT_TRUE(WaitForWindow("\"Brinvale\":")) << "no failure box";
     EXPECT_TRUE(WaitUntil([] { return StackingNow().FloatingIsAbove(); })) << "under the main window with the box up";
 
@@ -459,6 +472,93 @@ std::string SlowDecodingPackage(const testsupport::TempDir& dir) {
     const std::string path = (dir.Path() / "slow-decoding.sendra").string();
     imagetest::WriteZip(path, {{"image.dcm", image}});
     return path;
+}
+
+// The resident size of a process now, in bytes; -1 when it cannot be read.
+long long ResidentBytes(pid_t pid) {
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/statm").c_str(), "r");
+    if (f == nullptr) return -1;
+    long long size = 0;
+    long long resident = 0;
+    const bool read = std::fscanf(f, "%lld %lld", &size, &resident) == 2;
+    std::fclose(f);
+    return read ? resident * sysconf(_SC_PAGESIZE) : -1;
+}
+
+// The mean colour of a small square at the offset from the middle of the
+// screen, about the middle of the view (the busy animation covers the middle
+// itself while a load runs).
+wxColour ColourNearTheMiddle(const wxImage& screen, const wxPoint& offset) {
+    constexpr int kHalfSide = 5;
+    const int cx = screen.GetWidth() / 2 + offset.x;
+    const int cy = screen.GetHeight() / 2 + offset.y;
+    long r = 0;
+    long g = 0;
+    long b = 0;
+    long n = 0;
+    for (int y = cy - kHalfSide; y <= cy + kHalfSide; ++y) {
+        for (int x = cx - kHalfSide; x <= cx + kHalfSide; ++x) {
+            r += screen.GetRed(x, y);
+            g += screen.GetGreen(x, y);
+            b += screen.GetBlue(x, y);
+            ++n;
+        }
+    }
+    return wxColour(r / n, g / n, b / n);
+}
+
+// An image replaced by another gives its memory back to the system: after a
+// large multi-frame image (8 frames of 2500 by 2500, 100 MB of pixels, whose
+// load decodes them on the processing library's threads) has been replaced by
+// a small picture, twice, the viewer is about as large as it was on the small
+// picture alone; what the decoding libraries keep once used stays, less than
+// the large image's frames. (Kept, the image and the buffers it was decoded
+// in hold 250 to 650 MB more.) The floating window is shown, its control
+// panels given each document in turn.
+TEST_F(Viewer, AReplacedImageGivesItsMemoryBack) {
+    constexpr long long kFrameBytes = 8LL * 2500 * 2500 * 2;
+    wxImage blue(300, 200);
+    blue.SetRGB(wxRect(0, 0, 300, 200), 0, 0, 255);
+    const std::string small = (dir_.Path() / "small.png").string();
+    ASSERT_TRUE(blue.SaveFile(wxString::FromUTF8(small), wxBITMAP_TYPE_PNG));
+    const std::string large = SlowDecodingPackage(dir_);
+    // Beside the animation, inside the small picture; above it, inside the
+    // large image only (a square as high as the view).
+    auto smallShown = [](const wxImage& s) {
+        const wxColour c = ColourNearTheMiddle(s, wxPoint(100, 0));
+        return c.Blue() > 200 && c.Red() < 40 && c.Green() < 40;
+    };
+    auto largeShown = [](const wxImage& s) {
+        const wxColour c = ColourNearTheMiddle(s, wxPoint(0, -200));
+        return std::abs(c.Red() - c.Blue()) < 8 && c.Red() > 20;
+    };
+    Start(small);
+    ASSERT_TRUE(smallShown(WaitForScreen(smallShown, std::chrono::seconds(60)))) << "the small picture did not show";
+    wxUIActionSimulator input;
+    input.MouseMove(ButtonCentre(theme::ids::kToolbarButtonOperation, wxPoint(-1, -1)));
+    apptest::Pump(100);
+    input.MouseClick();
+    ASSERT_TRUE(WaitUntil([] { return StackingNow().floating >= 0; })) << "the floating window did not show";
+    // The dialog once used, as it is for the measures below.
+    ASSERT_TRUE(OpenThroughDialog(input, small));
+    ASSERT_TRUE(smallShown(WaitForScreen(smallShown, std::chrono::seconds(60)))) << "the small picture did not show";
+    const long long start = ResidentBytes(pid_);
+    ASSERT_GT(start, 0);
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(OpenThroughDialog(input, large));
+        ASSERT_TRUE(largeShown(WaitForScreen(largeShown, std::chrono::seconds(120)))) << "the large image did not show";
+        const long long large = ResidentBytes(pid_);
+        ASSERT_TRUE(OpenThroughDialog(input, small));
+        ASSERT_TRUE(smallShown(WaitForScreen(smallShown, std::chrono::seconds(60))))
+            << "the small picture did not show";
+        const long long now = ResidentBytes(pid_);
+        EXPECT_LT(now - start, kFrameBytes)
+            << "resident: " << start / 1000000 << " MB on the small picture, " << large / 1000000
+            << " MB on the large image, " << now / 1000000 << " MB once it was replaced";
+    }
+    input.MouseMove(800, 990);
 }
 
 // Viewers started at once on the file, each to be ended from outside.
@@ -670,15 +770,6 @@ protected:
         }
         return found;
     }
-    // Clicks the import button, the first of the tool row, and waits for the open dialog.
-    bool ShowOpenDialog(wxUIActionSimulator& input) {
-        input.MouseMove(
-            ButtonCentre(theme::ids::kToolbarButtonImport2d, wxPoint(2, orvane::MainTitleBar::kHeight + 2)));
-        apptest::Pump(100);
-        input.MouseClick();
-        return WaitForWindow("\"Open\"");
-    }
-
     boost::filesystem::path home_;
     std::vector<std::string> environment_;
 };
@@ -701,12 +792,7 @@ TEST_F(ViewerInAFreshHome, AFileOpenedThroughTheDialogStaysOutOfTheRecentFiles) 
     StartInHome(std::string());
     ASSERT_TRUE(WaitForWindow("\"Arvenna Brin Vale"));
     wxUIActionSimulator input;
-    ASSERT_TRUE(ShowOpenDialog(input));
-    // Typed, a path opens the dialog's location field; Return opens the file.
-    apptest::Pump(500);
-    input.Text(path.c_str());
-    apptest::Pump(300);
-    input.Char(WXK_RETURN);
+    ASSERT_TRUE(OpenThroughDialog(input, path));
     const wxImage screen =
         WaitForScreen([](const wxImage& s) { return BannerLetterPixels(s) > 20; }, std::chrono::seconds(60));
     ASSERT_GT(BannerLetterPixels(screen), 20) << "the file did not open";
