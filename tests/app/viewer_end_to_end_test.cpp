@@ -37,6 +37,19 @@
 #include "theme/image_ids.h"
 #include "theme/theme.h"
 
+// AddressSanitizer's allocator holds freed memory in its quarantine, and
+// the C library's heaps, whose memory the viewer hands back, are not used.
+#if defined(__SANITIZE_ADDRESS__)
+#define VIEWER_OWN_ALLOCATOR 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VIEWER_OWN_ALLOCATOR 0
+#endif
+#endif
+#ifndef VIEWER_OWN_ALLOCATOR
+#define VIEWER_OWN_ALLOCATOR 1
+#endif
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -516,6 +529,7 @@ wxColour ColourNearTheMiddle(const wxImage& screen, const wxPoint& offset) {
 // in hold 250 to 650 MB more.) The floating window is shown, its control
 // panels given each document in turn.
 TEST_F(Viewer, AReplacedImageGivesItsMemoryBack) {
+    if (!VIEWER_OWN_ALLOCATOR) GTEST_SKIP() << "the sanitizer's allocator keeps freed memory";
     constexpr long long kFrameBytes = 8LL * 2500 * 2500 * 2;
     wxImage blue(300, 200);
     blue.SetRGB(wxRect(0, 0, 300, 200), 0, 0, 255);
