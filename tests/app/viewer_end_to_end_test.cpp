@@ -340,9 +340,8 @@ TEST_F(Viewer, AFileNameThatIsNotUtf8OpensThatFile) {
     const std::string path =
         apptest::WriteHalvesDicom((dir_.Path() / "caf\xe9 radiograph.dcm").string(), 800, 500, 400, 1, 1500);
     Start(path);
-    const int row = 500;
-    auto brightLeft = [row](const wxImage& s) {
-        const RowEnds e = PictureEnds(s, row);
+    auto brightLeft = [](const wxImage& s) {
+        const RowEnds e = PictureEnds(s, 500);  // through the middle of the picture
         return e.first > 200 && e.last > 60 && e.last < 140 && BannerLetterPixels(s) > 20;
     };
     EXPECT_TRUE(brightLeft(WaitForScreen(brightLeft, std::chrono::seconds(60)))) << "no picture with its banner";
