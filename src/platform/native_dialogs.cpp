@@ -3,6 +3,9 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <string>
+
+#include "platform/paths.h"
 
 namespace platform {
 
@@ -14,6 +17,9 @@ namespace {
 using GetTypeFunction = unsigned long (*)();
 using IsAFunction = int (*)(void* instance, unsigned long type);
 using ResponseFunction = void (*)(void* dialog, int response);
+
+using GetFileNameFunction = char* (*)(void* chooser);
+using FreeFunction = void (*)(void* memory);
 
 using GetDefaultFunction = void* (*)();
 using FindPropertyFunction = void* (*)(void* objectClass, const char* name);
@@ -43,6 +49,22 @@ bool CancelNativeDialog(void* handle) {
     if (!isA(handle, dialogType())) return false;
     respond(handle, kCancelResponse);
     return true;
+}
+
+wxString ChosenFileOfNativeDialog(void* handle) {
+    if (handle == nullptr) return wxString();
+    const auto chooserType = Find<GetTypeFunction>("gtk_file_chooser_get_type");
+    const auto isA = Find<IsAFunction>("g_type_check_instance_is_a");
+    const auto fileName = Find<GetFileNameFunction>("gtk_file_chooser_get_filename");
+    const auto release = Find<FreeFunction>("g_free");
+    if (chooserType == nullptr || isA == nullptr || fileName == nullptr || release == nullptr) return wxString();
+    if (!isA(handle, chooserType())) return wxString();
+    // In the system's bytes (GLib's file-name encoding, the bytes as they stand here).
+    char* name = fileName(handle);
+    if (name == nullptr) return wxString();
+    const std::string bytes(name);
+    release(name);
+    return FromNativePath(bytes);
 }
 
 bool KeepFilesOutOfRecentList() {

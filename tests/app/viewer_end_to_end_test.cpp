@@ -347,6 +347,34 @@ TEST_F(Viewer, AFileNameThatIsNotUtf8OpensThatFile) {
     EXPECT_TRUE(brightLeft(WaitForScreen(brightLeft, std::chrono::seconds(60)))) << "no picture with its banner";
 }
 
+// The open dialog's answer keeps such a name as well (the toolkit's own
+// answer loses it).
+TEST_F(Viewer, AFileNameThatIsNotUtf8OpensThroughTheDialog) {
+    const boost::filesystem::path folder = dir_.Path() / "archive";
+    boost::filesystem::create_directories(folder);
+    apptest::WriteHalvesDicom((folder / "caf\xe9.dcm").string(), 800, 500, 400, 1, 1500);
+    Start(std::string());
+    ASSERT_TRUE(WaitForWindow("\"Arvenna Brin Vale"));
+    wxUIActionSimulator input;
+    ASSERT_TRUE(ShowOpenDialog(input));
+    // Into the folder, then its only file chosen in the list and opened.
+    apptest::Pump(500);
+    input.Text((folder.string() + "/").c_str());
+    apptest::Pump(300);
+    input.Char(WXK_RETURN);
+    apptest::Pump(500);
+    for (const int key : {WXK_TAB, WXK_DOWN, WXK_RETURN}) {
+        input.Char(key);
+        apptest::Pump(200);
+    }
+    auto brightLeft = [](const wxImage& s) {
+        const RowEnds e = PictureEnds(s, 500);  // through the middle of the picture
+        return e.first > 200 && e.last > 60 && e.last < 140 && BannerLetterPixels(s) > 20;
+    };
+    EXPECT_TRUE(brightLeft(WaitForScreen(brightLeft, std::chrono::seconds(60)))) << "no picture with its banner";
+    input.MouseMove(800, 990);
+}
+
 TEST_F(Viewer, AFileThatDoesNotLoadIsReportedInABox) {
     for (const char* name : {"broken.dcm", "broken \xe9t\xe9.dcm"}) {
         SCOPED_TRACE(name);
