@@ -22,8 +22,8 @@ void RaiseWithoutFocus(void* nativeWindow);
 // lower one raised by another program, or brought up while a dialog of the
 // program runs its own loop), the upper one goes back directly over the lower
 // one. While a window manager runs nothing is done: the manager stacks its
-// windows by the hints the toolkit gives them. Where the toolkit does not draw on an X
-// display it does nothing.
+// windows by the hints the toolkit gives them. Where the toolkit does not
+// draw on an X display it does nothing.
 class KeepAbove {
 public:
     // The toolkit's native handles of two top-level windows (the GTK

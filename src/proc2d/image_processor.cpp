@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <mutex>
 
-#include "proc2d/image_processor_internal.h"
 #include "platform/paths.h"
+#include "proc2d/image_processor_internal.h"
 #include "proc2d/library_ids.h"
 #include "tracelog/TraceLogFormatter.h"
 #include "wessomar/ids.h"
