@@ -15,6 +15,7 @@
 #include "app/operate_window.h"
 #include "image/image_model.h"
 #include "image/load_thread.h"
+#include "platform/native_dialogs.h"
 #include "platform/window_stacking.h"
 #include "proc2d/image_information.h"
 #include "proc2d/library_ids.h"
@@ -181,10 +182,15 @@ void MainPanel::OnOpen(wxCommandEvent&) {
     // Closing the dialog brings the frame up.
     RaiseOperateWindow();
     if (answer != wxID_OK) return;
-    wxArrayString paths;
-    dialog.GetPaths(paths);
+    // The toolkit's own answer loses a name that is not valid UTF-8.
+    wxString chosen = platform::ChosenFileOfNativeDialog(dialog.GetHandle());
+    if (chosen.empty()) {
+        wxArrayString paths;
+        dialog.GetPaths(paths);
+        if (!paths.empty()) chosen = paths[0];
+    }
     // A load that cannot start tells the user so itself, as any failed load does.
-    if (!paths.empty()) static_cast<void>(LoadImage(paths[0]));
+    if (!chosen.empty()) static_cast<void>(LoadImage(chosen));
 }
 
 void MainPanel::OnLoadImageDone(wxCommandEvent& event) {

@@ -9,6 +9,7 @@
 #include "app/color_control_panel.h"
 #include "app/xray_control_panel.h"
 #include "image/image_model.h"
+#include "platform/window_stacking.h"
 #include "theme/image_ids.h"
 #include "theme/theme.h"
 #include "widgets/bitmap_button.h"
@@ -40,6 +41,10 @@ OperateWindow::OperateWindow(wxWindow* parent, wxWindowID id, const wxSize& size
     Create();
     ConnectEvents();
     SetImageModel(boost::shared_ptr<ImageModel>());
+    // The main window outlives this one, which goes with its panel.
+    if (wxWindow* main = wxGetTopLevelParent(parent)) {
+        keepAbove_ = std::make_unique<platform::KeepAbove>(GetHandle(), main->GetHandle());
+    }
 }
 
 OperateWindow::~OperateWindow() = default;
@@ -104,14 +109,22 @@ void OperateWindow::OnCloseWindow(wxCloseEvent& event) {
 }
 
 void OperateWindow::SetImageModel(const boost::shared_ptr<ImageModel>& document) {
+    // A page that is not shown lets go of its document: an image replaced by
+    // one of the other kind, or by none, would otherwise stay in memory with
+    // all its frames for as long as the window lives.
+    const boost::shared_ptr<ImageModel> none;
     if (!document) {
         mode_ = kNoImage;
+        xrayPanel_->SetImageModel(none);
+        colorPanel_->SetImageModel(none);
     } else if (document->IsMonochrome()) {
         mode_ = kXray;
         xrayPanel_->SetImageModel(document);
+        colorPanel_->SetImageModel(none);
     } else {
         mode_ = kColor;
         colorPanel_->SetImageModel(document);
+        xrayPanel_->SetImageModel(none);
     }
     ShowModePanel();
 }

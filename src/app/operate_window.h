@@ -6,6 +6,8 @@
 // every close request the desktop sends (a window manager's close key or
 // title-bar button): it lives as long as the main panel that made it.
 
+#include <memory>
+
 #include <boost/shared_ptr.hpp>
 #include <wx/frame.h>
 
@@ -14,6 +16,10 @@ class wxPanel;
 
 namespace kelto {
 class BitmapButton;
+}
+
+namespace platform {
+class KeepAbove;
 }
 
 namespace orvane {
@@ -53,6 +59,9 @@ private:
     wxPanel* noImagePanel_ = nullptr;
     wxBoxSizer* pageSizer_ = nullptr;
     int mode_ = kNoImage;
+    // Over the main window while both are shown, also where no window
+    // manager keeps it there.
+    std::unique_ptr<platform::KeepAbove> keepAbove_;
 };
 
 }  // namespace orvane

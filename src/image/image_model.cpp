@@ -7,6 +7,7 @@
 
 #include "annotation/node.h"
 #include "image/image_listener.h"
+#include "platform/memory.h"
 #include "proc2d/image_processor.h"
 #include "proc2d/library_ids.h"
 
@@ -48,7 +49,11 @@ ImageModel::~ImageModel() {
     delete root_;  // with the content group and everything below it
     root_ = nullptr;
     content_ = nullptr;
-    processor_.reset();
+    if (processor_) {
+        // The image's memory leaves the process with the image.
+        const platform::ReturnFreedMemoryScope returning;
+        processor_.reset();
+    }
 }
 
 // ---- listeners ------------------------------------------------------------

@@ -2,6 +2,11 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
+#include <string>
+
+#include "platform/paths.h"
+
 namespace platform {
 
 namespace {
@@ -13,6 +18,9 @@ using GetTypeFunction = unsigned long (*)();
 using IsAFunction = int (*)(void* instance, unsigned long type);
 using ResponseFunction = void (*)(void* dialog, int response);
 
+using GetFileNameFunction = char* (*)(void* chooser);
+using FreeFunction = void (*)(void* memory);
+
 using GetDefaultFunction = void* (*)();
 using FindPropertyFunction = void* (*)(void* objectClass, const char* name);
 using SetPropertiesFunction = void (*)(void* object, const char* firstName, ...);
@@ -21,6 +29,9 @@ using SetPropertiesFunction = void (*)(void* object, const char* firstName, ...)
 constexpr int kCancelResponse = -6;
 // The setting that lets GTK (its file chooser among others) add to the list.
 constexpr const char* kRecentFilesEnabled = "gtk-recent-files-enabled";
+// GLib's choice of settings store, and its store that lives in the process.
+constexpr const char* kSettingsBackendVariable = "GSETTINGS_BACKEND";
+constexpr const char* kMemoryBackend = "memory";
 
 template <class Function>
 Function Find(const char* name) {
@@ -40,6 +51,22 @@ bool CancelNativeDialog(void* handle) {
     return true;
 }
 
+wxString ChosenFileOfNativeDialog(void* handle) {
+    if (handle == nullptr) return wxString();
+    const auto chooserType = Find<GetTypeFunction>("gtk_file_chooser_get_type");
+    const auto isA = Find<IsAFunction>("g_type_check_instance_is_a");
+    const auto fileName = Find<GetFileNameFunction>("gtk_file_chooser_get_filename");
+    const auto release = Find<FreeFunction>("g_free");
+    if (chooserType == nullptr || isA == nullptr || fileName == nullptr || release == nullptr) return wxString();
+    if (!isA(handle, chooserType())) return wxString();
+    // In the system's bytes (GLib's file-name encoding, the bytes as they stand here).
+    char* name = fileName(handle);
+    if (name == nullptr) return wxString();
+    const std::string bytes(name);
+    release(name);
+    return FromNativePath(bytes);
+}
+
 bool KeepFilesOutOfRecentList() {
     const auto defaultSettings = Find<GetDefaultFunction>("gtk_settings_get_default");
     const auto findProperty = Find<FindPropertyFunction>("g_object_class_find_property");
@@ -54,6 +81,11 @@ bool KeepFilesOutOfRecentList() {
     // Not the maximum age: 0 there would empty the shared list for every program.
     set(settings, kRecentFilesEnabled, 0, static_cast<const char*>(nullptr));
     return true;
+}
+
+void KeepDialogSettingsInProcess() {
+    // Also over a store the user chose: the viewer reads and writes none.
+    ::setenv(kSettingsBackendVariable, kMemoryBackend, 1);
 }
 
 }  // namespace platform

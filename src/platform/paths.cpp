@@ -22,4 +22,12 @@ std::string ToNativePath(const wxString& path) {
 
 wxString FromNativePath(const std::string& path) { return wxString(path.c_str(), *wxConvFileName, path.size()); }
 
+wxString ArgumentToText(const char* argument) {
+    if (argument == nullptr || *argument == '\0') return wxString();
+    wxString text(argument, wxConvLocal);
+    if (!text.empty()) return text;
+    // The toolkit's file-name conversion under a UTF-8 locale.
+    return wxString(argument, wxMBConvUTF8(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA));
+}
+
 }  // namespace platform

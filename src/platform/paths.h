@@ -28,4 +28,13 @@ std::string ToNativePath(const wxString& path);
 // A path from the system's byte form back to text, by the same conversion.
 wxString FromNativePath(const std::string& path);
 
+// A command-line argument as text. The toolkit, handed the arguments as
+// bytes, converts them by the locale and drops one that does not convert (a
+// file name from an old archive or a share, whose bytes are not valid UTF-8
+// under a UTF-8 locale). Such an argument keeps its bytes here as the private
+// characters the file-name conversion gives them, so that ToNativePath gives
+// back the argument's exact bytes; every other argument converts as the
+// toolkit converts it. Callable before the toolkit starts.
+wxString ArgumentToText(const char* argument);
+
 }  // namespace platform

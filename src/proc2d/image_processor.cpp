@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/paths.h"
 #include "proc2d/image_processor_internal.h"
 #include "proc2d/library_ids.h"
 #include "tracelog/TraceLogFormatter.h"
@@ -185,7 +186,9 @@ bool ImageProcessor::Load(const std::string& processingState, bool loadAllFrames
         detail::TraceError(369, "Failed to obtain a valid image processor instance.");
         return false;
     }
-    const std::string path = imagePath_.utf8_string();
+    // The file's name as the system holds it: a name whose bytes are not
+    // valid UTF-8 still names the file, byte for byte.
+    const std::string path = platform::ToNativePath(imagePath_);
     if (GetProcessingDLL()->ImageProcessor2DLoadImage(mainHandle_, path.c_str()) == 0) {
         detail::TraceError(375, "Failed to load the image in the image processor.");
         return false;

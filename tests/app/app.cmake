@@ -46,6 +46,7 @@ if(TARGET wessomar AND TARGET brinvale)
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/app_fixture.cpp
       ${CMAKE_CURRENT_LIST_DIR}/viewer_end_to_end_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/x_windows.cpp
       ${CMAKE_SOURCE_DIR}/tests/image/package_fixtures.cpp
     LIBS app brinvale_test_dicom offpath)
   target_compile_definitions(app_end_to_end_tests PRIVATE

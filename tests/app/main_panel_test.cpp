@@ -22,6 +22,7 @@
 #include "image/image_model.h"
 #include "image/load_thread.h"
 #include "image/package_fixtures.h"
+#include "platform/paths.h"
 #include "proc2d/library_ids.h"
 #include "widgets/bitmap_button.h"
 #include "widgets/bitmap_slider.h"
@@ -361,6 +362,21 @@ TEST_F(MainWindow, DroppedFilesOpenTheFirst) {
     wxDropFilesEvent none(wxEVT_DROP_FILES, 0, nullptr);
     Panel()->OnDropFiles(none);
     EXPECT_EQ(Panel()->GetImageModel()->GetPath(), wxString::FromUTF8(first));
+}
+
+// The toolkit hands over the names of dropped files and of files chosen in the
+// open dialog by its file-name conversion, which keeps bytes that are not
+// valid UTF-8 as private characters: the load opens the file by its bytes.
+TEST_F(MainWindow, ADroppedFileWhoseNameIsNotUtf8Opens) {
+    const std::string bytes = WriteHalvesDicom(Path("caf\xe9.dcm"), 400, 300, 200);
+    const wxString name = platform::FromNativePath(bytes);
+    ASSERT_FALSE(name.empty());
+    auto* files = new wxString[1]{name};
+    wxDropFilesEvent drop(wxEVT_DROP_FILES, 1, files);
+    Panel()->OnDropFiles(drop);
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(Panel()->IsDocumentReady());
+    EXPECT_EQ(Panel()->GetImagePanel()->GetPictureSize(), wxSize(400, 300));
 }
 
 // Records the change codes a document sends.

@@ -2,8 +2,10 @@
 // place at the main panel's corner, and the sliders and reset of its control
 // panels (XrayControlPanel, ColorControlPanel) driving the document.
 
+#include <chrono>
 #include <functional>
 
+#include <boost/weak_ptr.hpp>
 #include <gtest/gtest.h>
 #include <wx/stattext.h>
 #include <wx/weakref.h>
@@ -424,25 +426,63 @@ TEST_F(OperateWindowTest, TheShownWindowStaysOverTheMainWindow) {
          [this] {
              apptest::PresentWindow(frame_);
          }},
-        // Stacked over the floating window without being activated, then
-        // the operation button.
-        {"the operation button",
+        // No event of the toolkit's tells of it; a dialog's own loop would
+        // not deliver one either.
+        {"the main window raised by another program",
          [this] {
-             apptest::RaiseXWindow(frame_);
-             apptest::Pump(20);
-             EXPECT_TRUE(apptest::IsStackedAbove(frame_, Window())) << "the main window is not on top";
+             apptest::RaiseFromAnotherProgram(frame_);
+         }},
+        {"the operation button after another program raised the main window",
+         [this] {
+             apptest::RaiseFromAnotherProgram(frame_);
              Operate();
          }},
+    };
+    // Until the floating window is over the main window, or a minute has gone.
+    auto waitUntilAbove = [this] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!apptest::IsStackedAbove(Window(), frame_) && std::chrono::steady_clock::now() < end) {
+            apptest::Pump(10);
+        }
+        return apptest::IsStackedAbove(Window(), frame_);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Operate();
-        apptest::Pump(50);
-        ASSERT_TRUE(apptest::IsStackedAbove(Window(), frame_));
+        ASSERT_TRUE(waitUntilAbove());
         c.bringUpTheFrame();
-        apptest::Pump(100);
+        EXPECT_TRUE(waitUntilAbove());
         EXPECT_TRUE(Window()->IsShown());
-        EXPECT_TRUE(apptest::IsStackedAbove(Window(), frame_));
+    }
+}
+
+// A replaced image goes from memory also while the floating window is shown:
+// neither of its pages holds on to a document the main window no longer shows
+// (a radiograph replaced by a photograph, or by a file that does not load).
+TEST_F(OperateWindowTest, ThePagesLetGoOfAReplacedImage) {
+    const std::string radiograph = apptest::WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200);
+    const std::string photo = WritePhoto();
+    ASSERT_FALSE(photo.empty());
+    const std::string broken = dir_.Write("broken.png", "no picture here");
+    struct Case {
+        const char* name;
+        std::string first;
+        std::string then;
+    };
+    const Case cases[] = {
+        {"a radiograph replaced by a photograph", radiograph, photo},
+        {"a photograph replaced by a radiograph", photo, radiograph},
+        {"a radiograph replaced by a file that does not load", radiograph, broken},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Open(c.first));
+        Operate();
+        boost::weak_ptr<orvane::ImageModel> replaced = Panel()->GetImageModel();
+        ASSERT_FALSE(replaced.expired());
+        testsupport::DialogRecorder dialogs;  // the failure box of the file that does not load
+        ASSERT_TRUE(Open(c.then));
+        EXPECT_TRUE(replaced.expired()) << "the replaced document is still held";
     }
 }
 

@@ -27,7 +27,10 @@
 #include <wx/uiaction.h>
 
 #include "app/app_fixture.h"
+#include "app/main_frame.h"
 #include "app/main_title_bar.h"
+#include "app/operate_window.h"
+#include "app/x_windows.h"
 #include "image/package_files.h"
 #include "image/package_fixtures.h"
 #include "image/unpack_folder.h"
@@ -35,6 +38,19 @@
 #include "utility/files.h"
 #include "theme/image_ids.h"
 #include "theme/theme.h"
+
+// AddressSanitizer's allocator holds freed memory in its quarantine, and
+// the C library's heaps, whose memory the viewer hands back, are not used.
+#if defined(__SANITIZE_ADDRESS__)
+#define VIEWER_OWN_ALLOCATOR 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VIEWER_OWN_ALLOCATOR 0
+#endif
+#endif
+#ifndef VIEWER_OWN_ALLOCATOR
+#define VIEWER_OWN_ALLOCATOR 1
+#endif
 
 namespace {
 
@@ -135,6 +151,23 @@ wxPoint MirrorButtonCentre() {
     return wxPoint(x, orvane::MainTitleBar::kHeight + 2 + mirror.y / 2);
 }
 
+// Waits up to a minute for the test to hold; answers whether it did.
+bool WaitUntil(const std::function<bool()>& test) {
+    const auto end = Clock::now() + std::chrono::minutes(1);
+    while (!test() && Clock::now() < end) apptest::Pump(50);
+    return test();
+}
+
+// The middle of a tool button with the theme image `id`, whose top-left
+// corner is at `corner` (or, for a negative coordinate, whose right or bottom
+// edge meets the screen's).
+wxPoint ButtonCentre(int id, const wxPoint& corner) {
+    const wxSize button = theme::Theme::Instance()->GetImage(id).GetSize();
+    const wxSize screen = wxGetDisplaySize();
+    return wxPoint(corner.x < 0 ? screen.x - button.x / 2 : corner.x + button.x / 2,
+                   corner.y < 0 ? screen.y - button.y / 2 : corner.y + button.y / 2);
+}
+
 class Viewer : public testing::Test {
 protected:
     void SetUp() override { apptest::SetUpViewerEnvironment(); }
@@ -192,6 +225,26 @@ protected:
             if (screen.IsOk() && test(screen)) break;
         } while (Clock::now() < end);
         return screen;
+    }
+
+    // Clicks the import button, the first of the tool row, and waits for the open dialog.
+    static bool ShowOpenDialog(wxUIActionSimulator& input) {
+        input.MouseMove(
+            ButtonCentre(theme::ids::kToolbarButtonImport2d, wxPoint(2, orvane::MainTitleBar::kHeight + 2)));
+        apptest::Pump(100);
+        input.MouseClick();
+        return WaitForWindow("\"Open\"");
+    }
+    // Opens the file through the open dialog: typed, a path opens the
+    // dialog's location field, and Return opens the file. False when the
+    // dialog did not show or did not close.
+    static bool OpenThroughDialog(wxUIActionSimulator& input, const std::string& path) {
+        if (!ShowOpenDialog(input)) return false;
+        apptest::Pump(500);
+        input.Text(path.c_str());
+        apptest::Pump(300);
+        input.Char(WXK_RETURN);
+        return WaitUntil([] { return !IsWindowShown("\"Open\""); });
     }
 
     pid_t pid_ = -1;
@@ -285,17 +338,114 @@ TEST_F(Viewer, TheFirstClickAfterAnOpenMapsNoNewDisplayMemory) {
     EXPECT_LT(faults, 500) << "page faults of the first click";
 }
 
-TEST_F(Viewer, AFileThatDoesNotLoadIsReportedInABox) {
-    const std::string path = (dir_.Path() / "broken.dcm").string();
-    dir_.Write("broken.dcm", "these bytes are no image");
+// A file's name whose bytes are not valid UTF-8 (from an old archive or a
+// Windows share; the toolkit drops such an argument) still names the file.
+TEST_F(Viewer, AFileNameThatIsNotUtf8OpensThatFile) {
+    const std::string path =
+        apptest::WriteHalvesDicom((dir_.Path() / "caf\xe9 radiograph.dcm").string(), 800, 500, 400, 1, 1500);
     Start(path);
-    const auto end = Clock::now() + std::chrono::seconds(60);
-    bool boxShown = false;
-    while (!boxShown && Clock::now() < end) {
+    auto brightLeft = [](const wxImage& s) {
+        const RowEnds e = PictureEnds(s, 500);  // through the middle of the picture
+        return e.first > 200 && e.last > 60 && e.last < 140 && BannerLetterPixels(s) > 20;
+    };
+    EXPECT_TRUE(brightLeft(WaitForScreen(brightLeft, std::chrono::seconds(60)))) << "no picture with its banner";
+}
+
+// The open dialog's answer keeps such a name as well (the toolkit's own
+// answer loses it).
+TEST_F(Viewer, AFileNameThatIsNotUtf8OpensThroughTheDialog) {
+    const boost::filesystem::path folder = dir_.Path() / "archive";
+    boost::filesystem::create_directories(folder);
+    apptest::WriteHalvesDicom((folder / "caf\xe9.dcm").string(), 800, 500, 400, 1, 1500);
+    Start(std::string());
+    ASSERT_TRUE(WaitForWindow("\"Arvenna Brin Vale"));
+    wxUIActionSimulator input;
+    ASSERT_TRUE(ShowOpenDialog(input));
+    // Into the folder, then its only file chosen in the list and opened.
+    apptest::Pump(500);
+    input.Text((folder.string() + "/").c_str());
+    apptest::Pump(300);
+    input.Char(WXK_RETURN);
+    apptest::Pump(500);
+    for (const int key : {WXK_TAB, WXK_DOWN, WXK_RETURN}) {
+        input.Char(key);
         apptest::Pump(200);
-        boxShown = IsWindowShown("\"Brinvale\":");
     }
-    EXPECT_TRUE(boxShown);
+    auto brightLeft = [](const wxImage& s) {
+        const RowEnds e = PictureEnds(s, 500);  // through the middle of the picture
+        return e.first > 200 && e.last > 60 && e.last < 140 && BannerLetterPixels(s) > 20;
+    };
+    EXPECT_TRUE(brightLeft(WaitForScreen(brightLeft, std::chrono::seconds(60)))) << "no picture with its banner";
+    input.MouseMove(800, 990);
+}
+
+TEST_F(Viewer, AFileThatDoesNotLoadIsReportedInABox) {
+    for (const char* name : {"broken.dcm", "broken \xe9t\xe9.dcm"}) {
+        SCOPED_TRACE(name);
+        Start(dir_.Write(name, "these bytes are no image"));
+        const auto end = Clock::now() + std::chrono::seconds(60);
+        bool boxShown = false;
+        while (!boxShown && Clock::now() < end) {
+            apptest::Pump(200);
+            boxShown = IsWindowShown("\"Brinvale\":");
+        }
+        EXPECT_TRUE(boxShown);
+    }
+}
+
+// The places of the viewer's main window and of its floating window among the
+// windows on the screen, counted from the bottom; -1 for one not shown.
+struct ViewerStacking {
+    int main = -1;
+    int floating = -1;
+    unsigned long mainId = 0;
+    bool FloatingIsAbove() const { return main >= 0 && floating > main; }
+};
+ViewerStacking StackingNow() {
+    ViewerStacking stacking;
+    const std::vector<apptest::ScreenWindow> windows = apptest::StackedWindowsOnScreen();
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (windows[i].name == orvane::MainFrame::kCaption) {
+            stacking.main = static_cast<int>(i);
+            stacking.mainId = windows[i].id;
+        }
+        // Nameless, as wide as the floating window: the toolkit's other
+        // nameless windows are not shown.
+        if (windows[i].name.empty() && windows[i].rect.width == orvane::OperateWindow::kWidth) {
+            stacking.floating = static_cast<int>(i);
+        }
+    }
+    return stacking;
+}
+
+// Without a window manager the viewer itself keeps its floating window over
+// the main window: while the failure box of a load is up (the box runs a loop
+// of its own) and when another program raises the main window.
+TEST_F(Viewer, TheFloatingWindowStaysOverTheMainWindowUnderAFailureBoxAndWhenRaised) {
+    const std::string path = apptest::WriteHalvesDicom((dir_.Path() / "halves.dcm").string(), 800, 500, 400, 1, 1500);
+    const std::string broken = dir_.Write("broken.dcm", "these bytes are no image");
+    Start(path);
+    auto shown = [](const wxImage& s) {
+        return BannerLetterPixels(s) > 20;
+    };
+    ASSERT_TRUE(shown(WaitForScreen(shown, std::chrono::seconds(60)))) << "the file did not open";
+
+    wxUIActionSimulator input;
+    input.MouseMove(ButtonCentre(theme::ids::kToolbarButtonOperation, wxPoint(-1, -1)));
+    apptest::Pump(100);
+    input.MouseClick();
+    ASSERT_TRUE(WaitUntil([] { return StackingNow().FloatingIsAbove(); })) << "the floating window did not show";
+
+    // A file that does not load, through the open dialog.
+    ASSERT_TRUE(OpenThroughDialog(input, broken));
+    ASSERT_TRUE(WaitForWindow("\"Brinvale\":")) << "no failure box";
+    EXPECT_TRUE(WaitUntil([] { return StackingNow().FloatingIsAbove(); })) << "under the main window with the box up";
+
+    const ViewerStacking before = StackingNow();
+    ASSERT_NE(before.mainId, 0u);
+    apptest::RaiseFromAnotherProgram(before.mainId);
+    EXPECT_TRUE(WaitUntil([] { return StackingNow().FloatingIsAbove(); })) << "under the main window once raised";
+    input.MouseMove(800, 990);
 }
 
 // The viewer's package folder (the viewers started here share the tests' home).
@@ -458,6 +608,94 @@ std::string SlowDecodingPackage(const testsupport::TempDir& dir) {
     const std::string path = (dir.Path() / "slow-decoding.sendra").string();
     imagetest::WriteZip(path, {{"image.dcm", image}});
     return path;
+}
+
+// The resident size of a process now, in bytes; -1 when it cannot be read.
+long long ResidentBytes(pid_t pid) {
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/statm").c_str(), "r");
+    if (f == nullptr) return -1;
+    long long size = 0;
+    long long resident = 0;
+    const bool read = std::fscanf(f, "%lld %lld", &size, &resident) == 2;
+    std::fclose(f);
+    return read ? resident * sysconf(_SC_PAGESIZE) : -1;
+}
+
+// The mean colour of a small square at the offset from the middle of the
+// screen, about the middle of the view (the busy animation covers the middle
+// itself while a load runs).
+wxColour ColourNearTheMiddle(const wxImage& screen, const wxPoint& offset) {
+    constexpr int kHalfSide = 5;
+    const int cx = screen.GetWidth() / 2 + offset.x;
+    const int cy = screen.GetHeight() / 2 + offset.y;
+    long r = 0;
+    long g = 0;
+    long b = 0;
+    long n = 0;
+    for (int y = cy - kHalfSide; y <= cy + kHalfSide; ++y) {
+        for (int x = cx - kHalfSide; x <= cx + kHalfSide; ++x) {
+            r += screen.GetRed(x, y);
+            g += screen.GetGreen(x, y);
+            b += screen.GetBlue(x, y);
+            ++n;
+        }
+    }
+    return wxColour(r / n, g / n, b / n);
+}
+
+// An image replaced by another gives its memory back to the system: after a
+// large multi-frame image (8 frames of 2500 by 2500, 100 MB of pixels, whose
+// load decodes them on the processing library's threads) has been replaced by
+// a small picture, twice, the viewer is about as large as it was on the small
+// picture alone; what the decoding libraries keep once used stays, less than
+// the large image's frames. (Kept, the image and the buffers it was decoded
+// in hold 250 to 650 MB more.) The floating window is shown, its control
+// panels given each document in turn.
+TEST_F(Viewer, AReplacedImageGivesItsMemoryBack) {
+    if (!VIEWER_OWN_ALLOCATOR) GTEST_SKIP() << "the sanitizer's allocator keeps freed memory";
+    constexpr long long kFrameBytes = 8LL * 2500 * 2500 * 2;
+    wxImage blue(300, 200);
+    blue.SetRGB(wxRect(0, 0, 300, 200), 0, 0, 255);
+    const std::string small = (dir_.Path() / "small.png").string();
+    ASSERT_TRUE(blue.SaveFile(wxString::FromUTF8(small), wxBITMAP_TYPE_PNG));
+    const std::string large = SlowDecodingPackage(dir_);
+    // Beside the animation, inside the small picture; above it, inside the
+    // large image only (a square as high as the view).
+    auto smallShown = [](const wxImage& s) {
+        const wxColour c = ColourNearTheMiddle(s, wxPoint(100, 0));
+        return c.Blue() > 200 && c.Red() < 40 && c.Green() < 40;
+    };
+    auto largeShown = [](const wxImage& s) {
+        const wxColour c = ColourNearTheMiddle(s, wxPoint(0, -200));
+        return std::abs(c.Red() - c.Blue()) < 8 && c.Red() > 20;
+    };
+    Start(small);
+    ASSERT_TRUE(smallShown(WaitForScreen(smallShown, std::chrono::seconds(60)))) << "the small picture did not show";
+    wxUIActionSimulator input;
+    input.MouseMove(ButtonCentre(theme::ids::kToolbarButtonOperation, wxPoint(-1, -1)));
+    apptest::Pump(100);
+    input.MouseClick();
+    ASSERT_TRUE(WaitUntil([] { return StackingNow().floating >= 0; })) << "the floating window did not show";
+    // The dialog once used, as it is for the measures below.
+    ASSERT_TRUE(OpenThroughDialog(input, small));
+    ASSERT_TRUE(smallShown(WaitForScreen(smallShown, std::chrono::seconds(60)))) << "the small picture did not show";
+    const long long start = ResidentBytes(pid_);
+    ASSERT_GT(start, 0);
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(OpenThroughDialog(input, large));
+        ASSERT_TRUE(largeShown(WaitForScreen(largeShown, std::chrono::seconds(120)))) << "the large image did not show";
+        const long long large = ResidentBytes(pid_);
+        ASSERT_TRUE(OpenThroughDialog(input, small));
+        ASSERT_TRUE(smallShown(WaitForScreen(smallShown, std::chrono::seconds(60))))
+            << "the small picture did not show";
+        const long long now = ResidentBytes(pid_);
+        EXPECT_LT(now - start, kFrameBytes)
+            << "resident: " << start / 1000000 << " MB on the small picture, " << large / 1000000
+            << " MB on the large image, " << now / 1000000 << " MB once it was replaced";
+    }
+    input.MouseMove(800, 990);
 }
 
 // Viewers started at once on the file, each to be ended from outside.
@@ -633,8 +871,9 @@ protected:
             environment_.push_back(text);
         }
         environment_.push_back("HOME=" + home_.string());
-        // The file dialog keeps its own settings in memory: no settings service runs here.
-        environment_.push_back("GSETTINGS_BACKEND=memory");
+        // The desktop's settings store: the key file in the new home, GLib's
+        // store where no settings service runs (as here).
+        environment_.push_back("GSETTINGS_BACKEND=keyfile");
     }
     void StartInHome(const std::string& path) {
         std::vector<char*> pointers;
@@ -658,6 +897,16 @@ protected:
         return found;
     }
 
+    // The files below the home's folder of configuration files.
+    std::vector<std::string> ConfigurationFiles() const {
+        std::vector<std::string> found;
+        boost::system::error_code ec;
+        for (boost::filesystem::recursive_directory_iterator it(home_ / ".config", ec), end; !ec && it != end;
+             it.increment(ec)) {
+            if (!boost::filesystem::is_directory(it->symlink_status())) found.push_back(it->path().string());
+        }
+        return found;
+    }
     boost::filesystem::path home_;
     std::vector<std::string> environment_;
 };
@@ -679,18 +928,8 @@ TEST_F(ViewerInAFreshHome, AFileOpenedThroughTheDialogStaysOutOfTheRecentFiles) 
     const std::string path = apptest::WriteHalvesDicom((dir_.Path() / name).string(), 800, 500, 400, 1, 1500);
     StartInHome(std::string());
     ASSERT_TRUE(WaitForWindow("\"Arvenna Brin Vale"));
-    // The import button, the first of the tool row.
-    const wxSize button = theme::Theme::Instance()->GetImage(theme::ids::kToolbarButtonImport2d).GetSize();
     wxUIActionSimulator input;
-    input.MouseMove(2 + button.x / 2, orvane::MainTitleBar::kHeight + 2 + button.y / 2);
-    apptest::Pump(100);
-    input.MouseClick();
-    ASSERT_TRUE(WaitForWindow("\"Open\""));
-    // Typed, a path opens the dialog's location field; Return opens the file.
-    apptest::Pump(500);
-    input.Text(path.c_str());
-    apptest::Pump(300);
-    input.Char(WXK_RETURN);
+    ASSERT_TRUE(OpenThroughDialog(input, path));
     const wxImage screen =
         WaitForScreen([](const wxImage& s) { return BannerLetterPixels(s) > 20; }, std::chrono::seconds(60));
     ASSERT_GT(BannerLetterPixels(screen), 20) << "the file did not open";
@@ -703,6 +942,25 @@ TEST_F(ViewerInAFreshHome, AFileOpenedThroughTheDialogStaysOutOfTheRecentFiles) 
     static_cast<void>(
         utility::ReadFileToString(wxString::FromUTF8((home_ / ".local/share/recently-used.xbel").string()), recent));
     EXPECT_EQ(recent.find(name), std::string::npos) << recent;
+}
+
+// The open dialog's own settings (its size and place, its location mode, its
+// sort order, whether it shows hidden files) stay in the viewer: nothing is
+// read from or written to the desktop's settings store.
+TEST_F(ViewerInAFreshHome, TheOpenDialogKeepsItsSettingsOutOfTheDesktopsStore) {
+    StartInHome(std::string());
+    ASSERT_TRUE(WaitForWindow("\"Arvenna Brin Vale"));
+    wxUIActionSimulator input;
+    ASSERT_TRUE(ShowOpenDialog(input));
+    apptest::Pump(500);
+    // A setting changed: hidden files shown.
+    input.Char('h', wxMOD_CONTROL);
+    apptest::Pump(300);
+    input.Char(WXK_ESCAPE);
+    // The dialog keeps its settings as it closes.
+    EXPECT_TRUE(WaitUntil([] { return !IsWindowShown("\"Open\""); })) << "the dialog did not close";
+    EXPECT_TRUE(End());
+    EXPECT_EQ(ConfigurationFiles(), std::vector<std::string>());
 }
 
 }  // namespace

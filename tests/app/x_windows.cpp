@@ -98,6 +98,49 @@ void RaiseXWindow(wxTopLevelWindow* window) {
     XSync(display, False);
 }
 
+void RaiseFromAnotherProgram(wxTopLevelWindow* window) {
+    Display* display = ToolkitDisplay();
+    if (display == nullptr) return;
+    RaiseFromAnotherProgram(Outermost(display, XWindowOf(window)));
+}
+
+void RaiseFromAnotherProgram(unsigned long xWindow) {
+    Display* display = ToolkitDisplay();
+    if (display == nullptr || xWindow == 0) return;
+    Display* other = XOpenDisplay(DisplayString(display));
+    if (other == nullptr) return;
+    XRaiseWindow(other, xWindow);
+    XSync(other, False);
+    XCloseDisplay(other);
+}
+
+std::vector<ScreenWindow> StackedWindowsOnScreen() {
+    std::vector<ScreenWindow> windows;
+    Display* display = ToolkitDisplay();
+    if (display == nullptr) return windows;
+    XSync(display, False);
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return windows;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+        ScreenWindow window;
+        window.id = children[i];
+        window.rect = wxRect(attributes.x, attributes.y, attributes.width, attributes.height);
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) && name != nullptr) {
+            window.name = name;
+            XFree(name);
+        }
+        windows.push_back(window);
+    }
+    if (children != nullptr) XFree(children);
+    return windows;
+}
+
 void PresentWindow(wxTopLevelWindow* window) {
     if (window == nullptr || window->GetHandle() == nullptr) return;
     gtk_window_present(GTK_WINDOW(window->GetHandle()));

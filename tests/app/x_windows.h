@@ -4,6 +4,9 @@
 // them. Asked on the toolkit's own X connection, so every drawing the toolkit
 // has made before is in the answer.
 
+#include <string>
+#include <vector>
+
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 
@@ -26,6 +29,22 @@ bool IsStackedAbove(wxTopLevelWindow* upper, wxTopLevelWindow* lower);
 // Stacks the window's outermost window on top of its siblings, as the X
 // server does for a window that is raised.
 void RaiseXWindow(wxTopLevelWindow* window);
+
+// Stacks the window's outermost window on top of its siblings from an X
+// connection of its own, as another program raises it: nothing of the
+// toolkit's own tells the viewer, only the X server's notices do.
+void RaiseFromAnotherProgram(wxTopLevelWindow* window);
+// The same for an X window of any program (an id that StackedWindowsOnScreen gives).
+void RaiseFromAnotherProgram(unsigned long xWindow);
+
+// The root window's children that are on the screen, bottom first, as any
+// program sees them: their names (WM_NAME, empty without one) and places.
+struct ScreenWindow {
+    unsigned long id = 0;
+    std::string name;
+    wxRect rect;
+};
+std::vector<ScreenWindow> StackedWindowsOnScreen();
 
 // Brings the window forward as the toolkit does after a dialog it was the
 // parent of (it "presents" the window): without a window manager that stacks

@@ -13,7 +13,9 @@
  *   null leaves every out value as it was.
  * - No entry point throws or prints: every failure, bad input and lack of
  *   memory included, is an answer of 0 or null.
- * - Paths are UTF-8. Texts handed out are UTF-8, owned by the library, valid
+ * - Paths are UTF-8; a file whose name the system holds in bytes that are not
+ *   valid UTF-8 is named by those bytes, and a path is opened byte for byte
+ *   as given. Texts handed out are UTF-8, owned by the library, valid
  *   until the next call of the same entry point on the same handle or the
  *   handle's destruction (ImageProcessor2DInfo's for as long as the library
  *   stays loaded).
