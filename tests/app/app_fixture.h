@@ -30,14 +30,9 @@ void SetUpViewerEnvironment();
 // Delivers queued events and lets the toolkit paint, for about the time.
 void Pump(int milliseconds);
 
-// How long a test waits for what the display or the toolkit does before it
-// calls it a fault: far beyond what a busy machine needs, so that only a
-// fault reaches it.
-inline constexpr std::chrono::seconds kPatience{60};
-
 // Delivers queued events and lets the toolkit paint until the condition
 // holds; false when it did not hold within the limit.
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = kPatience);
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = testsupport::kPatience);
 
 // A DICOM radiograph of width by height whose left `brightColumns` columns
 // are bright and the rest dark (at `darkValue` of 4095); the patient is
