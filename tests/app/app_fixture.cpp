@@ -43,6 +43,15 @@ void Pump(int milliseconds) {
     } while (std::chrono::steady_clock::now() < end);
 }
 
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        Pump(10);
+    }
+    return true;
+}
+
 std::string WriteHalvesDicom(const std::string& path, int width, int height, int brightColumns, int frames,
                              int darkValue) {
     testsupport::DicomFixture dicom;

@@ -4,6 +4,8 @@
 // made as the application makes it, loads through its main panel, and an
 // event pump.
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -27,6 +29,10 @@ void SetUpViewerEnvironment();
 
 // Delivers queued events and lets the toolkit paint, for about the time.
 void Pump(int milliseconds);
+
+// Delivers queued events and lets the toolkit paint until the condition
+// holds; false when it did not hold within the limit.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = testsupport::kPatience);
 
 // A DICOM radiograph of width by height whose left `brightColumns` columns
 // are bright and the rest dark (at `darkValue` of 4095); the patient is

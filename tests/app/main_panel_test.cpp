@@ -4,12 +4,17 @@
 // animation.
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
+#include <dcmtk/dcmdata/dcdeftag.h>
 #include <gtest/gtest.h>
 #include <wx/animate.h>
 #include <wx/dcclient.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 #include "app/app.h"
 #include "app/app_fixture.h"
@@ -19,6 +24,8 @@
 #include "app/main_panel.h"
 #include "app/main_title_bar.h"
 #include "app/operate_window.h"
+#include "app/x_windows.h"
+#include "harness/dicom_fixture.h"
 #include "image/image_model.h"
 #include "image/load_thread.h"
 #include "image/package_fixtures.h"
@@ -125,6 +132,112 @@ TEST_F(MainWindow, MirrorTogglesTheShownPictureAndFlipHappensOnce) {
     Panel()->OnFlip(press);
     EXPECT_TRUE(Panel()->GetImageModel()->IsFlipped());
     EXPECT_LT(Sides().first, 60.0);
+}
+
+// The median grey (red + green + blue) / 3 of a rectangle of the image: a
+// few pixels of a text drawn over it change nothing.
+int MedianGrey(const wxImage& image, const wxRect& rect) {
+    std::vector<int> greys;
+    for (int y = rect.y; y < rect.GetBottom() + 1; ++y) {
+        for (int x = rect.x; x < rect.GetRight() + 1; ++x) {
+            greys.push_back((image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y)) / 3);
+        }
+    }
+    if (greys.empty()) return -1;
+    std::nth_element(greys.begin(), greys.begin() + greys.size() / 2, greys.end());
+    return greys[greys.size() / 2];
+}
+
+// The greys of a picture's four quarters, clockwise from the top left: a
+// square around the middle of each.
+using Quarters = std::array<int, 4>;
+Quarters QuartersOf(const wxImage& image) {
+    const int w = image.GetWidth();
+    const int h = image.GetHeight();
+    const wxSize square(w / 8, h / 8);
+    auto around = [&](int x, int y) {
+        return MedianGrey(image, wxRect(wxPoint(x - square.x / 2, y - square.y / 2), square));
+    };
+    return {around(w / 4, h / 4), around(3 * w / 4, h / 4), around(3 * w / 4, 3 * h / 4), around(w / 4, 3 * h / 4)};
+}
+
+// Whether each quarter's grey is within a few levels of the one expected.
+bool AreQuarters(const Quarters& shown, const Quarters& expected) {
+    constexpr int kTolerance = 6;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (std::abs(shown[i] - expected[i]) > kTolerance) return false;
+    }
+    return true;
+}
+
+std::string Text(const Quarters& q) {
+    return std::to_string(q[0]) + " " + std::to_string(q[1]) + " " + std::to_string(q[2]) + " " + std::to_string(q[3]);
+}
+
+// The rotate button, clicked as a user clicks it, turns the picture a
+// quarter turn clockwise, in the view and on the screen: each corner goes to
+// the next one clockwise. A picture whose four quarters differ tells that
+// from a flip (a half turn), a mirror, a turn the other way and a turn of the
+// mirrored picture.
+TEST_F(MainWindow, TheRotateButtonTurnsThePictureAQuarterTurnClockwise) {
+    constexpr int kWidth = 480;
+    constexpr int kHeight = 320;
+    // Top left, top right, bottom right, bottom left.
+    const Uint16 levels[] = {3800, 2800, 1800, 900};
+    testsupport::DicomFixture dicom;
+    dicom.rows = kHeight;
+    dicom.columns = kWidth;
+    dicom.texts = {{DCM_WindowCenter, "2048"}, {DCM_WindowWidth, "4096"}};
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const bool right = x >= kWidth / 2;
+            const bool bottom = y >= kHeight / 2;
+            dicom.values.push_back(levels[bottom ? (right ? 2 : 3) : (right ? 1 : 0)]);
+        }
+    }
+    const std::string path = Path("quarters.dcm");
+    ASSERT_TRUE(testsupport::WriteDicom(dicom, EXS_LittleEndianExplicit, path));
+    ASSERT_TRUE(Open(path));
+    orvane::ImagePanel* view = Panel()->GetImagePanel();
+    ASSERT_EQ(view->GetPictureSize(), wxSize(kWidth, kHeight));
+    const Quarters before = QuartersOf(Shown());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        for (std::size_t j = i + 1; j < before.size(); ++j) {
+            ASSERT_GT(std::abs(before[i] - before[j]), 30) << "quarters " << Text(before);
+        }
+    }
+    // Clockwise, the bottom-left quarter comes to the top left, and each
+    // other quarter to the next place clockwise.
+    const Quarters turned = {before[3], before[0], before[1], before[2]};
+    // What the screen shows of the picture.
+    auto onScreen = [view] {
+        const wxRect r = view->GetImageRect();
+        return apptest::GrabScreenRect(wxRect(view->ClientToScreen(r.GetPosition()), r.GetSize()));
+    };
+    ASSERT_TRUE(apptest::RepaintWhole(frame_));
+    EXPECT_TRUE(AreQuarters(QuartersOf(onScreen()), before)) << Text(QuartersOf(onScreen()));
+
+    // The button is enabled for the picture shown; the pointer goes to its
+    // middle and clicks.
+    kelto::BitmapButton* rotate = Panel()->GetRotateButton();
+    ASSERT_TRUE(apptest::WaitUntil([rotate] { return rotate->IsEnabled(); }));
+    const wxRect button = rotate->GetScreenRect();
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(button.x + button.width / 2, button.y + button.height / 2);
+    ASSERT_TRUE(apptest::WaitUntil([&] { return button.Contains(wxGetMousePosition()); }));
+    mouse.MouseClick();
+    const bool changed = apptest::WaitUntil([&] { return !AreQuarters(QuartersOf(Shown()), before); });
+    const wxRect away = frame_->GetScreenRect();
+    mouse.MouseMove(away.GetRight() + 50, away.GetBottom() + 50);
+    ASSERT_TRUE(changed) << "the click changed nothing in the view";
+    EXPECT_TRUE(Panel()->GetImageModel()->IsRotated90());
+    EXPECT_EQ(view->GetPictureSize(), wxSize(kHeight, kWidth));
+    const wxImage shown = Shown();
+    EXPECT_EQ(shown.GetSize(), wxSize(kHeight, kWidth));
+    EXPECT_TRUE(AreQuarters(QuartersOf(shown), turned))
+        << "the view shows " << Text(QuartersOf(shown)) << " instead of " << Text(turned);
+    EXPECT_TRUE(apptest::WaitUntil([&] { return AreQuarters(QuartersOf(onScreen()), turned); }))
+        << "the screen shows " << Text(QuartersOf(onScreen())) << " instead of " << Text(turned);
 }
 
 TEST_F(MainWindow, ALoadIsNotLoadedForTheWindowsUntilItsResultArrives) {

@@ -306,9 +306,10 @@ TEST_F(OperateWindowTest, TheShownWindowFollowsTheMainWindowAndAResizeShowsTheWh
     ASSERT_EQ(WindowCorner(), PanelCorner());
     for (const wxPoint& to : {wxPoint(120, 90), wxPoint(30, 200)}) {
         frame_->Move(to);
-        apptest::Pump(50);
         ASSERT_EQ(frame_->GetPosition(), to);
-        EXPECT_EQ(WindowCorner(), PanelCorner()) << "moved to " << to.x << ", " << to.y;
+        // The window follows once the toolkit hears of the move from the display.
+        EXPECT_TRUE(apptest::WaitUntil([&] { return WindowCorner() == PanelCorner(); }))
+            << "moved to " << to.x << ", " << to.y;
     }
 
     orvane::ImagePanel* view = Panel()->GetImagePanel();
@@ -319,12 +320,11 @@ TEST_F(OperateWindowTest, TheShownWindowFollowsTheMainWindowAndAResizeShowsTheWh
     ASSERT_EQ(view->GetLevel(), 2u);
     const wxPoint cornerBefore = PanelCorner();
     frame_->SetSize(wxSize(1200, 800));
-    apptest::Pump(50);
-    ASSERT_NE(PanelCorner(), cornerBefore);
-    EXPECT_EQ(view->GetLevel(), 0u);
+    ASSERT_TRUE(apptest::WaitUntil([&] { return PanelCorner() != cornerBefore; }));
+    EXPECT_TRUE(apptest::WaitUntil([&] { return view->GetLevel() == 0u; }));
     EXPECT_EQ(view->GetVisibleRect(), wxRect(0, 0, 2400, 1600));
     EXPECT_EQ(view->GetZoomLevels(), orvane::ComputeZoomLevels(wxSize(2400, 1600), view->GetImageRect().GetSize()));
-    EXPECT_EQ(WindowCorner(), PanelCorner());
+    EXPECT_TRUE(apptest::WaitUntil([&] { return WindowCorner() == PanelCorner(); }));
 }
 
 // Every value label is laid out at least as wide as the toolkit's label
@@ -390,7 +390,10 @@ TEST_F(OperateWindowTest, CloseRequestsOnlyHideTheWindow) {
         Operate();
         wxWeakRef<orvane::OperateWindow> held(Window());
         ASSERT_TRUE(held->IsShown());
+        const wxPoint placed = PanelCorner();
         c.close(held);
+        // The manager's request comes back from the display as an event.
+        EXPECT_TRUE(apptest::WaitUntil([&] { return !held || !held->IsShown(); }));
         apptest::Pump(100);  // idle time, in which a closed frame would go
         ASSERT_TRUE(held) << "the window was destroyed";
         EXPECT_FALSE(held->IsShown());
@@ -404,10 +407,10 @@ TEST_F(OperateWindowTest, CloseRequestsOnlyHideTheWindow) {
         EXPECT_EQ(held->GetMode(), orvane::OperateWindow::kColor);
         EXPECT_EQ(WindowCorner(), PanelCorner());
         frame_->SetSize(frame_->GetSize() + wxSize(40, 30));
-        apptest::Pump(50);
-        EXPECT_EQ(WindowCorner(), PanelCorner());
+        ASSERT_TRUE(apptest::WaitUntil([&] { return PanelCorner() != placed; }));
+        EXPECT_TRUE(apptest::WaitUntil([&] { return WindowCorner() == PanelCorner(); }));
         frame_->SetSize(wxSize(1000, 700));
-        apptest::Pump(50);
+        ASSERT_TRUE(apptest::WaitUntil([&] { return PanelCorner() == placed; }));
     }
 }
 
@@ -438,13 +441,8 @@ TEST_F(OperateWindowTest, TheShownWindowStaysOverTheMainWindow) {
              Operate();
          }},
     };
-    // Until the floating window is over the main window, or a minute has gone.
     auto waitUntilAbove = [this] {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (!apptest::IsStackedAbove(Window(), frame_) && std::chrono::steady_clock::now() < end) {
-            apptest::Pump(10);
-        }
-        return apptest::IsStackedAbove(Window(), frame_);
+        return apptest::WaitUntil([&] { return apptest::IsStackedAbove(Window(), frame_); });
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

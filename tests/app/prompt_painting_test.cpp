@@ -41,7 +41,6 @@ protected:
     void Operate() {
         wxCommandEvent press;
         Panel()->OnOperate(press);
-        apptest::Pump(100);
     }
     // The strip of a page's row from its value label to the page's right edge.
     static wxRect ValueStrip(const orvane::ControlPanelRow& row) {
@@ -71,8 +70,11 @@ TEST_F(PromptPainting, WhatAnEventChangesIsOnTheScreenWhenItsHandlingEnds) {
     orvane::ColorControlPanel* colour = nullptr;
     const Case cases[] = {
         {"the rotate, flip and mirror buttons when the load's result arrives",
-         // First, in a main window that has shown no image yet: the buttons are disabled.
+         // First, in a main window that has shown no image yet: the buttons
+         // are disabled (by the interface updates), and shown so before the load.
          [&] {
+             EXPECT_TRUE(apptest::WaitUntil([&] { return !Panel()->GetRotateButton()->IsEnabled(); }));
+             EXPECT_TRUE(apptest::RepaintWhole(frame_));
              EXPECT_TRUE(frame_->OpenFile(wxString::FromUTF8(radiograph)));
              // The worker has finished; its result waits in the queue.
              EXPECT_TRUE(orvane::WaitForLoads(std::chrono::seconds(60)));
@@ -93,6 +95,7 @@ TEST_F(PromptPainting, WhatAnEventChangesIsOnTheScreenWhenItsHandlingEnds) {
              EXPECT_TRUE(Open(radiograph));
              Operate();
              xray = Panel()->GetOperateWindow()->GetXrayPanel();
+             EXPECT_TRUE(apptest::RepaintWhole(Panel()->GetOperateWindow()));
              return ValueStrip(xray->GetRows()[0]);
          },
          [&] {
@@ -106,7 +109,7 @@ TEST_F(PromptPainting, WhatAnEventChangesIsOnTheScreenWhenItsHandlingEnds) {
              xray = Panel()->GetOperateWindow()->GetXrayPanel();
              wxScrollEvent drag(wxEVT_SCROLL_CHANGED, xray->GetRows()[1].slider->GetId(), 77);
              xray->GetEventHandler()->ProcessEvent(drag);
-             apptest::Pump(100);
+             EXPECT_TRUE(apptest::RepaintWhole(Panel()->GetOperateWindow()));
              return ValueStrip(xray->GetRows()[1]);
          },
          [&] {
@@ -118,6 +121,7 @@ TEST_F(PromptPainting, WhatAnEventChangesIsOnTheScreenWhenItsHandlingEnds) {
              EXPECT_TRUE(Open(photo));
              Operate();
              colour = Panel()->GetOperateWindow()->GetColorPanel();
+             EXPECT_TRUE(apptest::RepaintWhole(Panel()->GetOperateWindow()));
              return ValueStrip(colour->GetRows()[2]);
          },
          [&] {
@@ -132,7 +136,11 @@ TEST_F(PromptPainting, WhatAnEventChangesIsOnTheScreenWhenItsHandlingEnds) {
         const wxImage before = apptest::GrabScreenRect(strip);
         c.event();
         const wxImage atOnce = apptest::GrabScreenRect(strip);
-        apptest::Pump(300);
+        // Painted whole afterwards, the windows show everything the event changed.
+        EXPECT_TRUE(apptest::RepaintWhole(frame_));
+        if (Panel()->GetOperateWindow()->IsShown()) {
+            EXPECT_TRUE(apptest::RepaintWhole(Panel()->GetOperateWindow()));
+        }
         const wxImage settled = apptest::GrabScreenRect(strip);
         ASSERT_TRUE(before.IsOk() && atOnce.IsOk() && settled.IsOk());
         EXPECT_FALSE(SamePixels(before, settled)) << "the event changed nothing on the screen";

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -253,7 +254,7 @@ protected:
 
 TEST_F(Viewer, AMissingFileEndsTheViewerWithoutAWindow) {
     Start((dir_.Path() / "no-such-image.dcm").string());
-    EXPECT_GT(WaitForExit(std::chrono::seconds(20)), 0);
+    EXPECT_GT(WaitForExit(testsupport::kPatience), 0);
     EXPECT_EQ(WindowNames().find("Arvenna Brin Vale"), std::string::npos);
 }
 
@@ -284,9 +285,20 @@ TEST_F(Viewer, ShowsThePatientAndThePictureAndMirrorsOnAClick) {
         const RowEnds e = PictureEnds(s, row);
         return e.first > 60 && e.first < 140 && e.last > 200;
     };
-    screen = WaitForScreen(brightRight, std::chrono::seconds(20));
+    screen = WaitForScreen(brightRight, testsupport::kPatience);
     EXPECT_TRUE(brightRight(screen)) << "the mirror click did not swap the halves";
     mouse.MouseMove(800, 990);
+}
+
+// Whether a signal sent to the process waits to be taken.
+bool IsSignalPending(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        // The signals sent to the process as a whole, one bit each from bit 0 for signal 1.
+        if (line.rfind("ShdPnd:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1U;
+    }
+    return false;
 }
 
 // The minor page faults of a process so far, or -1.
@@ -329,7 +341,7 @@ TEST_F(Viewer, TheFirstClickAfterAnOpenMapsNoNewDisplayMemory) {
         const RowEnds e = PictureEnds(s, row);
         return e.first > 60 && e.first < 140 && e.last > 200;
     };
-    EXPECT_TRUE(brightRight(WaitForScreen(brightRight, std::chrono::seconds(20))));
+    EXPECT_TRUE(brightRight(WaitForScreen(brightRight, testsupport::kPatience)));
     const long faults = MinorFaults(pid_) - before;
     mouse.MouseMove(800, 990);
     ASSERT_GE(before, 0);
@@ -503,7 +515,7 @@ TEST_F(ViewerEnd, AnEndRequestDuringUnpackingLeavesNothingBehind) {
         Start(package);
         ASSERT_FALSE(WaitForUnpacking(std::chrono::seconds(60)).empty());
         kill(pid_, signal);
-        EXPECT_EQ(WaitForExit(std::chrono::seconds(30)), 0);
+        EXPECT_EQ(WaitForExit(testsupport::kPatience), 0);
         EXPECT_EQ(imagetest::ListTree(PackageFolder().string()), std::vector<std::string>());
     }
 }
@@ -756,7 +768,7 @@ TEST_F(ViewerEnd, EndRequestsAtAnyMomentOfALoadEndCleanly) {
         }
         for (int i = 0; i < kAtOnce; ++i) {
             SCOPED_TRACE("round " + std::to_string(round) + ", viewer " + std::to_string(i));
-            EXPECT_EQ(viewers.WaitForExit(0, std::chrono::seconds(30)), 0);
+            EXPECT_EQ(viewers.WaitForExit(0, testsupport::kPatience), 0);
         }
     }
     EXPECT_EQ(imagetest::ListTree(PackageFolder().string()), std::vector<std::string>());
@@ -774,7 +786,7 @@ TEST_F(ViewerEnd, ASecondEndRequestEndsAtOnceAndLeavesNothingBehind) {
         // Until the image is unpacked whole and goes to the library, which
         // decodes it for a while: the first request's orderly end waits for that.
         const std::string image = folder + "/image.dcm";
-        const auto end = Clock::now() + std::chrono::seconds(30);
+        const auto end = Clock::now() + testsupport::kPatience;
         boost::system::error_code ec;
         while (boost::filesystem::file_size(image, ec) != boost::filesystem::file_size(BRINVALE_SLOW_SAMPLE) &&
                Clock::now() < end) {
@@ -782,10 +794,12 @@ TEST_F(ViewerEnd, ASecondEndRequestEndsAtOnceAndLeavesNothingBehind) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         kill(pid_, signal);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        // Two requests of one signal sent before the first was taken are one:
+        // the second goes once the first has been.
+        ASSERT_TRUE(apptest::WaitUntil([&] { return !IsSignalPending(pid_, signal); }));
         const auto second = Clock::now();
         kill(pid_, signal);
-        EXPECT_EQ(WaitForExit(std::chrono::seconds(30)), 128 + signal) << "the second request did not end it";
+        EXPECT_EQ(WaitForExit(testsupport::kPatience), 128 + signal) << "the second request did not end it";
         EXPECT_LT(Clock::now() - second, std::chrono::seconds(2)) << "not at once";
         EXPECT_EQ(imagetest::ListTree(PackageFolder().string()), std::vector<std::string>());
         EXPECT_FALSE(boost::filesystem::exists(folder));
@@ -805,7 +819,7 @@ TEST_F(ViewerEnd, ClosingTheWindowDuringTheCommandLineLoadEndsTheViewerInOrder) 
     // once reaped, which WaitForExit does. Given no time to wait for the end,
     // its answer tells nothing; the exit below does.
     static_cast<void>(utility::CloseProcessWindows(pid_, 0));
-    EXPECT_EQ(WaitForExit(std::chrono::seconds(30)), 0);
+    EXPECT_EQ(WaitForExit(testsupport::kPatience), 0);
     EXPECT_EQ(imagetest::ListTree(PackageFolder().string()), std::vector<std::string>());
 }
 
@@ -818,7 +832,7 @@ TEST_F(ViewerEnd, AnEndRequestEndsAnIdleViewer) {
         ASSERT_TRUE(WaitForWindow("\"Arvenna Brin Vale"));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));  // nothing left to do
         kill(pid_, signal);
-        EXPECT_EQ(WaitForExit(std::chrono::seconds(10)), 0);
+        EXPECT_EQ(WaitForExit(testsupport::kPatience), 0);
     }
 }
 
@@ -828,7 +842,7 @@ TEST_F(ViewerEnd, AnEndRequestEndsTheViewerAlsoUnderAFailureBox) {
     Start(path);
     ASSERT_TRUE(WaitForWindow("\"Brinvale\":"));
     kill(pid_, SIGTERM);
-    EXPECT_EQ(WaitForExit(std::chrono::seconds(30)), 0);
+    EXPECT_EQ(WaitForExit(testsupport::kPatience), 0);
 }
 
 // A viewer killed while it unpacks leaves its folder; the next viewer to
@@ -838,7 +852,7 @@ TEST_F(ViewerEnd, TheNextStartRemovesAKilledViewersFolderAndKeepsARunningOnes) {
     const std::string killed = WaitForUnpacking(std::chrono::seconds(60));
     ASSERT_FALSE(killed.empty());
     kill(pid_, SIGKILL);
-    EXPECT_EQ(WaitForExit(std::chrono::seconds(10)), 128 + SIGKILL);
+    EXPECT_EQ(WaitForExit(testsupport::kPatience), 128 + SIGKILL);
     ASSERT_TRUE(boost::filesystem::exists(killed));
 
     imagetest::FolderHolder running(PackageFolder().string());
@@ -884,7 +898,7 @@ protected:
     // Ends the viewer as the desktop ends it; true when it ended in order.
     bool End() {
         kill(pid_, SIGTERM);
-        return WaitForExit(std::chrono::seconds(30)) == 0;
+        return WaitForExit(testsupport::kPatience) == 0;
     }
     // The folders in the home's data folder.
     std::vector<std::string> DataFolders() const {

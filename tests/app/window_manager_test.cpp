@@ -3,7 +3,6 @@
 // it: the pointer drags the main window by the title bar the manager draws,
 // and the manager's close key goes to the floating window.
 
-#include <chrono>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -18,8 +17,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 class UnderWindowManager : public apptest::ViewerTest {
 protected:
     void SetUp() override {
@@ -32,22 +29,16 @@ protected:
         apptest::ViewerTest::TearDown();
     }
     orvane::OperateWindow* Window() const { return Panel()->GetOperateWindow(); }
-    // Pumps until the condition holds, at most `limit`.
-    static bool WaitFor(const std::function<bool()>& condition,
-                        std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-        const auto end = Clock::now() + limit;
-        while (!condition()) {
-            if (Clock::now() > end) return false;
-            apptest::Pump(20);
-        }
-        return true;
-    }
-    // Shows the floating window and waits until the manager has it on the screen.
+    static bool WaitFor(const std::function<bool()>& condition) { return apptest::WaitUntil(condition); }
+    // Shows the floating window and waits until the manager has it on the
+    // screen at the main panel's corner.
     void Operate() {
         wxCommandEvent press;
         Panel()->OnOperate(press);
         ASSERT_TRUE(WaitFor([&] { return apptest::HasWindowManagerFrame(Window()); }));
-        apptest::Pump(100);
+        ASSERT_TRUE(WaitFor([&] { return WindowCorner() == PanelCorner(); }))
+            << "the floating window's corner " << WindowCorner().x << ", " << WindowCorner().y << ", the panel's "
+            << PanelCorner().x << ", " << PanelCorner().y;
     }
     // The main panel's bottom-right client corner on the screen, and the
     // floating window's bottom-right corner, both as the X server has them.
@@ -62,10 +53,13 @@ protected:
     // Does the user's step until its effect shows, at most three times: on a
     // loaded machine the manager may take a motion before the press that
     // starts its drag, or a key before the click that focused the window.
+    // Each step has a third of the test's patience to show its effect, so a
+    // step that is merely slow is not done twice.
     static bool Retry(const std::function<void(int attempt)>& step, const std::function<bool()>& effect) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        constexpr int kAttempts = 3;
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
             step(attempt);
-            if (WaitFor(effect, std::chrono::seconds(3))) return true;
+            if (apptest::WaitUntil(effect, testsupport::kPatience / kAttempts)) return true;
         }
         return false;
     }
@@ -83,7 +77,6 @@ protected:
 TEST_F(UnderWindowManager, TheFloatingWindowFollowsTheMainWindowWhileItIsDragged) {
     ASSERT_TRUE(Open(apptest::WriteHalvesDicom(Path("halves.dcm"), 400, 300, 200)));
     Operate();
-    ASSERT_EQ(WindowCorner(), PanelCorner());
 
     wxUIActionSimulator pointer;
     const wxPoint grip = TitleBarPoint();
@@ -99,13 +92,12 @@ TEST_F(UnderWindowManager, TheFloatingWindowFollowsTheMainWindowWhileItIsDragged
                           [&] { return PanelCorner() != corner; }))
             << "the main window did not move, step " << step;
         corner = PanelCorner();
-        EXPECT_TRUE(WaitFor([&] { return WindowCorner() == PanelCorner(); }))
+        ASSERT_TRUE(WaitFor([&] { return WindowCorner() == PanelCorner(); }))
             << "step " << step << ": the floating window's corner " << WindowCorner().x << ", " << WindowCorner().y
             << ", the panel's " << PanelCorner().x << ", " << PanelCorner().y;
     }
     pointer.MouseUp();
-    apptest::Pump(200);
-    EXPECT_EQ(WindowCorner(), PanelCorner());
+    EXPECT_TRUE(WaitFor([&] { return WindowCorner() == PanelCorner(); }));
 }
 
 // The manager's close key on the floating window only hides it; the
@@ -131,7 +123,6 @@ TEST_F(UnderWindowManager, TheManagersCloseKeyOnlyHidesTheFloatingWindow) {
 
     Operate();
     EXPECT_EQ(Window(), held.get());
-    EXPECT_EQ(WindowCorner(), PanelCorner());
     ASSERT_TRUE(Open(apptest::WriteHalvesDicom(Path("other.dcm"), 300, 200, 100)));
     EXPECT_EQ(held->GetMode(), orvane::OperateWindow::kXray);
     frame_->SetSize(frame_->GetSize() + wxSize(60, 40));

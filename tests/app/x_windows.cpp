@@ -1,5 +1,8 @@
 #include "app/x_windows.h"
 
+// Ahead of Xlib, whose None and Bool macros would meet the test framework's names.
+#include "app/app_fixture.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <gdk/gdkx.h>
@@ -60,6 +63,30 @@ wxImage GrabScreenRect(const wxRect& rect) {
     }
     XDestroyImage(pixels);
     return image;
+}
+
+bool RepaintWhole(wxTopLevelWindow* window) {
+    GtkWidget* widget = window != nullptr ? window->GetHandle() : nullptr;
+    if (widget == nullptr) return false;
+    // The toolkit paints a window only once it has seen the X server map it.
+    if (!WaitUntil([widget] {
+            GdkWindow* native = gtk_widget_get_window(widget);
+            return native != nullptr && gdk_window_is_viewable(native);
+        })) {
+        return false;
+    }
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
+    if (clock == nullptr) return false;
+    // A frame's painting ends before its "after-paint"; the next frame paints
+    // the whole window (and lays out first what waits for that).
+    int painted = 0;
+    const gulong handler =
+        g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](int* count) { ++*count; }), &painted);
+    gtk_widget_queue_draw(widget);
+    const bool done = WaitUntil([&painted] { return painted > 0; });
+    g_signal_handler_disconnect(clock, handler);
+    if (Display* display = ToolkitDisplay()) XSync(display, False);
+    return done;
 }
 
 unsigned long XWindowOf(wxTopLevelWindow* window) {

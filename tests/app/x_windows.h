@@ -18,6 +18,12 @@ namespace apptest {
 // holds them at this moment; an invalid image when they cannot be read.
 wxImage GrabScreenRect(const wxRect& rect);
 
+// Has the toolkit paint the whole window anew and waits until that frame is
+// on the X server: the screen then shows the window's present state, also
+// what was changed but not yet painted. False when the toolkit did not put
+// the window on the screen or paint it within the limit.
+bool RepaintWhole(wxTopLevelWindow* window);
+
 // The X window of a shown top-level window; 0 when it has none.
 unsigned long XWindowOf(wxTopLevelWindow* window);
 

@@ -2,6 +2,7 @@
 // Helpers shared by every test binary: temporary folders, locale switching,
 // the root check and the record of modal dialogs that GUI code tried to show.
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,11 @@ private:
     std::string saved_;
     bool ok_ = false;
 };
+
+// How long a test waits for what another process, the display or the
+// toolkit does before it calls it a fault: far beyond what a busy machine
+// (or a sanitizer build) needs, so that only a fault reaches it.
+inline constexpr std::chrono::seconds kPatience{60};
 
 // The German locale, whose decimal separator is a comma (made by scripts/install-deps).
 inline constexpr const char* kCommaLocale = "de_DE.UTF-8";

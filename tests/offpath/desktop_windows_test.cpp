@@ -5,25 +5,33 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "harness/test_support.h"
 #include "offpath_platform/process.h"
 #include "offpath_platform/window_system.h"
 #include "offpath/processes.h"
 
 namespace {
 
-// Starts the window owner with a title of its own; waits for its window.
+// How long the test waits for the window owner, in milliseconds.
+constexpr std::uint32_t kPatienceMs =
+    static_cast<std::uint32_t>(std::chrono::milliseconds(testsupport::kPatience).count());
+
+// Starts the window owner with a title of its own; waits for its window
+// (while the owner runs).
 class OwnedWindow {
 public:
     explicit OwnedWindow(const wxString& title) : title_(title) {
         const char* program = std::getenv("WINDOW_OWNER");
         if (!program || !platform::SpawnProcess({program, title}, owner_)) return;
-        for (int i = 0; i < 500 && window_ == 0; ++i) {
+        const auto end = std::chrono::steady_clock::now() + testsupport::kPatience;
+        while (window_ == 0 && !owner_.Wait(0) && std::chrono::steady_clock::now() < end) {
             window_ = utility::FindTopWindow("", title_);
             if (window_ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -62,9 +70,11 @@ TEST(DesktopWindows, AnotherProgramsWindowIsFoundAndAskedToClose) {
     EXPECT_FALSE(utility::CloseProcessWindows(windowless.processId, 500));
     kill(static_cast<pid_t>(windowless.processId), SIGKILL);
 
-    // Asked to close, the program closes its window and ends.
-    EXPECT_TRUE(utility::CloseProcessWindows(owned.Owner().Id(), 10000));
-    EXPECT_TRUE(owned.Owner().Wait(0));
+    // Asked to close, the program closes its window and ends (exit code 0:
+    // by its window's close, not by its guard). The answer comes once the
+    // process is gone; its handle learns of the end a moment later.
+    ASSERT_TRUE(utility::CloseProcessWindows(owned.Owner().Id(), kPatienceMs));
+    EXPECT_TRUE(owned.Owner().Wait(kPatienceMs));
     int code = -1;
     EXPECT_TRUE(owned.Owner().GetExitCode(code));
     EXPECT_EQ(code, 0);

@@ -90,10 +90,13 @@ public:
     }
     ~RecordingOpener() { platform::SetDesktopOpener(previous_); }
 
-    // The arguments the opener got; empty when it did not run within five seconds.
+    // The arguments the opener got; empty when it did not run within the test's patience.
     std::string Await() {
         const fs::path record = dir_.Path() / "record";
-        for (int i = 0; i < 500 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto end = std::chrono::steady_clock::now() + testsupport::kPatience;
+        while (!fs::exists(record) && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         std::ifstream in(record.string());
         std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         fs::remove(record);

@@ -23,6 +23,9 @@ using foldertest::Text;
 
 namespace {
 
+// How long the test waits for a holder to end, in milliseconds.
+constexpr int kPatienceMs = static_cast<int>(std::chrono::milliseconds(testsupport::kPatience).count());
+
 // Gives every test folders of its own for the names' files.
 class NamedMutexTest : public ::testing::Test {
 protected:
@@ -40,7 +43,10 @@ protected:
         if (!platform::SpawnProcess({program, name, global ? "1" : "0", Global(), User(), Text(ready)}, holder)) {
             return "not started";
         }
-        for (int i = 0; i < 1000 && !fs::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto end = std::chrono::steady_clock::now() + testsupport::kPatience;
+        while (!fs::exists(ready) && !holder.Wait(0) && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         std::ifstream in(ready.string());
         std::string found;
         in >> found;
@@ -82,8 +88,8 @@ TEST_F(NamedMutexTest, ANameHeldByAnotherProcessExistsUntilThatProcessEnds) {
         kill(static_cast<pid_t>(late.Id()), SIGKILL);
         // A holder that dies lets go of the name.
         kill(static_cast<pid_t>(holder.Id()), SIGKILL);
-        ASSERT_TRUE(holder.Wait(5000));
-        ASSERT_TRUE(late.Wait(5000));
+        ASSERT_TRUE(holder.Wait(kPatienceMs));
+        ASSERT_TRUE(late.Wait(kPatienceMs));
         EXPECT_FALSE(utility::NamedMutex("Brinvale.Shared", global).AlreadyExisted()) << global;
     }
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <thread>
@@ -29,8 +30,15 @@ using ::testing::IsEmpty;
 
 namespace {
 
-bool AppearsWithin(const fs::path& path, int milliseconds) {
-    for (int i = 0; i < milliseconds / 10 && !fs::exists(path); ++i) {
+// How long a test waits for another program, in milliseconds.
+constexpr std::uint32_t kPatienceMs =
+    static_cast<std::uint32_t>(std::chrono::milliseconds(testsupport::kPatience).count());
+constexpr int kPatienceWaitMs = static_cast<int>(kPatienceMs);
+
+// Whether the file appears before the test's patience runs out.
+bool Appears(const fs::path& path) {
+    const auto end = std::chrono::steady_clock::now() + testsupport::kPatience;
+    while (!fs::exists(path) && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return fs::exists(path);
@@ -48,9 +56,9 @@ TEST(RunProgramAndWait, AnswersWhetherTheProgramEndedInTime) {
         false));
     EXPECT_FALSE(fs::exists(marker));
     dir.Write("gate", "");
-    EXPECT_TRUE(AppearsWithin(marker, 5000));
+    EXPECT_TRUE(Appears(marker));
 
-    EXPECT_TRUE(utility::RunProgramAndWait("true", 5000, false));
+    EXPECT_TRUE(utility::RunProgramAndWait("true", kPatienceMs, false));
     EXPECT_TRUE(utility::RunProgramAndWaitForever("sh -c 'exit 4'", true));
     EXPECT_FALSE(utility::RunProgramAndWait("/nonexistent/program", 5000, false));
     EXPECT_FALSE(utility::RunProgramAndWait("", 5000, false));
@@ -66,7 +74,7 @@ TEST(StartProgram, LeavesNoEndedChildBehind) {
     utility::CloseProcessHandles(info);
     EXPECT_FALSE(info.process.IsValid());
     // Nobody holds a handle any more; the child is reaped all the same.
-    EXPECT_TRUE(platform::WaitForProcessEnd(id, 5000));
+    EXPECT_TRUE(platform::WaitForProcessEnd(id, kPatienceWaitMs));
     EXPECT_FALSE(fs::exists("/proc/" + std::to_string(id)));
 }
 
@@ -149,7 +157,7 @@ TEST(RunElevated, RunsTheFileThroughTheElevationProgram) {
     EXPECT_TRUE(fs::exists(made));
     const fs::path later = dir.Path() / "later";
     EXPECT_TRUE(utility::RunElevated("sh", "-c 'sleep 0.2; touch \"" + Text(later) + "\"'", false, true));
-    EXPECT_TRUE(AppearsWithin(later, 5000));
+    EXPECT_TRUE(Appears(later));
     platform::SetElevationProgram("/nonexistent/elevation");
     EXPECT_FALSE(utility::RunElevated("touch", Text(dir.Path() / "never"), true, false));
     EXPECT_FALSE(fs::exists(dir.Path() / "never"));
@@ -162,13 +170,14 @@ TEST(FindProcessIdByName, FindsARunningProgramWrittenInAnyCase) {
     fs::copy_file("/bin/sleep", program);
     chmod(program.c_str(), 0755);
     utility::ProcessInformation info;
-    ASSERT_TRUE(utility::RunProgram(info, Text(program) + " 10", false));
+    // Running until the test kills it.
+    ASSERT_TRUE(utility::RunProgram(info, Text(program) + " 600", false));
     EXPECT_EQ(utility::FindProcessIdByName("BRINVALE-SLEEPER"), info.processId);
     EXPECT_EQ(utility::FindProcessIdByName("brinvale-sleeper"), info.processId);
     EXPECT_EQ(utility::FindProcessIdByName("brinvale-sleep"), 0);
     EXPECT_EQ(utility::FindProcessIdByName(""), 0);
     kill(static_cast<pid_t>(info.processId), SIGKILL);
-    EXPECT_TRUE(info.process.Wait(5000));
+    EXPECT_TRUE(info.process.Wait(kPatienceWaitMs));
     EXPECT_EQ(utility::FindProcessIdByName("brinvale-sleeper"), 0);
 }
 
@@ -249,10 +258,11 @@ private:
 
 TEST(CloseProcessWindows, AsksTheProcesssFirstWindowToCloseAndWaitsForItsEnd) {
     FakeDesktop desktop;
+    // Both run until the test ends them.
     utility::ProcessInformation owner;
-    ASSERT_TRUE(utility::RunProgram(owner, "sleep 10", false));
+    ASSERT_TRUE(utility::RunProgram(owner, "sleep 600", false));
     utility::ProcessInformation windowless;
-    ASSERT_TRUE(utility::RunProgram(windowless, "sleep 10", false));
+    ASSERT_TRUE(utility::RunProgram(windowless, "sleep 600", false));
     desktop.windows[7] = {4242424, "Other", "someone else's"};
     desktop.windows[8] = {owner.processId, "Main", "the owner's"};
     desktop.windows[9] = {owner.processId, "Second", "the owner's too"};
@@ -266,27 +276,31 @@ TEST(CloseProcessWindows, AsksTheProcesssFirstWindowToCloseAndWaitsForItsEnd) {
     EXPECT_THAT(desktop.closed, ElementsAre(8));
     // Delivered: the process ends within the time.
     desktop.deliverClose = true;
-    EXPECT_TRUE(utility::CloseProcessWindows(owner.processId, 5000));
+    EXPECT_TRUE(utility::CloseProcessWindows(owner.processId, kPatienceMs));
     EXPECT_THAT(desktop.closed, ElementsAre(8, 8));
     // A process that is gone.
-    EXPECT_TRUE(owner.process.Wait(5000));
+    EXPECT_TRUE(owner.process.Wait(kPatienceWaitMs));
     EXPECT_FALSE(utility::CloseProcessWindows(owner.processId, 1000));
 
     kill(static_cast<pid_t>(windowless.processId), SIGKILL);
-    EXPECT_TRUE(windowless.process.Wait(5000));
+    EXPECT_TRUE(windowless.process.Wait(kPatienceWaitMs));
 }
 
 TEST(CloseProcessWindows, ATimeOutAnswersFalseAndTheProcessRunsOn) {
     FakeDesktop desktop;
+    testsupport::TempDir dir;
+    const fs::path ignoring = dir.Path() / "ignoring";
     utility::ProcessInformation stubborn;
-    // The program ignores the request to end.
-    ASSERT_TRUE(utility::RunProgram(stubborn, "sh -c 'trap \"\" TERM; sleep 2'", false));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the trap is set
+    // The program ignores the request to end (it says so once it does) and
+    // runs until the test kills it.
+    ASSERT_TRUE(utility::RunProgram(stubborn,
+                                    "sh -c 'trap \"\" TERM; touch \"" + Text(ignoring) + "\"; exec sleep 600'", false));
+    ASSERT_TRUE(Appears(ignoring));
     desktop.windows[3] = {stubborn.processId, "Main", "stubborn"};
     EXPECT_FALSE(utility::CloseProcessWindows(stubborn.processId, 200));
     EXPECT_FALSE(stubborn.process.Wait(0));
     kill(static_cast<pid_t>(stubborn.processId), SIGKILL);
-    EXPECT_TRUE(stubborn.process.Wait(5000));
+    EXPECT_TRUE(stubborn.process.Wait(kPatienceWaitMs));
 }
 
 TEST(RefreshTrayIcons, SweepsEveryOtherPixelOfTheIconBar) {

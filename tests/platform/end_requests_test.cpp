@@ -40,9 +40,9 @@ enum ChildFailure { kNoRouting = 10, kHandlerNotRun = 11, kFirstRemoved = 12, kN
 int handled = 0;
 void CountRequest() { ++handled; }
 
-// Runs the main loop until the first request has reached the handler (or a few seconds passed).
+// Runs the main loop until the first request has reached the handler (or the test's patience ran out).
 bool HandledThroughTheLoop() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + testsupport::kPatience;
     while (handled == 0 && std::chrono::steady_clock::now() < end) g_main_context_iteration(nullptr, FALSE);
     return handled == 1;
 }
@@ -82,7 +82,8 @@ int EndTwiceInChild(const std::function<bool()>& keep, const std::vector<std::st
         } else {
             raise(second);
         }
-        std::this_thread::sleep_for(std::chrono::seconds(5));
+        // Given far more time than the request's removals take on a busy machine.
+        std::this_thread::sleep_for(testsupport::kPatience);
         _exit(kSurvived);
     }
     int status = 0;

@@ -11,6 +11,7 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include "harness/test_support.h"
 #include "platform/pointer_confinement.h"
 #include "widgets/bitmap_slider.h"
 #include "widgets/widget_fixture.h"
@@ -227,15 +228,28 @@ TEST_F(BitmapSliderTest, CaptureLossAndDestructionLiftTheConfinement) {
 // the last motion was) is lost. Here the button is up from the start (the
 // press is handed to the slider, the display never saw it): the first check
 // comes 100 ms after the press, the second 100 ms after the first; the
-// release comes between the two.
+// release comes between the two. A machine so busy that the events were
+// handled only after the second check was due gives no such moment: the
+// press is then made again.
 TEST_F(BitmapSliderTest, AReleaseHandledAfterOneCheckFoundTheButtonUpKeepsItsValue) {
+    constexpr std::chrono::milliseconds kCheckInterval{100};
+    constexpr int kAttempts = 20;
     BitmapSlider* slider = Make(0, 0, 10);
-    Mouse(slider, wxEVT_LEFT_DOWN, wxPoint(10, 6));  // on the thumb
-    ASSERT_TRUE(slider->IsDragging());
-    const auto pressed = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - pressed < std::chrono::milliseconds(150)) {
-        wxYield();
-        wxMilliSleep(5);
+    for (int attempt = 1;; ++attempt) {
+        Mouse(slider, wxEVT_LEFT_DOWN, wxPoint(10, 6));  // on the thumb
+        ASSERT_TRUE(slider->IsDragging());
+        const auto pressed = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - pressed < kCheckInterval * 3 / 2) {
+            wxYield();
+            wxMilliSleep(5);
+        }
+        // Events were last handled before the second check was due.
+        if (std::chrono::steady_clock::now() - pressed < kCheckInterval * 2) break;
+        ASSERT_LT(attempt, kAttempts) << "never a moment between the two checks";
+        if (slider->HasCapture()) Mouse(slider, wxEVT_LEFT_UP, wxPoint(10, 6));
+        Deliver();
+        received_.clear();
+        confiner_.requests.clear();
     }
     EXPECT_TRUE(slider->IsDragging());
     EXPECT_TRUE(slider->HasCapture());
@@ -397,7 +411,8 @@ TEST_F(RealConfinement, AReleaseTheSliderNeverHearsStillFreesThePointer) {
     Mouse(slider_, wxEVT_LEFT_DOWN, wxPoint(10, 6));
     ASSERT_TRUE(slider_->IsConfining());
     ASSERT_TRUE(platform::IsSystemPointerConfinementEnforced());
-    for (int i = 0; i < 50 && slider_->IsConfining(); ++i) {
+    const auto end = std::chrono::steady_clock::now() + testsupport::kPatience;
+    while (slider_->IsConfining() && std::chrono::steady_clock::now() < end) {
         Settle();
         wxMilliSleep(10);
     }
