@@ -1,8 +1,10 @@
 #include "harness/test_support.h"
 
 #include <clocale>
+#include <cstdio>
 #include <fstream>
 #include <locale>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <boost/filesystem/operations.hpp>
@@ -76,5 +78,14 @@ DialogRecorder::DialogRecorder() {
 }
 DialogRecorder::~DialogRecorder() { --detail::g_recorders; }
 const std::vector<ShownDialog>& DialogRecorder::Shown() const { return detail::g_dialogs; }
+
+int InChild(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) _exit(body());
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
 
 }  // namespace testsupport

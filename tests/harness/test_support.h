@@ -3,6 +3,7 @@
 // the root check and the record of modal dialogs that GUI code tried to show.
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,11 @@ inline constexpr const char* kCommaLocale = "de_DE.UTF-8";
 
 // Permission tests cannot work for root, who reads and writes everything.
 bool RunningAsRoot();
+
+// Runs the body in a child process of its own (for what a process may do
+// only once, or what ends it) and waits for it; answers its exit code, or
+// 100 + the signal that ended it.
+int InChild(const std::function<int()>& body);
 
 // Modal dialogs are never shown under test: each one is recorded here and
 // answered with OK. A dialog that no test expected fails the running test.

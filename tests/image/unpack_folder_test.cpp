@@ -64,17 +64,6 @@ TEST(UnpackFolders, AreNotMadeWhenTheyCannotBeKeptForTheEnd) {
     EXPECT_TRUE(folder.Ok());
 }
 
-// Runs the body in a child process; answers its exit code (or 100 + the
-// signal that ended it). For what the end makes final.
-int InChild(const std::function<int()>& body) {
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) _exit(body());
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-}
-
 // Once the end has removed the unpack folders, a load that still runs makes
 // nothing more: no new unpack folder, no member written anywhere.
 TEST(UnpackFolders, NothingIsUnpackedAfterTheEnd) {
@@ -85,7 +74,7 @@ TEST(UnpackFolders, NothingIsUnpackedAfterTheEnd) {
     fs::create_directories(elsewhere);
     const std::string archive = (dir.Path() / "study.sendra").string();
     imagetest::WriteZip(archive, {{"image.dcm", "a patient"}, {"inside/general.xml", "<state/>"}});
-    const int ended = InChild([&] {
+    const int ended = testsupport::InChild([&] {
         orvane::UnpackFolder running(W(parent.string()));
         if (!running.Ok()) return 1;
         orvane::RemoveUnpackFoldersInUse();

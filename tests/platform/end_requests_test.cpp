@@ -47,17 +47,6 @@ bool HandledThroughTheLoop() {
     return handled == 1;
 }
 
-// Runs the body in a child process; answers its exit code (or 100 + the
-// signal that ended it).
-int InChild(const std::function<int()>& body) {
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) _exit(body());
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-}
-
 // In a child: routes the requests, keeps paths (`keep`, false when one was
 // not kept), sends the first request, checks that it only reached the
 // handler and removed none of `kept`, then sends the second (from this
@@ -205,7 +194,7 @@ TEST(EndRequests, ASecondRequestFollowsNoLinkAboveWhatItRemoves) {
 
 // A program started to ignore hang-ups (nohup) is not ended by one.
 TEST(EndRequests, AnIgnoredHangUpStaysIgnored) {
-    const int ended = InChild([] {
+    const int ended = testsupport::InChild([] {
         signal(SIGHUP, SIG_IGN);
         if (!platform::HandleEndRequests(CountRequest)) return 1;
         raise(SIGHUP);
@@ -223,7 +212,7 @@ TEST(EndRequests, AnIgnoredHangUpStaysIgnored) {
 TEST(EndRemovals, AfterTheEndNothingIsKeptOrMade) {
     testsupport::TempDir dir;
     dir.Write("kept/image.dcm", "a patient");
-    const int ended = InChild([&] {
+    const int ended = testsupport::InChild([&] {
         platform::FolderHandle folder;
         if (!folder.Open(dir.Str())) return 1;
         {
@@ -250,7 +239,7 @@ TEST(EndRemovals, TheEndWaitsForACreationUnderWay) {
     testsupport::TempDir dir;
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        const int ended = InChild([&] {
+        const int ended = testsupport::InChild([&] {
             platform::FolderHandle folder;
             if (!folder.Open(dir.Str())) return 1;
             std::atomic<bool> underWay{false};
