@@ -452,6 +452,7 @@ TEST_F(MainWindow, BusyAnimationPlaysCentredInTheViewWhileLoading) {
     wxAnimationCtrl* animation = Panel()->GetBusyAnimation();
     ASSERT_NE(animation, nullptr) << "the built theme holds the animation";
     EXPECT_TRUE(animation->IsShown());
+    EXPECT_TRUE(animation->IsPlaying());
     frame_->SetSize(wxSize(1100, 760));
     wxSizeEvent size(frame_->GetMainPanel()->GetSize());
     Panel()->OnSize(size);
@@ -460,6 +461,13 @@ TEST_F(MainWindow, BusyAnimationPlaysCentredInTheViewWhileLoading) {
     EXPECT_EQ(animation->GetPosition(), wxPoint((view.x - a.x) / 2, (view.y - a.y) / 2));
     ASSERT_TRUE(Settle());
     EXPECT_FALSE(animation->IsShown());
+    // Hidden, it no longer plays: its frames would wake the idle viewer.
+    EXPECT_FALSE(animation->IsPlaying());
+    // The next load plays it again.
+    ASSERT_TRUE(Panel()->LoadImage(wxString::FromUTF8(path)));
+    EXPECT_TRUE(animation->IsShown());
+    EXPECT_TRUE(animation->IsPlaying());
+    ASSERT_TRUE(Settle());
 }
 
 TEST_F(MainWindow, DroppedFilesOpenTheFirst) {
