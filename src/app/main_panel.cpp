@@ -123,7 +123,15 @@ bool MainPanel::Create(wxWindow* parent, wxWindowID id) {
 }
 
 void MainPanel::ShowBusy(bool show) {
-    if (busyAnimation_ != nullptr) busyAnimation_->Show(show);
+    if (busyAnimation_ == nullptr) return;
+    busyAnimation_->Show(show);
+    // Hidden, it stops: playing on, it would wake the idle viewer at each of
+    // its frames for as long as the viewer runs.
+    if (!show) {
+        busyAnimation_->Stop();
+    } else if (!busyAnimation_->IsPlaying()) {
+        busyAnimation_->Play();
+    }
 }
 
 bool MainPanel::LoadImage(const wxString& path) {
@@ -141,10 +149,7 @@ bool MainPanel::LoadImage(const wxString& path) {
 }
 
 void MainPanel::AdoptLoad(const boost::shared_ptr<ImageModel>& document) {
-    if (busyAnimation_ == nullptr) {
-        busyAnimation_ = CreateBusyAnimation(imagePanel_);
-        if (busyAnimation_ != nullptr) busyAnimation_->Play();
-    }
+    if (busyAnimation_ == nullptr) busyAnimation_ = CreateBusyAnimation(imagePanel_);
     ShowBusy(true);
 
     document_ = document;

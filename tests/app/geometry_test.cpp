@@ -9,6 +9,7 @@
 #include "app/app_fixture.h"
 #include "app/custom_event_loop.h"
 #include "app/view_geometry.h"
+#include "app/x_windows.h"
 #include "image/picture_scaling.h"
 #include "image/shown_picture.h"
 
@@ -145,7 +146,8 @@ TEST(WheelRouting, TheWheelGoesToTheWindowUnderThePointerInsideTheMainWindow) {
     auto* other = new wxFrame(nullptr, wxID_ANY, "other", wxPoint(700, 50), wxSize(200, 200));
     top->Show();
     other->Show();
-    apptest::Pump(100);
+    // Where the windows are comes from the X server.
+    ASSERT_TRUE(apptest::WaitUntil([&] { return apptest::IsOnScreen(top) && apptest::IsOnScreen(other); }));
     const wxPoint inRight = right->ClientToScreen(wxPoint(50, 60));
     EXPECT_EQ(orvane::CustomEventLoop::FindWheelTarget(top, inRight), right);
     EXPECT_EQ(orvane::CustomEventLoop::FindWheelTarget(top, other->ClientToScreen(wxPoint(10, 10))), nullptr);

@@ -15,6 +15,7 @@
 #include <wx/dcclient.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include "app/app.h"
 #include "app/app_fixture.h"
@@ -256,8 +257,8 @@ TEST_F(MainWindow, ALoadIsNotLoadedForTheWindowsUntilItsResultArrives) {
     Panel()->OnMirror(press);
     EXPECT_FALSE(Panel()->GetImageModel()->IsMirrored());
 
-    Pump(30);  // the result arrives
-    EXPECT_TRUE(Panel()->IsDocumentReady());
+    // The result arrives.
+    EXPECT_TRUE(apptest::WaitUntil([this] { return Panel()->IsDocumentReady(); }));
     EXPECT_EQ(Panel()->GetImagePanel()->GetPictureSize(), wxSize(400, 300));
     EXPECT_EQ(Panel()->GetOperateWindow()->GetMode(), orvane::OperateWindow::kXray);
     Panel()->GetOperateWindow()->Hide();
@@ -331,7 +332,8 @@ TEST_F(MainWindow, TheBannerShortensALongNameWithItsWholeNameAsTooltipAndRefitsO
     orvane::MainTitleBar* banner = frame_->GetTitleBar();
     wxStaticText* label = banner->GetTitleLabel();
     frame_->SetSize(wxSize(orvane::MainFrame::kMinWidth, 700));
-    Pump(50);
+    // Laid out anew once the X server has resized the window.
+    ASSERT_TRUE(apptest::WaitUntil([&] { return banner->GetSize().x == frame_->GetClientSize().x; }));
     frame_->SetTitleText("Doe Jane");
     EXPECT_EQ(label->GetLabel(), "Doe Jane");
     EXPECT_EQ(label->GetToolTipText(), "");
@@ -350,8 +352,8 @@ TEST_F(MainWindow, TheBannerShortensALongNameWithItsWholeNameAsTooltipAndRefitsO
     std::vector<std::pair<wxString, int>> fits;
     for (int width : {orvane::MainFrame::kMinWidth, 1500, orvane::MainFrame::kMinWidth}) {
         frame_->SetSize(wxSize(width, 700));
-        Pump(50);
-        ASSERT_EQ(banner->GetSize().x, frame_->GetClientSize().x);
+        ASSERT_TRUE(apptest::WaitUntil([&] { return banner->GetSize().x == frame_->GetClientSize().x; }))
+            << "the banner is " << banner->GetSize().x << " wide in a window " << frame_->GetClientSize().x << " wide";
         const auto [text, textWidth] = shown();
         SCOPED_TRACE(text.utf8_string());
         ASSERT_GT(text.length(), 3u);
@@ -437,8 +439,7 @@ TEST_F(MainWindow, MultiFrameImagesGetTheFrameSlider) {
     wxScrollEvent drag(wxEVT_SCROLL_CHANGED, slider->GetSlider()->GetId(), 3);
     slider->GetEventHandler()->ProcessEvent(drag);
     EXPECT_EQ(slider->GetCurrentLabel()->GetLabel(), "3");
-    Pump(20);
-    EXPECT_EQ(Panel()->GetImagePanel()->GetFrameIndex(), 2);
+    EXPECT_TRUE(apptest::WaitUntil([this] { return Panel()->GetImagePanel()->GetFrameIndex() == 2; }));
     EXPECT_TRUE(Shown().IsOk());
 
     // A single-frame image afterwards hides the slider.
@@ -452,6 +453,7 @@ TEST_F(MainWindow, BusyAnimationPlaysCentredInTheViewWhileLoading) {
     wxAnimationCtrl* animation = Panel()->GetBusyAnimation();
     ASSERT_NE(animation, nullptr) << "the built theme holds the animation";
     EXPECT_TRUE(animation->IsShown());
+    EXPECT_TRUE(animation->IsPlaying());
     frame_->SetSize(wxSize(1100, 760));
     wxSizeEvent size(frame_->GetMainPanel()->GetSize());
     Panel()->OnSize(size);
@@ -460,6 +462,13 @@ TEST_F(MainWindow, BusyAnimationPlaysCentredInTheViewWhileLoading) {
     EXPECT_EQ(animation->GetPosition(), wxPoint((view.x - a.x) / 2, (view.y - a.y) / 2));
     ASSERT_TRUE(Settle());
     EXPECT_FALSE(animation->IsShown());
+    // Hidden, it no longer plays: its frames would wake the idle viewer.
+    EXPECT_FALSE(animation->IsPlaying());
+    // The next load plays it again.
+    ASSERT_TRUE(Panel()->LoadImage(wxString::FromUTF8(path)));
+    EXPECT_TRUE(animation->IsShown());
+    EXPECT_TRUE(animation->IsPlaying());
+    ASSERT_TRUE(Settle());
 }
 
 TEST_F(MainWindow, DroppedFilesOpenTheFirst) {
@@ -603,8 +612,10 @@ TEST(MainWindowEnd, ClosingDuringALoadLeavesNoLoadRunningAtExit) {
         ASSERT_TRUE(
             frame->OpenFile(wxString::FromUTF8(WriteHalvesDicom((dir.Path() / "big.dcm").string(), 3000, 2000, 1000))));
     }
+    const wxWeakRef<orvane::MainFrame> held(frame);
     frame->Destroy();
-    Pump(10);  // the windows go while the workers load
+    // The windows go while the workers load.
+    ASSERT_TRUE(apptest::WaitUntil([&held] { return !held; }));
     EXPECT_TRUE(orvane::App::WaitForLoadsAtExit());
     EXPECT_EQ(orvane::GetRunningLoadCount(), 0);
     Pump(20);  // nothing reaches the destroyed panel

@@ -97,7 +97,8 @@ TEST_F(OperateWindowTest, PagesFollowTheDocumentAndTheWindowSitsInThePanelsCorne
     Window()->GetCloseButton()->GetParent()->GetEventHandler()->ProcessEvent(close);
     EXPECT_FALSE(Window()->IsShown());
     frame_->Move(wxPoint(40, 30));
-    apptest::Pump(50);
+    ASSERT_TRUE(
+        apptest::WaitUntil([this] { return apptest::OuterRectOnScreen(frame_).GetTopLeft() == wxPoint(40, 30); }));
     Operate();
     EXPECT_TRUE(Window()->IsShown());
     EXPECT_EQ(WindowCorner(), PanelCorner());

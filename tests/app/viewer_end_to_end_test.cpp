@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -159,6 +160,74 @@ bool WaitUntil(const std::function<bool()>& test) {
     return test();
 }
 
+// The state letter of a thread (R running or about to, S asleep, D in a
+// disk wait, ...) from its stat file; 0 when it cannot be read.
+char ThreadState(const std::string& task) {
+    std::ifstream stat(task + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return 0;
+    // After the name in parentheses, which may hold anything.
+    const std::size_t name = line.rfind(')');
+    return name != std::string::npos && name + 2 < line.size() ? line[name + 2] : 0;
+}
+
+// Whether the process has nothing left to do until the user (or a request
+// from outside) gives it something: its main thread sleeps in the event
+// loop's wait without a time limit (no timer or idle work is due), and every
+// other thread of it sleeps as well (no helper thread's answer is on its
+// way). False when the process cannot be read.
+bool HasNothingLeftToDo(pid_t pid) {
+    const std::string process = "/proc/" + std::to_string(pid);
+    // The call a sleeping thread is in: its number and arguments ("running" while it runs).
+    std::ifstream call(process + "/task/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    std::string arguments[3];
+    if (!(call >> number >> arguments[0] >> arguments[1] >> arguments[2])) return false;
+    const unsigned long long limit = std::strtoull(arguments[2].c_str(), nullptr, 16);
+    bool waitsForEver = false;
+#ifdef SYS_poll
+    // poll(descriptors, count, milliseconds): a negative time waits for ever.
+    if (number == SYS_poll) waitsForEver = static_cast<int>(limit) < 0;
+#endif
+    // ppoll(descriptors, count, time, mask, size): without a time it waits for ever.
+    if (number == SYS_ppoll) waitsForEver = limit == 0;
+    if (!waitsForEver) return false;
+    boost::system::error_code ec;
+    for (boost::filesystem::directory_iterator it(process + "/task", ec), end; !ec && it != end; it.increment(ec)) {
+        if (ThreadState(it->path().string()) != 'S') return false;
+    }
+    return !ec;
+}
+
+// The open dialog's window as the X server has it now; an invalid image
+// when the dialog is not on the screen.
+wxImage OpenDialogNow() {
+    for (const apptest::ScreenWindow& window : apptest::StackedWindowsOnScreen()) {
+        if (window.name == "Open") return apptest::GrabScreenRect(window.rect);
+    }
+    return wxImage();
+}
+
+// The top of the open dialog's chosen row, -1 without one (or without the
+// dialog). The chosen row of its list shows across the list in the
+// selection's blue (paler while the dialog is not the active window); the
+// dialog chooses the first file of a folder once it has read the folder.
+int ChosenRowTop() {
+    const wxImage dialog = OpenDialogNow();
+    if (!dialog.IsOk()) return -1;
+    for (int y = 0; y < dialog.GetHeight(); ++y) {
+        int blue = 0;
+        for (int x = 0; x < dialog.GetWidth(); ++x) {
+            const int r = dialog.GetRed(x, y);
+            const int g = dialog.GetGreen(x, y);
+            if (dialog.GetBlue(x, y) > 200 && r < 140 && g > 110 && g < 190) ++blue;
+        }
+        // The list takes most of the dialog's width.
+        if (blue > dialog.GetWidth() / 2) return y;
+    }
+    return -1;
+}
+
 // The middle of a tool button with the theme image `id`, whose top-left
 // corner is at `corner` (or, for a negative coordinate, whose right or bottom
 // edge meets the screen's).
@@ -182,6 +251,7 @@ protected:
         if (pid_ == 0) {
             // As from a terminal: a run of the tests that ignores hang-ups (nohup) does not pass that on.
             signal(SIGHUP, SIG_DFL);
+            if (!workingFolder_.empty() && chdir(workingFolder_.c_str()) != 0) _exit(127);
             if (path.empty()) {
                 char* const arguments[] = {const_cast<char*>(BRINVALE_VIEWER), nullptr};
                 execve(BRINVALE_VIEWER, arguments, environment);
@@ -228,27 +298,32 @@ protected:
         return screen;
     }
 
-    // Clicks the import button, the first of the tool row, and waits for the open dialog.
-    static bool ShowOpenDialog(wxUIActionSimulator& input) {
+    // Clicks the import button, the first of the tool row, and waits until
+    // the open dialog is on the screen and takes the keys typed: the X input
+    // focus is on a window of the viewer (without a window manager it stays
+    // on the main window), and the toolkit hands the keys that any window of
+    // the viewer gets to the modal dialog, which holds that grab from before
+    // it is on the screen.
+    bool ShowOpenDialog(wxUIActionSimulator& input) {
         input.MouseMove(
             ButtonCentre(theme::ids::kToolbarButtonImport2d, wxPoint(2, orvane::MainTitleBar::kHeight + 2)));
-        apptest::Pump(100);
         input.MouseClick();
-        return WaitForWindow("\"Open\"");
+        return WaitForWindow("\"Open\"") &&
+               WaitUntil([this] { return apptest::InputFocusProcess() == static_cast<unsigned long>(pid_); });
     }
     // Opens the file through the open dialog: typed, a path opens the
     // dialog's location field, and Return opens the file. False when the
     // dialog did not show or did not close.
-    static bool OpenThroughDialog(wxUIActionSimulator& input, const std::string& path) {
+    bool OpenThroughDialog(wxUIActionSimulator& input, const std::string& path) {
         if (!ShowOpenDialog(input)) return false;
-        apptest::Pump(500);
         input.Text(path.c_str());
-        apptest::Pump(300);
         input.Char(WXK_RETURN);
         return WaitUntil([] { return !IsWindowShown("\"Open\""); });
     }
 
     pid_t pid_ = -1;
+    // The viewer's working folder; empty for this process's.
+    std::string workingFolder_;
     testsupport::TempDir dir_;
 };
 
@@ -279,7 +354,6 @@ TEST_F(Viewer, ShowsThePatientAndThePictureAndMirrorsOnAClick) {
     // A real click on the mirror button.
     wxUIActionSimulator mouse;
     mouse.MouseMove(MirrorButtonCentre());
-    apptest::Pump(100);
     mouse.MouseClick();
     auto brightRight = [row](const wxImage& s) {
         const RowEnds e = PictureEnds(s, row);
@@ -299,6 +373,17 @@ bool IsSignalPending(pid_t pid, int signal) {
         if (line.rfind("ShdPnd:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1U;
     }
     return false;
+}
+
+// The bytes the process has read so far through its read calls, or -1.
+long long BytesRead(pid_t pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string name;
+    long long value = 0;
+    while (io >> name >> value) {
+        if (name == "rchar:") return value;
+    }
+    return -1;
 }
 
 // The minor page faults of a process so far, or -1.
@@ -334,7 +419,8 @@ TEST_F(Viewer, TheFirstClickAfterAnOpenMapsNoNewDisplayMemory) {
 
     wxUIActionSimulator mouse;
     mouse.MouseMove(MirrorButtonCentre());
-    apptest::Pump(500);
+    // The pointer's arrival handled (the button drawn as under it): the faults counted are the click's.
+    ASSERT_TRUE(WaitUntil([this] { return HasNothingLeftToDo(pid_); })) << "the viewer never came to rest";
     const long before = MinorFaults(pid_);
     mouse.MouseClick();
     auto brightRight = [row](const wxImage& s) {
@@ -369,20 +455,15 @@ TEST_F(Viewer, AFileNameThatIsNotUtf8OpensThroughTheDialog) {
     const boost::filesystem::path folder = dir_.Path() / "archive";
     boost::filesystem::create_directories(folder);
     apptest::WriteHalvesDicom((folder / "caf\xe9.dcm").string(), 800, 500, 400, 1, 1500);
+    // The dialog opens in the viewer's working folder: the file is its only entry.
+    workingFolder_ = folder.string();
     Start(std::string());
     ASSERT_TRUE(WaitForWindow("\"Arvenna Brin Vale"));
     wxUIActionSimulator input;
     ASSERT_TRUE(ShowOpenDialog(input));
-    // Into the folder, then its only file chosen in the list and opened.
-    apptest::Pump(500);
-    input.Text((folder.string() + "/").c_str());
-    apptest::Pump(300);
+    // Once listed, the file is chosen; Return opens it.
+    ASSERT_TRUE(WaitUntil([] { return ChosenRowTop() >= 0; })) << "the file was not listed";
     input.Char(WXK_RETURN);
-    apptest::Pump(500);
-    for (const int key : {WXK_TAB, WXK_DOWN, WXK_RETURN}) {
-        input.Char(key);
-        apptest::Pump(200);
-    }
     auto brightLeft = [](const wxImage& s) {
         const RowEnds e = PictureEnds(s, 500);  // through the middle of the picture
         return e.first > 200 && e.last > 60 && e.last < 140 && BannerLetterPixels(s) > 20;
@@ -444,7 +525,6 @@ TEST_F(Viewer, TheFloatingWindowStaysOverTheMainWindowUnderAFailureBoxAndWhenRai
 
     wxUIActionSimulator input;
     input.MouseMove(ButtonCentre(theme::ids::kToolbarButtonOperation, wxPoint(-1, -1)));
-    apptest::Pump(100);
     input.MouseClick();
     ASSERT_TRUE(WaitUntil([] { return StackingNow().FloatingIsAbove(); })) << "the floating window did not show";
 
@@ -685,7 +765,6 @@ TEST_F(Viewer, AReplacedImageGivesItsMemoryBack) {
     ASSERT_TRUE(smallShown(WaitForScreen(smallShown, std::chrono::seconds(60)))) << "the small picture did not show";
     wxUIActionSimulator input;
     input.MouseMove(ButtonCentre(theme::ids::kToolbarButtonOperation, wxPoint(-1, -1)));
-    apptest::Pump(100);
     input.MouseClick();
     ASSERT_TRUE(WaitUntil([] { return StackingNow().floating >= 0; })) << "the floating window did not show";
     // The dialog once used, as it is for the measures below.
@@ -778,29 +857,30 @@ TEST_F(ViewerEnd, EndRequestsAtAnyMomentOfALoadEndCleanly) {
 // load that still decodes, and still removes the unpacked image first.
 TEST_F(ViewerEnd, ASecondEndRequestEndsAtOnceAndLeavesNothingBehind) {
     const std::string package = SlowDecodingPackage(dir_);
+    // The viewer reads the package whole as it unpacks it, and the library
+    // then reads the unpacked image whole before it decodes it.
+    const auto readInTheLibrary = static_cast<long long>(boost::filesystem::file_size(package) +
+                                                         boost::filesystem::file_size(BRINVALE_SLOW_SAMPLE));
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
+        boost::filesystem::remove_all(PackageFolder());  // what an earlier round may have left
         Start(package);
         const std::string folder = WaitForUnpacking(std::chrono::seconds(60));
         ASSERT_FALSE(folder.empty());
-        // Until the image is unpacked whole and goes to the library, which
-        // decodes it for a while: the first request's orderly end waits for that.
-        const std::string image = folder + "/image.dcm";
-        const auto end = Clock::now() + testsupport::kPatience;
-        boost::system::error_code ec;
-        while (boost::filesystem::file_size(image, ec) != boost::filesystem::file_size(BRINVALE_SLOW_SAMPLE) &&
-               Clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Until the image is in the library, which decodes it for a while:
+        // the first request's orderly end waits for that.
+        ASSERT_TRUE(apptest::WaitUntil([&] { return BytesRead(pid_) >= readInTheLibrary; }))
+            << "the image did not reach the library";
         kill(pid_, signal);
         // Two requests of one signal sent before the first was taken are one:
         // the second goes once the first has been.
         ASSERT_TRUE(apptest::WaitUntil([&] { return !IsSignalPending(pid_, signal); }));
-        const auto second = Clock::now();
+        // The load removes its folder as it ends: until then the orderly end waits.
+        ASSERT_TRUE(boost::filesystem::exists(folder + "/image.dcm")) << "the load ended before the second request";
         kill(pid_, signal);
-        EXPECT_EQ(WaitForExit(testsupport::kPatience), 128 + signal) << "the second request did not end it";
-        EXPECT_LT(Clock::now() - second, std::chrono::seconds(2)) << "not at once";
+        // The orderly end exits with 0 once the load has ended; the signal's
+        // own action, which the second request ends with, gives 128 + signal.
+        EXPECT_EQ(WaitForExit(testsupport::kPatience), 128 + signal) << "the second request did not end it at once";
         EXPECT_EQ(imagetest::ListTree(PackageFolder().string()), std::vector<std::string>());
         EXPECT_FALSE(boost::filesystem::exists(folder));
         EXPECT_FALSE(boost::filesystem::exists(folder + ".lock"));
@@ -830,7 +910,7 @@ TEST_F(ViewerEnd, AnEndRequestEndsAnIdleViewer) {
         SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
         Start(std::string());
         ASSERT_TRUE(WaitForWindow("\"Arvenna Brin Vale"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // nothing left to do
+        ASSERT_TRUE(WaitUntil([this] { return HasNothingLeftToDo(pid_); })) << "the viewer never came to rest";
         kill(pid_, signal);
         EXPECT_EQ(WaitForExit(testsupport::kPatience), 0);
     }
@@ -930,7 +1010,8 @@ protected:
 TEST_F(ViewerInAFreshHome, AStartWithoutAFileMakesNoFolders) {
     StartInHome(std::string());
     ASSERT_TRUE(WaitForWindow("\"Arvenna Brin Vale"));
-    apptest::Pump(500);
+    // Its start done: whatever it would make is made.
+    ASSERT_TRUE(WaitUntil([this] { return HasNothingLeftToDo(pid_); })) << "the viewer never came to rest";
     EXPECT_TRUE(End());
     EXPECT_EQ(DataFolders(), std::vector<std::string>());
 }
@@ -948,7 +1029,8 @@ TEST_F(ViewerInAFreshHome, AFileOpenedThroughTheDialogStaysOutOfTheRecentFiles) 
         WaitForScreen([](const wxImage& s) { return BannerLetterPixels(s) > 20; }, std::chrono::seconds(60));
     ASSERT_GT(BannerLetterPixels(screen), 20) << "the file did not open";
     input.MouseMove(800, 990);
-    apptest::Pump(1000);  // the desktop library writes its list shortly after a change
+    // The desktop library writes its list on a timer after a change: by the time nothing is left to do, it would have.
+    ASSERT_TRUE(WaitUntil([this] { return HasNothingLeftToDo(pid_); })) << "the viewer never came to rest";
     EXPECT_TRUE(End());
 
     std::string recent;
@@ -962,14 +1044,21 @@ TEST_F(ViewerInAFreshHome, AFileOpenedThroughTheDialogStaysOutOfTheRecentFiles) 
 // sort order, whether it shows hidden files) stay in the viewer: nothing is
 // read from or written to the desktop's settings store.
 TEST_F(ViewerInAFreshHome, TheOpenDialogKeepsItsSettingsOutOfTheDesktopsStore) {
+    // The dialog opens in the viewer's working folder: a file and a hidden one.
+    const boost::filesystem::path folder = dir_.Path() / "radiographs";
+    boost::filesystem::create_directories(folder);
+    dir_.Write("radiographs/doe-jane.dcm", "not read");
+    dir_.Write("radiographs/.hidden", "not read");
+    workingFolder_ = folder.string();
     StartInHome(std::string());
     ASSERT_TRUE(WaitForWindow("\"Arvenna Brin Vale"));
     wxUIActionSimulator input;
     ASSERT_TRUE(ShowOpenDialog(input));
-    apptest::Pump(500);
-    // A setting changed: hidden files shown.
+    int fileRow = -1;
+    ASSERT_TRUE(WaitUntil([&fileRow] { return (fileRow = ChosenRowTop()) >= 0; })) << "the file was not listed";
+    // A setting changed: hidden files shown, the hidden one listed above the chosen file.
     input.Char('h', wxMOD_CONTROL);
-    apptest::Pump(300);
+    ASSERT_TRUE(WaitUntil([fileRow] { return ChosenRowTop() > fileRow; })) << "hidden files were not shown";
     input.Char(WXK_ESCAPE);
     // The dialog keeps its settings as it closes.
     EXPECT_TRUE(WaitUntil([] { return !IsWindowShown("\"Open\""); })) << "the dialog did not close";

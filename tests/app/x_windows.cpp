@@ -4,6 +4,7 @@
 #include "app/app_fixture.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -95,6 +96,15 @@ unsigned long XWindowOf(wxTopLevelWindow* window) {
     return native != nullptr && GDK_IS_X11_WINDOW(native) ? gdk_x11_window_get_xid(native) : 0;
 }
 
+bool IsOnScreen(wxTopLevelWindow* window) {
+    Display* display = ToolkitDisplay();
+    const Window xWindow = XWindowOf(window);
+    if (display == nullptr || xWindow == 0) return false;
+    XSync(display, False);
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, xWindow, &attributes) && attributes.map_state == IsViewable;
+}
+
 bool IsStackedAbove(wxTopLevelWindow* upper, wxTopLevelWindow* lower) {
     Display* display = ToolkitDisplay();
     if (display == nullptr) return false;
@@ -166,6 +176,43 @@ std::vector<ScreenWindow> StackedWindowsOnScreen() {
     }
     if (children != nullptr) XFree(children);
     return windows;
+}
+
+unsigned long InputFocusProcess() {
+    Display* display = ToolkitDisplay();
+    if (display == nullptr) return 0;
+    XSync(display, False);
+    Window window = 0;
+    int revert = 0;
+    XGetInputFocus(display, &window, &revert);
+    // None and PointerRoot name no window.
+    if (window == None || window == PointerRoot) return 0;
+    const Atom processAtom = XInternAtom(display, "_NET_WM_PID", False);
+    const Window rootWindow = DefaultRootWindow(display);
+    while (window != 0 && window != rootWindow) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long left = 0;
+        unsigned char* data = nullptr;
+        unsigned long process = 0;
+        if (XGetWindowProperty(display, window, processAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &left,
+                               &data) == Success &&
+            data != nullptr) {
+            // Format-32 items come as longs.
+            if (type == XA_CARDINAL && format == 32 && count == 1) process = *reinterpret_cast<unsigned long*>(data);
+            XFree(data);
+        }
+        if (process != 0) return process;
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned childCount = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &childCount)) return 0;
+        if (children != nullptr) XFree(children);
+        window = parent;
+    }
+    return 0;
 }
 
 void PresentWindow(wxTopLevelWindow* window) {

@@ -27,6 +27,10 @@ bool RepaintWhole(wxTopLevelWindow* window);
 // The X window of a shown top-level window; 0 when it has none.
 unsigned long XWindowOf(wxTopLevelWindow* window);
 
+// Whether the window is on the screen as the X server has it now: mapped,
+// and every window around it as well.
+bool IsOnScreen(wxTopLevelWindow* window);
+
 // Whether `upper` is stacked above `lower`: their outermost windows (the
 // window manager's frames, when one manages them) among the root window's
 // children. False when either is not on the screen.
@@ -51,6 +55,12 @@ struct ScreenWindow {
     wxRect rect;
 };
 std::vector<ScreenWindow> StackedWindowsOnScreen();
+
+// The process whose window holds the X input focus, where the keys typed now
+// go: the process id that the focus window, or the first window around it,
+// gives as its _NET_WM_PID (the toolkit sets it on every top-level window).
+// 0 when no window holds the focus or none around it gives a process.
+unsigned long InputFocusProcess();
 
 // Brings the window forward as the toolkit does after a dialog it was the
 // parent of (it "presents" the window): without a window manager that stacks
