@@ -23,15 +23,22 @@ Display* ToolkitDisplay() {
     return info.type == wxDisplayX11 ? static_cast<Display*>(info.dpy) : nullptr;
 }
 
+// The window's parent (0 when the server cannot tell), and its root.
+Window ParentOf(Display* display, Window window, Window& root) {
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
+    if (children != nullptr) XFree(children);
+    return parent;
+}
+
 // The window's ancestor that is a child of the root window.
 Window Outermost(Display* display, Window window) {
     while (window != 0) {
         Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
-        if (children != nullptr) XFree(children);
+        const Window parent = ParentOf(display, window, root);
+        if (parent == 0) return 0;
         if (parent == root) return window;
         window = parent;
     }
@@ -205,12 +212,7 @@ unsigned long InputFocusProcess() {
         }
         if (process != 0) return process;
         Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned childCount = 0;
-        if (!XQueryTree(display, window, &root, &parent, &children, &childCount)) return 0;
-        if (children != nullptr) XFree(children);
-        window = parent;
+        window = ParentOf(display, window, root);
     }
     return 0;
 }

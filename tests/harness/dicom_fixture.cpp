@@ -25,6 +25,32 @@
 
 namespace testsupport {
 
+bool ReadEncapsulatedItems(const std::string& path, DcmFileFormat& file, Fragments& items) {
+    if (file.loadFile(path.c_str()).bad()) {
+        ADD_FAILURE() << "cannot read " << path;
+        return false;
+    }
+    DcmDataset& ds = *file.getDataset();
+    const E_TransferSyntax xfer = ds.getOriginalXfer();
+    DcmElement* element = nullptr;
+    DcmPixelSequence* sequence = nullptr;
+    if (ds.findAndGetElement(DCM_PixelData, element).bad() ||
+        OFstatic_cast(DcmPixelData*, element)->getEncapsulatedRepresentation(xfer, nullptr, sequence).bad() ||
+        sequence->card() == 0) {
+        ADD_FAILURE() << path << " holds no encapsulated pixel data";
+        return false;
+    }
+    items.clear();
+    for (unsigned long i = 0; i < sequence->card(); ++i) {
+        DcmPixelItem* item = nullptr;
+        Uint8* data = nullptr;
+        sequence->getItem(item, static_cast<Uint32>(i));
+        item->getUint8Array(data);
+        items.emplace_back(data, data + item->getLength());
+    }
+    return true;
+}
+
 namespace {
 
 // An item's tag and length, before its bytes.
@@ -214,27 +240,8 @@ void PutFragments(DcmDataset& ds, E_TransferSyntax xfer, const Fragments& fragme
 
 // Reads the file at the path and its fragments (not the offset table).
 bool ReadFragments(const std::string& path, DcmFileFormat& file, Fragments& fragments) {
-    if (file.loadFile(path.c_str()).bad()) {
-        ADD_FAILURE() << "cannot read " << path;
-        return false;
-    }
-    DcmDataset& ds = *file.getDataset();
-    const E_TransferSyntax xfer = ds.getOriginalXfer();
-    DcmElement* element = nullptr;
-    DcmPixelSequence* sequence = nullptr;
-    if (ds.findAndGetElement(DCM_PixelData, element).bad() ||
-        OFstatic_cast(DcmPixelData*, element)->getEncapsulatedRepresentation(xfer, nullptr, sequence).bad()) {
-        ADD_FAILURE() << path << " holds no encapsulated pixel data";
-        return false;
-    }
-    fragments.clear();
-    for (unsigned long i = 1; i < sequence->card(); ++i) {
-        DcmPixelItem* item = nullptr;
-        Uint8* data = nullptr;
-        sequence->getItem(item, static_cast<Uint32>(i));
-        item->getUint8Array(data);
-        fragments.emplace_back(data, data + item->getLength());
-    }
+    if (!ReadEncapsulatedItems(path, file, fragments)) return false;
+    fragments.erase(fragments.begin());
     return true;
 }
 

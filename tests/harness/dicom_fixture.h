@@ -20,6 +20,7 @@
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdatset.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dctagkey.h>
 #include <dcmtk/dcmdata/dcuid.h>
 #include <dcmtk/dcmdata/dcxfer.h>
@@ -102,6 +103,11 @@ using OffsetTable = std::vector<std::uint32_t>;
 // transfer syntax.
 bool WriteEncapsulatedDicom(const DicomFixture& fixture, E_TransferSyntax xfer, const Fragments& fragments,
                             const std::string& path);
+
+// Reads the file at the path into `file` and every item of its encapsulated
+// pixel data into `items`, the offset table first. Fails the running test,
+// and answers false, for a file that holds none.
+bool ReadEncapsulatedItems(const std::string& path, DcmFileFormat& file, Fragments& items);
 
 // Reads an encapsulated file's fragments (not the offset table), lets
 // `change` edit them and the dataset, and writes the file back in its own

@@ -166,23 +166,8 @@ TEST(DicomFixture, ADescriptionThatCannotBeWrittenFailsTheTestAndWritesNothing) 
 // Every item of a file's encapsulated pixel data, the offset table first.
 testsupport::Fragments Items(const std::string& path) {
     DcmFileFormat file;
-    DcmElement* element = nullptr;
-    DcmPixelSequence* sequence = nullptr;
-    if (file.loadFile(path.c_str()).bad() || file.getDataset()->findAndGetElement(DCM_PixelData, element).bad() ||
-        OFstatic_cast(DcmPixelData*, element)
-            ->getEncapsulatedRepresentation(file.getDataset()->getOriginalXfer(), nullptr, sequence)
-            .bad()) {
-        ADD_FAILURE() << path << " holds no encapsulated pixel data";
-        return {};
-    }
     testsupport::Fragments items;
-    for (unsigned long i = 0; i < sequence->card(); ++i) {
-        DcmPixelItem* item = nullptr;
-        Uint8* data = nullptr;
-        sequence->getItem(item, static_cast<Uint32>(i));
-        item->getUint8Array(data);
-        items.emplace_back(data, data + item->getLength());
-    }
+    testsupport::ReadEncapsulatedItems(path, file, items);
     return items;
 }
 
