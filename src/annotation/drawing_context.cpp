@@ -359,6 +359,15 @@ void DrawingContext::DrawBitmap(const wxBitmap& bitmap, double x, double y, doub
 
 void DrawingContext::GetTextExtent(const wxString& text, double* width, double* height, double* descent,
                                    double* externalLeading) {
+    MeasureText(text, false, width, height, descent, externalLeading);
+}
+
+void DrawingContext::GetDirectTextExtent(const wxString& text, double* width, double* height) {
+    MeasureText(text, true, width, height, nullptr, nullptr);
+}
+
+void DrawingContext::MeasureText(const wxString& text, bool direct, double* width, double* height, double* descent,
+                                 double* externalLeading) {
     for (double* out : {width, height, descent, externalLeading}) {
         if (out) *out = 0.0;
     }
@@ -367,8 +376,8 @@ void DrawingContext::GetTextExtent(const wxString& text, double* width, double* 
     if (!ReadyFont()) return;
     double w = 0.0, h = 0.0, d = 0.0, l = 0.0;
     // An unusable matrix is not handed over: the text is measured under the
-    // context's own matrix instead (GetTextExtentTransform).
-    const bool underCombined = CombinedUsable();
+    // context's own matrix instead.
+    const bool underCombined = !direct && CombinedUsable();
     if (underCombined) {
         gc_->PushState();
         gc_->SetTransform(ToGraphicsMatrix(base_));
@@ -382,9 +391,8 @@ void DrawingContext::GetTextExtent(const wxString& text, double* width, double* 
     if (externalLeading) *externalLeading = l;
 }
 
-AffineTransform DrawingContext::GetTextExtentTransform() const {
+AffineTransform DrawingContext::GetGraphicsTransform() const {
     if (!gc_) return AffineTransform();
-    if (CombinedUsable()) return AffineTransform::Multiply(current_, base_);
     auto lock = GuardShared();
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     gc_->GetTransform().Get(&a, &b, &c, &d, &tx, &ty);

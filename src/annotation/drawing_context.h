@@ -8,7 +8,8 @@
 // current transform and then drawn under the graphics context's own transform,
 // so pen widths stay in device pixels at every zoom. Texts, bitmaps and text
 // measuring run under the combined matrix (base, then current) instead, so they
-// scale and turn with the annotation.
+// scale and turn with the annotation; direct texts are drawn and measured under
+// the graphics context's own matrix alone, at the same size at every zoom.
 //
 // Two guards keep the graphics backend (Cairo) from losing drawing:
 //  - A singular or non-finite matrix puts a Cairo context into an error state in
@@ -145,16 +146,22 @@ public:
     // without the current transform.
     void DrawText(const wxString& text, double x, double y, bool direct = false);
     void DrawBitmap(const wxBitmap& bitmap, double x, double y, double width, double height);
-    // The extent of the text in the graphics context's current font. Every given
-    // output is zeroed first and keeps 0 when nothing can be measured.
+    // The extent of the text in the graphics context's current font, measured
+    // under the combined transform. Every given output is zeroed first and
+    // keeps 0 when nothing can be measured (an unusable combined transform is
+    // not handed over: the text is then measured under the graphics context's
+    // own matrix).
     void GetTextExtent(const wxString& text, double* width, double* height, double* descent = nullptr,
                        double* externalLeading = nullptr);
-    // The matrix GetTextExtent measures under: the combined one (base, then
-    // current), or the graphics context's own where that is not usable; the
-    // identity without graphics context. The backend fits the glyphs to the
-    // pixels they cover on the device, so the same text in the same font can
-    // measure a few pixels wider or narrower under another scale or turn.
-    AffineTransform GetTextExtentTransform() const;
+    // The extent of the text as DrawText(direct) draws it: under the graphics
+    // context's own matrix, without the current transform. The backend fits
+    // the glyphs to the device pixels they cover, so the same text measured
+    // under another scale or turn (GetTextExtent at a zoom) can come out a few
+    // pixels wider or narrower than it is drawn. Outputs as GetTextExtent.
+    void GetDirectTextExtent(const wxString& text, double* width, double* height);
+    // The graphics context's own matrix, the one direct texts are drawn and
+    // measured under; the identity without graphics context.
+    AffineTransform GetGraphicsTransform() const;
 
     // ---- flags
     // When true, drawables do not draw their handles. False for a new context.
@@ -199,6 +206,9 @@ private:
     // style once one was set, otherwise with whatever brush it holds.
     bool MayFill() const { return !styleSelected_ || style_.HasFill(); }
     bool CombinedUsable() const;
+    // GetTextExtent and GetDirectTextExtent.
+    void MeasureText(const wxString& text, bool direct, double* width, double* height, double* descent,
+                     double* externalLeading);
     // Runs a path operation on the transformed path when drawing is possible.
     template <class Op>
     void WithTransformedPath(const wxGraphicsPath& path, Op op);

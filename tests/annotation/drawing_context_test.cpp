@@ -428,9 +428,18 @@ TEST(DrawingContext, TextsAndBitmapsRunUnderBaseThenCurrent) {
     EXPECT_EQ(gc.Count(Op::kPop), 2);
     ExpectTransform(gc.Current(), AffineTransform(1, 0, 0, 1, 100, 200));
 
-    // A direct text ignores the current transform.
+    // A direct text ignores the current transform, and is measured as it is
+    // drawn; an ordinary one is measured under base, then current.
     dc.DrawText("direct", 1, 1, true);
     ExpectTransform(gc.OfKind(Op::kText).back().transform, AffineTransform(1, 0, 0, 1, 100, 200));
+    double w = 0.0, h = 0.0;
+    dc.GetDirectTextExtent("direct", &w, &h);
+    ExpectTransform(gc.OfKind(Op::kExtent).back().transform, AffineTransform(1, 0, 0, 1, 100, 200));
+    EXPECT_DOUBLE_EQ(w, 42.0);  // the recorder's 7 per character
+    EXPECT_DOUBLE_EQ(h, 13.0);
+    ExpectTransform(dc.GetGraphicsTransform(), AffineTransform(1, 0, 0, 1, 100, 200));
+    dc.GetTextExtent("label", &w, &h);
+    ExpectTransform(gc.OfKind(Op::kExtent).back().transform, AffineTransform(2, 0, 0, 2, 105, 200));
 }
 
 TEST(DrawingContext, TextExtentOutputsAreZeroedFirst) {

@@ -214,7 +214,7 @@ TEST(LabelText, OneDecimalWithAPointWhateverTheLocale) {
     EXPECT_EQ(FormatOneDecimalText(90.0, kDegreeSuffix).length(), 6u);  // one character for the sign
 }
 
-TEST(LabelText, SizesAreMeasuredOncePerContextKindScaleFontAndText) {
+TEST(LabelText, SizesAreMeasuredAsDrawnOncePerContextKindScaleFontAndText) {
     ForgetLabelExtents();
     drawtest::RecordingContext recorder;
     DrawingContext context(&recorder);
@@ -243,33 +243,51 @@ TEST(LabelText, SizesAreMeasuredOncePerContextKindScaleFontAndText) {
     EXPECT_DOUBLE_EQ(remembered.width, measured.width);
     EXPECT_EQ(CountLabelMeasurements() - before, 4u);
 
-    // So is the text under another scale or turn of the matrix it is measured
-    // under (the current transform after the context's own), not under a
-    // mere shift.
+    // Labels are drawn under the graphics context's own matrix alone, so
+    // they are measured under it: the drawing's zoom and turn (the current
+    // transform) neither reach the measurement nor make another one.
     context.SetStyle(style);
-    context.SetTransform(AffineTransform(2, 0, 0, 2, 0, 0));
+    context.SetTransform(AffineTransform(0, 2, -2, 0, 35, -8));
+    MeasureLabel(context, "12.5");
+    EXPECT_EQ(recorder.Count(drawtest::Op::kExtent), 3);
+    ForgetLabelExtents();
+    MeasureLabel(context, "12.5");
+    ASSERT_EQ(recorder.Count(drawtest::Op::kExtent), 4);
+    EXPECT_EQ(recorder.OfKind(drawtest::Op::kExtent).back().transform, AffineTransform());
+    context.SetTransform(AffineTransform());
     MeasureLabel(context, "12.5");
     EXPECT_EQ(recorder.Count(drawtest::Op::kExtent), 4);
-    context.SetTransform(AffineTransform(2, 0, 0, 2, 35, -8));
+    // Another scale or turn of the graphics context's own matrix changes how
+    // the backend fits the glyphs to the pixels: measured again; a mere shift
+    // does not.
+    const AffineTransform scaled(2, 0, 0, 2, 0, 0);
+    recorder.SetTransform(context.ToGraphicsMatrix(scaled));
     MeasureLabel(context, "12.5");
-    EXPECT_EQ(recorder.Count(drawtest::Op::kExtent), 4);
-    context.SetTransform(AffineTransform(0, 2, -2, 0, 0, 0));
+    ASSERT_EQ(recorder.Count(drawtest::Op::kExtent), 5);
+    EXPECT_EQ(recorder.OfKind(drawtest::Op::kExtent).back().transform, scaled);
+    recorder.SetTransform(context.ToGraphicsMatrix(AffineTransform(2, 0, 0, 2, 35, -8)));
     MeasureLabel(context, "12.5");
     EXPECT_EQ(recorder.Count(drawtest::Op::kExtent), 5);
+    const AffineTransform turned(0, 2, -2, 0, 0, 0);
+    recorder.SetTransform(context.ToGraphicsMatrix(turned));
+    MeasureLabel(context, "12.5");
+    ASSERT_EQ(recorder.Count(drawtest::Op::kExtent), 6);
+    EXPECT_EQ(recorder.OfKind(drawtest::Op::kExtent).back().transform, turned);
+    recorder.SetTransform(context.ToGraphicsMatrix(AffineTransform()));
     drawtest::RecordingContext scaledRecorder(AffineTransform(3, 0, 0, 3, 0, 0));
     DrawingContext scaledBase(&scaledRecorder);
     scaledBase.SetStyle(style);
     MeasureLabel(scaledBase, "12.5");
     MeasureLabel(scaledBase, "12.5");
     EXPECT_EQ(scaledRecorder.Count(drawtest::Op::kExtent), 1);
-    EXPECT_EQ(CountLabelMeasurements() - before, 7u);
+    EXPECT_EQ(CountLabelMeasurements() - before, 8u);
 
     // A context without a valid font measures nothing and remembers nothing.
     Style fontless;
     fontless.font = wxNullFont;
     context.SetStyle(fontless);
     EXPECT_DOUBLE_EQ(MeasureLabel(context, "1.0").width, 0.0);
-    EXPECT_EQ(CountLabelMeasurements() - before, 7u);
+    EXPECT_EQ(CountLabelMeasurements() - before, 8u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // transforms), descriptions, drawn boxes, copies, and the degenerate shapes.
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -514,22 +515,51 @@ TEST(MeasurementPixels, LabelsReadUprightAndUnscaledOnAMirroredTurnedCanvas) {
 
 namespace {
 
-// A measured angle of 45 degrees drawn as the view draws it, through a canvas
-// at the given zoom, into a picture of the canvas's size at zoom 1.
-wxImage AngleAtZoom(double zoom) {
+// How the canvas shows the image: zoom, quarter turns and mirroring.
+struct View {
+    double zoom = 1.0;
+    int rotation = 0;
+    bool mirrored = false;
+};
+
+// A measured angle of 45 degrees ("45.0 °") drawn as the view draws it,
+// through a canvas showing it as `view`, into a picture that holds the
+// canvas. Without `labelled` the angle's label is left out. `over` then draws
+// on the picture, given the angle (still on the canvas) and the picture's
+// drawing context.
+wxImage AngleIn(const View& view, bool labelled = true,
+                const std::function<void(const MeasurementAngle&, DrawingContext&)>& over = {}) {
     Node content;
     auto* angle = new MeasurementAngle(Point(20, 150), Point(180, 150), Point(140, 30));
     angle->SetStyle(shapetest::Pen(2));
+    if (!labelled) angle->SetAttribute("automeasurement", "yes");
     EXPECT_TRUE(content.AddChild(angle));
     Canvas canvas;
     canvas.SetSize(Point(200, 200));
-    canvas.SetScale(Point(zoom, zoom));
+    canvas.SetRotation(view.rotation);
+    canvas.SetMirrored(view.mirrored);
+    canvas.SetScale(Point(view.zoom, view.zoom));
     EXPECT_TRUE(canvas.SetContent(&content));
-    drawtest::PixelCanvas picture(200, 200);
+    const int side = static_cast<int>(std::ceil(200 * view.zoom));
+    drawtest::PixelCanvas picture(side, side);
     picture.Context().SetHideHandles(true);
     canvas.Render(picture.Context());
+    if (over) over(*angle, picture.Context());
     canvas.RemoveChildren();
     return picture.Image();
+}
+
+wxImage AngleAtZoom(double zoom) { return AngleIn(View{zoom, 0, false}); }
+
+// How many pixels are inked in one picture and not in the other.
+int InkDifference(const wxImage& a, const wxImage& b) {
+    int differing = 0;
+    for (int y = 0; y < a.GetHeight(); ++y) {
+        for (int x = 0; x < a.GetWidth(); ++x) {
+            if (drawtest::Inked(a, x, y) != drawtest::Inked(b, x, y)) ++differing;
+        }
+    }
+    return differing;
 }
 
 // The label's text measured plainly (nothing remembered) at the zoom.
@@ -545,9 +575,11 @@ double LabelWidthAtZoom(double zoom) {
 }  // namespace
 
 // The backend fits a text to the device's pixels at the scale it is measured
-// under, so the same label measures a few pixels wider or narrower at
-// another zoom. A label drawn at one zoom lies where it lies when that zoom
-// is the first one drawn, whichever zooms came before.
+// under: a zoom at which the label would measure a pixel or more wider or
+// narrower is found first (skipped where there is none). A label drawn at
+// one zoom lies where it lies when that zoom is the first one drawn,
+// whichever zooms came before: no size measured or remembered at another
+// zoom is used for it.
 TEST(MeasurementPixels, ALabelLiesWhereItLiesWhateverZoomCameFirst) {
     constexpr double kZoom = 1.0;
     const double width = LabelWidthAtZoom(kZoom);
@@ -568,11 +600,36 @@ TEST(MeasurementPixels, ALabelLiesWhereItLiesWhateverZoomCameFirst) {
     ForgetLabelExtents();
     const wxImage fresh = AngleAtZoom(kZoom);
     ASSERT_EQ(after.GetSize(), fresh.GetSize());
-    int differing = 0;
-    for (int y = 0; y < fresh.GetHeight(); ++y) {
-        for (int x = 0; x < fresh.GetWidth(); ++x) {
-            if (drawtest::Inked(after, x, y) != drawtest::Inked(fresh, x, y)) ++differing;
-        }
+    EXPECT_EQ(InkDifference(after, fresh), 0) << "pixels inked in one picture and not in the other";
+}
+
+// A label keeps its size at every zoom and turn of the canvas, and is placed
+// by that size: measured at the drawing's zoom instead, it lies a pixel or
+// more from where its rectangle (hit tests, the area to repaint) says. The
+// label is drawn again, plainly, at its rectangle's corner over the angle
+// drawn without it: the two pictures are the same.
+TEST(MeasurementPixels, ALabelIsDrawnAtItsRectangleAtEveryZoomAndTurn) {
+    const wxString text = FormatOneDecimalText(45.0, kDegreeSuffix);
+    const View views[] = {{1.0, 0, false}, {2.0, 0, false}, {0.5, 0, false}, {0.37, 0, false},
+                          {1.3, 0, false}, {3.7, 0, false}, {2.0, 1, true},  {0.5, 3, false}};
+    for (const View& view : views) {
+        SCOPED_TRACE(testing::Message() << "zoom " << view.zoom << ", quarter turns " << view.rotation
+                                        << (view.mirrored ? ", mirrored" : ""));
+        // Nothing remembered: the label is measured for the drawing and its
+        // rectangle on the measuring context, each on its own.
+        ForgetLabelExtents();
+        const wxImage drawn = AngleIn(view);
+        ForgetLabelExtents();
+        Rect rect;
+        const wxImage expected = AngleIn(view, false, [&](const MeasurementAngle& angle, DrawingContext& context) {
+            ASSERT_EQ(FormatOneDecimalText(angle.GetValue(true), kDegreeSuffix), text);
+            rect = angle.GetLabelRect(&angle.GetGlobalTransform());
+            context.SetStyle(angle.GetStyle());
+            context.DrawText(text, rect.x, rect.y, true);
+        });
+        ASSERT_GT(drawtest::InkCount(drawn, int(rect.x), int(rect.y), int(rect.width), int(rect.height)), 0)
+            << "no label ink in its rectangle at (" << rect.x << ", " << rect.y << ")";
+        ASSERT_EQ(drawn.GetSize(), expected.GetSize());
+        EXPECT_EQ(InkDifference(drawn, expected), 0) << "label rectangle at (" << rect.x << ", " << rect.y << ")";
     }
-    EXPECT_EQ(differing, 0) << "pixels inked in one picture and not in the other";
 }

@@ -15,11 +15,11 @@ namespace annotation {
 
 namespace {
 
-// The kind of graphics context (its dynamic type), the linear part of the
-// matrix the text is measured under (DrawingContext::GetTextExtentTransform:
-// a scale or a turn changes how the backend fits the glyphs to the device's
-// pixels, and so the size; a shift does not), the font's description and the
-// text.
+// The kind of graphics context (its dynamic type), the linear part of its
+// own matrix (labels are drawn and measured under that matrix alone, not
+// under the drawing's zoom or turn; its scale or turn changes how the backend
+// fits the glyphs to the device's pixels, and so the size, a shift does not),
+// the font's description and the text.
 using Key = std::tuple<const std::type_info*, double, double, double, double, std::string, std::string>;
 
 struct Store {
@@ -36,7 +36,7 @@ Store& GetStore() {
 bool MakeKey(const DrawingContext& context, const wxFont& font, const wxString& text, Key& key) {
     wxGraphicsContext* gc = context.GetGraphicsContext();
     if (gc == nullptr || !font.IsOk()) return false;
-    const AffineTransform m = context.GetTextExtentTransform();
+    const AffineTransform m = context.GetGraphicsTransform();
     key = Key(&typeid(*gc), m.m11, m.m12, m.m21, m.m22, font.GetNativeFontInfoDesc().utf8_string(), text.utf8_string());
     return true;
 }
@@ -92,7 +92,7 @@ LabelExtent MeasureLabel(DrawingContext& context, const wxString& text) {
     LabelExtent extent;
     const bool keyed = MakeKey(context, context.GetStyle().font, text, key);
     if (keyed && Find(key, extent)) return extent;
-    context.GetTextExtent(text, &extent.width, &extent.height);
+    context.GetDirectTextExtent(text, &extent.width, &extent.height);
     if (keyed && extent.height > 0.0) Remember(key, extent);
     return extent;
 }
@@ -111,7 +111,7 @@ LabelExtent MeasureLabel(const wxFont& font, const wxString& text) {
     Style style;
     style.font = font;
     measuring.SetStyle(style);
-    measuring.GetTextExtent(text, &extent.width, &extent.height);
+    measuring.GetDirectTextExtent(text, &extent.width, &extent.height);
     if (keyed && extent.height > 0.0) Remember(key, extent);
     return extent;
 }

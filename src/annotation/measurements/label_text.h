@@ -4,14 +4,14 @@
 // Values are written with one decimal and a point, whatever the process's
 // locale: "5.0", "90.0 °" (a UTF-8 degree sign), "12.3 mm".
 //
-// Label sizes are measured once per kind of graphics context, scale and turn
-// of the matrix they are measured under, font and text, and then remembered,
-// so that repainting a canvas full of measurements does not measure every
-// label again (some 5 microseconds a label on Cairo, about as long as drawing
-// it). The size of a text depends on the scale it is measured at, a few
-// pixels either way: a label measured at another zoom would be placed where
-// its text does not end. The store is shared by all threads (under a lock)
-// and bounded: it starts afresh when it grows past kMaxRemembered.
+// Label sizes are measured as labels are drawn: under the graphics context's
+// own matrix, without the drawing's zoom and turn, so a label has the same
+// size at every zoom. They are measured once per kind of graphics context,
+// scale and turn of its own matrix, font and text, and then remembered, so
+// that repainting a canvas full of measurements does not measure every label
+// again (some 5 microseconds a label on Cairo, about as long as drawing it).
+// The store is shared by all threads (under a lock) and bounded: it starts
+// afresh when it grows past kMaxRemembered.
 
 #include <cstddef>
 #include <string>
@@ -43,10 +43,11 @@ struct LabelExtent {
 };
 
 // The size of the text in the context's current font (the font of its
-// style). Zeros when the context cannot measure.
+// style), as a direct text of the context is drawn. Zeros when the context
+// cannot measure.
 LabelExtent MeasureLabel(DrawingContext& context, const wxString& text);
 // The size of the text in the font, measured in the shared measuring context
-// with the identity transform (the label rectangles of measurements).
+// as a direct text is drawn there (the label rectangles of measurements).
 LabelExtent MeasureLabel(const wxFont& font, const wxString& text);
 
 // How many sizes are remembered before the store starts afresh.

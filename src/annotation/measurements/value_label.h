@@ -3,8 +3,9 @@
 // points mapped into the drawing context's device space and drawn there with
 // the context's own transform only, so it always reads upright and keeps its
 // size, whatever the shape's and the canvas's transforms (mirroring, quarter
-// turns, zoom). Its rectangle (for the drawn box) is placed the same way from
-// the points mapped by the given transform.
+// turns, zoom), and it is placed by the size it is drawn at (MeasureLabel).
+// Its rectangle (for the drawn box) is placed the same way from the points
+// mapped by the given transform.
 
 #include <wx/string.h>
 
