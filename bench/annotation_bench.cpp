@@ -10,9 +10,9 @@
 //   directly to the graphics context of the same kind of bitmap.
 // Aim: the canvas within 1.5 times the direct drawing. The counter
 // "labels_measured" counts the label sizes measured during all the paints: 0,
-// since value labels are measured once per text, font and scale of the
-// drawing (here when the scene is made, at the paints' scale), not at every
-// paint.
+// since value labels are measured once per text, font and matrix of the
+// graphics context they are drawn with (here when the scene is made), not at
+// every paint.
 //
 // Needs an X display (the toolkit's GUI start-up).
 
