@@ -192,6 +192,36 @@ TEST(EndRequests, ASecondRequestFollowsNoLinkAboveWhatItRemoves) {
     }
 }
 
+// A second request that lands on the thread doing the orderly end's removal,
+// in the middle of it (a kept path taken and not yet removed; other paths
+// not yet taken): the removal it interrupted never runs again, so the
+// request's own removes every kept path, the interrupted one's too, and
+// then ends the program.
+TEST(EndRequests, ASecondRequestInsideTheOrderlyRemovalRemovesEverything) {
+    constexpr int kKept = 5;
+    testsupport::TempDir dir;
+    std::vector<std::string> kept;
+    for (int i = 0; i < kKept; ++i) kept.push_back(dir.Write("kept-" + std::to_string(i) + "/image.dcm", "a patient"));
+    const int ended = testsupport::InChild([&] {
+        signal(SIGHUP, SIG_DFL);
+        if (!platform::HandleEndRequests(CountRequest)) return kNoRouting;
+        platform::FolderHandle folder;
+        if (!folder.Open(dir.Str())) return kNotKept;
+        for (int i = 0; i < kKept; ++i) {
+            if (!platform::AddEndRemoval(folder.Descriptor(), "kept-" + std::to_string(i))) return kNotKept;
+        }
+        raise(SIGTERM);
+        if (!HandledThroughTheLoop()) return kHandlerNotRun;
+        // The orderly end, as the handler of the first request runs it; the
+        // second request comes on this thread once it has taken a path.
+        platform::SetEndRemovalSlotTakenHook([] { raise(SIGTERM); });
+        platform::RemoveEndRemovals();
+        return kSurvived;
+    });
+    EXPECT_EQ(ended, 100 + SIGTERM) << kEndedHow;
+    for (const std::string& path : kept) EXPECT_FALSE(fs::exists(path)) << path;
+}
+
 // A program started to ignore hang-ups (nohup) is not ended by one.
 TEST(EndRequests, AnIgnoredHangUpStaysIgnored) {
     const int ended = testsupport::InChild([] {
