@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/end_requests.h"
 #include "platform/tree_removal.h"
 
 namespace platform {
@@ -39,7 +40,10 @@ struct Slot {
 
 Slot slots[kMaxEndRemovals];
 // Serialises keeping and dropping (never taken by the removal): a path is
-// only compared while no one writes one.
+// only compared while no one writes one. Held only with the end signals
+// blocked (EndSignalsBlocked): an end in a signal handler waits for the
+// creations under way, one of which may wait for this mutex; were its holder
+// the thread the handler interrupted, neither would ever go on.
 std::mutex changing;
 // Set once the end's removal has begun: nothing more is kept or made.
 std::atomic<bool> ending{false};
@@ -62,6 +66,24 @@ void WaitStep() {
     nanosleep(&pause, nullptr);
 }
 
+// Blocks the end requests' signals on this thread while it exists (and only
+// those: a fault signal must still end the program where it happens).
+class EndSignalsBlocked {
+public:
+    EndSignalsBlocked() {
+        sigset_t end;
+        sigemptyset(&end);
+        for (int signal : kEndSignals) sigaddset(&end, signal);
+        pthread_sigmask(SIG_BLOCK, &end, &before_);
+    }
+    ~EndSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    EndSignalsBlocked(const EndSignalsBlocked&) = delete;
+    EndSignalsBlocked& operator=(const EndSignalsBlocked&) = delete;
+
+private:
+    sigset_t before_;
+};
+
 bool IsFolder(int folder, struct stat& status) { return fstat(folder, &status) == 0 && S_ISDIR(status.st_mode); }
 
 }  // namespace
@@ -72,6 +94,7 @@ bool AddEndRemoval(int folder, const std::string& path) {
         !IsFolder(folder, status)) {
         return false;
     }
+    const EndSignalsBlocked blocked;
     std::lock_guard<std::mutex> guard(changing);
     if (ending.load()) return false;
     for (Slot& slot : slots) {
@@ -94,6 +117,7 @@ bool AddEndRemoval(int folder, const std::string& path) {
 void DropEndRemoval(int folder, const std::string& path) {
     struct stat status {};
     if (!IsFolder(folder, status)) return;
+    const EndSignalsBlocked blocked;
     std::lock_guard<std::mutex> guard(changing);
     for (Slot& slot : slots) {
         int state = slot.state.load(std::memory_order_acquire);
@@ -118,9 +142,10 @@ void DropEndRemoval(int folder, const std::string& path) {
 }
 
 KeptPathCreation::KeptPathCreation() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &signals_);
+    sigset_t end;
+    sigemptyset(&end);
+    for (int signal : kEndSignals) sigaddset(&end, signal);
+    pthread_sigmask(SIG_BLOCK, &end, &signals_);
     // Counted before looking: a removal that begins after the look waits for
     // this creation, and one that began before it is seen.
     creations.fetch_add(1);

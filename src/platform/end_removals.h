@@ -49,8 +49,9 @@ void DropEndRemoval(int folder, const std::string& path);
 
 // Making something inside a kept path (a folder, a file). While one is under
 // way, the end's removal waits for it; once the removal has begun, none is
-// allowed, and nothing may be made. Signals wait while one is under way, so
-// that an end in a signal handler never waits for the thread it interrupted.
+// allowed, and nothing may be made. The end requests' signals wait while one
+// is under way (as they do while a path is kept or dropped), so that an end
+// in a signal handler never waits for the thread it interrupted.
 // Keep each to the few system calls that make the entry, and keep the entry
 // before it is made. Any thread but one in a signal handler.
 class KeptPathCreation {
