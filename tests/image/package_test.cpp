@@ -2,12 +2,8 @@
 // of the unpacked files, and the unpack folders' locks: which folders the
 // start-up removes (with helper processes holding or having held folders).
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -566,27 +562,19 @@ TEST_F(Package, WithoutLocksFoldersAreMadeAndTheStartUpLeavesThem) {
 // final (no unpack folder is made after it): it runs in a child process.
 TEST_F(Package, FoldersInUseGoAtTheEnd) {
     const wxString parent = W(Root().string());
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        int code = 0;
-        {
-            orvane::UnpackFolder a(parent);
-            orvane::UnpackFolder b(parent);
-            if (!a.Ok() || !b.Ok()) _exit(1);
-            std::ofstream(a.GetPath().utf8_string() + "image.dcm") << "x";
-            orvane::RemoveUnpackFoldersInUse();
-            for (const orvane::UnpackFolder* folder : {&a, &b}) {
-                const std::string path = utility::StripTrailingSeparator(folder->GetPath()).utf8_string();
-                if (fs::exists(path) || fs::exists(path + ".lock")) code = 2;
-            }
+    const int ended = testsupport::InChild([&] {
+        orvane::UnpackFolder a(parent);
+        orvane::UnpackFolder b(parent);
+        if (!a.Ok() || !b.Ok()) return 1;
+        std::ofstream(a.GetPath().utf8_string() + "image.dcm") << "x";
+        orvane::RemoveUnpackFoldersInUse();
+        for (const orvane::UnpackFolder* folder : {&a, &b}) {
+            const std::string path = utility::StripTrailingSeparator(folder->GetPath()).utf8_string();
+            if (fs::exists(path) || fs::exists(path + ".lock")) return 2;
         }
-        _exit(code);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no folders; 2: a folder or lock file stayed";
+        return 0;
+    });
+    EXPECT_EQ(ended, 0) << "1: no folders; 2: a folder or lock file stayed";
     // Only the fixture's own folder stays.
     EXPECT_EQ(ListTree(Root().string()), std::vector<std::string>{"unpack"});
 }
