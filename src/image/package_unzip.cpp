@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include <boost/filesystem/operations.hpp>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/tokenzr.h>
@@ -12,8 +14,9 @@
 
 #include "image/package_files.h"
 #include "platform/end_removals.h"
+#include "platform/folder_handle.h"
 #include "platform/paths.h"
-#include "platform/safe_files.h"
+#include "platform/tree_removal.h"
 #include "utility/files.h"
 #include "utility/zip_directory.h"
 #include "utility/zip_names.h"
@@ -28,30 +31,18 @@ constexpr std::size_t kCopyChunk = 64 * 1024;
 constexpr std::size_t kMaxMemberNameLength = 1024;
 constexpr std::size_t kMaxMemberDepth = 32;
 
-// Makes each missing folder of elements[0, count) below the base; false when
-// one is a link or cannot be made.
-bool MakeFolderBelow(const wxString& base, const wxArrayString& elements, std::size_t count) {
-    wxString path = base;
-    for (std::size_t i = 0; i < count; ++i) {
-        path = utility::JoinPath(path, elements[i]);
-        if (platform::IsSymbolicLink(path)) return false;
-        if (wxFileName::DirExists(path)) continue;
-        boost::system::error_code ec;
-        {
-            // Nothing more is made once the program's end has removed the unpack folders.
-            const platform::KeptPathCreation creating;
-            if (!creating.Allowed()) return false;
-            boost::filesystem::create_directory(platform::ToNativePath(path), ec);
-        }
-        if (ec) return false;
-    }
-    return true;
+// The elements of a member's name in native form.
+std::vector<std::string> NativeElements(const wxArrayString& elements) {
+    std::vector<std::string> native;
+    native.reserve(elements.size());
+    for (const wxString& element : elements) native.push_back(platform::ToNativePath(element));
+    return native;
 }
 
 class Extractor {
 public:
-    Extractor(const wxString& folder, std::vector<wxString>* written, const UnzipLimits& limits, const UnzipStop& stop,
-              const utility::ZipDirectory* directory)
+    Extractor(const platform::FolderHandle& folder, std::vector<wxString>* written, const UnzipLimits& limits,
+              const UnzipStop& stop, const utility::ZipDirectory* directory)
         : folder_(folder), written_(written), limits_(limits), stop_(stop), directory_(directory) {
         if (directory_ == nullptr) complete_ = false;  // the members' types are not known
     }
@@ -62,22 +53,26 @@ public:
         const wxString name = entry.GetName(wxPATH_UNIX);
         const wxString raw = entry.GetInternalName();
         if (!IsSafeMemberName(name) || !IsSafeMemberName(raw) || !AsRecorded(entry)) return Skip();
-        const wxArrayString elements = wxStringTokenize(name, "/", wxTOKEN_STRTOK);
+        const std::vector<std::string> elements = NativeElements(wxStringTokenize(name, "/", wxTOKEN_STRTOK));
         if (elements.empty()) return Skip();
+        platform::FolderHandle below;
         if (entry.IsDir()) {
-            if (!MakeFolderBelow(folder_, elements, elements.size())) complete_ = false;
+            if (!OpenFolderBelow(elements, elements.size(), below)) complete_ = false;
             return true;
         }
         // Many writers store no entries for folders: the member's folders are made on its way.
-        const wxString path = utility::JoinPath(folder_, name);
-        if (!MakeFolderBelow(folder_, elements, elements.size() - 1) || platform::IsSymbolicLink(path)) return Skip();
+        if (!OpenFolderBelow(elements, elements.size() - 1, below)) return Skip();
+        const platform::FolderHandle& in = elements.size() == 1 ? folder_ : below;
+        const std::string& leaf = elements.back();
+        platform::EntryKind kind = platform::EntryKind::Other;
+        if (in.GetKind(leaf, kind) && kind == platform::EntryKind::Link) return Skip();
         // Side files count only at the top level, where the scan looks for them.
         const std::uint64_t sideLimit = elements.size() == 1 ? GetSideFileLimit(name) : 0;
         const wxFileOffset declared = entry.GetSize();
         if (sideLimit > 0 && declared != wxInvalidOffset && static_cast<std::uint64_t>(declared) > sideLimit) {
             return Skip();
         }
-        return CopyFile(zip, entry, path, name, sideLimit);
+        return CopyFile(zip, entry, in, leaf, name, sideLimit);
     }
 
     bool Complete() const { return complete_; }
@@ -95,22 +90,47 @@ private:
 
     bool Stopped() const { return stop_ && stop_(); }
 
+    // Opens the folder that elements[0, count) name below the unpack folder,
+    // each level relative to the one above and never through a link, making
+    // each that is missing; false when one is a link or no folder, or cannot
+    // be made. The unpack folder itself (count 0) is not opened again.
+    bool OpenFolderBelow(const std::vector<std::string>& elements, std::size_t count, platform::FolderHandle& below) {
+        platform::FolderHandle level;
+        for (std::size_t i = 0; i < count; ++i) {
+            const platform::FolderHandle& above = i == 0 ? folder_ : level;
+            platform::FolderHandle next;
+            if (!next.OpenBelow(above, elements[i])) {
+                {
+                    // Nothing more is made once the program's end has removed the unpack folders.
+                    const platform::KeptPathCreation creating;
+                    if (!creating.Allowed()) return false;
+                    // Made here by this call or another meanwhile: opened below either way.
+                    static_cast<void>(above.MakeFolder(elements[i]));
+                }
+                if (!next.OpenBelow(above, elements[i])) return false;
+            }
+            level = std::move(next);
+        }
+        below = std::move(level);
+        return true;
+    }
+
     // Copies the member's data; a side file that grows past its limit (its
     // declared size may lie) is removed and skipped, and the extraction goes on.
-    bool CopyFile(wxZipInputStream& zip, const wxZipEntry& entry, const wxString& path, const wxString& name,
-                  std::uint64_t sideLimit) {
+    bool CopyFile(wxZipInputStream& zip, const wxZipEntry& entry, const platform::FolderHandle& in,
+                  const std::string& leaf, const wxString& name, std::uint64_t sideLimit) {
         if (!zip.OpenEntry(const_cast<wxZipEntry&>(entry)) || !zip.IsOk()) return Fail();
-        platform::FileWriter out;
+        platform::FileWriterIn out;
         {
             // As for folders: nothing more once the end has removed the unpack folders.
             const platform::KeptPathCreation creating;
-            if (!creating.Allowed() || !out.Open(path)) return Fail();
+            if (!creating.Allowed() || !out.Open(in, leaf)) return Fail();
         }
         Forget(name);  // until this member is written whole
         const auto drop = [&] {
-            // The file goes next, however its closing went.
+            // The file goes next, however its closing went; from the folder that holds it.
             static_cast<void>(out.Close());
-            wxRemoveFile(path);
+            static_cast<void>(platform::RemoveTreeAt(in.Descriptor(), leaf.c_str()));
         };
         std::unique_ptr<char[]> buffer(new char[kCopyChunk]);
         std::uint64_t memberBytes = 0;
@@ -160,7 +180,8 @@ private:
         return false;
     }
 
-    wxString folder_;
+    // The unpack folder, held open: every member is made and removed below it.
+    const platform::FolderHandle& folder_;
     std::vector<wxString>* written_;
     UnzipLimits limits_;
     const UnzipStop& stop_;
@@ -198,9 +219,14 @@ bool UnzipPackage(const wxString& archive, const wxString& folder, std::vector<w
     wxZipInputStream zip(file, names);
     if (!zip.IsOk()) return false;
 
+    // Opened once: whatever its path, or a path below it, leads to
+    // meanwhile, the members go into this folder and no further.
+    platform::FolderHandle unpacked;
+    if (!unpacked.Open(platform::ToNativePath(utility::StripTrailingSeparator(folder)))) return false;
+
     utility::ZipDirectory directory;
     const bool recorded = directory.Read(archive, limits.maxMembers, stop);
-    Extractor extractor(folder, written, limits, stop, recorded ? &directory : nullptr);
+    Extractor extractor(unpacked, written, limits, stop, recorded ? &directory : nullptr);
     for (;;) {
         std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry());
         if (!entry) break;

@@ -2,9 +2,13 @@
 // Unpacking an image package (package_files.h) into a folder.
 //
 // Members are read through the toolkit's zip streams and written only below
-// the folder they are unpacked into: a member whose name is absolute, holds a
-// ".." element, a drive prefix or a backslash, or would be written through a
-// symbolic link (or is one) is not written, and the bytes and members
+// the folder they are unpacked into, opened once when the unpacking begins:
+// every folder and file is made (and a member cut short removed) relative to
+// the folder that holds it, each level opened without following a link, so
+// a link swapped in meanwhile above or below is never written through. A
+// member whose name is absolute, holds a ".." element, a drive prefix or a
+// backslash, or would be written through a symbolic link (or is one) is not
+// written, and the bytes and members
 // unpacked are counted while inflating and limited. The toolkit drops a
 // leading separator and rewrites a link's file type into a plain file's while
 // reading, so both are taken from the archive's own central directory

@@ -115,38 +115,45 @@ UnpackFolder::UnpackFolder(const wxString& parent) {
 
 UnpackFolder::Making UnpackFolder::MakeKept(const std::string& name) {
     const std::string lockFile = LockFileOf(name);
-    // The end's removal waits while these are made, and nothing is made once it has begun.
-    const platform::KeptPathCreation creating;
-    if (!creating.Allowed()) return Making::Refused;
-    // Kept for the end before anything exists, so that nothing of it ever
-    // exists unkept. A patient's image that could not be guarded so is not
-    // unpacked at all: the load fails rather than leave it behind.
-    if (!platform::AddEndRemoval(parent_.Descriptor(), lockFile)) {
-        TraceUnguarded(__LINE__);
-        return Making::Refused;
-    }
-    // The lock first: a folder never exists unheld, so whoever finds one
-    // whose lock can be taken knows that no one uses it. Where the file
-    // system takes no locks, the folder is made all the same (its lock file
-    // made new, so the name is still ours alone): it then has no guard
-    // against the start-up clean-up, which never removes a folder whose lock
-    // it cannot take, and goes only with its load.
-    const platform::FileLockResult locked = lock_.Take(parent_, lockFile, true);
-    if (locked != platform::FileLockResult::Taken && locked != platform::FileLockResult::Unsupported) {
+    // Told after the creation: it holds only the system calls that make the entries.
+    bool unguarded = false;
+    const auto make = [&] {
+        // The end's removal waits while these are made, and nothing is made once it has begun.
+        const platform::KeptPathCreation creating;
+        if (!creating.Allowed()) return Making::Refused;
+        // Kept for the end before anything exists, so that nothing of it ever
+        // exists unkept. A patient's image that could not be guarded so is not
+        // unpacked at all: the load fails rather than leave it behind.
+        if (!platform::AddEndRemoval(parent_.Descriptor(), lockFile)) {
+            unguarded = true;
+            return Making::Refused;
+        }
+        // The lock first: a folder never exists unheld, so whoever finds one
+        // whose lock can be taken knows that no one uses it. Where the file
+        // system takes no locks, the folder is made all the same (its lock file
+        // made new, so the name is still ours alone): it then has no guard
+        // against the start-up clean-up, which never removes a folder whose lock
+        // it cannot take, and goes only with its load.
+        const platform::FileLockResult locked = lock_.Take(parent_, lockFile, true);
+        if (locked != platform::FileLockResult::Taken && locked != platform::FileLockResult::Unsupported) {
+            platform::DropEndRemoval(parent_.Descriptor(), lockFile);
+            return Making::Failed;
+        }
+        Making made = Making::Failed;
+        if (!platform::AddEndRemoval(parent_.Descriptor(), name)) {
+            unguarded = true;
+            made = Making::Refused;
+        } else if (parent_.MakeFolder(name)) {  // only a folder this call created is ours
+            return Making::Made;
+        } else {
+            platform::DropEndRemoval(parent_.Descriptor(), name);
+        }
+        RemoveLockFile(lockFile);
         platform::DropEndRemoval(parent_.Descriptor(), lockFile);
-        return Making::Failed;
-    }
-    Making made = Making::Failed;
-    if (!platform::AddEndRemoval(parent_.Descriptor(), name)) {
-        TraceUnguarded(__LINE__);
-        made = Making::Refused;
-    } else if (parent_.MakeFolder(name)) {  // only a folder this call created is ours
-        return Making::Made;
-    } else {
-        platform::DropEndRemoval(parent_.Descriptor(), name);
-    }
-    RemoveLockFile(lockFile);
-    platform::DropEndRemoval(parent_.Descriptor(), lockFile);
+        return made;
+    };
+    const Making made = make();
+    if (unguarded) TraceUnguarded(__LINE__);
     return made;
 }
 

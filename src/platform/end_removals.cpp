@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/end_requests.h"
 #include "platform/tree_removal.h"
 
 namespace platform {
@@ -19,10 +20,14 @@ namespace platform {
 namespace {
 
 // A slot is claimed before its fields are written or wiped, so the removal
-// never reads a slot being changed: it takes only ready slots, and marks
-// them its own while it removes their path. A removed slot stays claimed
-// until its owner drops it: only the owner closes the folder's descriptor,
-// so the removal never uses one closed (or, worse, reused for another folder).
+// never reads a slot being changed: it takes ready slots, and marks them its
+// own while it removes their path. A removal that finds a slot another one
+// has taken removes its path as well: the other may be the code this one
+// interrupted (a second end request on the thread of the orderly end), which
+// never runs again. Once the end has begun, a slot stays as it is: its owner
+// leaves it when dropping it, so only before the end does the owner close
+// the folder's descriptor, and no removal ever uses one closed (or, worse,
+// reused for another folder).
 enum SlotState : int { kFree, kWriting, kReady, kRemoving, kRemoved };
 
 struct Slot {
@@ -35,28 +40,49 @@ struct Slot {
 
 Slot slots[kMaxEndRemovals];
 // Serialises keeping and dropping (never taken by the removal): a path is
-// only compared while no one writes one.
+// only compared while no one writes one. Held only with the end signals
+// blocked (EndSignalsBlocked): an end in a signal handler waits for the
+// creations under way, one of which may wait for this mutex; were its holder
+// the thread the handler interrupted, neither would ever go on.
 std::mutex changing;
 // Set once the end's removal has begun: nothing more is kept or made.
 std::atomic<bool> ending{false};
 // Creations inside kept paths under way.
 std::atomic<int> creations{0};
-std::atomic<bool> removing{false};
+// Run once a removal has taken its first slot, before it removes the path.
+std::atomic<EndRemovalHook> slotTakenHook{nullptr};
 
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
+                  std::atomic<EndRemovalHook>::is_always_lock_free,
               "the signal handler may only use lock-free atomics");
 
-// The removal's waits, in steps of this, a little over ten seconds at most:
-// for creations under way (a few system calls each, on other threads), and
-// for another thread's removal.
+// The removal's wait for creations under way (a few system calls each, on
+// other threads), in steps of this, a little over ten seconds at most.
 constexpr long kWaitStepNanoseconds = 1000 * 1000;
 constexpr int kCreationWaitSteps = 10 * 1000;
-constexpr int kRemovalWaitSteps = 10 * 1000;
 
 void WaitStep() {
     const timespec pause{0, kWaitStepNanoseconds};
     nanosleep(&pause, nullptr);
 }
+
+// Blocks the end requests' signals on this thread while it exists (and only
+// those: a fault signal must still end the program where it happens).
+class EndSignalsBlocked {
+public:
+    EndSignalsBlocked() {
+        sigset_t end;
+        sigemptyset(&end);
+        for (int signal : kEndSignals) sigaddset(&end, signal);
+        pthread_sigmask(SIG_BLOCK, &end, &before_);
+    }
+    ~EndSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    EndSignalsBlocked(const EndSignalsBlocked&) = delete;
+    EndSignalsBlocked& operator=(const EndSignalsBlocked&) = delete;
+
+private:
+    sigset_t before_;
+};
 
 bool IsFolder(int folder, struct stat& status) { return fstat(folder, &status) == 0 && S_ISDIR(status.st_mode); }
 
@@ -68,6 +94,7 @@ bool AddEndRemoval(int folder, const std::string& path) {
         !IsFolder(folder, status)) {
         return false;
     }
+    const EndSignalsBlocked blocked;
     std::lock_guard<std::mutex> guard(changing);
     if (ending.load()) return false;
     for (Slot& slot : slots) {
@@ -90,13 +117,22 @@ bool AddEndRemoval(int folder, const std::string& path) {
 void DropEndRemoval(int folder, const std::string& path) {
     struct stat status {};
     if (!IsFolder(folder, status)) return;
+    const EndSignalsBlocked blocked;
     std::lock_guard<std::mutex> guard(changing);
     for (Slot& slot : slots) {
         int state = slot.state.load(std::memory_order_acquire);
         if (state != kReady && state != kRemoved) continue;
         if (slot.device != status.st_dev || slot.node != status.st_ino || path != slot.path) continue;
         // Taken by a removal meanwhile: it stays with it, and stays claimed.
-        if (!slot.state.compare_exchange_strong(state, kWriting, std::memory_order_acquire)) continue;
+        if (!slot.state.compare_exchange_strong(state, kWriting)) continue;
+        // The end has begun: another removal may be using the slot's
+        // descriptor (it saw the slot taken, which only happens once the end
+        // has begun, and the end is seen here since the slot was claimed
+        // after that). The slot stays as it was; the process is ending.
+        if (ending.load()) {
+            slot.state.store(state);
+            return;
+        }
         close(slot.folder);
         slot.folder = -1;
         slot.path[0] = '\0';
@@ -106,9 +142,10 @@ void DropEndRemoval(int folder, const std::string& path) {
 }
 
 KeptPathCreation::KeptPathCreation() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &signals_);
+    sigset_t end;
+    sigemptyset(&end);
+    for (int signal : kEndSignals) sigaddset(&end, signal);
+    pthread_sigmask(SIG_BLOCK, &end, &signals_);
     // Counted before looking: a removal that begins after the look waits for
     // this creation, and one that began before it is seen.
     creations.fetch_add(1);
@@ -121,22 +158,25 @@ KeptPathCreation::~KeptPathCreation() {
     pthread_sigmask(SIG_SETMASK, &signals_, nullptr);
 }
 
+void SetEndRemovalSlotTakenHook(EndRemovalHook hook) { slotTakenHook.store(hook); }
+
 void RemoveEndRemovals() {
+    // Before any slot is taken: see DropEndRemoval.
     ending.store(true);
-    if (removing.exchange(true, std::memory_order_acq_rel)) {
-        // Another thread removes them: wait for it.
-        for (int i = 0; i < kRemovalWaitSteps && removing.load(std::memory_order_acquire); ++i) WaitStep();
-        return;
-    }
     // Whatever a creation under way makes is kept already; it is removed with the rest.
     for (int i = 0; i < kCreationWaitSteps && creations.load() != 0; ++i) WaitStep();
     for (Slot& slot : slots) {
-        int expected = kReady;
-        if (!slot.state.compare_exchange_strong(expected, kRemoving, std::memory_order_acquire)) continue;
-        static_cast<void>(RemoveTreeAt(slot.folder, slot.path));
-        slot.state.store(kRemoved, std::memory_order_release);
+        int state = slot.state.load();
+        if (state == kReady && slot.state.compare_exchange_strong(state, kRemoving)) {
+            if (EndRemovalHook hook = slotTakenHook.exchange(nullptr)) hook();
+            static_cast<void>(RemoveTreeAt(slot.folder, slot.path));
+            slot.state.store(kRemoved);
+        } else if (state == kRemoving) {
+            // Another removal's, under way or interrupted for good: removed
+            // here too. Its descriptor stays open (see DropEndRemoval).
+            static_cast<void>(RemoveTreeAt(slot.folder, slot.path));
+        }
     }
-    removing.store(false, std::memory_order_release);
 }
 
 }  // namespace platform

@@ -42,13 +42,16 @@ inline constexpr std::size_t kMaxEndRemovalPath = 4096;
 // A path may be kept more than once. Any thread.
 [[nodiscard]] bool AddEndRemoval(int folder, const std::string& path);
 // Drops one keeping of the path below that folder (the same folder, by
-// whatever descriptor); once its owner has removed it. Any thread.
+// whatever descriptor); once its owner has removed it. Once the end's
+// removal has begun, nothing is dropped any more (the removal may be using
+// what the keeping holds; the process is ending). Any thread.
 void DropEndRemoval(int folder, const std::string& path);
 
 // Making something inside a kept path (a folder, a file). While one is under
 // way, the end's removal waits for it; once the removal has begun, none is
-// allowed, and nothing may be made. Signals wait while one is under way, so
-// that an end in a signal handler never waits for the thread it interrupted.
+// allowed, and nothing may be made. The end requests' signals wait while one
+// is under way (as they do while a path is kept or dropped), so that an end
+// in a signal handler never waits for the thread it interrupted.
 // Keep each to the few system calls that make the entry, and keep the entry
 // before it is made. Any thread but one in a signal handler.
 class KeptPathCreation {
@@ -68,8 +71,16 @@ private:
 // Removes every kept path: a folder with everything in it, a file, a link
 // (never what it points to; no link is followed at any depth). Ends the
 // keeping for good (see above). Async-signal-safe. A call while another runs
-// (a second thread ending at the same time) waits until that one is done,
-// and removes nothing itself.
+// (a second thread ending at the same time, or a second end request in a
+// signal handler that interrupted the orderly end's call) waits for no one:
+// each call removes every kept path itself, those the other call is
+// removing too, so that once any call returns, nothing kept is left.
 void RemoveEndRemovals();
+
+// For tests: a function that the next removal runs once, in the middle of
+// it (it has taken a kept path and not yet removed it), so that a test can
+// end the program there. Null for none.
+using EndRemovalHook = void (*)();
+void SetEndRemovalSlotTakenHook(EndRemovalHook hook);
 
 }  // namespace platform

@@ -14,8 +14,6 @@ namespace platform {
 
 namespace {
 
-constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
-
 std::atomic<EndRequestHandler> endHandler{nullptr};
 // Requests so far; the first goes to the handler, any later one ends the program.
 std::atomic<int> requests{0};

@@ -16,7 +16,12 @@
 // the paths kept for that (end_removals.h) are removed, and the program then
 // ends as the signal's default action ends it.
 
+#include <signal.h>
+
 namespace platform {
+
+// The signals that request the end.
+inline constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 using EndRequestHandler = void (*)();
 

@@ -9,8 +9,6 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/paths.h"
-
 namespace platform {
 
 namespace {
@@ -37,20 +35,10 @@ FileLockCall* SetFileLockCall(FileLockCall* call) { return currentCall.exchange(
 
 FileLock::~FileLock() { Release(); }
 
-FileLockResult FileLock::Take(const wxString& path, bool mustCreate) {
-    Release();
-    const std::string native = ToNativePath(path);
-    if (native.empty()) return FileLockResult::Failed;
-    return TakeAt(AT_FDCWD, native, mustCreate);
-}
-
 FileLockResult FileLock::Take(const FolderHandle& folder, const std::string& name, bool mustCreate) {
     Release();
     if (!folder.IsOpen() || name.empty() || name.find('/') != std::string::npos) return FileLockResult::Failed;
-    return TakeAt(folder.Descriptor(), name, mustCreate);
-}
-
-FileLockResult FileLock::TakeAt(int at, const std::string& name, bool mustCreate) {
+    const int at = folder.Descriptor();
     int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
     if (mustCreate) flags |= O_EXCL;
     int fd;
@@ -74,22 +62,22 @@ FileLockResult FileLock::TakeAt(int at, const std::string& name, bool mustCreate
                       ::fstatat(at, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
                       named.st_ino == opened.st_ino;
     // The folder is held with the lock, to remove the file from it.
-    const int folder = locked == 0 && same && at != AT_FDCWD ? ::fcntl(at, F_DUPFD_CLOEXEC, 0) : -1;
-    if (locked != 0 || !same || (at != AT_FDCWD && folder < 0)) {
+    const int held = locked == 0 && same ? ::fcntl(at, F_DUPFD_CLOEXEC, 0) : -1;
+    if (locked != 0 || !same || held < 0) {
         ::close(fd);
         if (!same || locked == 0) return FileLockResult::Failed;
         if (IsLockingUnsupported(error)) return FileLockResult::Unsupported;
         return error == EWOULDBLOCK ? FileLockResult::HeldByOther : FileLockResult::Failed;
     }
     fd_ = fd;
-    folder_ = folder;
+    folder_ = held;
     name_ = name;
     return FileLockResult::Taken;
 }
 
 void FileLock::RemoveAndRelease() {
     if (fd_ < 0) return;
-    ::unlinkat(folder_ >= 0 ? folder_ : AT_FDCWD, name_.c_str(), 0);
+    ::unlinkat(folder_, name_.c_str(), 0);
     Release();
 }
 
@@ -97,7 +85,7 @@ void FileLock::Release() {
     if (fd_ < 0) return;
     ::close(fd_);
     fd_ = -1;
-    if (folder_ >= 0) ::close(folder_);
+    ::close(folder_);
     folder_ = -1;
     name_.clear();
 }

@@ -16,8 +16,6 @@
 
 #include <string>
 
-#include <wx/string.h>
-
 #include "platform/folder_handle.h"
 
 namespace platform {
@@ -37,20 +35,15 @@ public:
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
-    // Takes the lock without waiting. The file is created (permission bits
-    // 0600) when missing; with `mustCreate` an existing file fails. Fails when
-    // the path is a symbolic link or not a regular file, or when it no longer
-    // names the file once locked (or found unlockable). A lock held already
-    // is released first. Only Taken leaves the lock held.
-    [[nodiscard]] FileLockResult Take(const wxString& path, bool mustCreate);
-    // The same for the file `name` (one element, native form) in the open
-    // folder: the file is made, looked at and removed there, whatever its
-    // path leads to meanwhile.
+    // Takes the lock on the file `name` (one element, native form) in the
+    // open folder without waiting: the file is made, looked at and removed
+    // there, whatever its path leads to meanwhile. The file is created
+    // (permission bits 0600) when missing; with `mustCreate` an existing file
+    // fails. Fails when the entry is a symbolic link or not a regular file,
+    // or when it no longer names the file once locked (or found unlockable).
+    // A lock held already is released first. Only Taken leaves the lock held.
     [[nodiscard]] FileLockResult Take(const FolderHandle& folder, const std::string& name, bool mustCreate);
     // Take, answering whether the lock is held.
-    [[nodiscard]] bool TryLock(const wxString& path, bool mustCreate) {
-        return Take(path, mustCreate) == FileLockResult::Taken;
-    }
     [[nodiscard]] bool TryLock(const FolderHandle& folder, const std::string& name, bool mustCreate) {
         return Take(folder, name, mustCreate) == FileLockResult::Taken;
     }
@@ -60,12 +53,9 @@ public:
     void Release();
 
 private:
-    // Take, for the file that `name` names from the folder `at` (a descriptor, or AT_FDCWD).
-    FileLockResult TakeAt(int at, const std::string& name, bool mustCreate);
-
     int fd_ = -1;
-    // Where the locked file lies: the folder's own descriptor (-1: `name_`
-    // is a path of its own) and its name there.
+    // Where the locked file lies while it is held: the folder's own
+    // descriptor and the file's name there.
     int folder_ = -1;
     std::string name_;
 };

@@ -19,7 +19,7 @@ namespace {
 constexpr std::size_t kEntryBuffer = 1024;
 // Passes over a folder: an entry removed while listing may hide another
 // from the same listing, and an entry may change its kind meanwhile (a
-// folder swapped for a link); a pass that removes nothing ends it.
+// folder swapped for a link); a pass that sees nothing go ends it.
 constexpr int kPasses = 8;
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
@@ -43,7 +43,7 @@ bool RemoveEntry(int folder, const char* name, int depth);
 void EmptyFolder(int folder, int depth) {
     alignas(dirent64) char buffer[kEntryBuffer];
     for (int pass = 0; pass < kPasses; ++pass) {
-        bool removedAny = false;
+        bool goneAny = false;
         if (lseek(folder, 0, SEEK_SET) != 0) return;
         for (;;) {
             const ssize_t bytes = getdents64(folder, buffer, sizeof buffer);
@@ -52,19 +52,22 @@ void EmptyFolder(int folder, int depth) {
                 const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
                 at += entry->d_reclen;
                 if (IsDotOrDotDot(entry->d_name)) continue;
-                if (RemoveEntry(folder, entry->d_name, depth)) removedAny = true;
+                if (RemoveEntry(folder, entry->d_name, depth)) goneAny = true;
             }
         }
-        if (!removedAny) return;
+        if (!goneAny) return;
     }
 }
 
-// Removes the entry of the open folder, whatever it is now; true when this
-// call removed it.
+// Removes the entry of the open folder, whatever it is now; true when it is
+// gone, by this call or meanwhile by another (two removals of one tree, the
+// end's at once in a signal handler and the one it interrupted, or two
+// threads ending at the same time, each go on until nothing is left).
 bool RemoveEntry(int folder, const char* name, int depth) {
     // Tried as a file or link first: most entries are, and unlinking never
     // follows a link. What is a folder (now) is opened itself and emptied.
     if (unlinkat(folder, name, 0) == 0) return true;
+    if (errno == ENOENT) return true;
     if (errno != EISDIR && errno != EPERM) return false;
     if (depth < kMaxRemovalDepth) {
         const int child = OpenFolderAt(folder, name);
@@ -73,7 +76,7 @@ bool RemoveEntry(int folder, const char* name, int depth) {
             close(child);
         }
     }
-    return unlinkat(folder, name, AT_REMOVEDIR) == 0;
+    return unlinkat(folder, name, AT_REMOVEDIR) == 0 || errno == ENOENT;
 }
 
 // Copies the element that starts at `path` into `element`; answers where
@@ -112,7 +115,7 @@ bool RemoveTreeAt(int folder, const char* path) noexcept {
         next = NextElement(next, element);
         if (*next == '\0') {
             // The entry itself.
-            gone = RemoveEntry(at, element, 0) || errno == ENOENT;
+            gone = RemoveEntry(at, element, 0);
             break;
         }
         const int below = OpenFolderAt(at, element);

@@ -9,6 +9,8 @@
 // met on the way to the entry, it ends the removal there; met inside, it is
 // removed itself, not what it points to. Nothing above the open folder is
 // looked at again, so it may since have been moved or replaced by a link.
+// Two removals of one tree may run at once: an entry the other removed
+// counts as gone, and each goes on until nothing is left.
 //
 // Async-signal-safe: only system calls, no allocation, no lock; its stack use
 // is bounded (a small buffer for each level). So it serves the end at once

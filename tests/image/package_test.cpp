@@ -2,12 +2,8 @@
 // of the unpacked files, and the unpack folders' locks: which folders the
 // start-up removes (with helper processes holding or having held folders).
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -413,6 +409,63 @@ TEST_F(Package, RemovalsInAnUnpackFolderFollowNoLink) {
     fs::rename(moved, itself);
 }
 
+// The members go into the folder the unpacking began with, each level below
+// it opened without following a link: the folder moved away during the
+// unpacking and a link left in its place, or a folder inside it swapped for
+// a link, never receives a member (the one whose way is a link is skipped).
+TEST_F(Package, MembersUnpackedAfterALinkWasSwappedInGoNowhereElse) {
+    struct Case {
+        const char* what;
+        bool above;  // the unpack folder itself, else the folder "sub" inside it
+    };
+    const Case cases[] = {
+        {"the unpack folder swapped for a link", true},
+        {"a folder inside swapped for a link", false},
+    };
+    WriteZip(Archive(), {{"image.dcm", "the image"},
+                         {"sub/first.dcm", "first"},
+                         {"sub/second.dcm", "second"},
+                         {"third.dcm", "third"},
+                         {"sub/deeper/fourth.dcm", "fourth"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path unpack = Root() / (c.above ? "above" : "below");
+        const fs::path moved = Root() / (c.above ? "above-moved" : "below-moved");
+        const fs::path victim = Root() / (c.above ? "victim-above" : "victim-below");
+        fs::create_directories(unpack);
+        fs::create_directories(victim);
+        // Once the first member in "sub" is written, before the next one.
+        bool swapped = false;
+        const orvane::UnzipStop swapOnce = [&] {
+            if (swapped || !fs::exists(unpack / "sub" / "first.dcm")) return false;
+            swapped = true;
+            const fs::path target = c.above ? unpack : unpack / "sub";
+            fs::rename(target, c.above ? moved : moved / "sub");
+            fs::create_directory_symlink(victim, target);
+            return false;
+        };
+        if (!c.above) fs::create_directories(moved);
+        std::vector<wxString> written;
+        const bool whole =
+            orvane::UnzipPackage(W(Archive()), W(unpack.string() + "/"), &written, orvane::UnzipLimits(), swapOnce);
+        ASSERT_TRUE(swapped);
+        EXPECT_EQ(ListTree(victim.string()), std::vector<std::string>{}) << "a member went through a link";
+        if (c.above) {
+            // Unpacked where the folder now is, the members after the swap as well.
+            EXPECT_TRUE(whole);
+            EXPECT_EQ(Read(moved / "third.dcm"), "third");
+            EXPECT_EQ(Read(moved / "sub" / "second.dcm"), "second");
+            EXPECT_EQ(Read(moved / "sub" / "deeper" / "fourth.dcm"), "fourth");
+        } else {
+            // The members below the link are skipped, the others unpacked.
+            EXPECT_FALSE(whole);
+            EXPECT_EQ(Read(unpack / "third.dcm"), "third");
+            EXPECT_FALSE(fs::exists(moved / "sub" / "second.dcm"));
+            EXPECT_TRUE(fs::is_symlink(unpack / "sub"));
+        }
+    }
+}
+
 // At start the viewer removes what viewers that were killed left behind, and
 // nothing that a running viewer (another process, or this one) holds, nor
 // anything that is not an unpack folder.
@@ -509,27 +562,19 @@ TEST_F(Package, WithoutLocksFoldersAreMadeAndTheStartUpLeavesThem) {
 // final (no unpack folder is made after it): it runs in a child process.
 TEST_F(Package, FoldersInUseGoAtTheEnd) {
     const wxString parent = W(Root().string());
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        int code = 0;
-        {
-            orvane::UnpackFolder a(parent);
-            orvane::UnpackFolder b(parent);
-            if (!a.Ok() || !b.Ok()) _exit(1);
-            std::ofstream(a.GetPath().utf8_string() + "image.dcm") << "x";
-            orvane::RemoveUnpackFoldersInUse();
-            for (const orvane::UnpackFolder* folder : {&a, &b}) {
-                const std::string path = utility::StripTrailingSeparator(folder->GetPath()).utf8_string();
-                if (fs::exists(path) || fs::exists(path + ".lock")) code = 2;
-            }
+    const int ended = testsupport::InChild([&] {
+        orvane::UnpackFolder a(parent);
+        orvane::UnpackFolder b(parent);
+        if (!a.Ok() || !b.Ok()) return 1;
+        std::ofstream(a.GetPath().utf8_string() + "image.dcm") << "x";
+        orvane::RemoveUnpackFoldersInUse();
+        for (const orvane::UnpackFolder* folder : {&a, &b}) {
+            const std::string path = utility::StripTrailingSeparator(folder->GetPath()).utf8_string();
+            if (fs::exists(path) || fs::exists(path + ".lock")) return 2;
         }
-        _exit(code);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no folders; 2: a folder or lock file stayed";
+        return 0;
+    });
+    EXPECT_EQ(ended, 0) << "1: no folders; 2: a folder or lock file stayed";
     // Only the fixture's own folder stays.
     EXPECT_EQ(ListTree(Root().string()), std::vector<std::string>{"unpack"});
 }

@@ -10,7 +10,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -50,21 +49,19 @@ bool HandledThroughTheLoop() {
 // In a child: routes the requests, keeps paths (`keep`, false when one was
 // not kept), sends the first request, checks that it only reached the
 // handler and removed none of `kept`, then sends the second (from this
-// thread or another). Answers how the child ended: the signal's number when
-// a signal ended it, else 100 + its exit code.
+// thread or another). Answers how the child ended, as InChild does: its
+// exit code, or 100 + the signal that ended it.
 int EndTwiceInChild(const std::function<bool()>& keep, const std::vector<std::string>& kept, int first, int second,
                     bool secondFromAnotherThread) {
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
+    return testsupport::InChild([&] {
         // As from a terminal: a run of the tests that ignores hang-ups does not pass that on.
         signal(SIGHUP, SIG_DFL);
-        if (!platform::HandleEndRequests(CountRequest)) _exit(kNoRouting);
-        if (!keep()) _exit(kNotKept);
+        if (!platform::HandleEndRequests(CountRequest)) return kNoRouting;
+        if (!keep()) return kNotKept;
         raise(first);
-        if (!HandledThroughTheLoop()) _exit(kHandlerNotRun);
+        if (!HandledThroughTheLoop()) return kHandlerNotRun;
         for (const std::string& path : kept) {
-            if (!fs::exists(fs::symlink_status(path))) _exit(kFirstRemoved);
+            if (!fs::exists(fs::symlink_status(path))) return kFirstRemoved;
         }
         if (secondFromAnotherThread) {
             std::thread([second] { kill(getpid(), second); }).join();
@@ -73,11 +70,8 @@ int EndTwiceInChild(const std::function<bool()>& keep, const std::vector<std::st
         }
         // Given far more time than the request's removals take on a busy machine.
         std::this_thread::sleep_for(testsupport::kPatience);
-        _exit(kSurvived);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFSIGNALED(status) ? WTERMSIG(status) : 100 + WEXITSTATUS(status);
+        return kSurvived;
+    });
 }
 
 constexpr const char* kEndedHow =
@@ -140,7 +134,7 @@ TEST(EndRequests, ASecondRequestRemovesTheKeptPathsAndEndsAtOnce) {
         if (!fs::exists(fs::symlink_status(keptLink))) fs::create_symlink(outsideFolder, keptLink);
         const int ended = EndTwiceInChild(keep, {unpacked.string(), lockFile.string(), keptLink.string()}, c.first,
                                           c.second, c.secondFromAnotherThread);
-        EXPECT_EQ(ended, c.second) << kEndedHow;
+        EXPECT_EQ(ended, 100 + c.second) << kEndedHow;
         EXPECT_FALSE(fs::exists(fs::symlink_status(unpacked)));
         EXPECT_FALSE(fs::exists(fs::symlink_status(lockFile)));
         EXPECT_FALSE(fs::exists(fs::symlink_status(keptLink)));
@@ -184,12 +178,42 @@ TEST(EndRequests, ASecondRequestFollowsNoLinkAboveWhatItRemoves) {
             fs::create_directory_symlink(dir.Path() / "victim", dir.Path() / "package");
             return true;
         };
-        EXPECT_EQ(EndTwiceInChild(keep, {}, SIGTERM, SIGTERM, false), SIGTERM) << kEndedHow;
+        EXPECT_EQ(EndTwiceInChild(keep, {}, SIGTERM, SIGTERM, false), 100 + SIGTERM) << kEndedHow;
         EXPECT_TRUE(fs::exists(victim)) << "a link above was followed";
         EXPECT_TRUE(fs::exists(victimLock)) << "a link above was followed";
         // Removed where it lies now, or left where a link stood in the way.
         EXPECT_EQ(fs::exists(dir.Path() / "moved" / name), c.keptBelowTheTemporaryFolder);
     }
+}
+
+// A second request that lands on the thread doing the orderly end's removal,
+// in the middle of it (a kept path taken and not yet removed; other paths
+// not yet taken): the removal it interrupted never runs again, so the
+// request's own removes every kept path, the interrupted one's too, and
+// then ends the program.
+TEST(EndRequests, ASecondRequestInsideTheOrderlyRemovalRemovesEverything) {
+    constexpr int kKept = 5;
+    testsupport::TempDir dir;
+    std::vector<std::string> kept;
+    for (int i = 0; i < kKept; ++i) kept.push_back(dir.Write("kept-" + std::to_string(i) + "/image.dcm", "a patient"));
+    const int ended = testsupport::InChild([&] {
+        signal(SIGHUP, SIG_DFL);
+        if (!platform::HandleEndRequests(CountRequest)) return kNoRouting;
+        platform::FolderHandle folder;
+        if (!folder.Open(dir.Str())) return kNotKept;
+        for (int i = 0; i < kKept; ++i) {
+            if (!platform::AddEndRemoval(folder.Descriptor(), "kept-" + std::to_string(i))) return kNotKept;
+        }
+        raise(SIGTERM);
+        if (!HandledThroughTheLoop()) return kHandlerNotRun;
+        // The orderly end, as the handler of the first request runs it; the
+        // second request comes on this thread once it has taken a path.
+        platform::SetEndRemovalSlotTakenHook([] { raise(SIGTERM); });
+        platform::RemoveEndRemovals();
+        return kSurvived;
+    });
+    EXPECT_EQ(ended, 100 + SIGTERM) << kEndedHow;
+    for (const std::string& path : kept) EXPECT_FALSE(fs::exists(path)) << path;
 }
 
 // A program started to ignore hang-ups (nohup) is not ended by one.
@@ -240,6 +264,8 @@ TEST(EndRemovals, TheEndWaitsForACreationUnderWay) {
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const int ended = testsupport::InChild([&] {
+            // Should creations still be allowed after the end, the maker's wait would never end: this ends the child.
+            alarm(static_cast<unsigned>(testsupport::kPatience.count()));
             platform::FolderHandle folder;
             if (!folder.Open(dir.Str())) return 1;
             std::atomic<bool> underWay{false};
@@ -260,7 +286,8 @@ TEST(EndRemovals, TheEndWaitsForACreationUnderWay) {
             maker.join();
             return fs::exists(dir.Path() / "late") ? 2 : 0;
         });
-        ASSERT_EQ(ended, 0) << "1: no folder; 2: what was made as the end began stayed";
+        ASSERT_EQ(ended, 0) << "1: no folder; 2: what was made as the end began stayed; " << 100 + SIGALRM
+                            << ": a creation was still allowed after the end";
     }
 }
 

@@ -3,7 +3,9 @@
 // inside it), and what is not a path below the folder is refused.
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/filesystem/operations.hpp>
@@ -68,6 +70,39 @@ TEST_F(TreeRemoval, AFolderGoesWithEverythingInItAndNothingOutside) {
     ExpectVictimWhole();
     // Gone already: nothing to do, and said so.
     EXPECT_TRUE(platform::RemoveTreeAt(folder_.Descriptor(), "tree"));
+}
+
+// Two removals of one tree at once (the end's at once in a signal handler
+// and the removal it interrupted, or two threads ending together): what the
+// other removed counts as gone, and each goes on until nothing is left, so
+// each says the tree is gone. A few rounds, each racing over a fresh tree.
+TEST_F(TreeRemoval, TwoRemovalsOfOneTreeBothSeeItGone) {
+    constexpr int kRounds = 20;
+    constexpr int kFolders = 8;
+    constexpr int kFilesEach = 200;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (int f = 0; f < kFolders; ++f) {
+            for (int i = 0; i < kFilesEach; ++i) {
+                dir_.Write("tree/folder-" + std::to_string(f) + "/member-" + std::to_string(i), "x");
+            }
+        }
+        fs::create_directory_symlink(Victim(), dir_.Path() / "tree" / "link");
+        std::atomic<int> started{0};
+        bool gone[2] = {false, false};
+        const auto remove = [&](int which) {
+            ++started;
+            while (started < 2) std::this_thread::yield();
+            gone[which] = platform::RemoveTreeAt(folder_.Descriptor(), "tree");
+        };
+        std::thread other(remove, 1);
+        remove(0);
+        other.join();
+        EXPECT_TRUE(gone[0]);
+        EXPECT_TRUE(gone[1]);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir_.Path() / "tree")));
+        ExpectVictimWhole();
+    }
 }
 
 // A file and a link go themselves, also below folders on the way; a tree
