@@ -90,7 +90,12 @@ bool ImageModel::Load() {
             std::vector<wxString> written;
             // Whatever was written is scanned: a package cut short still shows
             // its image when that came out whole, and fails for want of one otherwise.
-            static_cast<void>(UnzipPackage(path_, unpacked->GetPath(), &written, UnzipLimits(), AreLoadsAbandoned));
+            // Into the folder made, relative to its held parent: a link put in
+            // place of either path meanwhile leads no member elsewhere.
+            platform::FolderHandle folder;
+            if (unpacked->Open(folder)) {
+                static_cast<void>(UnzipPackage(path_, folder, &written, UnzipLimits(), AreLoadsAbandoned));
+            }
             PackageFiles files;
             // A folder that cannot be listed leaves the files empty: no image, a failed load.
             static_cast<void>(ScanPackageFolder(unpacked->GetPath(), files, &written));

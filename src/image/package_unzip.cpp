@@ -210,19 +210,23 @@ bool IsSafeMemberName(const wxString& name) {
 
 bool UnzipPackage(const wxString& archive, const wxString& folder, std::vector<wxString>* written,
                   const UnzipLimits& limits, const UnzipStop& stop) {
+    // Opened once: whatever its path, or a path below it, leads to
+    // meanwhile, the members go into this folder and no further.
+    platform::FolderHandle unpacked;
+    if (folder.empty() || !unpacked.Open(platform::ToNativePath(utility::StripTrailingSeparator(folder)))) return false;
+    return UnzipPackage(archive, unpacked, written, limits, stop);
+}
+
+bool UnzipPackage(const wxString& archive, const platform::FolderHandle& unpacked, std::vector<wxString>* written,
+                  const UnzipLimits& limits, const UnzipStop& stop) {
     wxLogNull quiet;  // failures are answered, not logged
-    if (archive.empty() || folder.empty() || !wxFileName::FileExists(archive)) return false;
+    if (archive.empty() || !unpacked.IsOpen() || !wxFileName::FileExists(archive)) return false;
     wxFFileInputStream file(archive);
     if (!file.IsOk()) return false;
     // Names in the local code page; one that does not decode so is read as Latin-1.
     utility::ZipNameConverter names(wxConvLocal);
     wxZipInputStream zip(file, names);
     if (!zip.IsOk()) return false;
-
-    // Opened once: whatever its path, or a path below it, leads to
-    // meanwhile, the members go into this folder and no further.
-    platform::FolderHandle unpacked;
-    if (!unpacked.Open(platform::ToNativePath(utility::StripTrailingSeparator(folder)))) return false;
 
     utility::ZipDirectory directory;
     const bool recorded = directory.Read(archive, limits.maxMembers, stop);

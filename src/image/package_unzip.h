@@ -23,6 +23,8 @@
 
 #include <wx/string.h>
 
+#include "platform/folder_handle.h"
+
 namespace orvane {
 
 // Limits of one unpacking.
@@ -52,6 +54,11 @@ using UnzipStop = std::function<bool()>;
 // `written` is given, it receives the names of the files written, in the
 // order of their last writing.
 [[nodiscard]] bool UnzipPackage(const wxString& archive, const wxString& folder,
+                                std::vector<wxString>* written = nullptr, const UnzipLimits& limits = UnzipLimits(),
+                                const UnzipStop& stop = UnzipStop());
+// The same into a folder held open (an unpack folder's, UnpackFolder::Open):
+// the members go into it, whatever any path leads to meanwhile.
+[[nodiscard]] bool UnzipPackage(const wxString& archive, const platform::FolderHandle& folder,
                                 std::vector<wxString>* written = nullptr, const UnzipLimits& limits = UnzipLimits(),
                                 const UnzipStop& stop = UnzipStop());
 

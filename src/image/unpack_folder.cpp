@@ -167,6 +167,8 @@ void UnpackFolder::RemoveLockFile(const std::string& name) {
     }
 }
 
+bool UnpackFolder::Open(platform::FolderHandle& folder) const { return Ok() && folder.OpenBelow(parent_, name_); }
+
 bool UnpackFolder::Remove(const wxString& path) const {
     if (name_.empty() || !path.StartsWith(path_) || path.length() == path_.length()) return false;
     const std::string below = name_ + "/" + platform::ToNativePath(path.Mid(path_.length()));

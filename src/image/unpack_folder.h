@@ -70,6 +70,10 @@ public:
     // folder, relative to the held parent, no link followed on the way. True
     // when it is gone; false when something stays or the path lies elsewhere.
     [[nodiscard]] bool Remove(const wxString& path) const;
+    // Opens the folder itself relative to the held parent, never through a
+    // link: what is made in it then stays in it, whatever its path, or the
+    // parent's, leads to meanwhile. False when it is not there (or not Ok()).
+    [[nodiscard]] bool Open(platform::FolderHandle& folder) const;
 
 private:
     enum class Making {

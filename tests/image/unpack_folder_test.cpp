@@ -89,6 +89,34 @@ TEST(UnpackFolders, NothingIsUnpackedAfterTheEnd) {
     EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
+// The load unpacks into the folder it made, opened relative to its held
+// parent: once the package folder's path leads elsewhere (moved, and a link
+// to another folder put in its place, with a folder of the same name there),
+// the members still go into the folder made, and none where the path leads.
+TEST(UnpackFolders, MembersGoIntoTheFolderMadeWhateverItsPathLeadsToSince) {
+    testsupport::TempDir dir;
+    const fs::path parent = dir.Path() / "packages";
+    const fs::path moved = dir.Path() / "moved";
+    const fs::path elsewhere = dir.Path() / "elsewhere";
+    fs::create_directories(parent);
+    fs::create_directories(elsewhere);
+    const std::string archive = (dir.Path() / "study.sendra").string();
+    imagetest::WriteZip(archive, {{"image.dcm", "a patient"}, {"inside/general.xml", "<state/>"}});
+    orvane::UnpackFolder folder(W(parent.string()));
+    ASSERT_TRUE(folder.Ok());
+    const std::string name = fs::path(folder.GetPath().utf8_string()).parent_path().filename().string();
+    fs::rename(parent, moved);
+    fs::create_directory_symlink(elsewhere, parent);
+    fs::create_directories(elsewhere / name);
+
+    platform::FolderHandle held;
+    ASSERT_TRUE(folder.Open(held));
+    EXPECT_TRUE(orvane::UnzipPackage(W(archive), held));
+    EXPECT_TRUE(fs::is_empty(elsewhere / name)) << "a member went where the path leads now";
+    EXPECT_TRUE(fs::exists(moved / name / "image.dcm"));
+    EXPECT_TRUE(fs::exists(moved / name / "inside" / "general.xml"));
+}
+
 // A process that swaps, over and over until it is killed, each pair of
 // entries (a folder and a link) of every stale folder, each swap at once
 // (both names always exist). It starts swapping before the constructor returns.
