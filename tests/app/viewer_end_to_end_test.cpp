@@ -375,6 +375,17 @@ bool IsSignalPending(pid_t pid, int signal) {
     return false;
 }
 
+// Whether the process has its own handler for the signal (it takes it as an
+// end request from then on; before, the signal's own action ends it).
+bool IsSignalCaught(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1U;
+    }
+    return false;
+}
+
 // The bytes the process has read so far through its read calls, or -1.
 long long BytesRead(pid_t pid) {
     std::ifstream io("/proc/" + std::to_string(pid) + "/io");
@@ -839,10 +850,18 @@ TEST_F(ViewerEnd, EndRequestsAtAnyMomentOfALoadEndCleanly) {
     for (int round = 0; round < kRounds; ++round) {
         Viewers viewers(package, kAtOnce);
         ASSERT_EQ(viewers.Pids().size(), static_cast<std::size_t>(kAtOnce));
-        // The 20 moments lie 100 ms apart, from 0.3 s to 2.2 s after the start.
+        // A signal sent before a viewer takes end requests ends it by the
+        // signal's own action, which tells nothing of its end: the moments
+        // count from when every viewer takes them, however busy the machine.
+        for (pid_t pid : viewers.Pids()) {
+            ASSERT_TRUE(apptest::WaitUntil([pid] {
+                return IsSignalCaught(pid, SIGTERM) && IsSignalCaught(pid, SIGINT);
+            })) << "a viewer took no end requests";
+        }
+        // The 20 moments lie 100 ms apart, from 0 to 1.9 s after that.
         const auto start = Clock::now();
         for (int i = 0; i < kAtOnce; ++i) {
-            std::this_thread::sleep_until(start + std::chrono::milliseconds(300 + 100 * (i * kRounds + round)));
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(100 * (i * kRounds + round)));
             kill(viewers.Pids()[static_cast<std::size_t>(i)], (round + i) % 2 == 0 ? SIGTERM : SIGINT);
         }
         for (int i = 0; i < kAtOnce; ++i) {
