@@ -66,16 +66,20 @@ void WaitStep() {
     nanosleep(&pause, nullptr);
 }
 
-// Blocks the end requests' signals on this thread while it exists (and only
-// those: a fault signal must still end the program where it happens).
+// Blocks the end requests' signals on this thread (and only those: a fault
+// signal must still end the program where it happens); `before` receives
+// the mask to set again.
+void BlockEndSignals(sigset_t& before) {
+    sigset_t end;
+    sigemptyset(&end);
+    for (int signal : kEndSignals) sigaddset(&end, signal);
+    pthread_sigmask(SIG_BLOCK, &end, &before);
+}
+
+// The end requests' signals blocked on this thread while it exists.
 class EndSignalsBlocked {
 public:
-    EndSignalsBlocked() {
-        sigset_t end;
-        sigemptyset(&end);
-        for (int signal : kEndSignals) sigaddset(&end, signal);
-        pthread_sigmask(SIG_BLOCK, &end, &before_);
-    }
+    EndSignalsBlocked() { BlockEndSignals(before_); }
     ~EndSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
     EndSignalsBlocked(const EndSignalsBlocked&) = delete;
     EndSignalsBlocked& operator=(const EndSignalsBlocked&) = delete;
@@ -142,10 +146,7 @@ void DropEndRemoval(int folder, const std::string& path) {
 }
 
 KeptPathCreation::KeptPathCreation() {
-    sigset_t end;
-    sigemptyset(&end);
-    for (int signal : kEndSignals) sigaddset(&end, signal);
-    pthread_sigmask(SIG_BLOCK, &end, &signals_);
+    BlockEndSignals(signals_);
     // Counted before looking: a removal that begins after the look waits for
     // this creation, and one that began before it is seen.
     creations.fetch_add(1);
